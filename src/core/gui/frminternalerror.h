@@ -1,0 +1,33 @@
+#pragma once
+// The internal-error window: tells the user that the program ends and offers to
+// mail the details to support.
+#include "core/internalerror.h"
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+class frmInternalError : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmInternalError(QWidget* parent = nullptr);
+
+    QString errDescription;
+
+    QPlainTextEdit* txtErr = nullptr;
+    QPushButton* cmdSendErrorInformation = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sendErrorInformation();
+};
+
+// Shows frmInternalError modally for every report.
+class GuiInternalErrorPresenter : public InternalErrorPresenter {
+public:
+    void present(const QString& details) override;
+};
