@@ -290,7 +290,8 @@ void ClSequence::resetCursors()
     }
 }
 
-bool ClSequence::characterMatching(int cursorNo, qint16 x)
+// The general step: '#' runs with their one alternative, wildcards, masks, exclusions.
+bool ClSequence::matchStep(int cursorNo, qint16 x)
 {
     if (cursorNo < 0 || cursorNo >= numOfCursors())
         fail(INTERR_OUT_OF_RANGE, "Illegal cursor number");

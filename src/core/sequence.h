@@ -143,7 +143,29 @@ public:
     void resetCursors();
     // Advances one cursor by one received code (data byte or pseudo character); true
     // while the whole sequence has matched. Allocation-free.
-    bool characterMatching(int cursorNo, qint16 nextCharacter);
+    bool characterMatching(int cursorNo, qint16 nextCharacter)
+    {
+        if (static_cast<unsigned>(cursorNo) < m_cursors.size()) {
+            // Fast path: the cursor stands on a data code without a pending alternative.
+            Cursor& cur = m_cursors[static_cast<size_t>(cursorNo)];
+            const qint16 code = m_codes[static_cast<size_t>(cur.pos)];
+            if (code >= 0 && cur.fallbackCount == 0) {
+                if (code != nextCharacter) {
+                    cur.pos = 0;
+                    return false;
+                }
+                size_t i = static_cast<size_t>(++cur.pos);
+                // A '#' run reaching the end completes the match at once.
+                while (m_codes[i] == SEQ_OPTIONAL)
+                    ++i;
+                if (m_codes[i] != SEQ_END)
+                    return false;
+                cur.pos = m_size;
+                return true;
+            }
+        }
+        return matchStep(cursorNo, nextCharacter);
+    }
 
     // --- queries ---------------------------------------------------------------------
     bool findNextWildcardPosition(int& nextWildcardStart, int& nextWildcardLen, int& minimumLength,
@@ -165,6 +187,7 @@ private:
         int fallbackCount = 0;
     };
 
+    bool matchStep(int cursorNo, qint16 nextCharacter);
     void validateCode(int code) const;
     void insertValidated(int at, const qint16* src, int count);
     void grow(int added);

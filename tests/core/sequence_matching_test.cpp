@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 using namespace sc;
@@ -131,4 +133,104 @@ TEST(SequenceMatching, CursorsAreIndependent)
     s.clear();
     EXPECT_EQ(s.Cursors(2), 0);
     EXPECT_FALSE(s.characterMatching(2, A));
+}
+
+namespace {
+
+// The matching rules step by step, without shortcuts, as a model for the fast paths.
+struct ModelCursor {
+    int p = 0, f = 0, k = 0;
+};
+
+bool modelStep(const std::vector<int>& s, ModelCursor& c, int x)
+{
+    const int n = static_cast<int>(s.size());
+    auto at = [&](int j) { return j < n ? s[j] : -1; };
+    auto fits = [&](int j) {
+        if (at(j) == MASK)
+            return j < n - 2 && x >= 0 && x <= 255 && ((x ^ s[j + 2]) & s[j + 1]) == 0;
+        if (at(j) == NOT)
+            return j < n - 1 && x != s[j + 1];
+        return false;
+    };
+    auto equal = [&](int j) { return at(j) == x && at(j) != MASK; };
+    auto skip = [&](int from) {
+        int i = from;
+        while (i < n && s[i] == H)
+            ++i;
+        if (i >= n)
+            c.p = n;
+        return i;
+    };
+    for (int round = 0; round < 2; ++round) {
+        const int i = skip(c.p);
+        if (i != c.p && i < n && (equal(i) || at(i) == Q || fits(i))) {
+            c.f = c.p;
+            c.k = i - c.p + 1;
+            c.p = i;
+        }
+        if (c.p >= n)
+            break;
+        if (equal(c.p) || at(c.p) == Q || at(c.p) == H || fits(c.p)) {
+            c.p = std::min(n, c.p + (at(c.p) == MASK ? 3 : at(c.p) == NOT ? 2 : 1));
+            if (c.k > 0) {
+                --c.k;
+                ++c.f;
+            }
+            skip(c.p);
+            break;
+        }
+        if (c.k > 0) {
+            c.p = c.f;
+            c.k = 0;
+            continue;
+        }
+        c.p = 0;
+        break;
+    }
+    return n > 0 && c.p == n;
+}
+
+} // namespace
+
+TEST(SequenceMatching, AgreesWithTheRulesOnRandomPatterns)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const int stream[] = {A, B, C, 0x30, 0x3F, 0x0D, PCT, EXC};
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<int> codes;
+        const int len = static_cast<int>(next(7));
+        for (int i = 0; i < len; ++i) {
+            switch (next(8)) {
+            case 0: codes.push_back(Q); break;
+            case 1: case 2: codes.push_back(H); break;
+            case 3: codes.insert(codes.end(), {MASK, 0xF0, 0x30}); break;
+            case 4: codes.insert(codes.end(), {NOT, 0x0D}); break;
+            case 5: codes.push_back(PCT); break;
+            default: codes.push_back(stream[next(3)]); break;
+            }
+        }
+        if (next(4) == 0 && !codes.empty())
+            codes.pop_back(); // may cut a mask or exclusion short
+        ClSequence s;
+        for (int c : codes)
+            s.appendCharacter(c);
+        s.setNumOfCursors(1);
+        ModelCursor model;
+        for (int step = 0; step < 40; ++step) {
+            const int x = stream[next(8)];
+            const bool expected = modelStep(codes, model, x);
+            ASSERT_EQ(s.characterMatching(0, static_cast<qint16>(x)), expected) << "trial " << trial << " step " << step;
+            ASSERT_EQ(s.Cursors(0), model.p) << "trial " << trial << " step " << step;
+            if (expected && next(2) == 0) {
+                s.setCursors(0, 0);
+                model.p = 0; // and no pending alternative
+                model.k = 0;
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/representation.h"
 #include "core/sequence.h"
+#include "core/sequencelimits.h"
 #include "internalerror_capture.h"
 #include "sequence_testutil.h"
 
@@ -273,4 +274,14 @@ TEST(Sequence, WildcardAndFunctionQueries)
     EXPECT_TRUE(f.containsThisCharacter(PCT));
     EXPECT_FALSE(f.containsThisCharacter(-1)); // the end marker is not content
     EXPECT_FALSE(f.containsThisCharacter(Q));
+}
+
+TEST(Sequence, LimitOfParsedSequences)
+{
+    EXPECT_EQ(SequenceLimits::maximumSequenceLen(), 1024);
+    struct Case { int set; int result; };
+    for (const Case c : {Case{2000, 2000}, Case{100, 1024}, Case{9999, 4096}, Case{1024, 1024}}) {
+        SequenceLimits::setMaximumSequenceLen(c.set);
+        EXPECT_EQ(SequenceLimits::maximumSequenceLen(), c.result) << c.set;
+    }
 }
