@@ -1,0 +1,226 @@
+#include "programoptions.h"
+
+#include "settings/comports.h"
+#include "settings/settingsstore.h"
+
+#include "core/ansi.h"
+#include "core/fileerror.h"
+#include "core/inputfile.h"
+#include "core/pathutil.h"
+
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kMaxXmlLines = 1024;
+
+// Busy pointer for the lifetime of the object, restored on every way out.
+class BusyPointer {
+public:
+    explicit BusyPointer(OptionsHost& host) : m_host(host) { m_host.setBusyPointer(true); }
+    ~BusyPointer() { m_host.setBusyPointer(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    OptionsHost& m_host;
+};
+
+} // namespace
+
+ProgramOptions::ProgramOptions(SettingsStore& store, OptionsHost* host)
+    : m_store(store), m_host(host ? host : &m_nullHost), m_xmlStore(m_xmlText)
+{
+}
+
+void ProgramOptions::setHost(OptionsHost* host) { m_host = host ? host : &m_nullHost; }
+
+void ProgramOptions::loadAllSettings(bool fromXml)
+{
+    const SettingsStore& source = fromXml ? static_cast<const SettingsStore&>(m_xmlStore) : m_store;
+    if (!fromXml) {
+        m_host->loadWindowLayout(m_store);
+        ::loadPaths(m_store, values.paths);
+        ::loadColors(m_store, values.colors);
+        ::loadScriptEditorSettings(m_store, values.scripting);
+    } else {
+        ::loadColors(source, values.colors);
+    }
+    ::loadTextSetup(source, values.textSetup);
+    loadCommSettingsFrom(source);
+    ::loadStampSettings(source, values.stamp);
+    ::loadLogFileSettings(source, values.logFile);
+    ::loadUserShortcuts(source, values.edit);
+    ::loadExpertOptions(source, values.expert);
+}
+
+void ProgramOptions::saveAllSettings(bool toXml)
+{
+    if (toXml) {
+        m_xmlText.clear();
+        ::saveColors(m_xmlStore, values.colors);
+        ::saveTextSetup(m_xmlStore, values.textSetup);
+        ::saveCommSettings(m_xmlStore, values.comm);
+        ::saveStampSettings(m_xmlStore, values.stamp);
+        ::saveLogFileSettings(m_xmlStore, values.logFile);
+        ::saveUserShortcuts(m_xmlStore, values.edit);
+        ::saveExpertOptions(m_xmlStore, values.expert);
+    }
+    ::savePaths(m_store, values.paths);
+    ::saveColors(m_store, values.colors);
+    ::saveTextSetup(m_store, values.textSetup);
+    ::saveScriptEditorSettings(m_store, values.scripting);
+    ::saveCommSettings(m_store, values.comm);
+    ::saveStampSettings(m_store, values.stamp);
+    ::saveLogFileSettings(m_store, values.logFile);
+    ::saveUserShortcuts(m_store, values.edit);
+    ::saveExpertOptions(m_store, values.expert);
+    m_store.flush();
+}
+
+void ProgramOptions::normalizeCommSettings()
+{
+    cleanCommSettings(values.comm);
+    m_host->applyChannelSettings(values.comm);
+}
+
+void ProgramOptions::loadCommSettingsFrom(const SettingsStore& source)
+{
+    ::loadCommSettings(source, values.comm);
+    normalizeCommSettings();
+}
+
+void ProgramOptions::loadPaths() { ::loadPaths(m_store, values.paths); }
+void ProgramOptions::savePaths()
+{
+    ::savePaths(m_store, values.paths);
+    m_store.flush();
+}
+void ProgramOptions::loadScriptEditorSettings() { ::loadScriptEditorSettings(m_store, values.scripting); }
+void ProgramOptions::saveScriptEditorSettings()
+{
+    ::saveScriptEditorSettings(m_store, values.scripting);
+    m_store.flush();
+}
+void ProgramOptions::loadCommSettings() { loadCommSettingsFrom(m_store); }
+void ProgramOptions::saveCommSettings()
+{
+    ::saveCommSettings(m_store, values.comm);
+    m_store.flush();
+}
+void ProgramOptions::loadTextSetup() { ::loadTextSetup(m_store, values.textSetup); }
+void ProgramOptions::saveTextSetup()
+{
+    ::saveTextSetup(m_store, values.textSetup);
+    m_store.flush();
+}
+void ProgramOptions::loadColors() { ::loadColors(m_store, values.colors); }
+void ProgramOptions::saveColors()
+{
+    ::saveColors(m_store, values.colors);
+    m_store.flush();
+}
+void ProgramOptions::loadStampSettings() { ::loadStampSettings(m_store, values.stamp); }
+void ProgramOptions::saveStampSettings()
+{
+    ::saveStampSettings(m_store, values.stamp);
+    m_store.flush();
+}
+void ProgramOptions::loadLogFileSettings() { ::loadLogFileSettings(m_store, values.logFile); }
+void ProgramOptions::saveLogFileSettings()
+{
+    ::saveLogFileSettings(m_store, values.logFile);
+    m_store.flush();
+}
+void ProgramOptions::loadUserShortcuts() { ::loadUserShortcuts(m_store, values.edit); }
+void ProgramOptions::saveUserShortcuts()
+{
+    ::saveUserShortcuts(m_store, values.edit);
+    m_store.flush();
+}
+void ProgramOptions::loadExpertOptions() { ::loadExpertOptions(m_store, values.expert); }
+void ProgramOptions::saveExpertOptions()
+{
+    ::saveExpertOptions(m_store, values.expert);
+    m_store.flush();
+}
+
+bool ProgramOptions::saveOptionsToXmlFile(const QString& pathAndName)
+{
+    BusyPointer busy(*m_host);
+    saveAllSettings(true);
+    QSaveFile file(pathAndName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = xmlOptionsDeclaration() + QStringLiteral("\r\n") + m_xmlText;
+    if (file.write(ansi::fromUnicode(text)) < 0)
+        return false;
+    return file.commit();
+}
+
+bool ProgramOptions::loadOptionsFromXmlFile(const QString& pathAndName)
+{
+    BusyPointer busy(*m_host);
+    m_xmlText.clear();
+    QString text;
+    try {
+        ClInputFile in;
+        in.OpenFile(pathAndName);
+        const QString first = in.ReadInfo();
+        if (!first.startsWith(u"<?xml version="))
+            return false;
+        const qsizetype declarationEnd = first.indexOf(u"?>");
+        text = declarationEnd < 0 ? first : first.mid(declarationEnd + 2);
+        for (int line = 0; line < kMaxXmlLines && !in.EndOfFile(); ++line)
+            text += in.ReadInfo() + QStringLiteral("\r\n");
+    } catch (const FileError&) {
+        return false;
+    }
+    QString probe = text;
+    if (xmlExtractElement(probe, QStringLiteral("Travinel"), 0).isEmpty())
+        return false;
+    m_xmlText = text;
+    loadAllSettings(true);
+    return true;
+}
+
+int ProgramOptions::findInRecentList(RecentListKind kind, const QString& entry) const
+{
+    return ::findInRecentList(m_store, kind, entry);
+}
+
+void ProgramOptions::addToRecentList(RecentListKind kind, const QString& entry)
+{
+    ::addToRecentList(m_store, kind, entry);
+}
+
+bool ProgramOptions::getRecentList(RecentListKind kind, QStringList& entries) const
+{
+    return ::getRecentList(m_store, kind, entries);
+}
+
+void ProgramOptions::refreshRecentMenu(RecentListKind kind) { ::refreshRecentMenu(m_store, kind, *m_host); }
+
+void ProgramOptions::setCurrentFile(RecentListKind kind, const QString& folder, const QString& name)
+{
+    if (kind == RecentProjects) {
+        values.paths.projectDirectory = folder;
+        values.paths.projectName = name;
+    } else if (kind == RecentScripts) {
+        values.paths.scriptDirectory = folder;
+        values.paths.scriptName = name;
+    }
+    m_host->setWindowCaption();
+    if (folder.isEmpty() && name.isEmpty())
+        return;
+    const QString entry = (folder.isEmpty() ? getCurrentDir() : folder) + name;
+    addToRecentList(kind, entry);
+    refreshRecentMenu(kind);
+}
+
+QMap<int, QString> ProgramOptions::readComPortMap() const { return ::readComPortMap(m_store); }
+
+void ProgramOptions::writeComPortEntry(int comNumber, const QString& devicePath)
+{
+    ::writeComPortEntry(m_store, comNumber, devicePath);
+}

@@ -1,0 +1,116 @@
+#include "settings/settingsstore.h"
+
+#include "settingstestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// Texts that INI files are known to mangle: list commas, outer blanks, quotes,
+// comment and escape characters, QSettings' own "@" marker, line breaks.
+const QStringList kAwkwardTexts = {
+    QStringLiteral("10,3,13,n,13,2,13,r,"),
+    QStringLiteral("  leading and trailing  "),
+    QStringLiteral(" , "),
+    QStringLiteral("a;b#c=d"),
+    QStringLiteral("\"quoted\" \\back\\slash"),
+    QStringLiteral("@Variant(0)"),
+    QStringLiteral("line1\r\nline2\n"),
+    QStringLiteral("\u00e4\u20ac\u4e2d"),
+    QString(),
+};
+
+TEST(MemorySettingsStore, NamesIgnoreCaseAndSectionsListInCreationOrder)
+{
+    MemorySettingsStore store;
+    store.write(QStringLiteral("Recent"), QStringLiteral("Zeta"), QStringLiteral("1"));
+    store.write(QStringLiteral("recent"), QStringLiteral("Alpha"), QStringLiteral("2"));
+    store.write(QStringLiteral("RECENT"), QStringLiteral("zeta"), QStringLiteral("3"));
+
+    EXPECT_EQ(store.read(QStringLiteral("Recent"), QStringLiteral("ZETA"), QStringLiteral("d")), QStringLiteral("3"));
+    EXPECT_EQ(store.read(QStringLiteral("Recent"), QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
+    const QList<SettingsPair> pairs = store.list(QStringLiteral("Recent"));
+    ASSERT_EQ(pairs.size(), 2);
+    EXPECT_EQ(pairs[0], SettingsPair(QStringLiteral("Zeta"), QStringLiteral("3")));
+    EXPECT_EQ(pairs[1], SettingsPair(QStringLiteral("Alpha"), QStringLiteral("2")));
+
+    store.remove(QStringLiteral("Recent"), QStringLiteral("zeta"));
+    EXPECT_EQ(store.list(QStringLiteral("Recent")).size(), 1);
+}
+
+TEST(IniSettingsStore, AwkwardTextsReadBackExactlyInANewInstance)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    {
+        IniSettingsStore store(path);
+        for (int i = 0; i < kAwkwardTexts.size(); ++i)
+            store.write(QStringLiteral("Edit"), QStringLiteral("Key %1").arg(i), kAwkwardTexts[i]);
+    }
+    IniSettingsStore again(path);
+    for (int i = 0; i < kAwkwardTexts.size(); ++i)
+        EXPECT_EQ(again.read(QStringLiteral("Edit"), QStringLiteral("Key %1").arg(i), QStringLiteral("absent")),
+                  kAwkwardTexts[i])
+            << i;
+}
+
+TEST(IniSettingsStore, HandTypedValuesWithCommasAreJoinedAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    writeFileBytes(path, "[Edit]\nUsershortcuts=10,3,13,n,13,2,13,r,\n[Tweaks]\nMaximumSequenceLen= 2000 \n");
+    IniSettingsStore store(path);
+    EXPECT_EQ(store.read(QStringLiteral("Edit"), QStringLiteral("Usershortcuts"), QString()),
+              QStringLiteral("10,3,13,n,13,2,13,r,"));
+    EXPECT_EQ(store.read(QStringLiteral("Tweaks"), QStringLiteral("MaximumSequenceLen"), QString()),
+              QStringLiteral("2000"));
+}
+
+TEST(IniSettingsStore, NamesOfAnotherCaseAreFoundAndReplacedNotDoubled)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    writeFileBytes(path, "[tweaks]\nmaximumsequencelen=2000\n[Exact]\nKey=exact\nkey=other\n");
+    IniSettingsStore store(path);
+    EXPECT_EQ(store.read(QStringLiteral("Tweaks"), QStringLiteral("MaximumSequenceLen"), QString()),
+              QStringLiteral("2000"));
+    // An exact match wins over one of another case.
+    EXPECT_EQ(store.read(QStringLiteral("Exact"), QStringLiteral("key"), QString()), QStringLiteral("other"));
+
+    store.write(QStringLiteral("Tweaks"), QStringLiteral("MaximumSequenceLen"), QStringLiteral("3000"));
+    store.flush();
+    const QList<SettingsPair> pairs = IniSettingsStore(path).list(QStringLiteral("tweaks"));
+    ASSERT_EQ(pairs.size(), 1);
+    EXPECT_EQ(pairs[0], SettingsPair(QStringLiteral("MaximumSequenceLen"), QStringLiteral("3000")));
+}
+
+TEST(IniSettingsStore, ListsRecentPositionsInOrderAndRemoves)
+{
+    QTemporaryDir dir;
+    IniSettingsStore store(dir.filePath(QStringLiteral("t.ini")));
+    for (int i : {3, 1, 4, 2})
+        store.write(QStringLiteral("Recent"), QStringLiteral("RecentProject%1").arg(i), QString::number(i));
+    store.remove(QStringLiteral("Recent"), QStringLiteral("recentproject4"));
+    QStringList values;
+    for (const SettingsPair& p : store.list(QStringLiteral("Recent")))
+        values << p.second;
+    EXPECT_EQ(values, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST(IniSettingsStore, UserStoreLivesUnderTravinel)
+{
+    // The test environment points the user scope at a temporary folder.
+    IniSettingsStore store;
+    store.write(QStringLiteral("Settings"), QStringLiteral("ProjectPath"), QStringLiteral("/p/"));
+    store.flush();
+    EXPECT_TRUE(store.fileName().endsWith(QStringLiteral("/Travinel/Travinel.ini"))) << store.fileName().toStdString();
+    EXPECT_FALSE(store.fileName().startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    EXPECT_TRUE(readFileBytes(store.fileName()).contains("[Settings]\nProjectPath=/p/"));
+}
+
+} // namespace
