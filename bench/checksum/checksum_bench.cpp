@@ -1,5 +1,6 @@
 // Cost of the checksum algorithms on the sizes the send and receive paths see.
 #include "core/checksum.h"
+#include "core/checksumcalc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,35 @@ void CrcTableRebuild(benchmark::State& state)
     }
 }
 
+// Analysing one specification line, as every record gets at each communication start.
+void SetChecksumSpec(benchmark::State& state)
+{
+    ClChecksumCalc calc;
+    for (auto _ : state) {
+        QString line = QStringLiteral(" (2, -5) LRC-ASCII A @ -4 # MODBUS ASCII ");
+        benchmark::DoNotOptimize(calc.setChecksumSpec(line));
+    }
+}
+
+// Checking the checksum of a received frame, as the matcher does after each match.
+void CalcFromSpec(benchmark::State& state, const char* spec)
+{
+    ClChecksumCalc calc;
+    QString line = QString::fromLatin1(spec);
+    calc.setChecksumSpec(line);
+    ClSequence frame;
+    for (int i = 0; i < state.range(0); ++i)
+        frame.appendCharacter((i * 37 + 11) & 0xFF);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc.calcFromSpec(frame, false));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
+
+BENCHMARK(SetChecksumSpec);
+BENCHMARK_CAPTURE(CalcFromSpec, CRC_MODBUS_L, "CRC-MODBUS L")->Arg(8)->Arg(256);
+BENCHMARK_CAPTURE(CalcFromSpec, MOD256, "MOD256")->Arg(8)->Arg(256);
 
 BENCHMARK_CAPTURE(CalcBySpecifier, MOD256, "MOD256")->Arg(8)->Arg(1024);
 BENCHMARK_CAPTURE(CalcBySpecifier, XOR, "XOR")->Arg(8)->Arg(1024);
