@@ -1,22 +1,17 @@
 #pragma once
 // What the project and script files need of the main window, its
-// documentation manager and its script editor. Every member has the headless
-// behaviour by default (nothing shown, no documentation, the script text held
-// here); the main window overrides what it shows.
+// documentation manager and its script editor, beyond what the sequence lists
+// need of it (list panes, Save state, message boxes). Every member has the
+// headless behaviour by default (nothing shown, no documentation, the script
+// text held here); the main window overrides what it shows.
+#include "core/listservices.h"
+
 #include <QString>
 
-class ProjectHost {
+class ProjectHost : public SequenceListHost {
 public:
-    virtual ~ProjectHost() = default;
-
-    // Message boxes with the error icon and an OK button; an empty title is the
-    // application's title.
-    virtual void showCriticalMessage(const QString& text, const QString& title = QString())
-    {
-        (void)text;
-        (void)title;
-    }
-    // Message box with the warning icon and an OK button, application title.
+    // Message boxes with an OK button and the application's title.
+    virtual void showCriticalMessage(const QString& text) { (void)text; }
     virtual void showWarningMessage(const QString& text) { (void)text; }
 
     // Find dialog: close it (it stores its selections first), and forget what it
@@ -25,13 +20,12 @@ public:
     virtual void closeFindDialog() {}
     virtual void resetFindDialogState() {}
 
-    // Project state shown by the window.
-    virtual void EnableSave() {}  // modified
+    // Project state shown by the window (EnableSave, the list refills: see
+    // SequenceListHost).
     virtual void DisableSave() {} // not modified
     virtual void setSequenceVisibility(bool visible) { (void)visible; }
     virtual void setMainScreenDisplayStatus() {}
-    virtual void RefreshSendSeqList1() {}
-    virtual void RefreshReceiveSeqList1() {}
+    // Shows the project documentation, locked against editing.
     virtual void ResetSequenceDoc() {}
 
     // Project documentation. documentationFile is the full path of the .ptn
