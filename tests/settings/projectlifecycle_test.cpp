@@ -254,6 +254,18 @@ TEST(ProjectLifecycleRead, NetworkChannelsGoToTheRecentListChannelOneFirst)
               QStringLiteral("10.0.0.9:502"));
 }
 
+TEST(ProjectLifecycleRead, TapWithoutLineSettingsKeepsSpeedZero)
+{
+    ProjectWorld source;
+    source.options.values.comm.CommChannelA = QStringLiteral("QRL0");
+    source.options.values.comm.CommSpeed = 0;
+    int version = 0;
+    ASSERT_TRUE(source.life.saveProjectFile(source.folder, QStringLiteral("Tap"), version));
+    ProjectWorld fresh;
+    ASSERT_TRUE(fresh.life.readProjectFile(source.folder, QStringLiteral("Tap"), false));
+    EXPECT_EQ(fresh.options.values.comm.CommSpeed, 0);
+}
+
 TEST(ProjectLifecycleRead, TheThreeErrorMessagesLeaveTheOpenProject)
 {
     const struct {
