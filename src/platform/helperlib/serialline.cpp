@@ -19,7 +19,7 @@ std::int32_t validate(const SerialLineSettings& s)
 {
     if (s.baud < 0)
         return SIO_BADBAUD;
-    if (s.baud == 0)
+    if (!s.lineFormat)
         return LIB_OK;
     if (s.dataBits < 5 || s.dataBits > 8)
         return SIO_BADBYTESIZE;
@@ -74,11 +74,13 @@ std::int32_t configure(int fd, const SerialLineSettings& s)
     t.c_cc[VTIME] = 0;
 
     if (s.baud > 0) {
-        t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT) | CSIZE | CSTOPB | PARENB | PARODD |
-                                            CMSPAR | CRTSCTS);
+        t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
         t.c_cflag |= BOTHER;
         t.c_ispeed = static_cast<speed_t>(s.baud);
         t.c_ospeed = static_cast<speed_t>(s.baud);
+    }
+    if (s.lineFormat) {
+        t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
         static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
         t.c_cflag |= sizes[s.dataBits - 5];
         if (s.stopBits == LIB_STOP_2)

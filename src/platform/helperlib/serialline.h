@@ -7,7 +7,8 @@
 #include <string>
 
 struct SerialLineSettings {
-    std::int32_t baud = 9600;     // 0: keep the device's line settings
+    std::int32_t baud = 9600;     // 0: keep the device's rate
+    bool lineFormat = true;       // false: keep the device's parity, sizes and flow control
     std::int32_t parity = 0;      // LibParity
     std::int32_t stopBits = 0;    // LibStopBits
     std::int32_t dataBits = 8;
@@ -35,7 +36,7 @@ std::int32_t validate(const SerialLineSettings& s);
 // Opens the device for exclusive, non-blocking use; the descriptor goes to fd.
 std::int32_t open(const std::string& path, int& fd);
 
-// Raw mode with PARMRK and the given line settings.
+// Raw mode with PARMRK and the line settings that are given.
 std::int32_t configure(int fd, const SerialLineSettings& s);
 
 // TIOCM_* bits of the modem lines, or a negative result.

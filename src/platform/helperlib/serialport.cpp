@@ -40,7 +40,7 @@ int wakeSignal()
 
 std::uint16_t defaultMarkStatus(const SerialLineSettings& s)
 {
-    return s.baud > 0 && s.parity != LIB_PARITY_NONE ? RXLS_PARITY : RXLS_FRAME;
+    return s.lineFormat && s.parity != LIB_PARITY_NONE ? RXLS_PARITY : RXLS_FRAME;
 }
 
 } // namespace
@@ -77,7 +77,7 @@ std::int32_t SerialPort::applySettings(const SerialLineSettings& s)
     m_builder.setMarkStatus(defaultMarkStatus(s));
     // RTS while sending: the driver's RS-485 mode where it has one, else the writer
     // raises RTS around each piece.
-    const bool rtsSend = s.baud > 0 && s.flowControl == LIB_FLOW_RTS_SEND;
+    const bool rtsSend = s.lineFormat && s.flowControl == LIB_FLOW_RTS_SEND;
     if (rtsSend) {
         if (!m_driverRtsOnSend)
             m_driverRtsOnSend = serialline::setRtsOnSend(m_fd, true);
@@ -106,13 +106,7 @@ std::int32_t SerialPort::setLineFormat(std::int32_t parity, std::int32_t stopBit
     s.dataBits = dataBits;
     s.parityErrorChar = parityErrorChar;
     s.flowControl = flowControl;
-    if (s.baud == 0) {
-        // The port was opened without line settings: take its current rate.
-        SerialLineSettings check = s;
-        check.baud = 1;
-        if (std::int32_t r = serialline::validate(check); r < 0)
-            return r;
-    }
+    s.lineFormat = true;
     return applySettings(s);
 }
 

@@ -126,6 +126,7 @@ std::int32_t SioResetExt(std::int32_t port, std::int32_t, std::int32_t, std::int
         return LIB_RANGE;
     SerialLineSettings s;
     s.baud = baud;
+    s.lineFormat = baud != 0;
     s.parity = parity;
     s.stopBits = stopBits;
     s.dataBits = dataBits;

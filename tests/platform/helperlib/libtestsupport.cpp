@@ -81,6 +81,8 @@ PtyPair::PtyPair()
         ::cfmakeraw(&t);
         ::tcsetattr(m_master, TCSANOW, &t);
         ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        // The far end never blocks a test: nobody may be reading.
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
         ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     }
 }
@@ -101,7 +103,10 @@ void PtyPair::mapTo(int comNumber) const
 bool PtyPair::writeAll(const std::vector<std::uint8_t>& bytes) const
 {
     std::size_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (done < bytes.size()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);

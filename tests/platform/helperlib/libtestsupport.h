@@ -44,11 +44,12 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     int master() const { return m_master; }
+    int slave() const { return m_slave; }
     const std::string& slavePath() const { return m_slavePath; }
     // Maps COMn to the slave (n = port index + 1).
     void mapTo(int comNumber) const;
 
-    // Blocking write of everything; false when the master cannot write.
+    // Writes everything, waiting for room (a minute at most); false when it cannot.
     bool writeAll(const std::vector<std::uint8_t>& bytes) const;
     // Reads what arrives within the time-out until `count` bytes are there.
     std::vector<std::uint8_t> readCount(std::size_t count, std::chrono::milliseconds timeout) const;

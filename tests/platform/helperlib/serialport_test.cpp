@@ -1,6 +1,7 @@
 // Serial ports on pseudo-terminals reached through the COM map: the test holds the
 // master end, the library opens the slave as COMn.
 #include "libtestsupport.h"
+#include "linestate.h"
 
 #include "platform/helperlib/helperlibrary.h"
 #include "platform/helperlib/trvfctlb.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
@@ -309,6 +311,59 @@ TEST_F(SerialPortOnPty, LineSettingsAreCheckedAndChangeable)
     EXPECT_EQ(SioCTS(kPort), SIO_BADPORT);
 }
 
+TEST_F(SerialPortOnPty, TheDeviceGetsTheRequestedLineSettings)
+{
+    // Data bits and parity generation cannot be seen on a pseudo-terminal (it forces
+    // 8 bits without parity); the rest of the settings can.
+    const struct {
+        std::int32_t baud, parity, stop, data, flow;
+        bool twoStop, odd, stick, check, rtsCts, xonXoff;
+    } cases[] = {
+        {123457, 3, 2, 5, 2, true, true, true, true, false, true},     // mark
+        {300, 4, 0, 6, 1, false, false, true, true, true, false},      // space
+        {921600, 1, 0, 7, 0, false, true, false, true, false, false},  // odd
+        {9600, 2, 2, 8, 3, true, false, false, true, false, false},    // even
+        {115200, 0, 0, 8, 0, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SioResetExt(kPort, 4096, 4096, c.baud, c.parity, c.stop, c.data, 63, c.flow), 0);
+        const LineState s = readLineState(pty.slave());
+        EXPECT_EQ(s.baud, static_cast<unsigned>(c.baud));
+        EXPECT_EQ(s.twoStopBits, c.twoStop) << c.baud;
+        EXPECT_EQ(s.parityOdd, c.odd) << c.baud;
+        EXPECT_EQ(s.parityStick, c.stick) << c.baud;
+        EXPECT_EQ(s.parityCheck, c.check) << c.baud;
+        EXPECT_EQ(s.rtsCts, c.rtsCts) << c.baud;
+        EXPECT_EQ(s.xonXoff, c.xonXoff) << c.baud;
+        EXPECT_TRUE(s.raw);
+        EXPECT_TRUE(s.marksErrors);
+        SioDone(kPort);
+    }
+}
+
+TEST_F(SerialPortOnPty, WithoutLineSettingsTheDeviceKeepsItsOwn)
+{
+    ASSERT_TRUE(setLineState(pty.slave(), 4800));
+    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 0, 0, 0, 8, 63, 0), 0);
+    LineState s = readLineState(pty.slave());
+    EXPECT_EQ(s.baud, 4800u);
+    EXPECT_TRUE(s.twoStopBits);
+    EXPECT_TRUE(s.parityOdd);
+    EXPECT_TRUE(s.raw) << "raw input all the same";
+    EXPECT_TRUE(s.marksErrors);
+
+    // A later format change applies the format and keeps the rate, and the other way round.
+    EXPECT_EQ(SioParmsExt(kPort, 0, 0, 8, 63, 0), 0);
+    s = readLineState(pty.slave());
+    EXPECT_EQ(s.baud, 4800u);
+    EXPECT_FALSE(s.twoStopBits);
+    EXPECT_FALSE(s.parityOdd);
+    EXPECT_EQ(SioBaud(kPort, 57600), 0);
+    s = readLineState(pty.slave());
+    EXPECT_EQ(s.baud, 57600u);
+    EXPECT_FALSE(s.twoStopBits);
+}
+
 TEST_F(SerialPortOnPty, RtsWhileSendingStillDeliversTheBytes)
 {
     ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 3), 0);
@@ -335,4 +390,47 @@ TEST(SerialPortErrors, OpeningFailuresNameTheirCause)
     EXPECT_EQ(SioResetExt(251, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR) << "not a terminal";
     EXPECT_EQ(SioWinError(text, sizeof text), ENOTTY);
     libComPortMap().setOverrides({});
+}
+
+TEST(SerialHotplug, ADeviceThatComesBackIsOpenedAgain)
+{
+    // The COM number names a link, as /dev/serial/by-id names an adapter; the link
+    // first leads to one terminal, and after that one is gone to another.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string link = dir.filePath("ttyLink").toStdString();
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_EQ(::symlink(first->slavePath().c_str(), link.c_str()), 0);
+    libComPortMap().setOverrides({{kCom, QString::fromStdString(link)}});
+    libRXQueueErase();
+    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
+    ASSERT_EQ(libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
+    first.reset(); // unplugged
+
+    auto records = collectRecords([](const auto& r) { return !r.empty(); }, 5s);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].lineStatus, RXLS_IO_ERROR);
+
+    PtyPair second;
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(second.slavePath().c_str(), link.c_str()), 0);
+    // Knock until the port reads the new device.
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (seen.empty() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(second.writeAll({'p'}));
+        for (const auto& r : collectRecords([](const auto& r) { return !r.empty(); }, 200ms)) {
+            EXPECT_EQ(r.lineStatus, 0);
+            seen.append(r.data.begin(), r.data.end());
+        }
+    }
+    EXPECT_FALSE(seen.empty()) << "the port did not come back";
+    EXPECT_EQ(seen.find_first_not_of('p'), std::string::npos);
+
+    const std::int16_t codes[] = {'o', 'k'};
+    EXPECT_EQ(libTXQueueWrite(kPort, codes, 2, kQueue), 2);
+    EXPECT_EQ(second.readCount(2, 5s), (std::vector<std::uint8_t>{'o', 'k'}));
+    EXPECT_EQ(SioDone(kPort), 0);
+    libComPortMap().setOverrides({});
+    libRXQueueErase();
 }
