@@ -6,6 +6,8 @@
 #include "pipeclient.h"
 #include "serialport.h"
 
+#include <system_error>
+
 HelperLibrary& HelperLibrary::instance()
 {
     static HelperLibrary library;
@@ -137,7 +139,12 @@ std::int32_t HelperLibrary::openFtdiTap(std::int32_t tapNumber, std::int32_t que
     const std::int32_t r = m_ftdi->open(tapNumber, settings, ftdiPort);
     if (r != TAP_OK)
         return r;
-    m_taps[queueId] = std::make_unique<FtdiTap>(std::move(ftdiPort), queueId, m_rx, m_clock);
+    try {
+        m_taps[queueId] = std::make_unique<FtdiTap>(std::move(ftdiPort), queueId, m_rx, m_clock);
+    } catch (const std::system_error&) {
+        m_taps.erase(queueId);
+        return LIB_NOTHREAD;
+    }
     return TAP_OK;
 }
 

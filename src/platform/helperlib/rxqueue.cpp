@@ -101,8 +101,13 @@ bool RxQueue::pushWords(std::int16_t source, const LibSystemTime& time, std::uin
 std::int32_t RxQueue::read(std::int16_t* record)
 {
     std::lock_guard lock(m_mutex);
-    if (m_records == 0)
+    if (m_records == 0) {
+        // The wake-up is cleared by the read that finds nothing, not by the one that
+        // takes the last record: a reader draining the queue pays one system call per
+        // pass instead of one per record.
+        updateWakeLocked();
         return -1;
+    }
     const std::size_t size = m_ring.size();
     const std::size_t count = static_cast<std::uint16_t>(m_ring[m_head]);
     std::size_t pos = (m_head + 1) % size;
@@ -125,7 +130,6 @@ std::int32_t RxQueue::read(std::int16_t* record)
         m_head = 0;
     --m_records;
     m_dataWords -= count;
-    updateWakeLocked();
     return static_cast<std::int32_t>(count);
 }
 

@@ -4,8 +4,9 @@
 // A record that does not fit is refused and the queue reports the overflow until it
 // is erased; what was queued before stays intact.
 //
-// A wake-up descriptor (eventfd) is readable exactly while records wait or an overflow
-// is pending, so the main loop can sleep in poll() and wake when data arrive.
+// A wake-up descriptor (eventfd) is readable while records wait or an overflow is
+// pending, so the main loop can sleep in poll() and wake when data arrive. After the
+// last record was taken it stays readable until a read finds the queue empty.
 #include "platform/helperlib/rxrecord.h"
 
 #include <cstddef>

@@ -46,8 +46,9 @@ std::int32_t libRXQueueWriteBytes(const std::uint8_t* bytes, std::int32_t count,
 // millisecond; words[7] line status; words[8..7+count] the data codes (count 0..4096).
 // Results as libRXQueueWriteBytes.
 std::int32_t libRXQueueWriteWordsAndTime(const std::int16_t* words, std::int32_t count, std::int32_t queueId);
-// An eventfd that is readable exactly while records wait (or an overflow is pending);
-// the main loop waits on it. Owned by the library; never read or close it.
+// An eventfd that is readable while records wait (or an overflow is pending) and
+// until a libRXQueueRead has found the queue empty; the main loop waits on it. Owned
+// by the library; never read or close it.
 int libRXQueueWakeHandle();
 
 // ---- Transmit queues --------------------------------------------------------------

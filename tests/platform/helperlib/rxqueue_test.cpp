@@ -144,7 +144,7 @@ TEST(ReceiveQueue, RecordsStayIntactWhereTheRingWrapsAround)
     EXPECT_EQ(queue.status(), RxQueue::Empty);
 }
 
-TEST(ReceiveQueue, WakeDescriptorIsReadableExactlyWhileSomethingWaits)
+TEST(ReceiveQueue, WakeDescriptorIsReadableWhileSomethingWaits)
 {
     RxQueue queue(6000);
     std::vector<std::int16_t> out(kRxRecordMaxWords);
@@ -157,15 +157,21 @@ TEST(ReceiveQueue, WakeDescriptorIsReadableExactlyWhileSomethingWaits)
     queue.read(out.data());
     EXPECT_TRUE(readable(queue.wakeDescriptor())) << "one record still waits";
     queue.read(out.data());
-    EXPECT_FALSE(readable(queue.wakeDescriptor()));
+    EXPECT_EQ(queue.read(out.data()), -1);
+    EXPECT_FALSE(readable(queue.wakeDescriptor())) << "a read found the queue empty";
+    queue.pushBytes(1, t, 0, b, 1);
+    EXPECT_TRUE(readable(queue.wakeDescriptor()));
+    queue.read(out.data());
+    queue.read(out.data());
 
     // An overflow wakes as well, until the erase.
     std::vector<std::uint8_t> big(4096);
     queue.pushBytes(1, t, 0, big.data(), big.size());
     EXPECT_FALSE(queue.pushBytes(1, t, 0, big.data(), big.size()));
     queue.read(out.data());
+    EXPECT_EQ(queue.read(out.data()), -1);
     EXPECT_EQ(queue.status(), RxQueue::Overflow);
-    EXPECT_TRUE(readable(queue.wakeDescriptor()));
+    EXPECT_TRUE(readable(queue.wakeDescriptor())) << "the overflow still waits";
     queue.erase();
     EXPECT_FALSE(readable(queue.wakeDescriptor()));
 }
