@@ -20,6 +20,18 @@ public:
     // each as the settings text built for its index; the channels check the
     // texts and keep their canonical form.
     virtual void applyChannelSettings(const CommSettings& settings) { (void)settings; }
+    // Whether the channel object of channel 1 or 2 (index 0 or 1) is a network
+    // channel, and the settings text it holds.
+    virtual bool isNetworkSocket(int channelIndex) const
+    {
+        (void)channelIndex;
+        return false;
+    }
+    virtual QString channelSettings(int channelIndex) const
+    {
+        (void)channelIndex;
+        return {};
+    }
 
     void showRecentSeparator(RecentListKind kind) override { (void)kind; }
     void showRecentItem(RecentListKind kind, int index, const QString& caption) override

@@ -1,6 +1,7 @@
 #include "programoptions.h"
 
 #include "settings/comports.h"
+#include "settings/projectpaths.h"
 #include "settings/settingsstore.h"
 
 #include "core/ansi.h"
@@ -8,7 +9,6 @@
 #include "core/inputfile.h"
 #include "core/pathutil.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -149,13 +149,8 @@ bool ProgramOptions::saveOptionsToXmlFile(const QString& pathAndName)
 {
     BusyPointer busy(*m_host);
     saveAllSettings(true);
-    QSaveFile file(pathAndName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString text = xmlOptionsDeclaration() + QStringLiteral("\r\n") + m_xmlText;
-    if (file.write(ansi::fromUnicode(text)) < 0)
-        return false;
-    return file.commit();
+    return writeFileAtomically(pathAndName, ansi::fromUnicode(text));
 }
 
 bool ProgramOptions::loadOptionsFromXmlFile(const QString& pathAndName)

@@ -235,4 +235,14 @@ TEST_F(OptionsFile, AFailedExportKeepsThePreviousFile)
     EXPECT_TRUE(readFileBytes(path("keep.xml")).startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"));
 }
 
+TEST_F(OptionsFile, AnExportCutShortByAFullDiskKeepsThePreviousFile)
+{
+    writeFileBytes(path("keep.xml"), "old");
+    {
+        FileSizeLimit limit(100);
+        EXPECT_FALSE(options.saveOptionsToXmlFile(path("keep.xml")));
+    }
+    EXPECT_EQ(readFileBytes(path("keep.xml")), QByteArray("old"));
+}
+
 } // namespace

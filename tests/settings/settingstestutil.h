@@ -11,6 +11,21 @@
 UserOptions sampleUserOptions();
 
 QByteArray readFileBytes(const QString& path);
+
+// While it lives, no file of this process can grow beyond `bytes` (writes
+// beyond fail instead of raising a signal), so a save fails half-way even for
+// a user whom no folder permission stops.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long m_previous[2];
+    void (*m_previousHandler)(int);
+};
 void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 // Records what the options ask of the window and the channels.

@@ -1,0 +1,102 @@
+#include "helperlibrarybinding.h"
+
+#include "comm/serialvocabulary.h"
+#include "platform/helperlib/trvfctlb.h"
+
+namespace {
+
+class LinkedFunctions : public HelperLibraryFunctions {
+public:
+    std::int32_t libInit() override { return ::libInit(); }
+    std::int32_t libInitHiresTime(std::int32_t mode) override { return ::libInitHiresTime(mode); }
+    std::int32_t libGetHiresTime(LibSystemTime* time) override { return ::libGetHiresTime(time); }
+    std::int32_t SioWinError(char* buffer, std::int32_t size) override { return ::SioWinError(buffer, size); }
+};
+
+// The classic number-to-text conversion: a blank in place of the sign of zero and
+// positive numbers.
+QString classicNumberText(std::int32_t n)
+{
+    return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n);
+}
+
+} // namespace
+
+HelperLibraryFunctions& HelperLibraryFunctions::linked()
+{
+    static LinkedFunctions functions;
+    return functions;
+}
+
+HelperLibraryBinding::HelperLibraryBinding(HelperLibraryFunctions& functions) : m_functions(functions) {}
+
+bool HelperLibraryBinding::checkHelperLibrary()
+{
+    m_helperLibraryError.clear();
+    std::int32_t version = 0;
+    try {
+        version = m_functions.libInit();
+        m_functions.libInitHiresTime(0);
+    } catch (...) {
+        m_helperLibraryOk = false;
+        m_helperLibraryError = QStringLiteral("Could not find '%1'").arg(QLatin1String(kLibraryFileName));
+        return false;
+    }
+    const std::uint32_t v = static_cast<std::uint32_t>(version);
+    m_helperLibraryOk = ((v >> 8) & 0xFFFF) == 516 && (v & 0xFF) >= 4;
+    if (!m_helperLibraryOk) {
+        m_helperLibraryError = QStringLiteral("Wrong version of '") + QLatin1String(kLibraryFileName) +
+                               QStringLiteral("'. Required version is ") + formatLibraryVersion(kRequiredVersion) +
+                               QStringLiteral(", but the file has ") + formatLibraryVersion(version) +
+                               QStringLiteral(".");
+        return false;
+    }
+    return true;
+}
+
+bool HelperLibraryBinding::readHiresTime()
+{
+    LibSystemTime block = m_timeBlock;
+    try {
+        if (m_functions.libGetHiresTime(&block) == 0)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    m_timeBlock = block;
+    return true;
+}
+
+QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
+{
+    switch (code) {
+    case -1: return QStringLiteral("Invalid COM port name");
+    case -2: return QStringLiteral("COM port already open");
+    case -3: return QStringLiteral("Cannot open COM port");
+    case -4: return QStringLiteral("Unable to allocate memory");
+    case -5: return QStringLiteral("Error in default parameters");
+    case -10: return QStringLiteral("Hardware not present");
+    case -11: return QStringLiteral("Unsupported byte size");
+    case -12: return QStringLiteral("Unsupported baud rate");
+    case -100: return QStringLiteral("No data");
+    case -101: return QStringLiteral("Parameter out of range");
+    case -105: return QStringLiteral("Cannot allocate memory for buffers");
+    case -106: return QStringLiteral("Cannot start thread");
+    case -103: {
+        char buffer[121] = {};
+        std::int32_t n = 0;
+        try {
+            n = m_functions.SioWinError(buffer, 120);
+        } catch (...) {
+            buffer[0] = '\0';
+        }
+        if (n == 2)
+            return QStringLiteral("Device not available.");
+        if (n == 121)
+            return QStringLiteral("Windows error #121 - Timeout");
+        return QStringLiteral("Windows error #") + QString::number(n) + QStringLiteral(" - ") +
+               QString::fromLocal8Bit(buffer);
+    }
+    default: return QStringLiteral("Error code ") + classicNumberText(code);
+    }
+}
