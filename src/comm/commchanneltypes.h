@@ -73,11 +73,6 @@ enum class CommChannelMember : std::int32_t {
     rs232_watchModemSignals,
 };
 
-// Line-setting codes handed to the helper library.
-enum ChannelParityCode : std::int32_t { PARITY_NONE = 0, PARITY_ODD = 1, PARITY_EVEN = 2, PARITY_MARK = 3, PARITY_SPACE = 4 };
-enum ChannelStopBitsCode : std::int32_t { STOPBITS_1 = 0, STOPBITS_1_5 = 1, STOPBITS_2 = 2 };
-enum ChannelFlowCode : std::int32_t { FLOW_NONE = 0, FLOW_RTSCTS = 1, FLOW_XONXOFF = 2, FLOW_RTSSEND = 3 };
-
 // Named-pipe modes.
 enum ChannelPipeMode : std::int16_t { PIPEMODE_READWRITE = 0, PIPEMODE_READ = 1, PIPEMODE_WRITE = 2 };
 

@@ -630,7 +630,7 @@ void ClLocalCommChannel::rs232_switchParity(std::int16_t newParity)
     if (!m_open || m_type != CHNTP_COMPORT)
         return;
     try {
-        comSetParity(newParity >= PARITY_NONE && newParity <= PARITY_SPACE ? newParity : m_parity);
+        comSetParity(newParity >= LIB_PARITY_NONE && newParity <= LIB_PARITY_SPACE ? newParity : m_parity);
     } catch (const ChannelCallError&) {
     }
 }

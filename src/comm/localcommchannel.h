@@ -8,6 +8,7 @@
 // Runs on the UI thread only. Never shows a message and never lets an error out.
 #include "comm/channelsettings.h"
 #include "comm/commchannel.h"
+#include "platform/helperlib/libresult.h"
 
 #include <QByteArray>
 
@@ -18,6 +19,8 @@
 class ClLocalCommChannel : public ClCommChannel {
 public:
     ClLocalCommChannel();
+    // Closes an open channel quietly. A class that overrides the kind routines must do
+    // so in its own destructor (closeAllQuietly), while its routines still exist.
     ~ClLocalCommChannel() override;
     ClLocalCommChannel(const ClLocalCommChannel&) = delete;
     ClLocalCommChannel& operator=(const ClLocalCommChannel&) = delete;
@@ -142,13 +145,13 @@ protected:
 
     // COM port: index handed to the library (port number - 1; -1 for pipes and HID).
     std::int32_t m_portIndex = -1;
-    // Line settings as the port has them (codes of ChannelParityCode and friends); the
-    // parity is the one of the settings text, to which rs232_switchParity returns.
+    // Line settings as the port has them (the library's codes); the parity is the one
+    // of the settings text, to which rs232_switchParity returns.
     std::int32_t m_baudRate = 9600;
-    std::int32_t m_parity = PARITY_NONE;
+    std::int32_t m_parity = LIB_PARITY_NONE;
     std::int32_t m_dataBits = 8;
-    std::int32_t m_stopBits = STOPBITS_1;
-    std::int32_t m_flowControl = FLOW_NONE;
+    std::int32_t m_stopBits = LIB_STOP_1;
+    std::int32_t m_flowControl = LIB_FLOW_NONE;
     std::uint8_t m_parityErrorChar = 63;
     std::int16_t m_lineMode = 0;
 

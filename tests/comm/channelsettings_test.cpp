@@ -1,5 +1,6 @@
 #include "comm/channelsettings.h"
 #include "comm/numbertext.h"
+#include "comm/serialvocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +299,29 @@ TEST(ChannelSettings, Numbers)
     EXPECT_FALSE(parseHexId16(QStringLiteral("0x"), id));
     EXPECT_FALSE(parseHexId16(QStringLiteral("h"), id));
     EXPECT_FALSE(parseHexId16(QStringLiteral("1FFFF"), id));
+}
+
+// Every text the settings builder makes from the communication settings is accepted
+// and kept as it is.
+TEST(ChannelSettings, BuilderTextsAreCanonical)
+{
+    for (const char* channel : {"COM1", "COM256", "TAP0", "QRL3"}) {
+        for (std::int32_t speed : {0, 110, 9600, 115200}) {
+            for (std::int32_t type : {0, 1}) {
+                CommSettings s;
+                s.CommType = type;
+                s.CommChannelA = QString::fromLatin1(channel);
+                s.CommSpeed = speed;
+                s.CommParity = 0; // Even
+                s.CommDataBits = 3;
+                s.CommStopBits = 2;
+                s.CommFlowControl = 2;
+                s.QuorrelSignalingLevel = 1;
+                const QString text = getChannelSettingsString(s, 0);
+                const ChannelSettingsCheck c = checkChannelSettings(text);
+                EXPECT_TRUE(c.accepted) << text.toStdString();
+                EXPECT_EQ(c.canonical, text);
+            }
+        }
+    }
 }
