@@ -12,11 +12,13 @@ struct CommSettings {
     QString CommChannelB = QStringLiteral("COM2");
     std::int32_t CommSpeed = 9600;        // 0: no line settings
     std::int32_t CommParity = 2;          // index of the parity names ("None")
-    std::uint8_t CommParErrChar = 63;
+    std::int32_t CommParErrChar = 63;     // 0..255
     std::int32_t CommDataBits = 4;        // index of the data-bits names ("8")
     std::int32_t CommStopBits = 0;        // index of the stop-bits names ("1")
     std::int32_t CommFlowControl = 0;     // index of the flow-control names
     std::int32_t QuorrelSignalingLevel = 0;
     QString ChannelAliasA;
     QString ChannelAliasB;
+
+    bool operator==(const CommSettings&) const = default;
 };

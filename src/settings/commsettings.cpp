@@ -1,5 +1,7 @@
 #include "commsettings.h"
 
+#include "comm/serialvocabulary.h"
+
 #include "settings/optionconvert.h"
 
 #include "core/textutil.h"
@@ -10,18 +12,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Communication");
-
-int digitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
 
 bool beginsWithQrl(const CommSettings& s)
 {
@@ -95,75 +85,6 @@ int comPortNumber(const QString& channelText)
 
 QString comPortName(int number) { return QStringLiteral("COM") + QString::number(number); }
 
-int parseBaudRateText(const QString& text)
-{
-    constexpr int kFallback = 9600;
-    QString t;
-    for (QChar c : text)
-        if (c != u' ' && c != u'\t')
-            t += c;
-    double value = 0;
-    if (t.startsWith(u"&H", Qt::CaseInsensitive) || t.startsWith(u"&O", Qt::CaseInsensitive)) {
-        const int base = t[1].toUpper() == u'H' ? 16 : 8;
-        qsizetype i = 2;
-        quint64 n = 0;
-        int digits = 0;
-        for (; i < t.size(); ++i) {
-            const int d = digitValue(t[i]);
-            if (d < 0 || d >= base)
-                break;
-            n = n * quint64(base) + quint64(d);
-            ++digits;
-            if (n > 0xFFFFFFFFull)
-                return kFallback;
-        }
-        // As the classic conversion does: up to 16 bits is a signed 16-bit
-        // value, up to 32 bits a signed 32-bit value.
-        if (n <= 0xFFFF)
-            value = double(qint16(quint16(n)));
-        else
-            value = double(qint32(quint32(n)));
-        if (digits == 0)
-            value = 0;
-    } else {
-        QString number;
-        qsizetype i = 0;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-            number += t[i++];
-        int digits = 0;
-        bool point = false;
-        for (; i < t.size(); ++i) {
-            if (t[i].isDigit() && t[i].unicode() < 128) {
-                number += t[i];
-                ++digits;
-            } else if (t[i] == u'.' && !point) {
-                number += t[i];
-                point = true;
-            } else {
-                break;
-            }
-        }
-        if (digits > 0 && i < t.size() && (t[i] == u'e' || t[i] == u'E' || t[i] == u'd' || t[i] == u'D')) {
-            QString exponent = QStringLiteral("e");
-            qsizetype k = i + 1;
-            if (k < t.size() && (t[k] == u'+' || t[k] == u'-'))
-                exponent += t[k++];
-            int expDigits = 0;
-            while (k < t.size() && t[k].isDigit() && t[k].unicode() < 128) {
-                exponent += t[k++];
-                ++expDigits;
-            }
-            if (expDigits > 0)
-                number += exponent;
-        }
-        value = digits > 0 ? number.toDouble() : 0;
-    }
-    const double rounded = roundHalfEven(value);
-    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint32>::min()
-        || rounded > std::numeric_limits<qint32>::max())
-        return kFallback;
-    return qBound(0, int(rounded), 99999999);
-}
 
 void cleanCommSettings(CommSettings& s)
 {
@@ -205,7 +126,7 @@ void loadCommSettings(const SettingsStore& store, CommSettings& s)
         channelFromPortNumber(getOption(store, kSection, QStringLiteral("CommPortB"), QStringLiteral("2")), fallbackB);
     s.CommChannelA = getOption(store, kSection, QStringLiteral("CommChannelA"), derivedA);
     s.CommChannelB = getOption(store, kSection, QStringLiteral("CommChannelB"), derivedB);
-    s.CommSpeed = parseBaudRateText(getOption(store, kSection, QStringLiteral("CommSpeedStr"), QStringLiteral("9600")));
+    s.CommSpeed = parseBaudRate(getOption(store, kSection, QStringLiteral("CommSpeedStr"), QStringLiteral("9600")));
     strictConvert(getOption(store, kSection, QStringLiteral("CommParity"), QStringLiteral("2")), s.CommParity,
                   NumberWidth::Int32);
     s.CommParity = qBound(0, s.CommParity, 4);

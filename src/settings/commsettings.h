@@ -1,25 +1,9 @@
 #pragma once
-// The communication settings of the open project, kept as the last used ones
-// in section Communication and in every project file. A plain record: code
-// below the options store may include this header without linking it.
+// Stored forms of the communication settings: section Communication, flow-control
+// codes, COM port names, and the cleaning of values read from files.
+#include "comm/commsettings.h"
+
 #include <QString>
-
-struct CommSettings {
-    int CommType = 0;                // 0 Send/Receive, 1 Monitoring
-    QString CommChannelA;            // channel settings text of channel 1
-    QString CommChannelB;            // channel settings text of channel 2
-    int CommSpeed = 0;               // baud rate; 0 = no line settings
-    int CommParity = 0;              // index 0..4: Even, Mark, None, Odd, Space
-    int CommParErrChar = 0;          // 0..255
-    int CommDataBits = 0;            // index 0..4: 4, 5, 6, 7, 8 bits
-    int CommStopBits = 0;            // index 0..2: 1, 1.5, 2
-    int CommFlowControl = 0;         // 0..6, see flowControlFromText
-    int QuorrelSignalingLevel = 0;   // line mode of the professional tap, 0..2
-    QString ChannelAliasA;
-    QString ChannelAliasB;
-
-    bool operator==(const CommSettings&) const = default;
-};
 
 // Display filter of the communication windows (kept in the project file only).
 enum ContentFilterValue : int {
@@ -42,10 +26,6 @@ QString flowControlToText(int value);
 // is no number).
 int comPortNumber(const QString& channelText);
 QString comPortName(int number);
-
-// Baud-rate text to number: the leading number (blanks skipped, rounded);
-// 9600 when it does not fit 32 bits; clamped to 0..99999999.
-int parseBaudRateText(const QString& text);
 
 // Cleans the record in place (no hand-off to the channel objects):
 // signal level outside 0..2 gives 0; aliases trimmed; flow control off in

@@ -1,5 +1,7 @@
 #include "projectfile.h"
 
+#include "comm/serialvocabulary.h"
+
 #include "settings/optionconvert.h"
 #include "settings/projectpaths.h"
 
@@ -150,7 +152,7 @@ bool ProjectFileReader::readSettingsBlock(const QString& keyword)
             comm.CommChannelA = comPortName(nextNumber(NumberWidth::Int32));
             comm.CommChannelB = comPortName(nextNumber(NumberWidth::Int32));
         }
-        comm.CommSpeed = parseBaudRateText(nextLine());
+        comm.CommSpeed = parseBaudRate(nextLine());
         comm.CommParity = nextNumber(NumberWidth::Int32);
         comm.CommParErrChar = nextNumber(NumberWidth::UInt8);
         comm.CommDataBits = nextNumber(NumberWidth::Int32);

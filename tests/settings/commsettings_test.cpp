@@ -30,18 +30,6 @@ TEST(CommSettingsTexts, ComPortNumberOfAChannelText)
     EXPECT_EQ(comPortName(17), QStringLiteral("COM17"));
 }
 
-TEST(CommSettingsTexts, BaudRateTexts)
-{
-    const std::pair<const char*, int> cases[] = {
-        {"9600", 9600},        {" 9 600 ", 9600},        {"9600 baud", 9600}, {"letters", 0},
-        {"-300", 0},           {"123456789012", 9600},   {"100000000", 99999999},
-        {"1200.5", 1200},      {"1201.5", 1202},         {"1e3", 1000},       {"&H2580", 9600},
-        {"&HFFFF", 0},         {"&O20", 16},             {"", 0},
-    };
-    for (const auto& [text, rate] : cases)
-        EXPECT_EQ(parseBaudRateText(QLatin1String(text)), rate) << text;
-}
-
 CommSettings sane()
 {
     CommSettings s;

@@ -162,7 +162,7 @@ TEST(OptionGroups, StoredValuesAreConvertedAndBroughtIntoRange)
         {"Communication", "CommDataBits", "0", dataBits, 1},
         {"Communication", "CommDataBits", "9", dataBits, 4},
         {"Communication", "CommStopBits", "5", stopBits, 2},
-        {"Communication", "CommParErrChar", "300", parErr, 0}, // fails: the value held before
+        {"Communication", "CommParErrChar", "300", parErr, 63}, // fails: the value held before (the default)
         {"Communication", "CommSpeedStr", "19200 baud", speed, 19200},
         {"Communication", "CommSpeedStr", "fast", speed, 0},
         {"Communication", "CommSpeedStr", "999999999999", speed, 9600},

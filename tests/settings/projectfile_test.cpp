@@ -356,6 +356,7 @@ TEST(ProjectFileWriter, SpeedOfATapWithoutLineSettingsIsWrittenAsOne)
 {
     ProjectFileContent c;
     c.comm.CommChannelA = QStringLiteral("QRL0");
+    c.comm.CommChannelB.clear();
     c.comm.CommSpeed = 0;
     EXPECT_TRUE(projectFileBytes(c, 8).contains("\r\nQRL0\r\n\r\n1\r\n"));
     c.comm.CommChannelA = QStringLiteral("COM1");

@@ -582,5 +582,5 @@ TEST(ProjectLifecycleNew, EmptiesListsDocumentationAndName)
         QStringLiteral("RefreshSend"), QStringLiteral("RefreshReceive"), QStringLiteral("ResetDoc")};
     EXPECT_EQ(w.host.calls, expected);
     EXPECT_TRUE(w.optionsHost.calls.contains(QStringLiteral("caption")));
-    EXPECT_TRUE(w.optionsHost.calls.contains(QStringLiteral("channels COM5 ")));
+    EXPECT_TRUE(w.optionsHost.calls.contains(QStringLiteral("channels COM5 COM2")));
 }

@@ -1,5 +1,7 @@
 #include "trvfctlb.h"
 
+#include "core/checksum.h"
+
 #include "helperlibrary.h"
 #include "serialport.h"
 #include "syserror.h"
@@ -224,6 +226,14 @@ std::int32_t libInitHidDevice(std::int32_t queueId, std::int32_t, std::uint8_t r
 }
 
 std::int32_t libCloseHidDevice(std::int32_t queueId) { return lib().closeHid(queueId); }
+
+std::int32_t libCalcCRC(std::int16_t width, std::int32_t poly, std::int32_t init, std::int32_t xorOut,
+                        std::int16_t reflectIn, std::int16_t reflectOut, const std::int16_t* codes,
+                        std::int32_t first, std::int32_t last)
+{
+    return calcCRC(width, static_cast<std::uint32_t>(poly), static_cast<std::uint32_t>(init),
+                   static_cast<std::uint32_t>(xorOut), reflectIn != 0, reflectOut != 0, codes, first, last);
+}
 
 ComPortMap& libComPortMap() { return lib().comPortMap(); }
 

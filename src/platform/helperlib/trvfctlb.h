@@ -122,6 +122,12 @@ std::int32_t libInitHidDevice(std::int32_t queueId, std::int32_t reserved, std::
                               std::int32_t productId, std::string& devicePath);
 std::int32_t libCloseHidDevice(std::int32_t queueId);
 
+// ---- CRC --------------------------------------------------------------------------
+// CRC of codes[first..last] (low bytes, both indexes included) in the parametrised model.
+std::int32_t libCalcCRC(std::int16_t width, std::int32_t poly, std::int32_t init, std::int32_t xorOut,
+                        std::int16_t reflectIn, std::int16_t reflectOut, const std::int16_t* codes,
+                        std::int32_t first, std::int32_t last);
+
 // ---- Platform additions -----------------------------------------------------------
 // The COM number <-> device path map the serial calls use.
 ComPortMap& libComPortMap();

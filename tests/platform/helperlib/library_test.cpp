@@ -207,3 +207,12 @@ TEST_F(FtdiTapTest, AFailingTapGivesTheIoErrorStatus)
     EXPECT_EQ(records[1].lineStatus, RXLS_IO_ERROR);
     EXPECT_EQ(records[1].source, 1);
 }
+
+TEST(HelperLibrary, CrcCallUsesTheParametrisedModel)
+{
+    const std::int16_t codes[] = {'x', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'y'};
+    // CRC-32 and CRC-16/MODBUS check values over "123456789", indexes 1..9 of the array.
+    EXPECT_EQ(static_cast<std::uint32_t>(libCalcCRC(32, 0x04C11DB7, -1, -1, 1, 1, codes, 1, 9)), 0xCBF43926u);
+    EXPECT_EQ(libCalcCRC(16, 0x8005, 0xFFFF, 0, 1, 1, codes, 1, 9), 0x4B37);
+    EXPECT_EQ(libCalcCRC(8, 0x07, 0, 0, 0, 0, codes, 1, 9), 0xF4);
+}
