@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 enum ChannelTypeDef : std::int32_t {
     CHNTP_COMPORT = 0,   // local serial port, "COM" and the port number

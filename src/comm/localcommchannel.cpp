@@ -2,6 +2,8 @@
 
 #include "core/textutil.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kIllegalComDeviceSettings =
