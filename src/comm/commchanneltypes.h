@@ -1,0 +1,106 @@
+#pragma once
+// Enumerations and limits shared by every channel object, local or hosted. The values
+// travel between the main program and the channel host, so they never change.
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+enum ChannelTypeDef : std::int32_t {
+    CHNTP_COMPORT = 0,   // local serial port, "COM" and the port number
+    CHNTP_TCPCLIENT = 1, // host and port
+    CHNTP_TCPSERVER = 2, // "SERVER" or "PROXY" and the port
+    CHNTP_UDP = 3,
+    CHNTP_FTDI = 4,      // USB monitoring tap port, "TAP" and the FTDI device index
+    CHNTP_KAVRIN = 5,    // professional tap port, "QRL" and the port number
+    CHNTP_NAMEDPIPE = 6,
+    CHNTP_HID = 7,
+};
+
+enum ChannelStatusDef : std::int32_t {
+    COMSTAT_CLOSED = 0,
+    COMSTAT_OPEN = 1,
+    COMSTAT_SETTINGSERROR = 2,  // the last settings text (or the stored one at opening) was rejected
+    COMSTAT_COMMERROR = 3,      // an open, close, transmit or receive operation failed
+    COMSTAT_BUFFEROVERFLOW = 4, // received data was lost
+};
+
+enum ChannelDataModeDef : std::int32_t {
+    COMMODE_STREAM = 0, // received data is a byte stream
+    COMMODE_FRAME = 1,  // each received record is a frame of its own
+};
+
+// The public members in their fixed order. A hosted channel is driven by these numbers;
+// a member with a read and a write form has one number for both.
+enum class CommChannelMember : std::int32_t {
+    channelLastError = 1,
+    channelLastErrNum,
+    channelType,
+    channelDataMode,
+    IsOpen,
+    channelStatus,
+    channelSettings,
+    isDevicePort,
+    isNetworkSocket,
+    channelName,
+    channelNameShort,
+    readyForTransmission,
+    transmitBufferEmpty,
+    queueID,
+    openChannel,
+    closeChannel,
+    transmitData,
+    clearInputBuffer,
+    clearChannelErrors,
+    readData,
+    ReadCharacter,
+    checkPipeSettings,
+    checkHidSettings,
+    checkCOMSettings,
+    checkUDPSettings,
+    checkTCPClientSettings,
+    checkServerSettings,
+    processIncomingData,
+    server_remoteHost,
+    rs232_setRTSDTR,
+    rs232_getRTSDTR,
+    rs232_readHandshakeLines,
+    rs232_setBreak,
+    rs232_switchParity,
+    rs232_isPortAvailable,
+    rs232_findNextPort,
+    rs232_settings,
+    rs232_watchModemSignals,
+};
+
+// Named-pipe modes.
+enum ChannelPipeMode : std::int16_t { PIPEMODE_READWRITE = 0, PIPEMODE_READ = 1, PIPEMODE_WRITE = 2 };
+
+namespace commchannel {
+// Most codes one transmitData call hands over.
+constexpr int kMaxTransmitCodes = 4096;
+// The input buffer (queue number 0) never reaches this many codes.
+constexpr int kInputBufferLimit = 64000;
+// Own errors of the class carry this number.
+constexpr std::int32_t kOwnErrorNumber = -1;
+// Socket error numbers with texts of their own.
+constexpr std::int32_t kErrPermissionDenied = 10013;
+constexpr std::int32_t kErrAddressInUse = 10048;
+} // namespace commchannel
+
+// A platform or library call that failed outright (instead of returning a result).
+// The kind-specific code throws it; the channel turns it into its status, text and
+// number, and never lets it out.
+class ChannelCallError : public std::exception {
+public:
+    ChannelCallError(std::int32_t number, QString description)
+        : m_number(number), m_description(std::move(description)) {}
+    std::int32_t number() const { return m_number; }
+    const QString& description() const { return m_description; }
+    const char* what() const noexcept override { return "channel call failed"; }
+
+private:
+    std::int32_t m_number;
+    QString m_description;
+};

@@ -1,0 +1,185 @@
+#pragma once
+// The channel object of the main program (and, with two members more, of the channel
+// host): settings text, status model, last error, readiness, transmit limit and the
+// input buffer for channels without a receive queue. What is particular to a kind of
+// device or socket is done by the protected kind routines below; this class calls them
+// in the right order and turns their results and failures into its status.
+//
+// Runs on the UI thread only. Never shows a message and never lets an error out.
+#include "comm/channelsettings.h"
+#include "comm/commchannel.h"
+#include "platform/helperlib/libresult.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+class ClLocalCommChannel : public ClCommChannel {
+public:
+    ClLocalCommChannel();
+    // Closes an open channel quietly. A class that overrides the kind routines must do
+    // so in its own destructor (closeAllQuietly), while its routines still exist.
+    ~ClLocalCommChannel() override;
+    ClLocalCommChannel(const ClLocalCommChannel&) = delete;
+    ClLocalCommChannel& operator=(const ClLocalCommChannel&) = delete;
+
+    QString channelLastError() const override { return m_lastError; }
+    std::int32_t channelLastErrNum() const override { return m_lastErrNum; }
+    ChannelTypeDef channelType() const override { return m_type; }
+    ChannelDataModeDef channelDataMode() const override;
+    bool IsOpen() const override { return m_open; }
+    ChannelStatusDef channelStatus() const override { return m_status; }
+    void setChannelSettings(const QString& newSettings) override;
+    QString channelSettings() const override { return m_settings; }
+    bool isDevicePort() const override;
+    bool isNetworkSocket() const override { return !isDevicePort(); }
+    QString channelName() const override;
+    QString channelNameShort() const override;
+    bool readyForTransmission() override;
+    bool transmitBufferEmpty() override;
+    void setQueueID(std::int16_t queueId) override;
+    std::int16_t queueID() const override { return m_queueId; }
+    void openChannel() override;
+    void closeChannel() override;
+    bool transmitData(QList<qint16>& newData, std::int32_t startIndex, std::int32_t endIndex) override;
+    void clearInputBuffer() override { m_input.clear(); }
+    void clearChannelErrors() override;
+    void readData(QList<qint16>& ReceivedData) override;
+    std::int16_t ReadCharacter() override;
+    bool checkPipeSettings(const QString& originalSettings, QString& chkPipeName, std::int16_t& chkPipeMode) override;
+    bool checkHidSettings(const QString& originalSettings, std::int16_t& vendorId, std::int16_t& productId,
+                          QString& devPath, bool& dataOnly) override;
+    bool checkCOMSettings(const QString& originalSettings, std::int16_t& portNo, QString& reformattedSettings) override;
+    bool checkUDPSettings(const QString& originalSettings, QString& remoteHost, std::int32_t& remotePort,
+                          std::int32_t& localPort) override;
+    bool checkTCPClientSettings(const QString& originalSettings, QString& ipHost, std::int32_t& ipPort) override;
+    bool checkServerSettings(const QString& originalSettings, std::int32_t& ipPort) override;
+    void processIncomingData() override;
+    QString server_remoteHost() override;
+    void rs232_setRTSDTR(bool rts, bool dtr) override;
+    void rs232_getRTSDTR(bool& rtsEnabled, bool& dtrEnabled) override;
+    void rs232_readHandshakeLines(bool& cts, bool& dsr, bool& dcd, bool& ring) override;
+    void rs232_setBreak(bool breakState) override;
+    void rs232_switchParity(std::int16_t newParity) override;
+    bool rs232_isPortAvailable(std::int16_t portNo) override;
+    QString rs232_findNextPort(std::int16_t minPortNo) override;
+    QString rs232_settings() const override;
+    void setRs232_watchModemSignals(bool watch) override;
+    bool rs232_watchModemSignals() const override;
+
+    // evNewInputData: raised by processIncomingData when the input buffer held data.
+    void setNewInputDataHandler(std::function<void()> handler) { m_onNewInputData = std::move(handler); }
+
+    int inputBufferSize() const { return static_cast<int>(m_input.size()); }
+
+protected:
+    // ---- Kind routines ------------------------------------------------------------
+    // Each may throw ChannelCallError when a platform call fails outright. Failures
+    // they report by result may set the last error first (setLastError).
+
+    // Opens the COM port portNo with the parameter part of the settings text, or with
+    // reconfigure changes the line settings of the open port (only what changed). The
+    // line-setting fields below always describe what the port was last given
+    // successfully, so a refused change can be undone with the old parameter part.
+    virtual bool comOpenPort(std::int16_t portNo, const QString& parameters, bool reconfigure);
+    virtual bool comClosePort();
+    // Direct reading without a queue: 0 ok, 1 overflow, 2 error.
+    virtual int comReadInput();
+    // Queues codes[first .. first+count-1]: 0 taken, 1 queue full, 2 failed or no queue.
+    virtual int queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
+                              std::int32_t portIndex);
+    virtual bool comTransmitBufferEmpty();
+    virtual bool comReadyToSend();
+    virtual bool comSetParity(std::int32_t parityCode);
+    virtual bool comSetBreak(bool on);
+    virtual bool comApplyRtsDtr();
+    virtual bool comPollModemLines(bool& anyChanged);
+    virtual bool tapOpen(std::int16_t portNo, const QString& parameters, bool professional);
+    virtual bool tapClose(bool professional);
+    virtual bool pipeOpen();
+    virtual bool pipeClose();
+    virtual bool hidOpen();
+    virtual bool hidClose();
+    // Refreshes the program's high-resolution time before data is queued, so that the
+    // sent data is stamped with the moment of hand-over.
+    virtual void refreshHiresTime();
+
+    // Network kinds (TCP client, TCP server and proxy, UDP), by channelType().
+    virtual bool networkOpen();
+    virtual void networkClose();
+    // Sends codes[first .. first+count-1] (1..4096 codes); sets the status itself.
+    virtual bool networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count);
+    virtual bool networkReadyForTransmission();
+    // Fetches what the data socket received (into the receive queue or the input buffer).
+    virtual void networkFetch();
+    virtual QString networkRemoteHost();
+
+    // The COM number of a serial device path typed into a settings text; 0 when none.
+    virtual int comNumberOfDevicePath(const QString& devicePath);
+
+    // ---- For the kind routines ----------------------------------------------------
+    void setLastError(const QString& text, std::int32_t number)
+    {
+        m_lastError = text;
+        m_lastErrNum = number;
+    }
+    void setStatus(ChannelStatusDef status) { m_status = status; }
+    // Bytes from a socket: appended one by one while the buffer is below its limit;
+    // each further byte is dropped and the status becomes COMSTAT_BUFFEROVERFLOW.
+    void appendToInputBuffer(const QByteArray& bytes);
+    // A piece read directly from a port: dropped whole (COMSTAT_BUFFEROVERFLOW) when the
+    // buffer would reach its limit.
+    void appendPieceToInputBuffer(const QByteArray& piece);
+    // Closes whatever the kind has open, ignoring every error.
+    void closeAllQuietly();
+
+    // Parsed stored settings (filled when a text is stored and again at every opening).
+    ComSettings m_com;
+    TcpClientSettings m_tcp;
+    ServerSettings m_server;
+    UdpSettings m_udp;
+    PipeSettings m_pipe;
+    HidSettings m_hid;
+
+    // COM port: index handed to the library (port number - 1; -1 for pipes and HID).
+    std::int32_t m_portIndex = -1;
+    // Line settings as the port has them (the library's codes); the parity is the one
+    // of the settings text, to which rs232_switchParity returns.
+    std::int32_t m_baudRate = 9600;
+    std::int32_t m_parity = LIB_PARITY_NONE;
+    std::int32_t m_dataBits = 8;
+    std::int32_t m_stopBits = LIB_STOP_1;
+    std::int32_t m_flowControl = LIB_FLOW_NONE;
+    std::uint8_t m_parityErrorChar = 63;
+    std::int16_t m_lineMode = 0;
+
+    // Modem lines: requested outputs and last read inputs.
+    bool m_watchModemLines = false;
+    bool m_rtsRequest = false;
+    bool m_dtrRequest = false;
+    bool m_cts = false;
+    bool m_dsr = false;
+    bool m_dcd = false;
+    bool m_ri = false;
+
+private:
+    void storeSettings(const ChannelSettingsCheck& check);
+    void reconfigureInPlace(const ChannelSettingsCheck& check);
+    void setOwnError(ChannelStatusDef status, const QString& text);
+    void setRaisedError(const ChannelCallError& e);
+    void setRaisedOpenError(const ChannelCallError& e);
+    bool openByKind();
+
+    ChannelTypeDef m_type = CHNTP_COMPORT;
+    bool m_open = false;
+    ChannelStatusDef m_status = COMSTAT_CLOSED;
+    QString m_settings;
+    QString m_lastError;
+    std::int32_t m_lastErrNum = 0;
+    std::int16_t m_queueId = 0;
+    std::deque<std::uint8_t> m_input;
+    bool m_busy = false;
+    std::function<void()> m_onNewInputData;
+};
