@@ -32,6 +32,9 @@ bool splitCommandLine(const QString& commandLine, QStringList& arguments)
         currentEmpty = false;
         newPending = false;
     }
+    // A separator run at the end opened an argument that never got a character.
+    if (currentEmpty)
+        list.removeLast();
     arguments = list;
     return true;
 }

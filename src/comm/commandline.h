@@ -17,8 +17,9 @@ enum CommandLineArgKind : int {
 };
 
 // Splits the command-line text (without the program's own path): blanks and TABs
-// separate, double quotes group and are dropped. False (and arguments untouched) for
-// an empty text.
+// separate, double quotes group and are dropped; a pair of quotes with nothing between
+// them is an empty argument. Blanks and TABs at the start or end give no argument.
+// False (and arguments untouched) for an empty text.
 bool splitCommandLine(const QString& commandLine, QStringList& arguments);
 
 // Trimmed and lower-cased: the last four characters name the file kinds; the switches
