@@ -261,7 +261,7 @@ void TrafficRenderer::printSystemMessage(const QString& text, bool padded)
 void TrafficRenderer::printReport(const QString& message)
 {
     printSystemMessage(kCrLf + kCrLf + getTimeStampText(QDateTime(), -1) + QStringLiteral(" TRAVINEL reports: ") +
-                           message + kCrLf,
+                           message,
                        true);
 }
 

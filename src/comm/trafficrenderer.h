@@ -67,7 +67,7 @@ public:
     // and, unless it ends in CR LF, one behind.
     void printSystemMessage(const QString& text, bool padded);
     // The frame of the engine's own messages: two line breaks, the time stamp, a blank,
-    // "TRAVINEL reports: ", the message and CR LF, written padded.
+    // "TRAVINEL reports: " and the message (which brings its own line ends), padded.
     void printReport(const QString& message);
 
     // Side names and labels of a run: an empty name is taken as is; names longer than

@@ -68,8 +68,11 @@ void RecordingChannel::record(const QList<qint16>& codes, std::int32_t first, st
 
 int RecordingChannel::queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count, std::int32_t)
 {
-    if (queueResult == 0)
+    if (queueResult == 0) {
         record(codes, first, count);
+        if (fillsTransmitBuffer)
+            txEmpty = false;
+    }
     return queueResult;
 }
 
@@ -147,8 +150,22 @@ void EngineFixture::runSteps(double milliseconds, const std::function<bool()>& d
 
 QString EngineFixture::windowText(int view)
 {
+    // What the next receive pass would flush.
+    engine->renderer().flushRenderBuffers(false);
     window.copyCommWindowBuffers();
     return window.windowText[static_cast<size_t>(view)];
+}
+
+std::int32_t SteppedClock::libGetHiresTime(LibSystemTime* time)
+{
+    time->year = 2026;
+    time->month = 3;
+    time->day = 14;
+    time->hour = static_cast<std::int16_t>(msOfDay / 3600000);
+    time->minute = static_cast<std::int16_t>(msOfDay / 60000 % 60);
+    time->second = static_cast<std::int16_t>(msOfDay / 1000 % 60);
+    time->milliseconds = static_cast<std::int16_t>(msOfDay % 1000);
+    return 1;
 }
 
 ClSequence hexSequence(const QString& text)

@@ -29,6 +29,7 @@ public:
     std::int32_t openErrorNumber = 0;
     int queueResult = 0;          // 0 taken, 1 queue full, 2 failed
     bool txEmpty = true;          // a COM port's transmit buffer
+    bool fillsTransmitBuffer = false; // every piece taken leaves txEmpty false
     bool networkReady = true;     // a socket's connection is up
     QString remoteHost = QStringLiteral("127.0.0.1:40000");
 
@@ -113,7 +114,7 @@ struct EngineFixture {
     int addReceiveSequence(const QString& name, const QString& hexText);
     // Runs main-loop steps for the time given (ms), or until done() is true.
     void runSteps(double milliseconds, const std::function<bool()>& done = {});
-    // The text the headless window received for view v.
+    // The text the headless window received for view v, the rendered rest included.
     QString windowText(int view);
 
     UserOptions options = testUserOptions();
@@ -126,6 +127,16 @@ struct EngineFixture {
     HeadlessWildcardDialog wildcardDialog;
     std::vector<RecordingChannel*> channels;
     std::unique_ptr<CommEngine> engine;
+};
+
+// A clock that stands still until the test moves it (time of day in ms).
+class SteppedClock : public HelperLibraryFunctions {
+public:
+    std::int32_t msOfDay = 12 * 3600000;
+    std::int32_t libInit() override { return 2 * 65536 + 4 * 256 + 5; }
+    std::int32_t libInitHiresTime(std::int32_t) override { return 0; }
+    std::int32_t libGetHiresTime(LibSystemTime* time) override;
+    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
 };
 
 // ClSequence from a HEX text with special characters ("41 && 02 42").
