@@ -17,6 +17,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -302,7 +304,17 @@ void CommEngine::settleAfterOpening()
 void CommEngine::setPriorities(bool high)
 {
     // Without the right to raise it the process keeps its priority; the mode works anyway.
-    (void)setpriority(PRIO_PROCESS, 0, high ? -10 : 0);
+    if (high == m_priorityRaised)
+        return;
+    if (high) {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        m_normalNice = errno == 0 ? nice : 0;
+        (void)setpriority(PRIO_PROCESS, 0, std::min(m_normalNice, -10));
+    } else {
+        (void)setpriority(PRIO_PROCESS, 0, m_normalNice);
+    }
+    m_priorityRaised = high;
 }
 
 bool CommEngine::CommunicationPortInit(int channelIndex, bool dontOpen, bool showErrors)

@@ -249,6 +249,9 @@ private:
     QString m_appTitle;
     double m_loadPassStart = 0;
     int m_lastPieceCodes = 0;              // codes of the last data piece handed over
+    bool m_rxQueueDrained = false;         // the last receive pass found the queue empty
+    int m_normalNice = 0;                  // the process priority before high-priority mode
+    bool m_priorityRaised = false;
     QList<qint16> m_txCodes;               // codes handed to a channel, then -1
     std::vector<std::int16_t> m_rxRecord;  // the record buffer of the receive pass
 };

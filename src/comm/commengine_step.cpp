@@ -63,8 +63,10 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
 void CommEngine::idleWait()
 {
     // Up to 1 ms, ended early when a reader thread of the helper library queues data.
-    // The channel host's queue has no such signal here.
-    if (m_access.externalHostMode()) {
+    // The signal stays raised until a read finds the queue empty, so it is waited for
+    // only after a pass that drained the queue. The channel host's queue has no such
+    // signal here.
+    if (m_access.externalHostMode() || !m_rxQueueDrained) {
         sleepOneMillisecond();
         return;
     }
@@ -81,6 +83,7 @@ void CommEngine::idleWait()
 bool CommEngine::processReceivedData()
 {
     receiveStopRequest = false;
+    m_rxQueueDrained = false;
     bool result = true;
     if ((proxyChannel1 || proxyChannel2) && !proxyClientConnected)
         return true;
@@ -100,6 +103,7 @@ bool CommEngine::processReceivedData()
         } else {
             n = m_access.readRxRecord(m_rxRecord.data());
             if (n < 0) {
+                m_rxQueueDrained = true;
                 if (!pendingComment.isEmpty()) {
                     m_renderer.printSystemMessage(pendingComment, true);
                     pendingComment.clear();

@@ -38,6 +38,10 @@ QString getDefaultHelpFile();
 void showHelp(MainWindowServices& window, const QString& programHelpFile, int command, int contextId,
               const QString& helpFile = QString());
 
+// Help pages open in the desktop's browser, which the program does not own: there is
+// nothing to close when the main window goes.
+inline void closeAllHelpWindows() {}
+
 // Product and version, the system, and with withOptions the options XML text, which
 // saveOptionsToXml rebuilds (it also writes all user options to the store). A piece
 // that fails is left empty.

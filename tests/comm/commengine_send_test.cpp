@@ -214,14 +214,19 @@ TEST(SendPath, PeriodicSendRepeatsAndStops)
     EXPECT_EQ(f.lists.sendSequence(a).periodicActive, 1);
     f.runSteps(1050);
     const auto sent = f.channel(1).sent;
-    // The first at once, then one per 100 ms measured from the previous one.
+    // The first at once, then one per 100 ms counted from when the previous one was
+    // queued. A send leaves at the next step, so single intervals jitter by a step (a
+    // few ms, more on a loaded machine); their mean does not drift below 100 ms.
     ASSERT_GE(sent.size(), 8);
     ASSERT_LE(sent.size(), 11);
     for (qsizetype i = 1; i < sent.size(); ++i) {
         const double interval = sent[i].atMs - sent[i - 1].atMs;
-        EXPECT_GE(interval, 98.0) << i;
-        EXPECT_LT(interval, 160.0) << i;
+        EXPECT_GE(interval, 80.0) << i;
+        EXPECT_LT(interval, 180.0) << i;
     }
+    const double mean = (sent.last().atMs - sent.first().atMs) / double(sent.size() - 1);
+    EXPECT_GE(mean, 99.0);
+    EXPECT_LT(mean, 125.0);
     f.engine->sendSequenceFromList(a, SENDBUTTON_PERIODIC_RELEASED);
     EXPECT_EQ(f.lists.sendSequence(a).periodicActive, 0);
     const qsizetype count = f.channel(1).sent.size();
