@@ -1,0 +1,1602 @@
+#include "platform/vbscript/interpreter.h"
+
+#include "platform/vbscript/builtins.h"
+#include "platform/vbscript/dictionary.h"
+#include "platform/vbscript/operators.h"
+#include "platform/vbscript/regexp.h"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace vbs {
+
+namespace {
+
+constexpr int kMaxGlobals = 1 << 18;
+constexpr int kStackSlots = 1 << 20;
+constexpr std::size_t kNativeStackReserve = 256 * 1024;
+
+inline Variant& operandRef(Variant* const* bases, std::int32_t x)
+{
+    return bases[std::uint32_t(x) >> 29][x & 0x1FFFFFFF];
+}
+
+const Variant& missingValue()
+{
+    static const Variant v = Variant::missing();
+    return v;
+}
+
+// Arguments of a call as pointers to the caller's variables, elements and temporaries.
+class ArgList {
+public:
+    ArgList(Variant* const* bases, const Unit& unit, const Site& s)
+    {
+        const int n = s.argc;
+        m_count = n;
+        if (n > kInline) {
+            m_heap.resize(size_t(n));
+            m_ptrs = m_heap.data();
+        }
+        for (int i = 0; i < n; ++i) {
+            const ArgRef& r = unit.args[size_t(s.firstArg + i)];
+            switch (r.kind) {
+            case ArgRef::Value: m_ptrs[i] = &operandRef(bases, r.operand); break;
+            case ArgRef::Var: m_ptrs[i] = &operandRef(bases, r.operand).deref(); break;
+            case ArgRef::Missing: {
+                Variant& t = operandRef(bases, r.operand);
+                t = Variant::missing();
+                m_ptrs[i] = &t;
+                break;
+            }
+            case ArgRef::Elem: m_ptrs[i] = element(bases, unit, r); break;
+            }
+        }
+    }
+
+    ~ArgList()
+    {
+        for (ArrayRep* a : m_locked) {
+            --a->locks;
+            a->release();
+        }
+    }
+
+    ArgList(const ArgList&) = delete;
+    ArgList& operator=(const ArgList&) = delete;
+
+    Variant* const* ptrs() const { return m_ptrs; }
+    int count() const { return m_count; }
+    Args args() const { return Args(m_ptrs, m_count); }
+
+private:
+    Variant* element(Variant* const* bases, const Unit& unit, const ArgRef& r)
+    {
+        Variant& var = operandRef(bases, r.operand).deref();
+        const Variant* idx[16];
+        std::vector<const Variant*> heapIdx;
+        const Variant** ip = idx;
+        if (r.count > 16) {
+            heapIdx.resize(size_t(r.count));
+            ip = heapIdx.data();
+        }
+        for (int k = 0; k < r.count; ++k) {
+            const std::int32_t op = unit.operands[size_t(r.first + k)];
+            ip[k] = &operandRef(bases, op).deref();
+        }
+        if (var.isArray()) {
+            ArrayRep* a = var.arrayValue();
+            if (a->ref > 1 && a->locks == 0) {
+                var = Variant::fromArray(new ArrayRep(*a));
+                a = var.arrayValue();
+            }
+            const qsizetype off = a->offset(ip, r.count);
+            ++a->locks;
+            a->addRef();
+            m_locked.push_back(a);
+            return &a->data[size_t(off)];
+        }
+        // Not an array (an object's default member, say): pass the value.
+        Variant& t = operandRef(bases, r.temp);
+        if (var.isObject()) {
+            std::vector<Variant> copies;
+            copies.reserve(size_t(r.count));
+            std::vector<Variant*> ptrs;
+            for (int k = 0; k < r.count; ++k)
+                copies.push_back(*ip[k]);
+            for (auto& c : copies)
+                ptrs.push_back(&c);
+            Object* o = var.objectValue();
+            if (!o)
+                throwError(err::ObjectVariableNotSet);
+            ObjRef<Object> keep(o);
+            Variant result;
+            o->invoke(Object::kDefaultMember, InvokeKind::Get, Args(ptrs.data(), int(ptrs.size())), result);
+            t = std::move(result);
+        } else {
+            throwError(err::TypeMismatch);
+        }
+        return &t;
+    }
+
+    static constexpr int kInline = 8;
+    Variant* m_inline[kInline];
+    Variant** m_ptrs = m_inline;
+    std::vector<Variant*> m_heap;
+    std::vector<ArrayRep*> m_locked;
+    int m_count = 0;
+};
+
+class ArrayEnumerator : public Enumerator {
+public:
+    explicit ArrayEnumerator(const Variant& array) : m_array(array) {}
+    bool next(Variant& out) override
+    {
+        const auto& data = m_array.arrayValue()->data;
+        if (m_index >= data.size())
+            return false;
+        out = data[m_index++];
+        return true;
+    }
+
+private:
+    Variant m_array;
+    size_t m_index = 0;
+};
+
+// The value of base(args): an array element or the default member of an object.
+Variant indexValue(const Variant& base0, Variant* const* args, int argc, const QString& name)
+{
+    const Variant& base = base0.deref();
+    if (base.isArray()) {
+        ArrayRep* a = base.arrayValue();
+        const Variant* idx[16];
+        std::vector<const Variant*> heap;
+        const Variant** ip = idx;
+        if (argc > 16) {
+            heap.resize(size_t(argc));
+            ip = heap.data();
+        }
+        for (int i = 0; i < argc; ++i)
+            ip[i] = &args[i]->deref();
+        try {
+            return a->data[size_t(a->offset(ip, argc))];
+        } catch (ScriptError& e) {
+            if (e.name().isEmpty())
+                e.setName(name);
+            throw;
+        }
+    }
+    if (base.isObject()) {
+        Object* o = base.objectValue();
+        if (!o)
+            throw ScriptError(err::ObjectVariableNotSet, name);
+        ObjRef<Object> keep(o);
+        Variant result;
+        o->invoke(Object::kDefaultMember, InvokeKind::Get, Args(args, argc), result);
+        return result;
+    }
+    if (argc == 0)
+        return base;
+    throw ScriptError(err::TypeMismatch, name);
+}
+
+// Takes an object's default value for a Let assignment.
+void letValue(Variant& v)
+{
+    if (v.isObject()) {
+        if (!v.objectValue())
+            throwError(err::ObjectVariableNotSet);
+        Variant value = v.valueOf();
+        v = std::move(value);
+    }
+}
+
+inline std::int64_t intOf(const Variant& v)
+{
+    return v.tag() == Variant::TInt ? v.integerValue() : v.longValue();
+}
+
+inline bool isIntTag(Variant::Tag t)
+{
+    return t == Variant::TInt || t == Variant::TLong;
+}
+
+inline void storeInt(Variant& out, std::int64_t r, bool wasInteger)
+{
+    if (wasInteger && r >= -32768 && r <= 32767)
+        out.setInteger(std::int16_t(r));
+    else if (r >= -2147483648LL && r <= 2147483647LL)
+        out.setLong(std::int32_t(r));
+    else
+        out.setDouble(double(r));
+}
+
+// The comparison of a For loop: is the counter still within the limit?
+bool forInRange(const Variant& counter, const Variant& limit, const Variant& step)
+{
+    if (isIntTag(counter.tag()) && isIntTag(limit.tag()) && isIntTag(step.tag())) {
+        const std::int64_t c = intOf(counter), l = intOf(limit);
+        return intOf(step) >= 0 ? c <= l : c >= l;
+    }
+    const int cmp = ops::compareOrder(counter, limit, 0);
+    if (cmp == 2)
+        throwError(err::InvalidUseOfNull);
+    const int s = ops::compareOrder(step, Variant::integer(0), 0);
+    return s >= 0 ? cmp <= 0 : cmp >= 0;
+}
+
+// For loop bounds must be numbers; texts count as Doubles.
+void numericForValue(Variant& v)
+{
+    if (v.isNull())
+        throwError(err::InvalidUseOfNull);
+    if (v.isString())
+        v = Variant(v.toDouble());
+    else if (v.isEmpty())
+        v = Variant::integer(0);
+    else if (!v.isNumeric())
+        throwError(err::TypeMismatch);
+}
+
+char* currentStackPointer()
+{
+    char probe = 0;
+    char* volatile p = &probe;
+    return p;
+}
+
+} // namespace
+
+// ---- collectable objects ----
+
+Collectable::Collectable(std::shared_ptr<ObjectRegistry> registry) : m_registry(std::move(registry))
+{
+    if (m_registry)
+        m_registry->live.insert(this);
+}
+
+Collectable::~Collectable()
+{
+    if (m_registry)
+        m_registry->live.erase(this);
+}
+
+// ---- script objects ----
+
+ScriptObject::ScriptObject(std::shared_ptr<ClassInfo> cls, std::shared_ptr<ObjectRegistry> registry)
+    : Collectable(std::move(registry))
+    , m_class(std::move(cls))
+{
+    m_dispatchKey = m_class.get();
+    fields.resize(m_class->fieldNames.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!m_class->fieldIsArray[i])
+            continue;
+        std::vector<ArrayRep::Bound> bounds;
+        for (std::int32_t u : m_class->fieldArrays[i])
+            bounds.push_back({0, u + 1});
+        ArrayRep* a = ArrayRep::create(bounds);
+        a->fixed = !bounds.empty();
+        fields[i] = Variant::fromArray(a);
+    }
+}
+
+QString ScriptObject::typeName() const
+{
+    return m_class->name;
+}
+
+int ScriptObject::findMember(QStringView name) const
+{
+    auto it = m_class->memberIds.constFind(name.toString().toLower());
+    if (it == m_class->memberIds.constEnd())
+        return kUnknownMember;
+    if (!m_class->members[size_t(*it - 1)].isPublic)
+        return kUnknownMember;
+    return *it;
+}
+
+void ScriptObject::invoke(int member, InvokeKind kind, const Args& args, Variant& result)
+{
+    Interpreter* vm = m_class->vm;
+    if (!vm)
+        throwError(err::ObjectRequired);
+    if (member == kDefaultMember)
+        member = m_class->defaultMember;
+    if (member <= 0 || member > int(m_class->members.size()))
+        throwError(err::NoSuchMember);
+    const ClassInfo::Member& m = m_class->members[size_t(member - 1)];
+    ObjRef<Object> keep(this);
+    Frame* caller = vm->currentFrame();
+    switch (kind) {
+    case InvokeKind::Get:
+    case InvokeKind::Method: {
+        const Function* fn = kind == InvokeKind::Method ? (m.method ? m.method : m.get) : (m.get ? m.get : m.method);
+        if (fn) {
+            if (args.count() > 0 && fn->nparams == 0) {
+                // A value without parameters, indexed: obj.Items(0).
+                Variant v;
+                vm->callFunction(*fn, this, nullptr, 0, &v, caller);
+                result = indexValue(v, args.pointers(), args.count(), m.name);
+            } else {
+                vm->callFunction(*fn, this, args.pointers(), args.count(), &result, caller);
+            }
+            return;
+        }
+        if (m.field >= 0) {
+            if (args.count() == 0)
+                result = fields[size_t(m.field)];
+            else
+                result = indexValue(fields[size_t(m.field)], args.pointers(), args.count(), m.name);
+            return;
+        }
+        throwError(err::NoSuchMember);
+    }
+    case InvokeKind::Let:
+    case InvokeKind::Set: {
+        const Function* fn = kind == InvokeKind::Let ? m.let : m.set;
+        if (fn) {
+            vm->callFunction(*fn, this, args.pointers(), args.count(), nullptr, caller);
+            return;
+        }
+        if (m.field >= 0) {
+            Variant value = args.value();
+            if (kind == InvokeKind::Let)
+                letValue(value);
+            else if (!value.isObject())
+                throwError(err::ObjectRequired);
+            Variant& field = fields[size_t(m.field)];
+            if (args.count() == 1) {
+                field = std::move(value);
+                return;
+            }
+            if (!field.isArray())
+                throwError(err::TypeMismatch);
+            ArrayRep* a = field.arrayValue();
+            if (a->ref > 1 && a->locks == 0) {
+                field = Variant::fromArray(new ArrayRep(*a));
+                a = field.arrayValue();
+            }
+            const Variant* idx[16];
+            const int n = std::min(args.count() - 1, 16);
+            for (int i = 0; i < n; ++i)
+                idx[i] = &args[i];
+            a->data[size_t(a->offset(idx, args.count() - 1))] = std::move(value);
+            return;
+        }
+        throwError(err::NoSuchMember);
+    }
+    }
+}
+
+void ScriptObject::clearReferences()
+{
+    for (auto& f : fields)
+        f.clear();
+}
+
+void ScriptObject::destroy()
+{
+    Interpreter* vm = m_class->vm;
+    if (!m_terminated && m_class->terminate && vm && !(m_registry && m_registry->closing)) {
+        m_terminated = true;
+        addRef(); // alive while Class_Terminate runs
+        try {
+            vm->callFunction(*m_class->terminate, this, nullptr, 0, nullptr, vm->currentFrame());
+        } catch (...) {
+            // Errors of Class_Terminate end it and nothing else.
+        }
+        if (!dropOwnReference())
+            return; // the script kept a reference to it
+    }
+    delete this;
+}
+
+// ---- the Err object ----
+
+namespace {
+enum ErrMember { ErrNumber = 1, ErrDescription, ErrSource, ErrHelpFile, ErrHelpContext, ErrRaise, ErrClear };
+}
+
+int ErrObject::findMember(QStringView name) const
+{
+    static const char* const names[] = {"number", "description", "source", "helpfile", "helpcontext", "raise", "clear"};
+    for (int i = 0; i < 7; ++i)
+        if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return kUnknownMember;
+}
+
+void ErrObject::invoke(int member, InvokeKind kind, const Args& args, Variant& result)
+{
+    if (member == kDefaultMember)
+        member = ErrNumber;
+    const bool put = kind == InvokeKind::Let;
+    if (kind == InvokeKind::Set)
+        throwError(err::NoSuchMember);
+    switch (member) {
+    case ErrNumber:
+        if (put)
+            number = args.value().toLong();
+        else
+            result = Variant::longValue(number);
+        return;
+    case ErrDescription:
+        if (put)
+            description = args.value().toString();
+        else
+            result = Variant(description);
+        return;
+    case ErrSource:
+        if (put)
+            source = args.value().toString();
+        else
+            result = Variant(source);
+        return;
+    case ErrHelpFile:
+        if (put)
+            helpFile = args.value().toString();
+        else
+            result = Variant(helpFile);
+        return;
+    case ErrHelpContext:
+        if (put)
+            helpContext = args.value().toLong();
+        else
+            result = Variant::longValue(helpContext);
+        return;
+    case ErrRaise:
+        if (put)
+            throwError(err::NoSuchMember);
+        throw makeRaised(args);
+    case ErrClear:
+        if (put)
+            throwError(err::NoSuchMember);
+        clear();
+        return;
+    default: throwError(err::NoSuchMember);
+    }
+}
+
+void ErrObject::clear()
+{
+    number = 0;
+    description.clear();
+    source.clear();
+    helpFile.clear();
+    helpContext = 0;
+}
+
+void ErrObject::set(const ScriptError& e)
+{
+    number = e.number();
+    description = e.description();
+    source = e.source();
+    helpFile = e.helpFile;
+    helpContext = e.helpContext;
+}
+
+ScriptError ErrObject::makeRaised(const Args& args) const
+{
+    if (args.count() < 1 || args.count() > 5 || args.isMissing(0))
+        throwError(err::WrongArgumentCount, QStringLiteral("Err.Raise"));
+    const std::int32_t n = args[0].toLong();
+    if (n == 0)
+        throwError(err::InvalidProcedureCall, QStringLiteral("Err.Raise"));
+    const QString src = args.isMissing(1) ? QString::fromLatin1(kRuntimeErrorSource) : args[1].toString();
+    const QString desc = args.isMissing(2) ? errorDescription(n) : args[2].toString();
+    ScriptError e(n, desc, src);
+    if (!args.isMissing(3))
+        e.helpFile = args[3].toString();
+    if (!args.isMissing(4))
+        e.helpContext = args[4].toLong();
+    return e;
+}
+
+// ---- the interpreter ----
+
+Interpreter::Interpreter()
+{
+    m_globals = static_cast<Variant*>(std::calloc(size_t(kMaxGlobals), sizeof(Variant)));
+    m_stack = static_cast<Variant*>(std::calloc(size_t(kStackSlots), sizeof(Variant)));
+    if (!m_globals || !m_stack)
+        throw std::bad_alloc();
+    m_globalCapacity = kMaxGlobals;
+    m_stackTop = m_stack;
+    m_stackEnd = m_stack + kStackSlots;
+    setupGlobals();
+}
+
+Interpreter::~Interpreter()
+{
+    teardown();
+    std::free(m_globals);
+    std::free(m_stack);
+}
+
+void Interpreter::setupGlobals()
+{
+    m_registry = std::make_shared<ObjectRegistry>();
+    m_err = makeObject<ErrObject>();
+    m_errGlobal = declareGlobal(QStringLiteral("Err"), true);
+    m_globals[m_errGlobal] = Variant(static_cast<Object*>(m_err.get()));
+    registerProgId(QStringLiteral("Scripting.Dictionary"),
+                   [this] { return makeDictionary(m_registry); }, true);
+    registerProgId(QStringLiteral("VBScript.RegExp"), [] { return makeRegExp(); }, true);
+}
+
+void Interpreter::teardown()
+{
+    // Objects the script still holds go first, with their Class_Terminate.
+    for (int i = 0; i < m_globalCount; ++i)
+        m_globals[i].clear();
+    if (m_registry) {
+        m_registry->closing = true;
+        std::vector<ObjRef<Object>> keep;
+        keep.reserve(m_registry->live.size());
+        for (Collectable* c : m_registry->live)
+            keep.emplace_back(c);
+        for (auto& k : keep)
+            static_cast<Collectable*>(k.get())->clearReferences();
+        keep.clear();
+    }
+    for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
+        (*it)->vm = nullptr;
+    for (auto& u : m_units)
+        for (auto& fn : u->functions)
+            if (fn->cls)
+                fn->cls->vm = nullptr;
+    m_classes.clear();
+    m_procs.clear();
+    m_procSlots.clear();
+    m_units.clear();
+    m_globalNames.clear();
+    m_globalCount = 0;
+    globalConsts.clear();
+    memberObjects.clear();
+    m_hostFunctions.clear();
+    m_hostFunctionIds.clear();
+    m_progIds.clear();
+    m_err = ObjRef<ErrObject>();
+    m_registry.reset();
+}
+
+void Interpreter::reset()
+{
+    teardown();
+    clearInterrupt();
+    lastErrorLocation = {};
+    setupGlobals();
+}
+
+QDateTime Interpreter::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+int Interpreter::declareGlobal(const QString& name, bool readOnly)
+{
+    const QString f = name.toLower();
+    auto it = m_globalNames.find(f);
+    if (it != m_globalNames.end()) {
+        if (readOnly)
+            it->readOnly = true;
+        return it->index;
+    }
+    if (m_globalCount >= m_globalCapacity)
+        throwError(err::OutOfMemory);
+    GlobalInfo g;
+    g.index = m_globalCount++;
+    g.readOnly = readOnly;
+    m_globalNames.insert(f, g);
+    return g.index;
+}
+
+const Interpreter::GlobalInfo* Interpreter::findGlobal(QStringView name) const
+{
+    auto it = m_globalNames.constFind(name.toString().toLower());
+    return it == m_globalNames.constEnd() ? nullptr : &*it;
+}
+
+FunctionSlot* Interpreter::procedureSlot(const QString& name, bool create)
+{
+    const QString f = name.toLower();
+    auto it = m_procs.constFind(f);
+    if (it != m_procs.constEnd())
+        return *it;
+    if (!create)
+        return nullptr;
+    m_procSlots.push_back({name, nullptr});
+    FunctionSlot* slot = &m_procSlots.back();
+    m_procs.insert(f, slot);
+    return slot;
+}
+
+const Function* Interpreter::findProcedure(QStringView name) const
+{
+    auto it = m_procs.constFind(name.toString().toLower());
+    return it == m_procs.constEnd() ? nullptr : (*it)->fn;
+}
+
+std::shared_ptr<ClassInfo> Interpreter::findClass(QStringView name) const
+{
+    return m_classes.value(name.toString().toLower());
+}
+
+void Interpreter::defineClass(std::shared_ptr<ClassInfo> cls)
+{
+    m_classes.insert(cls->name.toLower(), std::move(cls));
+}
+
+int Interpreter::addHostFunction(const QString& name, HostFunction fn)
+{
+    const QString f = name.toLower();
+    auto it = m_hostFunctionIds.constFind(f);
+    if (it != m_hostFunctionIds.constEnd()) {
+        m_hostFunctions[size_t(*it)].fn = std::move(fn);
+        return *it;
+    }
+    m_hostFunctions.push_back({name, std::move(fn)});
+    const int id = int(m_hostFunctions.size()) - 1;
+    m_hostFunctionIds.insert(f, id);
+    return id;
+}
+
+int Interpreter::findHostFunction(QStringView name) const
+{
+    return m_hostFunctionIds.value(name.toString().toLower(), -1);
+}
+
+void Interpreter::registerProgId(const QString& progId, ObjectFactory factory, bool safe)
+{
+    m_progIds.insert(progId.toLower(), {std::move(factory), safe});
+}
+
+ObjRef<Object> Interpreter::createObject(const QString& progId)
+{
+    auto it = m_progIds.constFind(progId.trimmed().toLower());
+    if (it == m_progIds.constEnd() || (safeSubset && !it->safe))
+        throw ScriptError(err::CannotCreateObject, progId);
+    ObjRef<Object> o = it->factory();
+    if (!o)
+        throw ScriptError(err::CannotCreateObject, progId);
+    if (safeSubset && !o->safeForScripting())
+        throw ScriptError(err::CannotCreateObject, progId);
+    return o;
+}
+
+Variant Interpreter::errObjectValue()
+{
+    return Variant(static_cast<Object*>(m_err.get()));
+}
+
+Unit* Interpreter::addUnit(std::unique_ptr<Unit> unit)
+{
+    m_units.push_back(std::move(unit));
+    return m_units.back().get();
+}
+
+void Interpreter::releaseUnit(Unit* unit)
+{
+    for (auto it = m_units.begin(); it != m_units.end(); ++it) {
+        if (it->get() == unit) {
+            m_units.erase(it);
+            return;
+        }
+    }
+}
+
+void Interpreter::requestInterrupt(std::int32_t number, const QString& description, const QString& source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_interruptMutex);
+        m_interruptInfo = {number, description, source};
+    }
+    m_interrupt.store(true);
+}
+
+void Interpreter::clearInterrupt()
+{
+    std::lock_guard<std::mutex> lock(m_interruptMutex);
+    m_interrupt.store(false);
+    m_interruptInfo = {};
+}
+
+Interpreter::InterruptInfo Interpreter::interruptInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_interruptMutex);
+    return m_interruptInfo;
+}
+
+void Interpreter::runModule(Unit& unit)
+{
+    callFunction(*unit.main, nullptr, nullptr, 0, nullptr, m_currentFrame);
+}
+
+void Interpreter::runDynamic(Unit& unit, Frame* caller, Variant* result)
+{
+    callFunction(*unit.main, caller ? caller->me : nullptr, nullptr, 0, result, caller);
+}
+
+void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* args, int argc, Variant* result,
+                               Frame* caller)
+{
+    if (argc != fn.nparams)
+        throw ScriptError(err::WrongArgumentCount, fn.name);
+    checkInterrupt();
+    char* sp = currentStackPointer();
+    if (m_depth == 0) {
+        // Measure the thread's stack once per outermost call.
+        pthread_attr_t attr;
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &addr, &size);
+            pthread_attr_destroy(&attr);
+        }
+        m_nativeStackBase = static_cast<char*>(addr) + std::min(size, kNativeStackReserve);
+        if (!addr)
+            m_nativeStackBase = sp - 1024 * 1024;
+    }
+    if (sp < m_nativeStackBase)
+        throwError(err::OutOfStackSpace);
+    Variant* regs = m_stackTop;
+    if (regs + fn.nregs > m_stackEnd)
+        throwError(err::OutOfStackSpace);
+    m_stackTop = regs + fn.nregs;
+
+    Frame f;
+    f.fn = &fn;
+    f.me = me;
+    f.caller = caller;
+    f.bases[0] = regs;
+    f.bases[1] = const_cast<Variant*>(fn.unit->consts.data());
+    f.bases[2] = m_globals;
+    f.bases[3] = me && fn.cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
+
+    Frame* const previous = m_currentFrame;
+    struct Cleanup {
+        Interpreter& vm;
+        Variant* regs;
+        int n;
+        Frame* previous;
+        ~Cleanup()
+        {
+            for (int i = 0; i < n; ++i)
+                regs[i].clear();
+            vm.m_stackTop = regs;
+            vm.m_currentFrame = previous;
+            --vm.m_depth;
+        }
+    } cleanup{*this, regs, fn.nregs, previous};
+    ++m_depth;
+    m_currentFrame = &f;
+
+    for (int i = 0; i < argc; ++i) {
+        Variant& target = args[i]->deref();
+        if (fn.byVal[size_t(i)])
+            regs[i + 1] = target;
+        else
+            regs[i + 1] = Variant::reference(&target);
+    }
+    if (fn.kind == Function::Dynamic) {
+        // Execute and Eval see the caller's variables by reference, and its Me.
+        for (const auto& [own, outer] : fn.outerBindings) {
+            if (outer < 0)
+                regs[own] = Variant(me);
+            else if (caller)
+                regs[own] = Variant::reference(&caller->bases[0][outer].deref());
+        }
+    } else if (fn.meReg >= 0 && me) {
+        regs[fn.meReg] = Variant(me);
+    }
+    run(f);
+    if (result)
+        *result = std::move(regs[0]);
+}
+
+// ---- the instruction loop ----
+
+void Interpreter::run(Frame& f)
+{
+    const Function& fn = *f.fn;
+    const Instr* const code = fn.code.data();
+    Unit& unit = *fn.unit;
+    Variant* const bases[4] = {f.bases[0], f.bases[1], f.bases[2], f.bases[3]};
+    Variant* const R = bases[0];
+    int pc = 0;
+
+#define OPND(x) operandRef(bases, (x))
+#define RD(x) (OPND(x).deref())
+#define WR(x) (OPND(x).deref())
+
+    for (;;) {
+        try {
+            for (;;) {
+                const Instr& in = code[pc];
+                switch (in.op) {
+                case OpCode::Nop: ++pc; break;
+                case OpCode::Move: {
+                    if (in.flags & kFlagMoveSource) {
+                        Variant v = std::move(OPND(in.b));
+                        WR(in.a) = std::move(v);
+                    } else {
+                        WR(in.a) = RD(in.b);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Let: {
+                    Variant& src = RD(in.b);
+                    if (src.tag() < Variant::TString) {
+                        WR(in.a) = src;
+                    } else {
+                        Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
+                        letValue(v);
+                        WR(in.a) = std::move(v);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Set: {
+                    Variant& src = RD(in.b);
+                    if (!src.isObject())
+                        throwError(err::ObjectRequired);
+                    Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
+                    WR(in.a) = std::move(v);
+                    ++pc;
+                    break;
+                }
+                case OpCode::Clear:
+                    OPND(in.a).clear();
+                    ++pc;
+                    break;
+                case OpCode::ClearRange: {
+                    Variant* first = &OPND(in.a);
+                    for (int i = 0; i < in.b; ++i)
+                        first[i].clear();
+                    ++pc;
+                    break;
+                }
+                case OpCode::Add: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
+                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
+                        storeInt(WR(in.a), intOf(x) + intOf(y), small);
+                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble
+                               && std::isfinite(x.doubleValue() + y.doubleValue())) {
+                        WR(in.a).setDouble(x.doubleValue() + y.doubleValue());
+                    } else {
+                        Variant r = ops::add(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Sub: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
+                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
+                        storeInt(WR(in.a), intOf(x) - intOf(y), small);
+                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble
+                               && std::isfinite(x.doubleValue() - y.doubleValue())) {
+                        WR(in.a).setDouble(x.doubleValue() - y.doubleValue());
+                    } else {
+                        Variant r = ops::sub(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Mul: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
+                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
+                        storeInt(WR(in.a), intOf(x) * intOf(y), small);
+                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble
+                               && std::isfinite(x.doubleValue() * y.doubleValue())) {
+                        WR(in.a).setDouble(x.doubleValue() * y.doubleValue());
+                    } else {
+                        Variant r = ops::mul(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Div: {
+                    Variant r = ops::div(RD(in.b), RD(in.c));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::IntDiv: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) != 0) {
+                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
+                        storeInt(WR(in.a), intOf(x) / intOf(y), small);
+                    } else {
+                        Variant r = ops::intDiv(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Mod: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) != 0) {
+                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
+                        storeInt(WR(in.a), intOf(x) % intOf(y), small);
+                    } else {
+                        Variant r = ops::mod(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Pow: {
+                    Variant r = ops::pow(RD(in.b), RD(in.c));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::Concat: {
+                    Variant r = ops::concat(RD(in.b), RD(in.c));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::AppendTo: {
+                    Variant& target = WR(in.a);
+                    const Variant& v = RD(in.b);
+                    if (target.isString() && v.isString() && (target.stringRep() != v.stringRep() || !v.stringRep())) {
+                        target.appendString(v.stringView());
+                    } else {
+                        Variant r = ops::concat(target, v);
+                        target = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Eq:
+                case OpCode::Ne:
+                case OpCode::Lt:
+                case OpCode::Le:
+                case OpCode::Gt:
+                case OpCode::Ge: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    int cmp;
+                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
+                        const std::int64_t a = intOf(x), b = intOf(y);
+                        cmp = a < b ? -1 : a > b ? 1 : 0;
+                    } else {
+                        cmp = ops::compareOrder(x, y, in.flags & 3);
+                    }
+                    if (cmp == 2) {
+                        WR(in.a) = Variant::null();
+                    } else {
+                        bool r = false;
+                        switch (in.op) {
+                        case OpCode::Eq: r = cmp == 0; break;
+                        case OpCode::Ne: r = cmp != 0; break;
+                        case OpCode::Lt: r = cmp < 0; break;
+                        case OpCode::Le: r = cmp <= 0; break;
+                        case OpCode::Gt: r = cmp > 0; break;
+                        default: r = cmp >= 0; break;
+                        }
+                        WR(in.a).setBool(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Is: {
+                    const bool r = ops::is(RD(in.b), RD(in.c));
+                    WR(in.a).setBool(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::And: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
+                        WR(in.a).setBool(x.boolValue() && y.boolValue());
+                    } else {
+                        Variant r = ops::logicalAnd(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Or: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
+                        WR(in.a).setBool(x.boolValue() || y.boolValue());
+                    } else {
+                        Variant r = ops::logicalOr(x, y);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Xor: {
+                    Variant r = ops::logicalXor(RD(in.b), RD(in.c));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::Eqv: {
+                    Variant r = ops::logicalEqv(RD(in.b), RD(in.c));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::Imp: {
+                    Variant r = ops::logicalImp(RD(in.b), RD(in.c));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::Neg: {
+                    Variant r = ops::neg(RD(in.b));
+                    WR(in.a) = std::move(r);
+                    ++pc;
+                    break;
+                }
+                case OpCode::Not: {
+                    const Variant& x = RD(in.b);
+                    if (x.tag() == Variant::TBool) {
+                        WR(in.a).setBool(!x.boolValue());
+                    } else {
+                        Variant r = ops::logicalNot(x);
+                        WR(in.a) = std::move(r);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::Jmp:
+                    if (in.a <= pc)
+                        checkInterrupt();
+                    pc = in.a;
+                    break;
+                case OpCode::JmpFalse:
+                case OpCode::JmpTrue: {
+                    const Variant& c = RD(in.b);
+                    const bool t = c.tag() == Variant::TBool ? c.boolValue() : ops::truth(c);
+                    if (t == (in.op == OpCode::JmpTrue)) {
+                        if (in.a <= pc)
+                            checkInterrupt();
+                        pc = in.a;
+                    } else {
+                        ++pc;
+                    }
+                    break;
+                }
+                case OpCode::JmpCmp: {
+                    const Variant& x = RD(in.b);
+                    const Variant& y = RD(in.c);
+                    int cmp;
+                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
+                        const std::int64_t a = intOf(x), b = intOf(y);
+                        cmp = a < b ? -1 : a > b ? 1 : 0;
+                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble) {
+                        const double a = x.doubleValue(), b = y.doubleValue();
+                        cmp = a < b ? -1 : a > b ? 1 : 0;
+                    } else {
+                        cmp = ops::compareOrder(x, y, in.flags & 3);
+                    }
+                    bool r = false;
+                    if (cmp != 2) {
+                        switch (ops::Cmp((in.flags >> kFlagCmpShift) & 7)) {
+                        case ops::Cmp::Eq: r = cmp == 0; break;
+                        case ops::Cmp::Ne: r = cmp != 0; break;
+                        case ops::Cmp::Lt: r = cmp < 0; break;
+                        case ops::Cmp::Le: r = cmp <= 0; break;
+                        case ops::Cmp::Gt: r = cmp > 0; break;
+                        case ops::Cmp::Ge: r = cmp >= 0; break;
+                        }
+                    }
+                    if (r == bool(in.flags & kFlagJumpIfTrue)) {
+                        if (in.a <= pc)
+                            checkInterrupt();
+                        pc = in.a;
+                    } else {
+                        ++pc;
+                    }
+                    break;
+                }
+                case OpCode::Ret: return;
+                case OpCode::CallProc: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    const Function* target = s.method ? s.method : (s.slot ? s.slot->fn : nullptr);
+                    if (!target)
+                        throw ScriptError(err::TypeMismatch, s.errorName);
+                    Variant result;
+                    {
+                        ArgList args(bases, unit, s);
+                        callFunction(*target, s.method ? f.me : nullptr, args.ptrs(), args.count(),
+                                     (in.flags & kFlagDiscard) ? nullptr : &result, &f);
+                    }
+                    if (!(in.flags & kFlagDiscard)) {
+                        if (in.flags & kFlagLetResult)
+                            letValue(result);
+                        WR(in.a) = std::move(result);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::CallBuiltin: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    const Variant* argv[16];
+                    std::vector<const Variant*> heap;
+                    const Variant** ap = argv;
+                    if (s.operandCount > 16) {
+                        heap.resize(size_t(s.operandCount));
+                        ap = heap.data();
+                    }
+                    for (int i = 0; i < s.operandCount; ++i) {
+                        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
+                        ap[i] = op == kNoOperand ? &missingValue() : &RD(op);
+                    }
+                    BuiltinContext ctx{*this, &f};
+                    Variant result;
+                    try {
+                        result = builtinInfo(s.builtin).fn(ctx, ap, s.operandCount);
+                    } catch (ScriptError& e) {
+                        if (e.name().isEmpty() && !e.located)
+                            e.setName(s.errorName);
+                        throw;
+                    }
+                    if (!(in.flags & kFlagDiscard)) {
+                        if (in.flags & kFlagLetResult)
+                            letValue(result);
+                        WR(in.a) = std::move(result);
+                    }
+                    checkInterrupt();
+                    ++pc;
+                    break;
+                }
+                case OpCode::CallHost: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    Variant result;
+                    {
+                        ArgList args(bases, unit, s);
+                        result = hostFunction(s.hostFunction)(args.args());
+                    }
+                    if (!(in.flags & kFlagDiscard)) {
+                        if (in.flags & kFlagLetResult)
+                            letValue(result);
+                        WR(in.a) = std::move(result);
+                    }
+                    checkInterrupt();
+                    ++pc;
+                    break;
+                }
+                case OpCode::CallMember:
+                case OpCode::LetMember:
+                case OpCode::SetMember: {
+                    Site& s = unit.sites[size_t(in.c)];
+                    const Variant& ov = RD(s.object);
+                    if (!ov.isObject() || !ov.objectValue()) {
+                        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
+                        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+                    }
+                    ObjRef<Object> obj(ov.objectValue());
+                    int id = -1;
+                    const void* key = obj->dispatchKey();
+                    if (key && key == s.cacheKey) {
+                        id = s.cacheId;
+                    } else {
+                        id = obj->findMember(s.name);
+                        if (id < 0)
+                            throw ScriptError(err::NoSuchMember, s.errorName);
+                        if (key) {
+                            s.cacheKey = key;
+                            s.cacheId = id;
+                        }
+                    }
+                    Variant result;
+                    {
+                        ArgList args(bases, unit, s);
+                        if (in.op == OpCode::CallMember) {
+                            obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get,
+                                        args.args(), result);
+                        } else {
+                            // The value goes last.
+                            const int n = args.count();
+                            Variant* ptrs[17];
+                            std::vector<Variant*> heap;
+                            Variant** pp = ptrs;
+                            if (n + 1 > 17) {
+                                heap.resize(size_t(n) + 1);
+                                pp = heap.data();
+                            }
+                            for (int i = 0; i < n; ++i)
+                                pp[i] = args.ptrs()[i];
+                            pp[n] = &OPND(s.value);
+                            obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set,
+                                        Args(pp, n + 1), result);
+                        }
+                    }
+                    if (in.op == OpCode::CallMember && !(in.flags & kFlagDiscard)) {
+                        if (in.flags & kFlagLetResult)
+                            letValue(result);
+                        WR(in.a) = std::move(result);
+                    }
+                    checkInterrupt();
+                    ++pc;
+                    break;
+                }
+                case OpCode::CallValue: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    const Variant& v = RD(in.b);
+                    if (!v.isObject() || !v.objectValue())
+                        throw ScriptError(err::TypeMismatch, s.errorName);
+                    ObjRef<Object> obj(v.objectValue());
+                    Variant result;
+                    ArgList args(bases, unit, s);
+                    obj->invoke(Object::kDefaultMember, InvokeKind::Method, args.args(), result);
+                    checkInterrupt();
+                    ++pc;
+                    break;
+                }
+                case OpCode::Index: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    const Variant& base = RD(in.b);
+                    if (base.isArray() && s.operandCount == 1) {
+                        ArrayRep* a = base.arrayValue();
+                        const Variant& iv = RD(unit.operands[size_t(s.firstOperand)]);
+                        const std::int32_t i = iv.tag() == Variant::TInt ? iv.integerValue()
+                                               : iv.tag() == Variant::TLong ? iv.longValue()
+                                                                            : iv.toLong();
+                        if (a->dims() != 1 || i < a->bounds[0].lower || std::int64_t(i) - a->bounds[0].lower >= a->bounds[0].count)
+                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                        const Variant& e = a->data[size_t(i - a->bounds[0].lower)];
+                        if (e.tag() < Variant::TString || !(in.flags & kFlagLetResult) || !e.isObject()) {
+                            WR(in.a) = e;
+                        } else {
+                            Variant v = e;
+                            letValue(v);
+                            WR(in.a) = std::move(v);
+                        }
+                        ++pc;
+                        break;
+                    }
+                    Variant copies[16];
+                    Variant* ptrs[16];
+                    std::vector<Variant> heapCopies;
+                    std::vector<Variant*> heapPtrs;
+                    Variant* cp = copies;
+                    Variant** pp = ptrs;
+                    if (s.operandCount > 16) {
+                        heapCopies.resize(size_t(s.operandCount));
+                        heapPtrs.resize(size_t(s.operandCount));
+                        cp = heapCopies.data();
+                        pp = heapPtrs.data();
+                    }
+                    for (int i = 0; i < s.operandCount; ++i) {
+                        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
+                        cp[i] = op == kNoOperand ? Variant::missing() : RD(op);
+                        pp[i] = &cp[i];
+                    }
+                    Variant v = indexValue(base, pp, s.operandCount, s.errorName);
+                    if (in.flags & kFlagLetResult)
+                        letValue(v);
+                    WR(in.a) = std::move(v);
+                    ++pc;
+                    break;
+                }
+                case OpCode::LetIndex:
+                case OpCode::SetIndex: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    Variant& base = WR(in.b);
+                    Variant value = RD(s.value);
+                    if (in.op == OpCode::LetIndex) {
+                        if (!base.isObject())
+                            letValue(value);
+                    } else if (!value.isObject()) {
+                        throwError(err::ObjectRequired);
+                    }
+                    if (base.isArray()) {
+                        ArrayRep* a = base.arrayValue();
+                        if (a->ref > 1 && a->locks == 0) {
+                            base = Variant::fromArray(new ArrayRep(*a));
+                            a = base.arrayValue();
+                        }
+                        const Variant* idx[16];
+                        std::vector<const Variant*> heap;
+                        const Variant** ip = idx;
+                        if (s.operandCount > 16) {
+                            heap.resize(size_t(s.operandCount));
+                            ip = heap.data();
+                        }
+                        for (int i = 0; i < s.operandCount; ++i)
+                            ip[i] = &RD(unit.operands[size_t(s.firstOperand + i)]);
+                        qsizetype off = 0;
+                        try {
+                            off = a->offset(ip, s.operandCount);
+                        } catch (ScriptError& e) {
+                            e.setName(s.errorName);
+                            throw;
+                        }
+                        a->data[size_t(off)] = std::move(value);
+                    } else if (base.isObject() && base.objectValue()) {
+                        ObjRef<Object> obj(base.objectValue());
+                        std::vector<Variant> copies(size_t(s.operandCount) + 1);
+                        std::vector<Variant*> ptrs(size_t(s.operandCount) + 1);
+                        for (int i = 0; i < s.operandCount; ++i) {
+                            copies[size_t(i)] = RD(unit.operands[size_t(s.firstOperand + i)]);
+                            ptrs[size_t(i)] = &copies[size_t(i)];
+                        }
+                        copies.back() = std::move(value);
+                        ptrs.back() = &copies.back();
+                        Variant ignored;
+                        obj->invoke(Object::kDefaultMember, in.op == OpCode::LetIndex ? InvokeKind::Let : InvokeKind::Set,
+                                    Args(ptrs.data(), int(ptrs.size())), ignored);
+                    } else {
+                        throw ScriptError(err::TypeMismatch, s.errorName);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::LoadName: {
+                    Site& s = unit.sites[size_t(in.c)];
+                    if (s.globalIndex < 0) {
+                        if (const GlobalInfo* g = findGlobal(s.name))
+                            s.globalIndex = g->index;
+                    }
+                    Variant v;
+                    if (s.globalIndex >= 0) {
+                        v = m_globals[s.globalIndex];
+                    } else if (const Function* proc = findProcedure(s.name)) {
+                        callFunction(*proc, nullptr, nullptr, 0, &v, &f);
+                    } else if (s.explicitNames) {
+                        throw ScriptError(err::VariableUndefined, s.errorName);
+                    }
+                    if (in.flags & kFlagLetResult)
+                        letValue(v);
+                    WR(in.a) = std::move(v);
+                    ++pc;
+                    break;
+                }
+                case OpCode::StoreName: {
+                    Site& s = unit.sites[size_t(in.c)];
+                    if (s.globalIndex < 0) {
+                        if (const GlobalInfo* g = findGlobal(s.name)) {
+                            if (g->readOnly)
+                                throw ScriptError(err::IllegalAssignment, s.errorName);
+                            s.globalIndex = g->index;
+                        } else if (s.explicitNames) {
+                            throw ScriptError(err::VariableUndefined, s.errorName);
+                        } else {
+                            s.globalIndex = declareGlobal(s.name);
+                        }
+                    }
+                    Variant v = RD(in.b);
+                    if (in.flags & 1) {
+                        if (!v.isObject())
+                            throwError(err::ObjectRequired);
+                    } else {
+                        letValue(v);
+                    }
+                    m_globals[s.globalIndex] = std::move(v);
+                    ++pc;
+                    break;
+                }
+                case OpCode::CallName: {
+                    Site& s = unit.sites[size_t(in.c)];
+                    Variant result;
+                    const GlobalInfo* g = findGlobal(s.name);
+                    if (g && m_globals[g->index].isObject() && m_globals[g->index].objectValue()) {
+                        ObjRef<Object> obj(m_globals[g->index].objectValue());
+                        ArgList args(bases, unit, s);
+                        obj->invoke(Object::kDefaultMember, s.kind, args.args(), result);
+                    } else if (g && m_globals[g->index].isArray() && s.kind == InvokeKind::Get) {
+                        ArgList args(bases, unit, s);
+                        result = indexValue(m_globals[g->index], args.ptrs(), args.count(), s.errorName);
+                    } else if (const Function* proc = findProcedure(s.name)) {
+                        ArgList args(bases, unit, s);
+                        callFunction(*proc, nullptr, args.ptrs(), args.count(), &result, &f);
+                    } else {
+                        throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch,
+                                          s.errorName);
+                    }
+                    if (!(in.flags & kFlagDiscard)) {
+                        if (in.flags & kFlagLetResult)
+                            letValue(result);
+                        WR(in.a) = std::move(result);
+                    }
+                    checkInterrupt();
+                    ++pc;
+                    break;
+                }
+                case OpCode::New: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    Variant v;
+                    if (s.cls) {
+                        ObjRef<ScriptObject> o(new ScriptObject(s.cls->shared_from_this(), m_registry));
+                        if (s.cls->initialize)
+                            callFunction(*s.cls->initialize, o.get(), nullptr, 0, nullptr, &f);
+                        v = Variant(static_cast<Object*>(o.get()));
+                    } else {
+                        v = Variant(static_cast<Object*>(makeRegExp().get()));
+                    }
+                    WR(in.a) = std::move(v);
+                    ++pc;
+                    break;
+                }
+                case OpCode::DimArray: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    std::vector<ArrayRep::Bound> bounds;
+                    for (int i = 0; i < s.operandCount; ++i)
+                        bounds.push_back({0, RD(unit.operands[size_t(s.firstOperand + i)]).toLong() + 1});
+                    ArrayRep* a = ArrayRep::create(bounds);
+                    a->fixed = !bounds.empty();
+                    WR(in.a) = Variant::fromArray(a);
+                    ++pc;
+                    break;
+                }
+                case OpCode::ReDim: {
+                    const Site& s = unit.sites[size_t(in.c)];
+                    Variant& var = WR(in.a);
+                    std::vector<ArrayRep::Bound> bounds;
+                    for (int i = 0; i < s.operandCount; ++i) {
+                        const std::int32_t upper = RD(unit.operands[size_t(s.firstOperand + i)]).toLong();
+                        if (upper < -1)
+                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                        bounds.push_back({0, upper + 1});
+                    }
+                    if (var.isArray()) {
+                        ArrayRep* old = var.arrayValue();
+                        if (old->fixed || old->locks)
+                            throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
+                        if (s.preserve && !old->bounds.empty()) {
+                            if (old->bounds.size() != bounds.size())
+                                throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                            for (size_t d = 0; d + 1 < bounds.size(); ++d)
+                                if (old->bounds[d].count != bounds[d].count || old->bounds[d].lower != bounds[d].lower)
+                                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                            ArrayRep* a = ArrayRep::create(bounds);
+                            const size_t n = std::min(a->data.size(), old->data.size());
+                            if (old->ref == 1) {
+                                for (size_t k = 0; k < n; ++k)
+                                    a->data[k] = std::move(old->data[k]);
+                            } else {
+                                for (size_t k = 0; k < n; ++k)
+                                    a->data[k] = old->data[k];
+                            }
+                            var = Variant::fromArray(a);
+                            ++pc;
+                            break;
+                        }
+                    } else if (var.isObject() && var.objectValue()) {
+                        throw ScriptError(err::TypeMismatch, s.errorName);
+                    }
+                    var = Variant::fromArray(ArrayRep::create(bounds));
+                    ++pc;
+                    break;
+                }
+                case OpCode::Erase: {
+                    Variant& var = WR(in.a);
+                    if (!var.isArray())
+                        throwError(err::TypeMismatch);
+                    ArrayRep* a = var.arrayValue();
+                    if (a->locks)
+                        throwError(err::ArrayFixedOrLocked);
+                    if (a->fixed) {
+                        ArrayRep* fresh = ArrayRep::create(a->bounds);
+                        fresh->fixed = true;
+                        var = Variant::fromArray(fresh);
+                    } else {
+                        var = Variant::fromArray(new ArrayRep);
+                    }
+                    ++pc;
+                    break;
+                }
+                case OpCode::ForPrep: {
+                    Variant& counter = WR(in.a);
+                    Variant* lim = &OPND(in.b);
+                    numericForValue(lim[0]);
+                    numericForValue(lim[1]);
+                    numericForValue(counter);
+                    if (forInRange(counter, lim[0], lim[1]))
+                        ++pc;
+                    else
+                        pc = in.c;
+                    break;
+                }
+                case OpCode::ForNext: {
+                    Variant& counter = WR(in.a);
+                    const Variant* lim = &OPND(in.b);
+                    const Variant& step = lim[1];
+                    if (isIntTag(counter.tag()) && isIntTag(step.tag())) {
+                        const bool small = counter.tag() == Variant::TInt && step.tag() == Variant::TInt;
+                        storeInt(counter, intOf(counter) + intOf(step), small);
+                    } else {
+                        Variant r = ops::add(counter, step);
+                        counter = std::move(r);
+                    }
+                    checkInterrupt();
+                    if (forInRange(counter, lim[0], step))
+                        pc = in.c;
+                    else
+                        ++pc;
+                    break;
+                }
+                case OpCode::ForEachPrep: {
+                    const Variant& coll = RD(in.b);
+                    Variant it;
+                    if (coll.isArray()) {
+                        it = Variant::iterator(new ArrayEnumerator(coll));
+                    } else if (coll.isObject() && coll.objectValue()) {
+                        ObjRef<Object> o(coll.objectValue());
+                        it = Variant::iterator(o->enumerate().release());
+                    } else {
+                        throwError(err::NotACollection);
+                    }
+                    OPND(in.a) = std::move(it);
+                    ++pc;
+                    break;
+                }
+                case OpCode::ForEachNext: {
+                    Variant& it = OPND(in.a);
+                    if (it.tag() != Variant::TIter)
+                        throwError(err::ForLoopNotInitialized);
+                    checkInterrupt();
+                    Variant v;
+                    if (it.iteratorValue()->next(v)) {
+                        WR(in.b) = std::move(v);
+                        ++pc;
+                    } else {
+                        pc = in.c;
+                    }
+                    break;
+                }
+                case OpCode::OnError:
+                    f.resumeNext = in.a != 0;
+                    m_err->clear();
+                    ++pc;
+                    break;
+                case OpCode::Raise: {
+                    QString name;
+                    if (in.b != kNoOperand)
+                        name = RD(in.b).toString();
+                    throw ScriptError(in.a, name);
+                }
+                }
+            }
+        } catch (ScriptError& e) {
+            f.pc = pc;
+            if (!e.located) {
+                e.located = true;
+                e.line = fn.lines[size_t(pc)] + fn.unit->lineOffset;
+                e.column = fn.cols[size_t(pc)];
+            }
+            if (!f.resumeNext)
+                throw;
+            m_err->set(e);
+            pc = fn.resume[size_t(pc)];
+        } catch (ScriptAbort&) {
+            if (!lastErrorLocation.known) {
+                lastErrorLocation.known = true;
+                lastErrorLocation.line = fn.lines[size_t(pc)] + fn.unit->lineOffset;
+                lastErrorLocation.col = fn.cols[size_t(pc)];
+            }
+            throw;
+        }
+    }
+#undef OPND
+#undef RD
+#undef WR
+}
+
+} // namespace vbs

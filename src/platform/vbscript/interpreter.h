@@ -1,0 +1,237 @@
+#pragma once
+// The run-time state of one engine: global names, procedures, classes, the register
+// stack, the Err object, and the loop that executes compiled code.
+#include "platform/vbscript/bytecode.h"
+#include "platform/vbscript/vbsobject.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace vbs {
+
+class DialogHost;
+class ErrObject;
+
+using HostFunction = std::function<Variant(const Args&)>;
+using ObjectFactory = std::function<ObjRef<Object>()>;
+
+struct Frame {
+    Variant* bases[4] = {nullptr, nullptr, nullptr, nullptr};
+    const Function* fn = nullptr;
+    Object* me = nullptr;
+    Frame* caller = nullptr;
+    int pc = 0;
+    bool resumeNext = false;
+};
+
+// Ends a run past every On Error Resume Next (a stop requested by the host).
+class ScriptAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "script stopped"; }
+};
+
+// Where an error was raised: set by the innermost frame that sees it.
+struct ErrorLocation {
+    bool known = false;
+    int line = 0;
+    int col = 0;
+};
+
+// Objects the engine creates and that may hold references to each other (class
+// instances, dictionaries). When the engine goes, the ones that reference cycles
+// kept alive are emptied so that they are freed.
+struct ObjectRegistry;
+class Collectable : public Object {
+public:
+    explicit Collectable(std::shared_ptr<ObjectRegistry> registry);
+    ~Collectable() override;
+    virtual void clearReferences() = 0;
+
+protected:
+    std::shared_ptr<ObjectRegistry> m_registry;
+};
+
+struct ObjectRegistry {
+    std::unordered_set<Collectable*> live;
+    bool closing = false;
+};
+
+// An instance of a script class.
+class ScriptObject : public Collectable {
+public:
+    ScriptObject(std::shared_ptr<ClassInfo> cls, std::shared_ptr<ObjectRegistry> registry);
+    QString typeName() const override;
+    int findMember(QStringView name) const override;
+    void invoke(int member, InvokeKind kind, const Args& args, Variant& result) override;
+    void clearReferences() override;
+    ClassInfo& classInfo() const { return *m_class; }
+    std::vector<Variant> fields;
+
+protected:
+    void destroy() override;
+
+private:
+    std::shared_ptr<ClassInfo> m_class;
+    bool m_terminated = false;
+};
+
+class Interpreter {
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // ---- configuration ----
+    bool safeSubset = true;
+    DialogHost* dialogs = nullptr;
+    std::function<QDateTime()> clock;
+
+    // ---- names ----
+    struct GlobalInfo {
+        int index = -1;
+        bool readOnly = false; // objects added by the host, Err
+    };
+    int declareGlobal(const QString& name, bool readOnly = false);
+    const GlobalInfo* findGlobal(QStringView name) const;
+    Variant& global(int index) { return m_globals[index]; }
+    int globalCount() const { return m_globalCount; }
+    Variant* globalsData() { return m_globals; }
+
+    QHash<QString, Variant> globalConsts;
+    FunctionSlot* procedureSlot(const QString& name, bool create);
+    const Function* findProcedure(QStringView name) const;
+    std::shared_ptr<ClassInfo> findClass(QStringView name) const;
+    void defineClass(std::shared_ptr<ClassInfo> cls);
+
+    int addHostFunction(const QString& name, HostFunction fn);
+    int findHostFunction(QStringView name) const;
+    const HostFunction& hostFunction(int id) const { return m_hostFunctions[size_t(id)].fn; }
+
+    // Objects whose members are global names (AddObject with addMembers).
+    struct MemberObject {
+        int global;
+        QString name;
+    };
+    std::vector<MemberObject> memberObjects;
+
+    void registerProgId(const QString& progId, ObjectFactory factory, bool safe);
+    ObjRef<Object> createObject(const QString& progId);
+
+    // ---- code ----
+    Unit* addUnit(std::unique_ptr<Unit> unit);
+    void releaseUnit(Unit* unit); // Execute/Eval units that defined nothing lasting
+    // Runs a unit's module code in the global scope.
+    void runModule(Unit& unit);
+    // Runs a Dynamic unit (Execute, Eval) in the scope of `caller`.
+    void runDynamic(Unit& unit, Frame* caller, Variant* result);
+    void callFunction(const Function& fn, Object* me, Variant* const* args, int argc, Variant* result,
+                      Frame* caller);
+    Frame* currentFrame() const { return m_currentFrame; }
+    bool running() const { return m_depth > 0; }
+
+    // ---- errors ----
+    ErrObject& errObject() { return *m_err; }
+    Variant errObjectValue();
+    ErrorLocation lastErrorLocation;
+    const Function* lastErrorFunction = nullptr;
+
+    // ---- stop ----
+    void requestInterrupt(std::int32_t number, const QString& description, const QString& source);
+    bool interruptPending() const { return m_interrupt.load(std::memory_order_relaxed); }
+    void clearInterrupt();
+    struct InterruptInfo {
+        std::int32_t number = 0;
+        QString description;
+        QString source;
+    };
+    InterruptInfo interruptInfo() const;
+    void checkInterrupt()
+    {
+        if (m_interrupt.load(std::memory_order_relaxed))
+            throw ScriptAbort();
+    }
+
+    // ---- Rnd ----
+    std::uint32_t rndSeed = 0x50000;
+    float lastRnd = 0;
+
+    std::shared_ptr<ObjectRegistry> registry() const { return m_registry; }
+    // Drops all code, names and objects (the engine's Reset).
+    void reset();
+
+    QDateTime now() const;
+
+private:
+    friend class ScriptObject;
+    void run(Frame& f);
+    void setupGlobals();
+    void teardown();
+
+    Variant* m_globals = nullptr;
+    int m_globalCount = 0;
+    int m_globalCapacity = 0;
+    QHash<QString, GlobalInfo> m_globalNames;
+
+    std::deque<FunctionSlot> m_procSlots;
+    QHash<QString, FunctionSlot*> m_procs;
+    QHash<QString, std::shared_ptr<ClassInfo>> m_classes;
+    struct HostFn {
+        QString name;
+        HostFunction fn;
+    };
+    std::vector<HostFn> m_hostFunctions;
+    QHash<QString, int> m_hostFunctionIds;
+    struct ProgId {
+        ObjectFactory factory;
+        bool safe = true;
+    };
+    QHash<QString, ProgId> m_progIds;
+
+    std::vector<std::unique_ptr<Unit>> m_units;
+
+    Variant* m_stack = nullptr;
+    Variant* m_stackTop = nullptr;
+    Variant* m_stackEnd = nullptr;
+    int m_depth = 0;
+    char* m_nativeStackBase = nullptr;
+    std::size_t m_nativeStackLimit = 0;
+    Frame* m_currentFrame = nullptr;
+
+    ObjRef<ErrObject> m_err;
+    int m_errGlobal = -1;
+    std::shared_ptr<ObjectRegistry> m_registry;
+
+    std::atomic<bool> m_interrupt{false};
+    mutable std::mutex m_interruptMutex;
+    InterruptInfo m_interruptInfo;
+};
+
+// The Err object.
+class ErrObject : public Object {
+public:
+    QString typeName() const override { return QStringLiteral("ErrObject"); }
+    int findMember(QStringView name) const override;
+    void invoke(int member, InvokeKind kind, const Args& args, Variant& result) override;
+
+    void clear();
+    void set(const ScriptError& e);
+    // Err.Raise: the error it raises.
+    ScriptError makeRaised(const Args& args) const;
+
+    std::int32_t number = 0;
+    QString description;
+    QString source;
+    QString helpFile;
+    std::int32_t helpContext = 0;
+};
+
+} // namespace vbs
