@@ -2,7 +2,11 @@
 // Lua 5.4 (the Debian interpreter, which times itself), best of several runs each.
 //   bench_vbscript [--repeat N] [name...]    run the benchmarks (all by default)
 //   bench_vbscript --run file.vbs            run a script (print, ok) and report errors
+//   bench_vbscript --list file.vbs           show the compiled code
+#include "platform/vbscript/compiler.h"
+#include "platform/vbscript/disassembler.h"
 #include "platform/vbscript/hostobject.h"
+#include "platform/vbscript/parser.h"
 #include "platform/vbscript/scriptcontrol.h"
 
 #include <QCoreApplication>
@@ -128,6 +132,13 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--run"))
         return runScript(args[1]);
+    if (args.size() == 2 && args[0] == QLatin1String("--list")) {
+        vbs::ScriptControl sc;
+        vbs::ast::Program program = vbs::parseProgram(readFile(args[1]));
+        auto unit = vbs::compileProgram(sc.interpreter(), program, vbs::CompileMode::Global, nullptr);
+        std::printf("%s\n", qPrintable(vbs::disassemble(*unit)));
+        return 0;
+    }
     int repeat = 3;
     if (args.size() >= 2 && args[0] == QLatin1String("--repeat")) {
         repeat = std::max(1, args[1].toInt());

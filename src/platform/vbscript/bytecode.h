@@ -25,46 +25,50 @@ constexpr std::int32_t makeOperand(OperandKind kind, std::int32_t index)
 constexpr OperandKind operandKind(std::int32_t op) { return OperandKind(std::uint32_t(op) >> 29); }
 constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t(std::uint32_t(op) & 0x1FFFFFFFu); }
 
+// Instructions; the comments give the operands.
+#define VBS_OPCODES(X)                                                                                       \
+    X(Nop)                                                                                                   \
+    X(Move)        /* a <- b (raw copy) */                                                                   \
+    X(Let)         /* a <- b (an object's default value) */                                                  \
+    X(Set)         /* a <- b (object required) */                                                            \
+    X(Clear)       /* a <- Empty */                                                                          \
+    X(ClearRange)  /* registers a .. a+b-1 <- Empty (temporaries that held objects) */                       \
+    X(Add) X(Sub) X(Mul) X(Div) X(IntDiv) X(Mod) X(Pow) X(Concat) /* a <- b op c */                         \
+    X(Eq) X(Ne) X(Lt) X(Le) X(Gt) X(Ge) X(Is) /* flags: literal operands */                                 \
+    X(And) X(Or) X(Xor) X(Eqv) X(Imp)                                                                        \
+    X(Neg) X(Not)  /* a <- op b */                                                                           \
+    X(AppendTo)    /* a <- a & b (texts grow in place) */                                                    \
+    X(Jmp)         /* goto a */                                                                              \
+    X(JmpFalse)    /* if not b goto a */                                                                     \
+    X(JmpTrue)     /* if b goto a */                                                                         \
+    X(JmpCmp)      /* if (b cmp c) != flag goto a; flags: comparison and literal flags */                    \
+    X(Ret)                                                                                                   \
+    X(CallProc)    /* a <- procedure(site c) */                                                              \
+    X(CallBuiltin) /* a <- library function(site c) */                                                       \
+    X(CallHost)    /* a <- host function(site c) */                                                          \
+    X(CallMember)  /* a <- object.member(site c) */                                                          \
+    X(CallName)    /* a <- procedure or object found by name at run time (site c) */                         \
+    X(CallValue)   /* default member of b's object as a statement (site c) */                                \
+    X(Index)       /* a <- b(args) (site c): array element or default member */                              \
+    X(LetMember) X(SetMember) /* object.member(args) = value (site c) */                                     \
+    X(LetIndex) X(SetIndex)   /* b(args) = value (site c) */                                                 \
+    X(LoadName)    /* a <- variable or procedure found by name (site c) */                                   \
+    X(StoreName)   /* variable found by name <- b (site c); flags: 1 = Set */                                \
+    X(New)         /* a <- New class (site c) */                                                             \
+    X(DimArray)    /* a <- fixed array (site c: upper bounds) */                                             \
+    X(ReDim)       /* ReDim [Preserve] a (site c) */                                                         \
+    X(Erase)       /* Erase a */                                                                             \
+    X(ForPrep)     /* counter a, limit and step in b, b+1; exit to c */                                      \
+    X(ForNext)     /* counter a, limit and step in b, b+1; loop to c */                                      \
+    X(ForEachPrep) /* iterator a <- enumerator of b */                                                       \
+    X(ForEachNext) /* counter b <- next of iterator a, else goto c */                                        \
+    X(OnError)     /* a: 1 = Resume Next, 0 = GoTo 0 */                                                      \
+    X(Raise)       /* raise error a; b names the item (a constant) or -1 */
+
 enum class OpCode : std::uint16_t {
-    Nop,
-    Move,   // a <- b (raw copy)
-    Let,    // a <- b (value of an object's default member)
-    Set,    // a <- b (object required)
-    Clear,  // a <- Empty
-    ClearRange, // registers a .. a+b-1 <- Empty (temporaries that held call results)
-    Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, // a <- b op c
-    Eq, Ne, Lt, Le, Gt, Ge, Is,                   // flags: literal operands
-    And, Or, Xor, Eqv, Imp,
-    Neg, Not,                                     // a <- op b
-    AppendTo, // a <- a & b (texts grow in place)
-    Jmp,      // goto a
-    JmpFalse, // if not b goto a
-    JmpTrue,  // if b goto a
-    JmpCmp,   // if not (b cmp c) goto a; flags: comparison and literal flags
-    Ret,
-    CallProc,    // a <- procedure(site c)
-    CallBuiltin, // a <- builtin(site c)
-    CallHost,    // a <- host function(site c)
-    CallMember,  // a <- object.member(site c)
-    CallName,    // a <- procedure found by name at run time (site c)
-    CallValue,   // default member of a variable's object as a statement (site c)
-    Index,       // a <- variable(args) (site c): array element or default member
-    LetMember,   // object.member(args) = value (site c)
-    SetMember,
-    LetIndex,    // variable(args) = value (site c)
-    SetIndex,
-    LoadName,    // a <- variable or procedure found by name (site c)
-    StoreName,   // variable found by name <- b (site c); flags: 1 = Set
-    New,         // a <- New class (site c)
-    DimArray,    // a <- fixed array (site c: bounds in constants)
-    ReDim,       // ReDim [Preserve] a (site c)
-    Erase,       // Erase a
-    ForPrep,     // counter a, limit/step at b, b+1; exit to c
-    ForNext,     // counter a, limit/step at b; loop to c
-    ForEachPrep, // iterator a <- enumerator of b
-    ForEachNext, // counter b <- next of iterator a, else goto c
-    OnError,     // a: 1 = Resume Next, 0 = GoTo 0
-    Raise,       // raise error a; b names the item (constant) or -1
+#define VBS_ENUM(name) name,
+    VBS_OPCODES(VBS_ENUM)
+#undef VBS_ENUM
 };
 
 // Flags of an instruction.
@@ -139,7 +143,7 @@ struct Function {
     ClassInfo* cls = nullptr;
     bool isPublic = true;
     int nparams = 0;
-    std::vector<bool> byVal;
+    std::vector<std::uint8_t> byVal; // per parameter
     int nregs = 0;
     int meReg = -1; // methods: the register that holds Me
     std::vector<Instr> code;

@@ -652,6 +652,7 @@ private:
                     r.count = int(idx.size());
                     unit->operands.insert(unit->operands.end(), idx.begin(), idx.end());
                     r.temp = allocTemp();
+                    markDirty(r.temp);
                     refs.push_back(r);
                     continue;
                 }
@@ -665,6 +666,10 @@ private:
             } else {
                 expr(*inner, r.operand, false);
             }
+            // Operators never yield objects; anything else may, and is emptied after
+            // the statement so that the object goes when the script drops it.
+            if (inner->kind != ExprKind::Literal && inner->kind != ExprKind::Unary && inner->kind != ExprKind::Binary)
+                markDirty(r.operand);
             refs.push_back(r);
         }
         Site& s = site(siteIndex);
@@ -724,7 +729,6 @@ private:
         if (let)
             flags |= kFlagLetResult;
         put(OpCode::CallBuiltin, target, kNoOperand, si, flags);
-        markDirty(target);
         return target;
     }
 
@@ -740,7 +744,6 @@ private:
             flags |= kFlagLetResult;
         // The result may land in an argument's temporary: it is written after the call.
         put(op, target, kNoOperand, si, flags);
-        markDirty(target);
         return target;
     }
 
@@ -831,7 +834,6 @@ private:
         if (let)
             flags |= kFlagLetResult;
         put(OpCode::CallMember, target, kNoOperand, si, flags);
-        markDirty(target);
         return target;
     }
 
@@ -845,7 +847,9 @@ private:
             }
             return st->withStack.back();
         }
-        return expr(*member.left, kNoOperand, false);
+        const std::int32_t object = expr(*member.left, kNoOperand, false);
+        markDirty(object); // an object in a temporary: emptied after the statement
+        return object;
     }
 
     // obj.name(args) in any role. Me.name resolves inside the class.
@@ -927,7 +931,6 @@ private:
         site(si).errorName = name;
         const std::int32_t target = resultTarget(dst);
         put(OpCode::Index, target, var, si, let ? kFlagLetResult : 0);
-        markDirty(target);
         return target;
     }
 
@@ -1028,7 +1031,6 @@ private:
             site(si).explicitNames = explicitNames;
             const std::int32_t target = resultTarget(dst);
             put(OpCode::LoadName, target, kNoOperand, si, let ? kFlagLetResult : 0);
-            markDirty(target);
             return target;
         }
         const int si = newSite();
@@ -1091,6 +1093,7 @@ private:
         // (expression)(args): index the value.
         const int m = st->tempTop;
         const std::int32_t base = expr(callee, kNoOperand, false);
+        markDirty(base);
         const std::int32_t r = indexRead(base, exprText(&callee), e.args, discard ? kNoOperand : dst, discard, let);
         if (discard)
             st->tempTop = m;
@@ -1114,7 +1117,6 @@ private:
         }
         const std::int32_t target = resultTarget(dst);
         put(OpCode::New, target, kNoOperand, si);
-        markDirty(target);
         return target;
     }
 

@@ -30,6 +30,55 @@ const Variant& missingValue()
     return v;
 }
 
+// An array element passed by reference: the array is made unshared, locked against
+// resizing and kept alive until the call returns. Values that are no arrays (an
+// object's default member) are passed through the fallback temporary.
+Variant* lockElement(Variant* const* bases, const Unit& unit, const ArgRef& r, std::vector<ArrayRep*>& locked)
+{
+    Variant& var = operandRef(bases, r.operand).deref();
+    const Variant* idx[16];
+    std::vector<const Variant*> heapIdx;
+    const Variant** ip = idx;
+    if (r.count > 16) {
+        heapIdx.resize(size_t(r.count));
+        ip = heapIdx.data();
+    }
+    for (int k = 0; k < r.count; ++k) {
+        const std::int32_t op = unit.operands[size_t(r.first + k)];
+        ip[k] = &operandRef(bases, op).deref();
+    }
+    if (var.isArray()) {
+        ArrayRep* a = var.arrayValue();
+        if (a->ref > 1 && a->locks == 0) {
+            var = Variant::fromArray(new ArrayRep(*a));
+            a = var.arrayValue();
+        }
+        const qsizetype off = a->offset(ip, r.count);
+        ++a->locks;
+        a->addRef();
+        locked.push_back(a);
+        return &a->data[size_t(off)];
+    }
+    Variant& t = operandRef(bases, r.temp);
+    if (!var.isObject())
+        throwError(err::TypeMismatch);
+    Object* o = var.objectValue();
+    if (!o)
+        throwError(err::ObjectVariableNotSet);
+    std::vector<Variant> copies;
+    copies.reserve(size_t(r.count));
+    std::vector<Variant*> ptrs;
+    for (int k = 0; k < r.count; ++k)
+        copies.push_back(*ip[k]);
+    for (auto& c : copies)
+        ptrs.push_back(&c);
+    ObjRef<Object> keep(o);
+    Variant result;
+    o->invoke(Object::kDefaultMember, InvokeKind::Get, Args(ptrs.data(), int(ptrs.size())), result);
+    t = std::move(result);
+    return &t;
+}
+
 // Arguments of a call as pointers to the caller's variables, elements and temporaries.
 class ArgList {
 public:
@@ -52,7 +101,7 @@ public:
                 m_ptrs[i] = &t;
                 break;
             }
-            case ArgRef::Elem: m_ptrs[i] = element(bases, unit, r); break;
+            case ArgRef::Elem: m_ptrs[i] = lockElement(bases, unit, r, m_locked); break;
             }
         }
     }
@@ -73,55 +122,6 @@ public:
     Args args() const { return Args(m_ptrs, m_count); }
 
 private:
-    Variant* element(Variant* const* bases, const Unit& unit, const ArgRef& r)
-    {
-        Variant& var = operandRef(bases, r.operand).deref();
-        const Variant* idx[16];
-        std::vector<const Variant*> heapIdx;
-        const Variant** ip = idx;
-        if (r.count > 16) {
-            heapIdx.resize(size_t(r.count));
-            ip = heapIdx.data();
-        }
-        for (int k = 0; k < r.count; ++k) {
-            const std::int32_t op = unit.operands[size_t(r.first + k)];
-            ip[k] = &operandRef(bases, op).deref();
-        }
-        if (var.isArray()) {
-            ArrayRep* a = var.arrayValue();
-            if (a->ref > 1 && a->locks == 0) {
-                var = Variant::fromArray(new ArrayRep(*a));
-                a = var.arrayValue();
-            }
-            const qsizetype off = a->offset(ip, r.count);
-            ++a->locks;
-            a->addRef();
-            m_locked.push_back(a);
-            return &a->data[size_t(off)];
-        }
-        // Not an array (an object's default member, say): pass the value.
-        Variant& t = operandRef(bases, r.temp);
-        if (var.isObject()) {
-            std::vector<Variant> copies;
-            copies.reserve(size_t(r.count));
-            std::vector<Variant*> ptrs;
-            for (int k = 0; k < r.count; ++k)
-                copies.push_back(*ip[k]);
-            for (auto& c : copies)
-                ptrs.push_back(&c);
-            Object* o = var.objectValue();
-            if (!o)
-                throwError(err::ObjectVariableNotSet);
-            ObjRef<Object> keep(o);
-            Variant result;
-            o->invoke(Object::kDefaultMember, InvokeKind::Get, Args(ptrs.data(), int(ptrs.size())), result);
-            t = std::move(result);
-        } else {
-            throwError(err::TypeMismatch);
-        }
-        return &t;
-    }
-
     static constexpr int kInline = 8;
     Variant* m_inline[kInline];
     Variant** m_ptrs = m_inline;
@@ -195,17 +195,17 @@ void letValue(Variant& v)
     }
 }
 
-inline std::int64_t intOf(const Variant& v)
+[[gnu::always_inline]] inline std::int64_t intOf(const Variant& v)
 {
     return v.tag() == Variant::TInt ? v.integerValue() : v.longValue();
 }
 
-inline bool isIntTag(Variant::Tag t)
+[[gnu::always_inline]] inline bool isIntTag(Variant::Tag t)
 {
     return t == Variant::TInt || t == Variant::TLong;
 }
 
-inline void storeInt(Variant& out, std::int64_t r, bool wasInteger)
+[[gnu::always_inline]] inline void storeInt(Variant& out, std::int64_t r, bool wasInteger)
 {
     if (wasInteger && r >= -32768 && r <= 32767)
         out.setInteger(std::int16_t(r));
@@ -801,802 +801,958 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
 
 // ---- the instruction loop ----
 
-void Interpreter::run(Frame& f)
+namespace {
+constexpr size_t kMaxCallDepth = 20000;
+}
+
+Frame& Interpreter::pushFrame()
 {
-    const Function& fn = *f.fn;
-    const Instr* const code = fn.code.data();
-    Unit& unit = *fn.unit;
-    Variant* const bases[4] = {f.bases[0], f.bases[1], f.bases[2], f.bases[3]};
-    Variant* const R = bases[0];
+    if (m_frameTop >= kMaxCallDepth)
+        throwError(err::OutOfStackSpace);
+    if (m_frameTop == m_frames.size())
+        m_frames.emplace_back();
+    Frame& f = m_frames[m_frameTop++];
+    f.resumeNext = false;
+    f.pc = 0;
+    return f;
+}
+
+// Empties the registers of a call made inside the loop and drops the frame.
+void Interpreter::popFrame(Frame& frame)
+{
+    Variant* regs = frame.bases[0];
+    const int n = frame.fn->nregs;
+    for (int i = 0; i < n; ++i)
+        regs[i].clear();
+    m_stackTop = regs;
+    for (ArrayRep* a : frame.locked) {
+        --a->locks;
+        a->release();
+    }
+    frame.locked.clear();
+    --m_frameTop;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline bool isFastNumber(Variant::Tag t)
+{
+    return t == Variant::TInt || t == Variant::TLong || t == Variant::TDouble;
+}
+
+[[gnu::always_inline]] inline double fastNumber(const Variant& v)
+{
+    switch (v.tag()) {
+    case Variant::TInt: return v.integerValue();
+    case Variant::TLong: return v.longValue();
+    default: return v.doubleValue();
+    }
+}
+
+// -1, 0, 1 for numbers and texts without conversion; 3 when the general rules apply.
+[[gnu::always_inline]] inline int fastCompare(const Variant& x, const Variant& y)
+{
+    const Variant::Tag tx = x.tag(), ty = y.tag();
+    if (isIntTag(tx) && isIntTag(ty)) {
+        const std::int64_t a = intOf(x), b = intOf(y);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (isFastNumber(tx) && isFastNumber(ty)) {
+        const double a = fastNumber(x), b = fastNumber(y);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (tx == Variant::TString && ty == Variant::TString)
+        return ops::compareStrings(x.stringView(), y.stringView(), false);
+    return 3;
+}
+
+[[gnu::always_inline]] inline bool cmpResult(ops::Cmp op, int cmp)
+{
+    switch (op) {
+    case ops::Cmp::Eq: return cmp == 0;
+    case ops::Cmp::Ne: return cmp != 0;
+    case ops::Cmp::Lt: return cmp < 0;
+    case ops::Cmp::Le: return cmp <= 0;
+    case ops::Cmp::Gt: return cmp > 0;
+    case ops::Cmp::Ge: return cmp >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+void Interpreter::run(Frame& entry)
+{
+    // The state of the running frame; calls of script procedures switch it in place.
+    Frame* cur = &entry;
+    const Function* fn = entry.fn;
+    const Instr* code = fn->code.data();
+    Unit* unit = fn->unit;
+    Variant* bases[4] = {entry.bases[0], entry.bases[1], entry.bases[2], entry.bases[3]};
     int pc = 0;
+    // Switches to another frame (macros rather than lambdas keep the state in registers).
+#define LOAD_FRAME(frame)                                                                                    \
+    do {                                                                                                     \
+        cur = (frame);                                                                                       \
+        m_currentFrame = cur;                                                                                \
+        fn = cur->fn;                                                                                        \
+        code = fn->code.data();                                                                              \
+        unit = fn->unit;                                                                                     \
+        bases[0] = cur->bases[0];                                                                            \
+        bases[1] = cur->bases[1];                                                                            \
+        bases[2] = cur->bases[2];                                                                            \
+        bases[3] = cur->bases[3];                                                                            \
+    } while (0)
+    // Leaves the frame of an in-loop call after an error; back at its call.
+#define UNWIND_ONE                                                                                           \
+    do {                                                                                                     \
+        Frame* done_ = cur;                                                                                  \
+        const int returnPc_ = done_->returnPc;                                                               \
+        Frame* caller_ = done_->caller;                                                                      \
+        popFrame(*done_);                                                                                    \
+        LOAD_FRAME(caller_);                                                                                 \
+        pc = returnPc_;                                                                                      \
+    } while (0)
+
+    // Threaded dispatch: each instruction jumps straight to the next one's code.
+    static const void* const labels[] = {
+#define VBS_LABEL(name) &&L_##name,
+        VBS_OPCODES(VBS_LABEL)
+#undef VBS_LABEL
+    };
 
 #define OPND(x) operandRef(bases, (x))
 #define RD(x) (OPND(x).deref())
 #define WR(x) (OPND(x).deref())
+// The frame keeps the current position for the error handler, so that pc itself can
+// stay in a register.
+#define NEXT                                                                                                 \
+    do {                                                                                                     \
+        cur->pc = pc;                                                                                        \
+        goto* labels[size_t(code[pc].op)];                                                                   \
+    } while (0)
+#define STEP                                                                                                 \
+    do {                                                                                                     \
+        ++pc;                                                                                                \
+        NEXT;                                                                                                \
+    } while (0)
+#define JUMP(target)                                                                                         \
+    do {                                                                                                     \
+        const int t_ = (target);                                                                             \
+        if (t_ <= pc)                                                                                        \
+            checkInterrupt();                                                                                \
+        pc = t_;                                                                                             \
+        NEXT;                                                                                                \
+    } while (0)
+
+#define ARITH(fastOp, slowFn)                                                                                \
+    {                                                                                                        \
+        const Instr& in = code[pc];                                                                          \
+        const Variant& x = RD(in.b);                                                                         \
+        const Variant& y = RD(in.c);                                                                         \
+        const Variant::Tag tx = x.tag(), ty = y.tag();                                                       \
+        if (isIntTag(tx) && isIntTag(ty)) {                                                                  \
+            storeInt(WR(in.a), intOf(x) fastOp intOf(y), tx == Variant::TInt && ty == Variant::TInt);        \
+            STEP;                                                                                            \
+        }                                                                                                    \
+        if (isFastNumber(tx) && isFastNumber(ty)) {                                                          \
+            const double r = fastNumber(x) fastOp fastNumber(y);                                             \
+            if (std::isfinite(r)) {                                                                          \
+                WR(in.a).setDouble(r);                                                                       \
+                STEP;                                                                                        \
+            }                                                                                                \
+        }                                                                                                    \
+        Variant r = slowFn(x, y);                                                                            \
+        WR(in.a) = std::move(r);                                                                             \
+        STEP;                                                                                                \
+    }
+
+#define BINARY(slowFn)                                                                                       \
+    {                                                                                                        \
+        const Instr& in = code[pc];                                                                          \
+        Variant r = slowFn(RD(in.b), RD(in.c));                                                              \
+        WR(in.a) = std::move(r);                                                                             \
+        STEP;                                                                                                \
+    }
+
+#define COMPARE(cmpOp)                                                                                       \
+    {                                                                                                        \
+        const Instr& in = code[pc];                                                                          \
+        const Variant& x = RD(in.b);                                                                         \
+        const Variant& y = RD(in.c);                                                                         \
+        int cmp = fastCompare(x, y);                                                                         \
+        if (cmp == 3)                                                                                        \
+            cmp = ops::compareOrder(x, y, in.flags & 3);                                                     \
+        if (cmp == 2)                                                                                        \
+            WR(in.a) = Variant::null();                                                                      \
+        else                                                                                                 \
+            WR(in.a).setBool(cmpResult(cmpOp, cmp));                                                         \
+        STEP;                                                                                                \
+    }
 
     for (;;) {
         try {
-            for (;;) {
-                const Instr& in = code[pc];
-                switch (in.op) {
-                case OpCode::Nop: ++pc; break;
-                case OpCode::Move: {
-                    if (in.flags & kFlagMoveSource) {
-                        Variant v = std::move(OPND(in.b));
-                        WR(in.a) = std::move(v);
-                    } else {
-                        WR(in.a) = RD(in.b);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Let: {
-                    Variant& src = RD(in.b);
-                    if (src.tag() < Variant::TString) {
-                        WR(in.a) = src;
-                    } else {
-                        Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
-                        letValue(v);
-                        WR(in.a) = std::move(v);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Set: {
-                    Variant& src = RD(in.b);
-                    if (!src.isObject())
-                        throwError(err::ObjectRequired);
-                    Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
-                    WR(in.a) = std::move(v);
-                    ++pc;
-                    break;
-                }
-                case OpCode::Clear:
-                    OPND(in.a).clear();
-                    ++pc;
-                    break;
-                case OpCode::ClearRange: {
-                    Variant* first = &OPND(in.a);
-                    for (int i = 0; i < in.b; ++i)
-                        first[i].clear();
-                    ++pc;
-                    break;
-                }
-                case OpCode::Add: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
-                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
-                        storeInt(WR(in.a), intOf(x) + intOf(y), small);
-                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble
-                               && std::isfinite(x.doubleValue() + y.doubleValue())) {
-                        WR(in.a).setDouble(x.doubleValue() + y.doubleValue());
-                    } else {
-                        Variant r = ops::add(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Sub: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
-                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
-                        storeInt(WR(in.a), intOf(x) - intOf(y), small);
-                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble
-                               && std::isfinite(x.doubleValue() - y.doubleValue())) {
-                        WR(in.a).setDouble(x.doubleValue() - y.doubleValue());
-                    } else {
-                        Variant r = ops::sub(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Mul: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
-                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
-                        storeInt(WR(in.a), intOf(x) * intOf(y), small);
-                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble
-                               && std::isfinite(x.doubleValue() * y.doubleValue())) {
-                        WR(in.a).setDouble(x.doubleValue() * y.doubleValue());
-                    } else {
-                        Variant r = ops::mul(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Div: {
-                    Variant r = ops::div(RD(in.b), RD(in.c));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::IntDiv: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) != 0) {
-                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
-                        storeInt(WR(in.a), intOf(x) / intOf(y), small);
-                    } else {
-                        Variant r = ops::intDiv(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Mod: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) != 0) {
-                        const bool small = x.tag() == Variant::TInt && y.tag() == Variant::TInt;
-                        storeInt(WR(in.a), intOf(x) % intOf(y), small);
-                    } else {
-                        Variant r = ops::mod(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Pow: {
-                    Variant r = ops::pow(RD(in.b), RD(in.c));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::Concat: {
-                    Variant r = ops::concat(RD(in.b), RD(in.c));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::AppendTo: {
-                    Variant& target = WR(in.a);
-                    const Variant& v = RD(in.b);
-                    if (target.isString() && v.isString() && (target.stringRep() != v.stringRep() || !v.stringRep())) {
-                        target.appendString(v.stringView());
-                    } else {
-                        Variant r = ops::concat(target, v);
-                        target = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Eq:
-                case OpCode::Ne:
-                case OpCode::Lt:
-                case OpCode::Le:
-                case OpCode::Gt:
-                case OpCode::Ge: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    int cmp;
-                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
-                        const std::int64_t a = intOf(x), b = intOf(y);
-                        cmp = a < b ? -1 : a > b ? 1 : 0;
-                    } else {
-                        cmp = ops::compareOrder(x, y, in.flags & 3);
-                    }
-                    if (cmp == 2) {
-                        WR(in.a) = Variant::null();
-                    } else {
-                        bool r = false;
-                        switch (in.op) {
-                        case OpCode::Eq: r = cmp == 0; break;
-                        case OpCode::Ne: r = cmp != 0; break;
-                        case OpCode::Lt: r = cmp < 0; break;
-                        case OpCode::Le: r = cmp <= 0; break;
-                        case OpCode::Gt: r = cmp > 0; break;
-                        default: r = cmp >= 0; break;
-                        }
-                        WR(in.a).setBool(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Is: {
-                    const bool r = ops::is(RD(in.b), RD(in.c));
-                    WR(in.a).setBool(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::And: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
-                        WR(in.a).setBool(x.boolValue() && y.boolValue());
-                    } else {
-                        Variant r = ops::logicalAnd(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Or: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
-                        WR(in.a).setBool(x.boolValue() || y.boolValue());
-                    } else {
-                        Variant r = ops::logicalOr(x, y);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Xor: {
-                    Variant r = ops::logicalXor(RD(in.b), RD(in.c));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::Eqv: {
-                    Variant r = ops::logicalEqv(RD(in.b), RD(in.c));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::Imp: {
-                    Variant r = ops::logicalImp(RD(in.b), RD(in.c));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::Neg: {
-                    Variant r = ops::neg(RD(in.b));
-                    WR(in.a) = std::move(r);
-                    ++pc;
-                    break;
-                }
-                case OpCode::Not: {
-                    const Variant& x = RD(in.b);
-                    if (x.tag() == Variant::TBool) {
-                        WR(in.a).setBool(!x.boolValue());
-                    } else {
-                        Variant r = ops::logicalNot(x);
-                        WR(in.a) = std::move(r);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::Jmp:
-                    if (in.a <= pc)
-                        checkInterrupt();
-                    pc = in.a;
-                    break;
-                case OpCode::JmpFalse:
-                case OpCode::JmpTrue: {
-                    const Variant& c = RD(in.b);
-                    const bool t = c.tag() == Variant::TBool ? c.boolValue() : ops::truth(c);
-                    if (t == (in.op == OpCode::JmpTrue)) {
-                        if (in.a <= pc)
-                            checkInterrupt();
-                        pc = in.a;
-                    } else {
-                        ++pc;
-                    }
-                    break;
-                }
-                case OpCode::JmpCmp: {
-                    const Variant& x = RD(in.b);
-                    const Variant& y = RD(in.c);
-                    int cmp;
-                    if (isIntTag(x.tag()) && isIntTag(y.tag())) {
-                        const std::int64_t a = intOf(x), b = intOf(y);
-                        cmp = a < b ? -1 : a > b ? 1 : 0;
-                    } else if (x.tag() == Variant::TDouble && y.tag() == Variant::TDouble) {
-                        const double a = x.doubleValue(), b = y.doubleValue();
-                        cmp = a < b ? -1 : a > b ? 1 : 0;
-                    } else {
-                        cmp = ops::compareOrder(x, y, in.flags & 3);
-                    }
-                    bool r = false;
-                    if (cmp != 2) {
-                        switch (ops::Cmp((in.flags >> kFlagCmpShift) & 7)) {
-                        case ops::Cmp::Eq: r = cmp == 0; break;
-                        case ops::Cmp::Ne: r = cmp != 0; break;
-                        case ops::Cmp::Lt: r = cmp < 0; break;
-                        case ops::Cmp::Le: r = cmp <= 0; break;
-                        case ops::Cmp::Gt: r = cmp > 0; break;
-                        case ops::Cmp::Ge: r = cmp >= 0; break;
-                        }
-                    }
-                    if (r == bool(in.flags & kFlagJumpIfTrue)) {
-                        if (in.a <= pc)
-                            checkInterrupt();
-                        pc = in.a;
-                    } else {
-                        ++pc;
-                    }
-                    break;
-                }
-                case OpCode::Ret: return;
-                case OpCode::CallProc: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    const Function* target = s.method ? s.method : (s.slot ? s.slot->fn : nullptr);
-                    if (!target)
-                        throw ScriptError(err::TypeMismatch, s.errorName);
-                    Variant result;
-                    {
-                        ArgList args(bases, unit, s);
-                        callFunction(*target, s.method ? f.me : nullptr, args.ptrs(), args.count(),
-                                     (in.flags & kFlagDiscard) ? nullptr : &result, &f);
-                    }
-                    if (!(in.flags & kFlagDiscard)) {
-                        if (in.flags & kFlagLetResult)
-                            letValue(result);
-                        WR(in.a) = std::move(result);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::CallBuiltin: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    const Variant* argv[16];
-                    std::vector<const Variant*> heap;
-                    const Variant** ap = argv;
-                    if (s.operandCount > 16) {
-                        heap.resize(size_t(s.operandCount));
-                        ap = heap.data();
-                    }
-                    for (int i = 0; i < s.operandCount; ++i) {
-                        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
-                        ap[i] = op == kNoOperand ? &missingValue() : &RD(op);
-                    }
-                    BuiltinContext ctx{*this, &f};
-                    Variant result;
-                    try {
-                        result = builtinInfo(s.builtin).fn(ctx, ap, s.operandCount);
-                    } catch (ScriptError& e) {
-                        if (e.name().isEmpty() && !e.located)
-                            e.setName(s.errorName);
-                        throw;
-                    }
-                    if (!(in.flags & kFlagDiscard)) {
-                        if (in.flags & kFlagLetResult)
-                            letValue(result);
-                        WR(in.a) = std::move(result);
-                    }
-                    checkInterrupt();
-                    ++pc;
-                    break;
-                }
-                case OpCode::CallHost: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    Variant result;
-                    {
-                        ArgList args(bases, unit, s);
-                        result = hostFunction(s.hostFunction)(args.args());
-                    }
-                    if (!(in.flags & kFlagDiscard)) {
-                        if (in.flags & kFlagLetResult)
-                            letValue(result);
-                        WR(in.a) = std::move(result);
-                    }
-                    checkInterrupt();
-                    ++pc;
-                    break;
-                }
-                case OpCode::CallMember:
-                case OpCode::LetMember:
-                case OpCode::SetMember: {
-                    Site& s = unit.sites[size_t(in.c)];
-                    const Variant& ov = RD(s.object);
-                    if (!ov.isObject() || !ov.objectValue()) {
-                        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
-                        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
-                    }
-                    ObjRef<Object> obj(ov.objectValue());
-                    int id = -1;
-                    const void* key = obj->dispatchKey();
-                    if (key && key == s.cacheKey) {
-                        id = s.cacheId;
-                    } else {
-                        id = obj->findMember(s.name);
-                        if (id < 0)
-                            throw ScriptError(err::NoSuchMember, s.errorName);
-                        if (key) {
-                            s.cacheKey = key;
-                            s.cacheId = id;
-                        }
-                    }
-                    Variant result;
-                    {
-                        ArgList args(bases, unit, s);
-                        if (in.op == OpCode::CallMember) {
-                            obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get,
-                                        args.args(), result);
-                        } else {
-                            // The value goes last.
-                            const int n = args.count();
-                            Variant* ptrs[17];
-                            std::vector<Variant*> heap;
-                            Variant** pp = ptrs;
-                            if (n + 1 > 17) {
-                                heap.resize(size_t(n) + 1);
-                                pp = heap.data();
-                            }
-                            for (int i = 0; i < n; ++i)
-                                pp[i] = args.ptrs()[i];
-                            pp[n] = &OPND(s.value);
-                            obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set,
-                                        Args(pp, n + 1), result);
-                        }
-                    }
-                    if (in.op == OpCode::CallMember && !(in.flags & kFlagDiscard)) {
-                        if (in.flags & kFlagLetResult)
-                            letValue(result);
-                        WR(in.a) = std::move(result);
-                    }
-                    checkInterrupt();
-                    ++pc;
-                    break;
-                }
-                case OpCode::CallValue: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    const Variant& v = RD(in.b);
-                    if (!v.isObject() || !v.objectValue())
-                        throw ScriptError(err::TypeMismatch, s.errorName);
-                    ObjRef<Object> obj(v.objectValue());
-                    Variant result;
-                    ArgList args(bases, unit, s);
-                    obj->invoke(Object::kDefaultMember, InvokeKind::Method, args.args(), result);
-                    checkInterrupt();
-                    ++pc;
-                    break;
-                }
-                case OpCode::Index: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    const Variant& base = RD(in.b);
-                    if (base.isArray() && s.operandCount == 1) {
-                        ArrayRep* a = base.arrayValue();
-                        const Variant& iv = RD(unit.operands[size_t(s.firstOperand)]);
-                        const std::int32_t i = iv.tag() == Variant::TInt ? iv.integerValue()
-                                               : iv.tag() == Variant::TLong ? iv.longValue()
-                                                                            : iv.toLong();
-                        if (a->dims() != 1 || i < a->bounds[0].lower || std::int64_t(i) - a->bounds[0].lower >= a->bounds[0].count)
-                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                        const Variant& e = a->data[size_t(i - a->bounds[0].lower)];
-                        if (e.tag() < Variant::TString || !(in.flags & kFlagLetResult) || !e.isObject()) {
-                            WR(in.a) = e;
-                        } else {
-                            Variant v = e;
-                            letValue(v);
-                            WR(in.a) = std::move(v);
-                        }
-                        ++pc;
+            NEXT;
+
+        L_Nop:
+            STEP;
+        L_Move: {
+            const Instr& in = code[pc];
+            if (in.flags & kFlagMoveSource) {
+                Variant v = std::move(OPND(in.b));
+                WR(in.a) = std::move(v);
+            } else {
+                WR(in.a) = RD(in.b);
+            }
+            STEP;
+        }
+        L_Let: {
+            const Instr& in = code[pc];
+            Variant& src = RD(in.b);
+            if (src.tag() < Variant::TString) {
+                WR(in.a) = src;
+            } else {
+                Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
+                letValue(v);
+                WR(in.a) = std::move(v);
+            }
+            STEP;
+        }
+        L_Set: {
+            const Instr& in = code[pc];
+            Variant& src = RD(in.b);
+            if (!src.isObject())
+                throwError(err::ObjectRequired);
+            Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+        L_Clear:
+            OPND(code[pc].a).clear();
+            STEP;
+        L_ClearRange: {
+            const Instr& in = code[pc];
+            Variant* first = &OPND(in.a);
+            for (int i = 0; i < in.b; ++i)
+                first[i].clear();
+            STEP;
+        }
+        L_Add:
+            ARITH(+, ops::add)
+        L_Sub:
+            ARITH(-, ops::sub)
+        L_Mul:
+            ARITH(*, ops::mul)
+        L_Div:
+            BINARY(ops::div)
+        L_IntDiv: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) > 0) {
+                // 32-bit division: both fit, and a positive divisor cannot overflow.
+                const std::int32_t q = std::int32_t(intOf(x)) / std::int32_t(intOf(y));
+                storeInt(WR(in.a), q, x.tag() == Variant::TInt && y.tag() == Variant::TInt);
+                STEP;
+            }
+            Variant r = ops::intDiv(x, y);
+            WR(in.a) = std::move(r);
+            STEP;
+        }
+        L_Mod: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) > 0) {
+                // 32-bit division: both fit, and a positive divisor cannot overflow.
+                const std::int32_t q = std::int32_t(intOf(x)) % std::int32_t(intOf(y));
+                storeInt(WR(in.a), q, x.tag() == Variant::TInt && y.tag() == Variant::TInt);
+                STEP;
+            }
+            Variant r = ops::mod(x, y);
+            WR(in.a) = std::move(r);
+            STEP;
+        }
+        L_Pow:
+            BINARY(ops::pow)
+        L_Concat:
+            BINARY(ops::concat)
+        L_Eq:
+            COMPARE(ops::Cmp::Eq)
+        L_Ne:
+            COMPARE(ops::Cmp::Ne)
+        L_Lt:
+            COMPARE(ops::Cmp::Lt)
+        L_Le:
+            COMPARE(ops::Cmp::Le)
+        L_Gt:
+            COMPARE(ops::Cmp::Gt)
+        L_Ge:
+            COMPARE(ops::Cmp::Ge)
+        L_Is: {
+            const Instr& in = code[pc];
+            const bool r = ops::is(RD(in.b), RD(in.c));
+            WR(in.a).setBool(r);
+            STEP;
+        }
+        L_And: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
+                WR(in.a).setBool(x.boolValue() && y.boolValue());
+                STEP;
+            }
+            Variant r = ops::logicalAnd(x, y);
+            WR(in.a) = std::move(r);
+            STEP;
+        }
+        L_Or: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
+                WR(in.a).setBool(x.boolValue() || y.boolValue());
+                STEP;
+            }
+            Variant r = ops::logicalOr(x, y);
+            WR(in.a) = std::move(r);
+            STEP;
+        }
+        L_Xor:
+            BINARY(ops::logicalXor)
+        L_Eqv:
+            BINARY(ops::logicalEqv)
+        L_Imp:
+            BINARY(ops::logicalImp)
+        L_Neg: {
+            const Instr& in = code[pc];
+            Variant r = ops::neg(RD(in.b));
+            WR(in.a) = std::move(r);
+            STEP;
+        }
+        L_Not: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            if (x.tag() == Variant::TBool) {
+                WR(in.a).setBool(!x.boolValue());
+                STEP;
+            }
+            Variant r = ops::logicalNot(x);
+            WR(in.a) = std::move(r);
+            STEP;
+        }
+        L_AppendTo: {
+            const Instr& in = code[pc];
+            Variant& target = WR(in.a);
+            const Variant& v = RD(in.b);
+            if (target.isString() && v.isString() && (target.stringRep() != v.stringRep() || !v.stringRep())) {
+                target.appendString(v.stringView());
+            } else {
+                Variant r = ops::concat(target, v);
+                target = std::move(r);
+            }
+            STEP;
+        }
+        L_Jmp:
+            JUMP(code[pc].a);
+        L_JmpFalse:
+        L_JmpTrue: {
+            const Instr& in = code[pc];
+            const Variant& c = RD(in.b);
+            const bool t = c.tag() == Variant::TBool ? c.boolValue() : ops::truth(c);
+            if (t == (in.op == OpCode::JmpTrue))
+                JUMP(in.a);
+            STEP;
+        }
+        L_JmpCmp: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            int cmp = fastCompare(x, y);
+            if (cmp == 3)
+                cmp = ops::compareOrder(x, y, in.flags & 3);
+            const bool r = cmp != 2 && cmpResult(ops::Cmp((in.flags >> kFlagCmpShift) & 7), cmp);
+            if (r == bool(in.flags & kFlagJumpIfTrue))
+                JUMP(in.a);
+            STEP;
+        }
+        L_Ret: {
+            if (cur == &entry)
+                return;
+            Frame* done = cur;
+            Variant result = std::move(done->bases[0][0]);
+            const int returnPc = done->returnPc;
+            const std::int32_t dst = done->resultDst;
+            const std::uint16_t flags = done->callFlags;
+            Frame* caller = done->caller;
+            popFrame(*done);
+            LOAD_FRAME(caller);
+            pc = returnPc;
+            if (!(flags & kFlagDiscard)) {
+                if (flags & kFlagLetResult)
+                    letValue(result);
+                WR(dst) = std::move(result);
+            }
+            STEP;
+        }
+        L_CallProc: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Function* target = s.method ? s.method : (s.slot ? s.slot->fn : nullptr);
+            if (!target)
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            if (s.argc != target->nparams)
+                throw ScriptError(err::WrongArgumentCount, target->name);
+            checkInterrupt();
+            Variant* regs = m_stackTop;
+            if (regs + target->nregs > m_stackEnd)
+                throwError(err::OutOfStackSpace);
+            Frame& nf = pushFrame();
+            Object* me = s.method ? cur->me : nullptr;
+            nf.fn = target;
+            nf.me = me;
+            nf.caller = cur;
+            nf.bases[0] = regs;
+            nf.bases[1] = target->unit->consts.data();
+            nf.bases[2] = m_globals;
+            nf.bases[3] = me && target->cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
+            nf.returnPc = pc;
+            nf.resultDst = in.a;
+            nf.callFlags = in.flags;
+            m_stackTop = regs + target->nregs;
+            try {
+                for (int i = 0; i < s.argc; ++i) {
+                    const ArgRef& r = unit->args[size_t(s.firstArg + i)];
+                    Variant* p;
+                    switch (r.kind) {
+                    case ArgRef::Value: p = &OPND(r.operand); break;
+                    case ArgRef::Var: p = &OPND(r.operand).deref(); break;
+                    case ArgRef::Missing:
+                        p = &OPND(r.operand);
+                        *p = Variant::missing();
                         break;
+                    default: p = lockElement(bases, *unit, r, nf.locked); break;
                     }
-                    Variant copies[16];
-                    Variant* ptrs[16];
-                    std::vector<Variant> heapCopies;
-                    std::vector<Variant*> heapPtrs;
-                    Variant* cp = copies;
-                    Variant** pp = ptrs;
-                    if (s.operandCount > 16) {
-                        heapCopies.resize(size_t(s.operandCount));
-                        heapPtrs.resize(size_t(s.operandCount));
-                        cp = heapCopies.data();
-                        pp = heapPtrs.data();
-                    }
-                    for (int i = 0; i < s.operandCount; ++i) {
-                        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
-                        cp[i] = op == kNoOperand ? Variant::missing() : RD(op);
-                        pp[i] = &cp[i];
-                    }
-                    Variant v = indexValue(base, pp, s.operandCount, s.errorName);
-                    if (in.flags & kFlagLetResult)
-                        letValue(v);
-                    WR(in.a) = std::move(v);
-                    ++pc;
-                    break;
-                }
-                case OpCode::LetIndex:
-                case OpCode::SetIndex: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    Variant& base = WR(in.b);
-                    Variant value = RD(s.value);
-                    if (in.op == OpCode::LetIndex) {
-                        if (!base.isObject())
-                            letValue(value);
-                    } else if (!value.isObject()) {
-                        throwError(err::ObjectRequired);
-                    }
-                    if (base.isArray()) {
-                        ArrayRep* a = base.arrayValue();
-                        if (a->ref > 1 && a->locks == 0) {
-                            base = Variant::fromArray(new ArrayRep(*a));
-                            a = base.arrayValue();
-                        }
-                        const Variant* idx[16];
-                        std::vector<const Variant*> heap;
-                        const Variant** ip = idx;
-                        if (s.operandCount > 16) {
-                            heap.resize(size_t(s.operandCount));
-                            ip = heap.data();
-                        }
-                        for (int i = 0; i < s.operandCount; ++i)
-                            ip[i] = &RD(unit.operands[size_t(s.firstOperand + i)]);
-                        qsizetype off = 0;
-                        try {
-                            off = a->offset(ip, s.operandCount);
-                        } catch (ScriptError& e) {
-                            e.setName(s.errorName);
-                            throw;
-                        }
-                        a->data[size_t(off)] = std::move(value);
-                    } else if (base.isObject() && base.objectValue()) {
-                        ObjRef<Object> obj(base.objectValue());
-                        std::vector<Variant> copies(size_t(s.operandCount) + 1);
-                        std::vector<Variant*> ptrs(size_t(s.operandCount) + 1);
-                        for (int i = 0; i < s.operandCount; ++i) {
-                            copies[size_t(i)] = RD(unit.operands[size_t(s.firstOperand + i)]);
-                            ptrs[size_t(i)] = &copies[size_t(i)];
-                        }
-                        copies.back() = std::move(value);
-                        ptrs.back() = &copies.back();
-                        Variant ignored;
-                        obj->invoke(Object::kDefaultMember, in.op == OpCode::LetIndex ? InvokeKind::Let : InvokeKind::Set,
-                                    Args(ptrs.data(), int(ptrs.size())), ignored);
-                    } else {
-                        throw ScriptError(err::TypeMismatch, s.errorName);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::LoadName: {
-                    Site& s = unit.sites[size_t(in.c)];
-                    if (s.globalIndex < 0) {
-                        if (const GlobalInfo* g = findGlobal(s.name))
-                            s.globalIndex = g->index;
-                    }
-                    Variant v;
-                    if (s.globalIndex >= 0) {
-                        v = m_globals[s.globalIndex];
-                    } else if (const Function* proc = findProcedure(s.name)) {
-                        callFunction(*proc, nullptr, nullptr, 0, &v, &f);
-                    } else if (s.explicitNames) {
-                        throw ScriptError(err::VariableUndefined, s.errorName);
-                    }
-                    if (in.flags & kFlagLetResult)
-                        letValue(v);
-                    WR(in.a) = std::move(v);
-                    ++pc;
-                    break;
-                }
-                case OpCode::StoreName: {
-                    Site& s = unit.sites[size_t(in.c)];
-                    if (s.globalIndex < 0) {
-                        if (const GlobalInfo* g = findGlobal(s.name)) {
-                            if (g->readOnly)
-                                throw ScriptError(err::IllegalAssignment, s.errorName);
-                            s.globalIndex = g->index;
-                        } else if (s.explicitNames) {
-                            throw ScriptError(err::VariableUndefined, s.errorName);
-                        } else {
-                            s.globalIndex = declareGlobal(s.name);
-                        }
-                    }
-                    Variant v = RD(in.b);
-                    if (in.flags & 1) {
-                        if (!v.isObject())
-                            throwError(err::ObjectRequired);
-                    } else {
-                        letValue(v);
-                    }
-                    m_globals[s.globalIndex] = std::move(v);
-                    ++pc;
-                    break;
-                }
-                case OpCode::CallName: {
-                    Site& s = unit.sites[size_t(in.c)];
-                    Variant result;
-                    const GlobalInfo* g = findGlobal(s.name);
-                    if (g && m_globals[g->index].isObject() && m_globals[g->index].objectValue()) {
-                        ObjRef<Object> obj(m_globals[g->index].objectValue());
-                        ArgList args(bases, unit, s);
-                        obj->invoke(Object::kDefaultMember, s.kind, args.args(), result);
-                    } else if (g && m_globals[g->index].isArray() && s.kind == InvokeKind::Get) {
-                        ArgList args(bases, unit, s);
-                        result = indexValue(m_globals[g->index], args.ptrs(), args.count(), s.errorName);
-                    } else if (const Function* proc = findProcedure(s.name)) {
-                        ArgList args(bases, unit, s);
-                        callFunction(*proc, nullptr, args.ptrs(), args.count(), &result, &f);
-                    } else {
-                        throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch,
-                                          s.errorName);
-                    }
-                    if (!(in.flags & kFlagDiscard)) {
-                        if (in.flags & kFlagLetResult)
-                            letValue(result);
-                        WR(in.a) = std::move(result);
-                    }
-                    checkInterrupt();
-                    ++pc;
-                    break;
-                }
-                case OpCode::New: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    Variant v;
-                    if (s.cls) {
-                        ObjRef<ScriptObject> o(new ScriptObject(s.cls->shared_from_this(), m_registry));
-                        if (s.cls->initialize)
-                            callFunction(*s.cls->initialize, o.get(), nullptr, 0, nullptr, &f);
-                        v = Variant(static_cast<Object*>(o.get()));
-                    } else {
-                        v = Variant(static_cast<Object*>(makeRegExp().get()));
-                    }
-                    WR(in.a) = std::move(v);
-                    ++pc;
-                    break;
-                }
-                case OpCode::DimArray: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    std::vector<ArrayRep::Bound> bounds;
-                    for (int i = 0; i < s.operandCount; ++i)
-                        bounds.push_back({0, RD(unit.operands[size_t(s.firstOperand + i)]).toLong() + 1});
-                    ArrayRep* a = ArrayRep::create(bounds);
-                    a->fixed = !bounds.empty();
-                    WR(in.a) = Variant::fromArray(a);
-                    ++pc;
-                    break;
-                }
-                case OpCode::ReDim: {
-                    const Site& s = unit.sites[size_t(in.c)];
-                    Variant& var = WR(in.a);
-                    std::vector<ArrayRep::Bound> bounds;
-                    for (int i = 0; i < s.operandCount; ++i) {
-                        const std::int32_t upper = RD(unit.operands[size_t(s.firstOperand + i)]).toLong();
-                        if (upper < -1)
-                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                        bounds.push_back({0, upper + 1});
-                    }
-                    if (var.isArray()) {
-                        ArrayRep* old = var.arrayValue();
-                        if (old->fixed || old->locks)
-                            throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
-                        if (s.preserve && !old->bounds.empty()) {
-                            if (old->bounds.size() != bounds.size())
-                                throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                            for (size_t d = 0; d + 1 < bounds.size(); ++d)
-                                if (old->bounds[d].count != bounds[d].count || old->bounds[d].lower != bounds[d].lower)
-                                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                            ArrayRep* a = ArrayRep::create(bounds);
-                            const size_t n = std::min(a->data.size(), old->data.size());
-                            if (old->ref == 1) {
-                                for (size_t k = 0; k < n; ++k)
-                                    a->data[k] = std::move(old->data[k]);
-                            } else {
-                                for (size_t k = 0; k < n; ++k)
-                                    a->data[k] = old->data[k];
-                            }
-                            var = Variant::fromArray(a);
-                            ++pc;
-                            break;
-                        }
-                    } else if (var.isObject() && var.objectValue()) {
-                        throw ScriptError(err::TypeMismatch, s.errorName);
-                    }
-                    var = Variant::fromArray(ArrayRep::create(bounds));
-                    ++pc;
-                    break;
-                }
-                case OpCode::Erase: {
-                    Variant& var = WR(in.a);
-                    if (!var.isArray())
-                        throwError(err::TypeMismatch);
-                    ArrayRep* a = var.arrayValue();
-                    if (a->locks)
-                        throwError(err::ArrayFixedOrLocked);
-                    if (a->fixed) {
-                        ArrayRep* fresh = ArrayRep::create(a->bounds);
-                        fresh->fixed = true;
-                        var = Variant::fromArray(fresh);
-                    } else {
-                        var = Variant::fromArray(new ArrayRep);
-                    }
-                    ++pc;
-                    break;
-                }
-                case OpCode::ForPrep: {
-                    Variant& counter = WR(in.a);
-                    Variant* lim = &OPND(in.b);
-                    numericForValue(lim[0]);
-                    numericForValue(lim[1]);
-                    numericForValue(counter);
-                    if (forInRange(counter, lim[0], lim[1]))
-                        ++pc;
+                    if (target->byVal[size_t(i)])
+                        regs[i + 1] = *p;
                     else
-                        pc = in.c;
-                    break;
+                        regs[i + 1] = Variant::reference(p);
                 }
-                case OpCode::ForNext: {
-                    Variant& counter = WR(in.a);
-                    const Variant* lim = &OPND(in.b);
-                    const Variant& step = lim[1];
-                    if (isIntTag(counter.tag()) && isIntTag(step.tag())) {
-                        const bool small = counter.tag() == Variant::TInt && step.tag() == Variant::TInt;
-                        storeInt(counter, intOf(counter) + intOf(step), small);
-                    } else {
-                        Variant r = ops::add(counter, step);
-                        counter = std::move(r);
-                    }
-                    checkInterrupt();
-                    if (forInRange(counter, lim[0], step))
-                        pc = in.c;
-                    else
-                        ++pc;
-                    break;
-                }
-                case OpCode::ForEachPrep: {
-                    const Variant& coll = RD(in.b);
-                    Variant it;
-                    if (coll.isArray()) {
-                        it = Variant::iterator(new ArrayEnumerator(coll));
-                    } else if (coll.isObject() && coll.objectValue()) {
-                        ObjRef<Object> o(coll.objectValue());
-                        it = Variant::iterator(o->enumerate().release());
-                    } else {
-                        throwError(err::NotACollection);
-                    }
-                    OPND(in.a) = std::move(it);
-                    ++pc;
-                    break;
-                }
-                case OpCode::ForEachNext: {
-                    Variant& it = OPND(in.a);
-                    if (it.tag() != Variant::TIter)
-                        throwError(err::ForLoopNotInitialized);
-                    checkInterrupt();
-                    Variant v;
-                    if (it.iteratorValue()->next(v)) {
-                        WR(in.b) = std::move(v);
-                        ++pc;
-                    } else {
-                        pc = in.c;
-                    }
-                    break;
-                }
-                case OpCode::OnError:
-                    f.resumeNext = in.a != 0;
-                    m_err->clear();
-                    ++pc;
-                    break;
-                case OpCode::Raise: {
-                    QString name;
-                    if (in.b != kNoOperand)
-                        name = RD(in.b).toString();
-                    throw ScriptError(in.a, name);
-                }
-                }
-            }
-        } catch (ScriptError& e) {
-            f.pc = pc;
-            if (!e.located) {
-                e.located = true;
-                e.line = fn.lines[size_t(pc)] + fn.unit->lineOffset;
-                e.column = fn.cols[size_t(pc)];
-            }
-            if (!f.resumeNext)
+                if (target->meReg >= 0 && me)
+                    regs[target->meReg] = Variant(me);
+            } catch (...) {
+                popFrame(nf);
                 throw;
-            m_err->set(e);
-            pc = fn.resume[size_t(pc)];
-        } catch (ScriptAbort&) {
-            if (!lastErrorLocation.known) {
-                lastErrorLocation.known = true;
-                lastErrorLocation.line = fn.lines[size_t(pc)] + fn.unit->lineOffset;
-                lastErrorLocation.col = fn.cols[size_t(pc)];
             }
+            LOAD_FRAME(&nf);
+            pc = 0;
+            NEXT;
+        }
+        L_CallBuiltin: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Variant* argv[16];
+            std::vector<const Variant*> heap;
+            const Variant** ap = argv;
+            if (s.operandCount > 16) {
+                heap.resize(size_t(s.operandCount));
+                ap = heap.data();
+            }
+            for (int i = 0; i < s.operandCount; ++i) {
+                const std::int32_t op = unit->operands[size_t(s.firstOperand + i)];
+                ap[i] = op == kNoOperand ? &missingValue() : &RD(op);
+            }
+            BuiltinContext ctx{*this, cur};
+            Variant result;
+            try {
+                result = builtinInfo(s.builtin).fn(ctx, ap, s.operandCount);
+            } catch (ScriptError& e) {
+                if (e.name().isEmpty() && !e.located)
+                    e.setName(s.errorName);
+                throw;
+            }
+            if (!(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_CallHost: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant result;
+            {
+                ArgList args(bases, *unit, s);
+                result = hostFunction(s.hostFunction)(args.args());
+            }
+            if (!(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_CallMember:
+        L_LetMember:
+        L_SetMember: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            const Variant& ov = RD(s.object);
+            if (!ov.isObject() || !ov.objectValue()) {
+                const QString objName =
+                    s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
+                throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+            }
+            ObjRef<Object> obj(ov.objectValue());
+            int id = -1;
+            const void* key = obj->dispatchKey();
+            if (key && key == s.cacheKey) {
+                id = s.cacheId;
+            } else {
+                id = obj->findMember(s.name);
+                if (id < 0)
+                    throw ScriptError(err::NoSuchMember, s.errorName);
+                if (key) {
+                    s.cacheKey = key;
+                    s.cacheId = id;
+                }
+            }
+            Variant result;
+            {
+                ArgList args(bases, *unit, s);
+                if (in.op == OpCode::CallMember) {
+                    obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get, args.args(),
+                                result);
+                } else {
+                    // The value goes last.
+                    const int n = args.count();
+                    Variant* ptrs[17];
+                    std::vector<Variant*> heap;
+                    Variant** pp = ptrs;
+                    if (n + 1 > 17) {
+                        heap.resize(size_t(n) + 1);
+                        pp = heap.data();
+                    }
+                    for (int i = 0; i < n; ++i)
+                        pp[i] = args.ptrs()[i];
+                    pp[n] = &OPND(s.value);
+                    obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set, Args(pp, n + 1),
+                                result);
+                }
+            }
+            if (in.op == OpCode::CallMember && !(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_CallValue: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Variant& v = RD(in.b);
+            if (!v.isObject() || !v.objectValue())
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            ObjRef<Object> obj(v.objectValue());
+            Variant result;
+            {
+                ArgList args(bases, *unit, s);
+                obj->invoke(Object::kDefaultMember, InvokeKind::Method, args.args(), result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_Index: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Variant& base = RD(in.b);
+            if (base.isArray() && s.operandCount == 1) {
+                ArrayRep* a = base.arrayValue();
+                const Variant& iv = RD(unit->operands[size_t(s.firstOperand)]);
+                const std::int32_t i = iv.tag() == Variant::TInt    ? iv.integerValue()
+                                       : iv.tag() == Variant::TLong ? iv.longValue()
+                                                                    : iv.toLong();
+                const std::int64_t off = std::int64_t(i) - (a->bounds.empty() ? 0 : a->bounds[0].lower);
+                if (a->dims() != 1 || off < 0 || off >= a->bounds[0].count)
+                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                const Variant& e = a->data[size_t(off)];
+                if (!(in.flags & kFlagLetResult) || !e.isObject()) {
+                    WR(in.a) = e;
+                } else {
+                    Variant v = e;
+                    letValue(v);
+                    WR(in.a) = std::move(v);
+                }
+                STEP;
+            }
+            Variant copies[16];
+            Variant* ptrs[16];
+            std::vector<Variant> heapCopies;
+            std::vector<Variant*> heapPtrs;
+            Variant* cp = copies;
+            Variant** pp = ptrs;
+            if (s.operandCount > 16) {
+                heapCopies.resize(size_t(s.operandCount));
+                heapPtrs.resize(size_t(s.operandCount));
+                cp = heapCopies.data();
+                pp = heapPtrs.data();
+            }
+            for (int i = 0; i < s.operandCount; ++i) {
+                const std::int32_t op = unit->operands[size_t(s.firstOperand + i)];
+                cp[i] = op == kNoOperand ? Variant::missing() : RD(op);
+                pp[i] = &cp[i];
+            }
+            Variant v = indexValue(base, pp, s.operandCount, s.errorName);
+            if (in.flags & kFlagLetResult)
+                letValue(v);
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+        L_LetIndex:
+        L_SetIndex: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant& base = WR(in.b);
+            if (base.isArray() && s.operandCount == 1 && in.op == OpCode::LetIndex) {
+                // The common case: one index, a value that is no object.
+                const Variant& value = RD(s.value);
+                const Variant& iv = RD(unit->operands[size_t(s.firstOperand)]);
+                ArrayRep* a = base.arrayValue();
+                if (!value.isObject() && isIntTag(iv.tag()) && a->dims() == 1 && (a->ref == 1 || a->locks)) {
+                    const std::int64_t off = intOf(iv) - a->bounds[0].lower;
+                    if (off < 0 || off >= a->bounds[0].count)
+                        throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                    a->data[size_t(off)] = value;
+                    STEP;
+                }
+            }
+            Variant value = RD(s.value);
+            if (in.op == OpCode::LetIndex) {
+                if (!base.isObject())
+                    letValue(value);
+            } else if (!value.isObject()) {
+                throwError(err::ObjectRequired);
+            }
+            if (base.isArray()) {
+                ArrayRep* a = base.arrayValue();
+                if (a->ref > 1 && a->locks == 0) {
+                    base = Variant::fromArray(new ArrayRep(*a));
+                    a = base.arrayValue();
+                }
+                const Variant* idx[16];
+                std::vector<const Variant*> heap;
+                const Variant** ip = idx;
+                if (s.operandCount > 16) {
+                    heap.resize(size_t(s.operandCount));
+                    ip = heap.data();
+                }
+                for (int i = 0; i < s.operandCount; ++i)
+                    ip[i] = &RD(unit->operands[size_t(s.firstOperand + i)]);
+                qsizetype off = 0;
+                try {
+                    off = a->offset(ip, s.operandCount);
+                } catch (ScriptError& e) {
+                    e.setName(s.errorName);
+                    throw;
+                }
+                a->data[size_t(off)] = std::move(value);
+            } else if (base.isObject() && base.objectValue()) {
+                ObjRef<Object> obj(base.objectValue());
+                std::vector<Variant> copies(size_t(s.operandCount) + 1);
+                std::vector<Variant*> ptrs(size_t(s.operandCount) + 1);
+                for (int i = 0; i < s.operandCount; ++i) {
+                    copies[size_t(i)] = RD(unit->operands[size_t(s.firstOperand + i)]);
+                    ptrs[size_t(i)] = &copies[size_t(i)];
+                }
+                copies.back() = std::move(value);
+                ptrs.back() = &copies.back();
+                Variant ignored;
+                obj->invoke(Object::kDefaultMember, in.op == OpCode::LetIndex ? InvokeKind::Let : InvokeKind::Set,
+                            Args(ptrs.data(), int(ptrs.size())), ignored);
+            } else {
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            }
+            STEP;
+        }
+        L_LoadName: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            if (s.globalIndex < 0) {
+                if (const GlobalInfo* g = findGlobal(s.name))
+                    s.globalIndex = g->index;
+            }
+            Variant v;
+            if (s.globalIndex >= 0) {
+                v = m_globals[s.globalIndex];
+            } else if (const Function* proc = findProcedure(s.name)) {
+                callFunction(*proc, nullptr, nullptr, 0, &v, cur);
+            } else if (s.explicitNames) {
+                throw ScriptError(err::VariableUndefined, s.errorName);
+            }
+            if (in.flags & kFlagLetResult)
+                letValue(v);
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+        L_StoreName: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            if (s.globalIndex < 0) {
+                if (const GlobalInfo* g = findGlobal(s.name)) {
+                    if (g->readOnly)
+                        throw ScriptError(err::IllegalAssignment, s.errorName);
+                    s.globalIndex = g->index;
+                } else if (s.explicitNames) {
+                    throw ScriptError(err::VariableUndefined, s.errorName);
+                } else {
+                    s.globalIndex = declareGlobal(s.name);
+                }
+            }
+            Variant v = RD(in.b);
+            if (in.flags & 1) {
+                if (!v.isObject())
+                    throwError(err::ObjectRequired);
+            } else {
+                letValue(v);
+            }
+            m_globals[s.globalIndex] = std::move(v);
+            STEP;
+        }
+        L_CallName: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            Variant result;
+            const GlobalInfo* g = findGlobal(s.name);
+            if (g && m_globals[g->index].isObject() && m_globals[g->index].objectValue()) {
+                ObjRef<Object> obj(m_globals[g->index].objectValue());
+                ArgList args(bases, *unit, s);
+                obj->invoke(Object::kDefaultMember, s.kind, args.args(), result);
+            } else if (g && m_globals[g->index].isArray() && s.kind == InvokeKind::Get) {
+                ArgList args(bases, *unit, s);
+                result = indexValue(m_globals[g->index], args.ptrs(), args.count(), s.errorName);
+            } else if (const Function* proc = findProcedure(s.name)) {
+                ArgList args(bases, *unit, s);
+                callFunction(*proc, nullptr, args.ptrs(), args.count(), &result, cur);
+            } else {
+                throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch, s.errorName);
+            }
+            if (!(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_New: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant v;
+            if (s.cls) {
+                ObjRef<ScriptObject> o(new ScriptObject(s.cls->shared_from_this(), m_registry));
+                if (s.cls->initialize)
+                    callFunction(*s.cls->initialize, o.get(), nullptr, 0, nullptr, cur);
+                v = Variant(static_cast<Object*>(o.get()));
+            } else {
+                v = Variant(static_cast<Object*>(makeRegExp().get()));
+            }
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+        L_DimArray: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            std::vector<ArrayRep::Bound> bounds;
+            for (int i = 0; i < s.operandCount; ++i)
+                bounds.push_back({0, RD(unit->operands[size_t(s.firstOperand + i)]).toLong() + 1});
+            ArrayRep* a = ArrayRep::create(bounds);
+            a->fixed = !bounds.empty();
+            WR(in.a) = Variant::fromArray(a);
+            STEP;
+        }
+        L_ReDim: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant& var = WR(in.a);
+            std::vector<ArrayRep::Bound> bounds;
+            for (int i = 0; i < s.operandCount; ++i) {
+                const std::int32_t upper = RD(unit->operands[size_t(s.firstOperand + i)]).toLong();
+                if (upper < -1)
+                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                bounds.push_back({0, upper + 1});
+            }
+            if (var.isArray()) {
+                ArrayRep* old = var.arrayValue();
+                if (old->fixed || old->locks)
+                    throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
+                if (s.preserve && !old->bounds.empty()) {
+                    if (old->bounds.size() != bounds.size())
+                        throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                    for (size_t d = 0; d + 1 < bounds.size(); ++d)
+                        if (old->bounds[d].count != bounds[d].count || old->bounds[d].lower != bounds[d].lower)
+                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                    ArrayRep* a = ArrayRep::create(bounds);
+                    const size_t n = std::min(a->data.size(), old->data.size());
+                    if (old->ref == 1) {
+                        for (size_t k = 0; k < n; ++k)
+                            a->data[k] = std::move(old->data[k]);
+                    } else {
+                        for (size_t k = 0; k < n; ++k)
+                            a->data[k] = old->data[k];
+                    }
+                    var = Variant::fromArray(a);
+                    STEP;
+                }
+            } else if (var.isObject() && var.objectValue()) {
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            }
+            var = Variant::fromArray(ArrayRep::create(bounds));
+            STEP;
+        }
+        L_Erase: {
+            Variant& var = WR(code[pc].a);
+            if (!var.isArray())
+                throwError(err::TypeMismatch);
+            ArrayRep* a = var.arrayValue();
+            if (a->locks)
+                throwError(err::ArrayFixedOrLocked);
+            if (a->fixed) {
+                ArrayRep* fresh = ArrayRep::create(a->bounds);
+                fresh->fixed = true;
+                var = Variant::fromArray(fresh);
+            } else {
+                var = Variant::fromArray(new ArrayRep);
+            }
+            STEP;
+        }
+        L_ForPrep: {
+            const Instr& in = code[pc];
+            Variant& counter = WR(in.a);
+            Variant* lim = &OPND(in.b);
+            numericForValue(lim[0]);
+            numericForValue(lim[1]);
+            numericForValue(counter);
+            if (forInRange(counter, lim[0], lim[1]))
+                STEP;
+            pc = in.c;
+            NEXT;
+        }
+        L_ForNext: {
+            const Instr& in = code[pc];
+            Variant& counter = WR(in.a);
+            const Variant* lim = &OPND(in.b);
+            const Variant& step = lim[1];
+            if (isIntTag(counter.tag()) && isIntTag(step.tag()) && isIntTag(lim[0].tag())) {
+                const std::int64_t next = intOf(counter) + intOf(step);
+                storeInt(counter, next, counter.tag() == Variant::TInt && step.tag() == Variant::TInt);
+                const bool inRange = intOf(step) >= 0 ? next <= intOf(lim[0]) : next >= intOf(lim[0]);
+                if (inRange) {
+                    checkInterrupt();
+                    pc = in.c;
+                    NEXT;
+                }
+                STEP;
+            }
+            Variant r = ops::add(counter, step);
+            counter = std::move(r);
+            checkInterrupt();
+            if (forInRange(counter, lim[0], step)) {
+                pc = in.c;
+                NEXT;
+            }
+            STEP;
+        }
+        L_ForEachPrep: {
+            const Instr& in = code[pc];
+            const Variant& coll = RD(in.b);
+            Variant it;
+            if (coll.isArray()) {
+                it = Variant::iterator(new ArrayEnumerator(coll));
+            } else if (coll.isObject() && coll.objectValue()) {
+                ObjRef<Object> o(coll.objectValue());
+                it = Variant::iterator(o->enumerate().release());
+            } else {
+                throwError(err::NotACollection);
+            }
+            OPND(in.a) = std::move(it);
+            STEP;
+        }
+        L_ForEachNext: {
+            const Instr& in = code[pc];
+            Variant& it = OPND(in.a);
+            if (it.tag() != Variant::TIter)
+                throwError(err::ForLoopNotInitialized);
+            checkInterrupt();
+            Variant v;
+            if (it.iteratorValue()->next(v)) {
+                WR(in.b) = std::move(v);
+                STEP;
+            }
+            pc = in.c;
+            NEXT;
+        }
+        L_OnError:
+            cur->resumeNext = code[pc].a != 0;
+            m_err->clear();
+            STEP;
+        L_Raise: {
+            const Instr& in = code[pc];
+            QString name;
+            if (in.b != kNoOperand)
+                name = RD(in.b).toString();
+            throw ScriptError(in.a, name);
+        }
+        } catch (ScriptError& e) {
+            // The innermost frame with On Error Resume Next continues; the frames of
+            // in-loop calls without one end.
+            int at = cur->pc;
+            for (;;) {
+                if (!e.located && fn->kind != Function::Dynamic) {
+                    e.located = true;
+                    e.line = fn->lines[size_t(at)] + unit->lineOffset;
+                    e.column = fn->cols[size_t(at)];
+                }
+                if (cur->resumeNext) {
+                    m_err->set(e);
+                    pc = fn->resume[size_t(at)];
+                    break;
+                }
+                if (cur == &entry)
+                    throw;
+                UNWIND_ONE;
+                at = pc;
+            }
+        } catch (ScriptAbort&) {
+            if (!lastErrorLocation.known && fn->kind != Function::Dynamic) {
+                lastErrorLocation.known = true;
+                lastErrorLocation.line = fn->lines[size_t(cur->pc)] + unit->lineOffset;
+                lastErrorLocation.col = fn->cols[size_t(cur->pc)];
+            }
+            while (cur != &entry)
+                UNWIND_ONE;
+            throw;
+        } catch (...) {
+            while (cur != &entry)
+                UNWIND_ONE;
             throw;
         }
     }
 #undef OPND
 #undef RD
 #undef WR
+#undef NEXT
+#undef STEP
+#undef JUMP
+#undef ARITH
+#undef BINARY
+#undef COMPARE
+#undef LOAD_FRAME
+#undef UNWIND_ONE
 }
 
 } // namespace vbs

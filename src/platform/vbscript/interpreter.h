@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,12 @@ struct Frame {
     Frame* caller = nullptr;
     int pc = 0;
     bool resumeNext = false;
+    // Calls made inside the instruction loop: where the result goes on return, and
+    // the arrays whose elements were passed by reference.
+    int returnPc = 0;
+    std::int32_t resultDst = -1;
+    std::uint16_t callFlags = 0;
+    std::vector<ArrayRep*> locked;
 };
 
 // Ends a run past every On Error Resume Next (a stop requested by the host).
@@ -197,6 +204,11 @@ private:
     QHash<QString, ProgId> m_progIds;
 
     std::vector<std::unique_ptr<Unit>> m_units;
+
+    Frame& pushFrame();
+    void popFrame(Frame& frame);
+    std::deque<Frame> m_frames;
+    size_t m_frameTop = 0;
 
     Variant* m_stack = nullptr;
     Variant* m_stackTop = nullptr;
