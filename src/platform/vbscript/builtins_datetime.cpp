@@ -139,8 +139,8 @@ Variant fnTimeValue(BuiltinContext&, const Variant* const* a, int)
 {
     if (a[0]->isNull())
         return Variant::null();
-    const double d = a[0]->toDate();
-    return Variant::date(std::fabs(d - std::trunc(d)));
+    const DateParts p = splitDate(a[0]->toDate());
+    return Variant::date(timeFraction(p.hour, p.minute, p.second));
 }
 
 enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };

@@ -79,6 +79,8 @@ enum : std::uint16_t {
     kFlagDiscard = 8,    // no result wanted
     kFlagMoveSource = 16, // Let/Set/Move: the source is a temporary that may be emptied
     kFlagJumpIfTrue = 32, // JmpCmp: jump when the comparison holds
+    kFlagClearB = 64,     // operators: operand b is a temporary to empty after use
+    kFlagClearC = 128,    // operators: operand c likewise
     kFlagCmpShift = 8,    // JmpCmp: comparison (ops::Cmp) in bits 8..10
 };
 

@@ -530,6 +530,13 @@ private:
             st->fn->resume[size_t(i)] = end;
     }
 
+    // Errors in [from, to) continue at target under On Error Resume Next.
+    void setResume(int from, int to, int target)
+    {
+        for (int i = from; i < to; ++i)
+            st->fn->resume[size_t(i)] = target;
+    }
+
     // The end of a simple statement: temporaries that held call results are emptied
     // so that objects go when the script lets them go.
     void endSimpleStmt()
@@ -1111,10 +1118,8 @@ private:
             site(si).cls = nc->get();
         } else if (auto cls = vm.findClass(f)) {
             site(si).cls = cls.get();
-        } else if (f != QLatin1String("regexp")) {
-            raise(err::ClassNotDefined, e.name);
-            return resultTarget(dst);
         }
+        // Otherwise RegExp, or a class that Execute may define before this runs.
         const std::int32_t target = resultTarget(dst);
         put(OpCode::New, target, kNoOperand, si);
         return target;
@@ -1151,7 +1156,8 @@ private:
         const std::int32_t v = expr(*e.left, kNoOperand, false);
         st->tempTop = m;
         const std::int32_t target = resultTarget(dst);
-        put(e.op == ast::Op::Not ? OpCode::Not : OpCode::Neg, target, v);
+        put(e.op == ast::Op::Not ? OpCode::Not : OpCode::Neg, target, v, kNoOperand,
+            clearFlags(e.left.get(), v, nullptr, kNoOperand));
         return target;
     }
 
@@ -1231,6 +1237,34 @@ private:
         return n == QLatin1String("eval") || n == QLatin1String("execute") || n == QLatin1String("executeglobal");
     }
 
+    // Whether a value may be an object (call results, members, New).
+    bool mayHoldObject(const Expr& e)
+    {
+        switch (e.kind) {
+        case ExprKind::Call:
+        case ExprKind::Member:
+        case ExprKind::New:
+        case ExprKind::Me: return true;
+        case ExprKind::Paren: return mayHoldObject(*e.left);
+        case ExprKind::Name: {
+            const Binding::Kind k = resolve(e.name).kind;
+            return k != Binding::Var && k != Binding::Const;
+        }
+        default: return false;
+        }
+    }
+
+    // Flags that empty temporaries holding possible objects once an operator used them.
+    std::uint16_t clearFlags(const Expr* left, std::int32_t l, const Expr* right, std::int32_t r)
+    {
+        std::uint16_t flags = 0;
+        if (left && isTemp(l) && mayHoldObject(*left))
+            flags |= kFlagClearB;
+        if (right && isTemp(r) && r != l && mayHoldObject(*right))
+            flags |= kFlagClearC;
+        return flags;
+    }
+
     std::uint16_t literalFlags(const Expr& e)
     {
         std::uint16_t flags = 0;
@@ -1248,9 +1282,9 @@ private:
         operands(e, l, r);
         st->tempTop = m;
         const std::int32_t target = resultTarget(dst);
-        std::uint16_t flags = 0;
+        std::uint16_t flags = clearFlags(e.left.get(), l, e.right.get(), r);
         if (isComparison(e.op))
-            flags = literalFlags(e);
+            flags |= literalFlags(e);
         put(binaryOp(e.op), target, l, r, flags);
         return target;
     }
@@ -1267,13 +1301,15 @@ private:
             operands(*c, l, r);
             st->tempTop = m;
             std::uint16_t flags = std::uint16_t(literalFlags(*c) | (std::uint16_t(cmpOf(c->op)) << kFlagCmpShift));
+            flags |= clearFlags(c->left.get(), l, c->right.get(), r);
             if (jumpIfTrue)
                 flags |= kFlagJumpIfTrue;
             return put(OpCode::JmpCmp, -1, l, r, flags);
         }
         const std::int32_t v = expr(*c, kNoOperand, false);
         st->tempTop = m;
-        return put(jumpIfTrue ? OpCode::JmpTrue : OpCode::JmpFalse, -1, v);
+        return put(jumpIfTrue ? OpCode::JmpTrue : OpCode::JmpFalse, -1, v, kNoOperand,
+                   clearFlags(c, v, nullptr, kNoOperand));
     }
 
     // ---- statements ----
@@ -1497,9 +1533,11 @@ private:
     void compileSelect(const Stmt& s)
     {
         beginStmt(s.line, s.col);
+        const int headerStart = pc();
         const std::int32_t v = allocTemp();
         expr(*s.value, v, false);
         endHeader();
+        const int headerEnd = pc();
         std::vector<int> toEnd;
         std::vector<std::vector<int>> toBody(s.cases.size());
         int elseIndex = -1;
@@ -1537,6 +1575,8 @@ private:
             compileBlock(s.cases[size_t(elseIndex)].body);
         for (int j : toEnd)
             patchJump(j, pc());
+        // A Select whose value fails is skipped under On Error Resume Next.
+        setResume(headerStart, headerEnd, pc());
         st->tempTop = operandIndex(v);
     }
 
@@ -1556,15 +1596,19 @@ private:
                 put(OpCode::Move, step, constOperand(Variant::integer(1)));
             st->tempTop = m;
         }
+        const int headerStart = st->stmtStart;
         const int prep = put(OpCode::ForPrep, counter, limit, -1);
         endHeader();
         const int bodyStart = pc();
         st->loops.push_back({true, {}});
         compileBlock(s.body);
         beginStmt(s.endLine, s.endCol);
-        put(OpCode::ForNext, counter, limit, bodyStart);
+        const int nextPc = put(OpCode::ForNext, counter, limit, bodyStart);
         endHeader();
         const int exit = pc();
+        // Errors in the loop's head or step leave the loop under On Error Resume Next.
+        setResume(headerStart, bodyStart, exit);
+        setResume(nextPc, nextPc + 1, exit);
         st->fn->code[size_t(prep)].c = exit;
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
@@ -1575,6 +1619,7 @@ private:
     void compileForEach(const Stmt& s)
     {
         beginStmt(s.line, s.col);
+        const int headerStart = pc();
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
         const std::int32_t iter = allocTemp();
         {
@@ -1595,6 +1640,7 @@ private:
         endHeader();
         const int exit = pc();
         st->fn->code[size_t(next)].c = exit;
+        setResume(headerStart, next + 1, exit);
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
         st->loops.pop_back();
@@ -1612,6 +1658,7 @@ private:
             condExit = condJump(*s.cond, isUntil);
             endHeader();
         }
+        const int bodyStart = pc();
         st->loops.push_back({false, {}});
         compileBlock(s.body);
         beginStmt(s.endLine, s.endCol);
@@ -1625,6 +1672,8 @@ private:
         const int exit = pc();
         if (condExit >= 0)
             patchJump(condExit, exit);
+        // A failing loop condition leaves the loop under On Error Resume Next.
+        setResume(top, bodyStart, exit);
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
         st->loops.pop_back();

@@ -82,7 +82,7 @@ double joinDateTime(double days, double frac)
 
 bool isValidDate(double serial)
 {
-    return std::isfinite(serial) && serial >= kMinDate - 0.99999999 && serial < kMaxDate + 1e-6;
+    return std::isfinite(serial) && serial > kMinDate - 1.0 && serial < 2958466.0;
 }
 
 int expandYear(int year)
@@ -185,7 +185,9 @@ QString formatGeneralDate(double serial)
 namespace {
 
 struct DateToken {
-    enum Kind { Number, Word, Sep } kind;
+    enum Kind { Number, Word, Sep };
+    DateToken(Kind k, const QString& t) : kind(k), text(t) {}
+    Kind kind;
     QString text;
     int value = 0;
     int digits = 0;
@@ -239,7 +241,7 @@ bool parseDateText(QStringView text, double& serial)
             qsizetype j = i;
             while (j < s.size() && s[j].isLetter())
                 ++j;
-            tokens.append({DateToken::Word, s.mid(i, j - i)});
+            tokens.append(DateToken(DateToken::Word, s.mid(i, j - i)));
             i = j;
         } else if (c == u' ' || c == u'\t') {
             ++i;

@@ -124,13 +124,12 @@ public:
         case MKeys: {
             if (put)
                 throwError(err::NoSuchMember);
-            need(0);
             std::vector<Variant> items;
             items.reserve(m_index.size());
             for (const auto& e : m_entries)
                 if (e.alive)
                     items.push_back(member == MKeys ? e.key : e.item);
-            result = Variant::makeArray(std::move(items));
+            result = applyArguments(Variant::makeArray(std::move(items)), args);
             return;
         }
         case MRemove: {

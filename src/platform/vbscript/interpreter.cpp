@@ -531,11 +531,24 @@ void Interpreter::setupGlobals()
 
 void Interpreter::teardown()
 {
-    // Objects the script still holds go first, with their Class_Terminate.
+    // Objects the script still holds go first, with their Class_Terminate, which
+    // may store new values in globals: repeat until they stay empty.
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (int i = 0; i < m_globalCount; ++i) {
+            if (!m_globals[i].isEmpty()) {
+                any = true;
+                m_globals[i].clear();
+            }
+        }
+        if (!any)
+            break;
+    }
+    if (m_registry)
+        m_registry->closing = true;
     for (int i = 0; i < m_globalCount; ++i)
         m_globals[i].clear();
     if (m_registry) {
-        m_registry->closing = true;
         std::vector<ObjRef<Object>> keep;
         keep.reserve(m_registry->live.size());
         for (Collectable* c : m_registry->live)
@@ -866,6 +879,66 @@ namespace {
     return 3;
 }
 
+using BinaryFn = Variant (*)(const Variant&, const Variant&);
+using UnaryFn = Variant (*)(const Variant&);
+
+// Temporaries that held call results are emptied once used, so that objects go
+// when the script lets them go.
+inline void clearUsed(const Instr& in, Variant* const* bases)
+{
+    if (in.flags & kFlagClearB)
+        operandRef(bases, in.b).clear();
+    if (in.flags & kFlagClearC)
+        operandRef(bases, in.c).clear();
+}
+
+[[gnu::noinline]] void slowBinary(const Instr& in, Variant* const* bases, BinaryFn fn)
+{
+    Variant r = fn(operandRef(bases, in.b).deref(), operandRef(bases, in.c).deref());
+    clearUsed(in, bases);
+    operandRef(bases, in.a).deref() = std::move(r);
+}
+
+[[gnu::noinline]] void slowUnary(const Instr& in, Variant* const* bases, UnaryFn fn)
+{
+    Variant r = fn(operandRef(bases, in.b).deref());
+    clearUsed(in, bases);
+    operandRef(bases, in.a).deref() = std::move(r);
+}
+
+[[gnu::noinline]] int slowCompare(const Instr& in, Variant* const* bases)
+{
+    const int cmp = ops::compareOrder(operandRef(bases, in.b).deref(), operandRef(bases, in.c).deref(), in.flags & 3);
+    clearUsed(in, bases);
+    return cmp;
+}
+
+[[gnu::noinline]] void slowAppend(Variant& target, const Variant& v)
+{
+    Variant r = ops::concat(target, v);
+    target = std::move(r);
+}
+
+[[gnu::noinline]] void slowAppendStep(Variant& counter, const Variant& step)
+{
+    Variant r = ops::add(counter, step);
+    counter = std::move(r);
+}
+
+bool nextElement(Variant& iterator, Variant& target)
+{
+    Variant v;
+    if (!iterator.iteratorValue()->next(v))
+        return false;
+    target = std::move(v);
+    return true;
+}
+
+inline void setNull(Variant& v)
+{
+    v = Variant::null();
+}
+
 [[gnu::always_inline]] inline bool cmpResult(ops::Cmp op, int cmp)
 {
     switch (op) {
@@ -931,11 +1004,14 @@ void Interpreter::run(Frame& entry)
         cur->pc = pc;                                                                                        \
         goto* labels[size_t(code[pc].op)];                                                                   \
     } while (0)
-#define STEP                                                                                                 \
+// A computed goto leaves a block without running destructors, so it is used only
+// where no object with a destructor is alive; STEP goes through a plain goto.
+#define FAST_STEP                                                                                            \
     do {                                                                                                     \
         ++pc;                                                                                                \
         NEXT;                                                                                                \
     } while (0)
+#define STEP goto step_next
 #define JUMP(target)                                                                                         \
     do {                                                                                                     \
         const int t_ = (target);                                                                             \
@@ -953,26 +1029,23 @@ void Interpreter::run(Frame& entry)
         const Variant::Tag tx = x.tag(), ty = y.tag();                                                       \
         if (isIntTag(tx) && isIntTag(ty)) {                                                                  \
             storeInt(WR(in.a), intOf(x) fastOp intOf(y), tx == Variant::TInt && ty == Variant::TInt);        \
-            STEP;                                                                                            \
+            FAST_STEP;                                                                                       \
         }                                                                                                    \
         if (isFastNumber(tx) && isFastNumber(ty)) {                                                          \
             const double r = fastNumber(x) fastOp fastNumber(y);                                             \
             if (std::isfinite(r)) {                                                                          \
                 WR(in.a).setDouble(r);                                                                       \
-                STEP;                                                                                        \
+                FAST_STEP;                                                                                   \
             }                                                                                                \
         }                                                                                                    \
-        Variant r = slowFn(x, y);                                                                            \
-        WR(in.a) = std::move(r);                                                                             \
-        STEP;                                                                                                \
+        slowBinary(in, bases, slowFn);                                                                       \
+        FAST_STEP;                                                                                           \
     }
 
 #define BINARY(slowFn)                                                                                       \
     {                                                                                                        \
-        const Instr& in = code[pc];                                                                          \
-        Variant r = slowFn(RD(in.b), RD(in.c));                                                              \
-        WR(in.a) = std::move(r);                                                                             \
-        STEP;                                                                                                \
+        slowBinary(code[pc], bases, slowFn);                                                                 \
+        FAST_STEP;                                                                                           \
     }
 
 #define COMPARE(cmpOp)                                                                                       \
@@ -982,17 +1055,19 @@ void Interpreter::run(Frame& entry)
         const Variant& y = RD(in.c);                                                                         \
         int cmp = fastCompare(x, y);                                                                         \
         if (cmp == 3)                                                                                        \
-            cmp = ops::compareOrder(x, y, in.flags & 3);                                                     \
+            cmp = slowCompare(in, bases);                                                                    \
         if (cmp == 2)                                                                                        \
-            WR(in.a) = Variant::null();                                                                      \
+            setNull(WR(in.a));                                                                               \
         else                                                                                                 \
             WR(in.a).setBool(cmpResult(cmpOp, cmp));                                                         \
-        STEP;                                                                                                \
+        FAST_STEP;                                                                                           \
     }
 
     for (;;) {
         try {
             NEXT;
+        step_next:
+            FAST_STEP;
 
         L_Nop:
             STEP;
@@ -1004,8 +1079,8 @@ void Interpreter::run(Frame& entry)
             } else {
                 WR(in.a) = RD(in.b);
             }
-            STEP;
         }
+            FAST_STEP;
         L_Let: {
             const Instr& in = code[pc];
             Variant& src = RD(in.b);
@@ -1016,8 +1091,8 @@ void Interpreter::run(Frame& entry)
                 letValue(v);
                 WR(in.a) = std::move(v);
             }
-            STEP;
         }
+            FAST_STEP;
         L_Set: {
             const Instr& in = code[pc];
             Variant& src = RD(in.b);
@@ -1025,17 +1100,17 @@ void Interpreter::run(Frame& entry)
                 throwError(err::ObjectRequired);
             Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
             WR(in.a) = std::move(v);
-            STEP;
         }
+            FAST_STEP;
         L_Clear:
             OPND(code[pc].a).clear();
-            STEP;
+            FAST_STEP;
         L_ClearRange: {
             const Instr& in = code[pc];
             Variant* first = &OPND(in.a);
             for (int i = 0; i < in.b; ++i)
                 first[i].clear();
-            STEP;
+            FAST_STEP;
         }
         L_Add:
             ARITH(+, ops::add)
@@ -1053,11 +1128,10 @@ void Interpreter::run(Frame& entry)
                 // 32-bit division: both fit, and a positive divisor cannot overflow.
                 const std::int32_t q = std::int32_t(intOf(x)) / std::int32_t(intOf(y));
                 storeInt(WR(in.a), q, x.tag() == Variant::TInt && y.tag() == Variant::TInt);
-                STEP;
+                FAST_STEP;
             }
-            Variant r = ops::intDiv(x, y);
-            WR(in.a) = std::move(r);
-            STEP;
+            slowBinary(in, bases, ops::intDiv);
+            FAST_STEP;
         }
         L_Mod: {
             const Instr& in = code[pc];
@@ -1067,11 +1141,10 @@ void Interpreter::run(Frame& entry)
                 // 32-bit division: both fit, and a positive divisor cannot overflow.
                 const std::int32_t q = std::int32_t(intOf(x)) % std::int32_t(intOf(y));
                 storeInt(WR(in.a), q, x.tag() == Variant::TInt && y.tag() == Variant::TInt);
-                STEP;
+                FAST_STEP;
             }
-            Variant r = ops::mod(x, y);
-            WR(in.a) = std::move(r);
-            STEP;
+            slowBinary(in, bases, ops::mod);
+            FAST_STEP;
         }
         L_Pow:
             BINARY(ops::pow)
@@ -1092,8 +1165,9 @@ void Interpreter::run(Frame& entry)
         L_Is: {
             const Instr& in = code[pc];
             const bool r = ops::is(RD(in.b), RD(in.c));
+            clearUsed(in, bases);
             WR(in.a).setBool(r);
-            STEP;
+            FAST_STEP;
         }
         L_And: {
             const Instr& in = code[pc];
@@ -1101,11 +1175,10 @@ void Interpreter::run(Frame& entry)
             const Variant& y = RD(in.c);
             if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
                 WR(in.a).setBool(x.boolValue() && y.boolValue());
-                STEP;
+                FAST_STEP;
             }
-            Variant r = ops::logicalAnd(x, y);
-            WR(in.a) = std::move(r);
-            STEP;
+            slowBinary(in, bases, ops::logicalAnd);
+            FAST_STEP;
         }
         L_Or: {
             const Instr& in = code[pc];
@@ -1113,11 +1186,10 @@ void Interpreter::run(Frame& entry)
             const Variant& y = RD(in.c);
             if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
                 WR(in.a).setBool(x.boolValue() || y.boolValue());
-                STEP;
+                FAST_STEP;
             }
-            Variant r = ops::logicalOr(x, y);
-            WR(in.a) = std::move(r);
-            STEP;
+            slowBinary(in, bases, ops::logicalOr);
+            FAST_STEP;
         }
         L_Xor:
             BINARY(ops::logicalXor)
@@ -1125,22 +1197,18 @@ void Interpreter::run(Frame& entry)
             BINARY(ops::logicalEqv)
         L_Imp:
             BINARY(ops::logicalImp)
-        L_Neg: {
-            const Instr& in = code[pc];
-            Variant r = ops::neg(RD(in.b));
-            WR(in.a) = std::move(r);
-            STEP;
-        }
+        L_Neg:
+            slowUnary(code[pc], bases, ops::neg);
+            FAST_STEP;
         L_Not: {
             const Instr& in = code[pc];
             const Variant& x = RD(in.b);
             if (x.tag() == Variant::TBool) {
                 WR(in.a).setBool(!x.boolValue());
-                STEP;
+                FAST_STEP;
             }
-            Variant r = ops::logicalNot(x);
-            WR(in.a) = std::move(r);
-            STEP;
+            slowUnary(in, bases, ops::logicalNot);
+            FAST_STEP;
         }
         L_AppendTo: {
             const Instr& in = code[pc];
@@ -1148,11 +1216,10 @@ void Interpreter::run(Frame& entry)
             const Variant& v = RD(in.b);
             if (target.isString() && v.isString() && (target.stringRep() != v.stringRep() || !v.stringRep())) {
                 target.appendString(v.stringView());
-            } else {
-                Variant r = ops::concat(target, v);
-                target = std::move(r);
+                FAST_STEP;
             }
-            STEP;
+            slowAppend(target, v);
+            FAST_STEP;
         }
         L_Jmp:
             JUMP(code[pc].a);
@@ -1160,10 +1227,16 @@ void Interpreter::run(Frame& entry)
         L_JmpTrue: {
             const Instr& in = code[pc];
             const Variant& c = RD(in.b);
-            const bool t = c.tag() == Variant::TBool ? c.boolValue() : ops::truth(c);
+            bool t;
+            if (c.tag() == Variant::TBool) {
+                t = c.boolValue();
+            } else {
+                t = ops::truth(c);
+                clearUsed(in, bases);
+            }
             if (t == (in.op == OpCode::JmpTrue))
                 JUMP(in.a);
-            STEP;
+            FAST_STEP;
         }
         L_JmpCmp: {
             const Instr& in = code[pc];
@@ -1171,31 +1244,32 @@ void Interpreter::run(Frame& entry)
             const Variant& y = RD(in.c);
             int cmp = fastCompare(x, y);
             if (cmp == 3)
-                cmp = ops::compareOrder(x, y, in.flags & 3);
+                cmp = slowCompare(in, bases);
             const bool r = cmp != 2 && cmpResult(ops::Cmp((in.flags >> kFlagCmpShift) & 7), cmp);
             if (r == bool(in.flags & kFlagJumpIfTrue))
                 JUMP(in.a);
-            STEP;
+            FAST_STEP;
         }
-        L_Ret: {
+        L_Ret:
             if (cur == &entry)
                 return;
-            Frame* done = cur;
-            Variant result = std::move(done->bases[0][0]);
-            const int returnPc = done->returnPc;
-            const std::int32_t dst = done->resultDst;
-            const std::uint16_t flags = done->callFlags;
-            Frame* caller = done->caller;
-            popFrame(*done);
-            LOAD_FRAME(caller);
-            pc = returnPc;
-            if (!(flags & kFlagDiscard)) {
-                if (flags & kFlagLetResult)
-                    letValue(result);
-                WR(dst) = std::move(result);
+            {
+                Frame* done = cur;
+                Variant result = std::move(done->bases[0][0]);
+                const int returnPc = done->returnPc;
+                const std::int32_t dst = done->resultDst;
+                const std::uint16_t flags = done->callFlags;
+                Frame* caller = done->caller;
+                popFrame(*done);
+                LOAD_FRAME(caller);
+                pc = returnPc;
+                if (!(flags & kFlagDiscard)) {
+                    if (flags & kFlagLetResult)
+                        letValue(result);
+                    WR(dst) = std::move(result);
+                }
             }
-            STEP;
-        }
+            FAST_STEP;
         L_CallProc: {
             const Instr& in = code[pc];
             const Site& s = unit->sites[size_t(in.c)];
@@ -1388,7 +1462,7 @@ void Interpreter::run(Frame& entry)
                     letValue(v);
                     WR(in.a) = std::move(v);
                 }
-                STEP;
+                goto index_done;
             }
             Variant copies[16];
             Variant* ptrs[16];
@@ -1413,6 +1487,8 @@ void Interpreter::run(Frame& entry)
             WR(in.a) = std::move(v);
             STEP;
         }
+    index_done:
+        FAST_STEP;
         L_LetIndex:
         L_SetIndex: {
             const Instr& in = code[pc];
@@ -1428,7 +1504,7 @@ void Interpreter::run(Frame& entry)
                     if (off < 0 || off >= a->bounds[0].count)
                         throw ScriptError(err::SubscriptOutOfRange, s.errorName);
                     a->data[size_t(off)] = value;
-                    STEP;
+                    FAST_STEP;
                 }
             }
             Variant value = RD(s.value);
@@ -1553,13 +1629,16 @@ void Interpreter::run(Frame& entry)
             const Instr& in = code[pc];
             const Site& s = unit->sites[size_t(in.c)];
             Variant v;
-            if (s.cls) {
-                ObjRef<ScriptObject> o(new ScriptObject(s.cls->shared_from_this(), m_registry));
-                if (s.cls->initialize)
-                    callFunction(*s.cls->initialize, o.get(), nullptr, 0, nullptr, cur);
+            std::shared_ptr<ClassInfo> cls = s.cls ? s.cls->shared_from_this() : findClass(s.name);
+            if (cls) {
+                ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
+                if (cls->initialize)
+                    callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
                 v = Variant(static_cast<Object*>(o.get()));
-            } else {
+            } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
                 v = Variant(static_cast<Object*>(makeRegExp().get()));
+            } else {
+                throw ScriptError(err::ClassNotDefined, s.errorName);
             }
             WR(in.a) = std::move(v);
             STEP;
@@ -1656,16 +1735,15 @@ void Interpreter::run(Frame& entry)
                     pc = in.c;
                     NEXT;
                 }
-                STEP;
+                FAST_STEP;
             }
-            Variant r = ops::add(counter, step);
-            counter = std::move(r);
+            slowAppendStep(counter, step);
             checkInterrupt();
             if (forInRange(counter, lim[0], step)) {
                 pc = in.c;
                 NEXT;
             }
-            STEP;
+            FAST_STEP;
         }
         L_ForEachPrep: {
             const Instr& in = code[pc];
@@ -1688,11 +1766,8 @@ void Interpreter::run(Frame& entry)
             if (it.tag() != Variant::TIter)
                 throwError(err::ForLoopNotInitialized);
             checkInterrupt();
-            Variant v;
-            if (it.iteratorValue()->next(v)) {
-                WR(in.b) = std::move(v);
-                STEP;
-            }
+            if (nextElement(it, WR(in.b)))
+                FAST_STEP;
             pc = in.c;
             NEXT;
         }
@@ -1747,6 +1822,7 @@ void Interpreter::run(Frame& entry)
 #undef WR
 #undef NEXT
 #undef STEP
+#undef FAST_STEP
 #undef JUMP
 #undef ARITH
 #undef BINARY

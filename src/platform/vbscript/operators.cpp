@@ -552,11 +552,13 @@ int compareOrder(const Variant& av, const Variant& bv, int literalFlags, bool te
     const bool strLiteral = (as ? literalFlags & kLiteralLeft : literalFlags & kLiteralRight) != 0;
     int r = 0;
     if (numLiteral) {
+        // A text that is no number stays a text, greater than any number.
         double d = 0;
-        if (!parseNumber(str.stringView(), d))
-            throwError(err::TypeMismatch);
-        r = compareNums(toNum(num), Num{KDouble, 0, d});
-        return as ? -r : r;
+        if (parseNumber(str.stringView(), d)) {
+            r = compareNums(toNum(num), Num{KDouble, 0, d});
+            return as ? -r : r;
+        }
+        return as ? 1 : -1;
     }
     if (strLiteral) {
         r = compareStrings(num.toString(), str.stringView(), textCompare);

@@ -291,20 +291,22 @@ public:
     }
     void invoke(int member, InvokeKind kind, const Args& args, Variant& result) override
     {
-        if (kind == InvokeKind::Let || kind == InvokeKind::Set || args.count() != 0)
-            throwError(kind == InvokeKind::Get || kind == InvokeKind::Method ? err::WrongArgumentCount : err::NoSuchMember);
+        if (kind == InvokeKind::Let || kind == InvokeKind::Set)
+            throwError(err::NoSuchMember);
+        Variant value;
         switch (member == kDefaultMember ? 1 : member) {
-        case 1: result = Variant(m_data.value); return;
-        case 2: result = Variant::longValue(std::int32_t(m_data.index)); return;
-        case 3: result = Variant::longValue(std::int32_t(m_data.value.size())); return;
+        case 1: value = Variant(m_data.value); break;
+        case 2: value = Variant::longValue(std::int32_t(m_data.index)); break;
+        case 3: value = Variant::longValue(std::int32_t(m_data.value.size())); break;
         case 4: {
             auto sm = makeObject<SubMatches>();
             sm->items = m_data.groups;
-            result = Variant(static_cast<Object*>(sm.get()));
-            return;
+            value = Variant(static_cast<Object*>(sm.get()));
+            break;
         }
         default: throwError(err::NoSuchMember);
         }
+        result = applyArguments(value, args);
     }
 
 private:

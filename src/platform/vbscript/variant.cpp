@@ -555,6 +555,27 @@ std::unique_ptr<Enumerator> Object::enumerate()
     throwError(err::NotACollection);
 }
 
+Variant applyArguments(const Variant& value, const Args& args)
+{
+    if (args.count() == 0)
+        return value;
+    const Variant& v = value.deref();
+    if (v.isArray()) {
+        const Variant* idx[16];
+        const int n = std::min(args.count(), 16);
+        for (int i = 0; i < n; ++i)
+            idx[i] = &args[i];
+        return v.arrayValue()->data[size_t(v.arrayValue()->offset(idx, args.count()))];
+    }
+    if (v.isObject() && v.objectValue()) {
+        ObjRef<Object> o(v.objectValue());
+        Variant result;
+        o->invoke(Object::kDefaultMember, InvokeKind::Get, args, result);
+        return result;
+    }
+    throwError(err::WrongArgumentCount);
+}
+
 QString foldName(QStringView name)
 {
     return name.toString().toLower();

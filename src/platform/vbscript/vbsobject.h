@@ -112,6 +112,10 @@ ObjRef<T> makeObject(A&&... args)
     return ObjRef<T>(new T(std::forward<A>(args)...));
 }
 
+// The value of a member that has no parameters, called with arguments: they index
+// an array result or go to the default member of an object result.
+Variant applyArguments(const Variant& value, const Args& args);
+
 // Lower-case form used for case-insensitive member tables.
 QString foldName(QStringView name);
 
