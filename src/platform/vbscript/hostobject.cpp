@@ -80,12 +80,8 @@ void HostObject::prepare(const Member& m, const Args& args, int argc, HostCall& 
     const int declared = int(m.params.size());
     if (argc > declared || declared > HostCall::kMax)
         throwError(err::WrongArgumentCount);
-    // Trailing left-out arguments count as not given.
-    int given = argc;
-    while (given > 0 && args[given - 1].isMissing())
-        --given;
     call.m_count = declared;
-    call.m_given = given;
+    call.m_given = 0;
     for (int i = 0; i < declared; ++i) {
         const HostParam& p = m.params[size_t(i)];
         const bool missing = i >= argc || args[i].isMissing();
@@ -96,6 +92,7 @@ void HostObject::prepare(const Member& m, const Args& args, int argc, HostCall& 
             call.m_refs[size_t(i)] = &call.m_values[size_t(i)];
             continue;
         }
+        call.m_given |= 1u << i;
         call.m_refs[size_t(i)] = p.byRef ? &args.ref(i) : &call.m_values[size_t(i)];
         call.m_values[size_t(i)] = convertTo(args[i], p.type);
     }

@@ -59,7 +59,7 @@ public:
     int count() const { return m_count; }
     const vbs::Variant& operator[](int i) const { return m_values[size_t(i)]; }
     // Whether the script passed argument i (not left out).
-    bool given(int i) const { return i < m_given; }
+    bool given(int i) const { return i >= 0 && i < kMax && (m_given >> i) & 1u; }
     bool boolean(int i) const { return m_values[size_t(i)].boolValue(); }
     std::int16_t integer(int i) const { return m_values[size_t(i)].integerValue(); }
     std::int32_t longValue(int i) const { return m_values[size_t(i)].longValue(); }
@@ -79,7 +79,7 @@ private:
     std::array<vbs::Variant*, kMax> m_refs{};
     vbs::Variant m_assigned;
     int m_count = 0;
-    int m_given = 0;
+    std::uint32_t m_given = 0; // bit i: argument i was passed
 };
 
 class HostObject : public Object {
