@@ -1650,18 +1650,33 @@ private:
 
     void compileDo(const Stmt& s)
     {
-        const int top = pc();
-        int condExit = -1;
-        if (s.kind == StmtKind::While || s.loopCond == LoopCond::PreWhile || s.loopCond == LoopCond::PreUntil) {
+        const bool pre = s.kind == StmtKind::While || s.loopCond == LoopCond::PreWhile || s.loopCond == LoopCond::PreUntil;
+        if (pre) {
+            // The condition is tested at the bottom: one jump per round instead of two.
+            const int toCond = put(OpCode::Jmp);
+            const int bodyStart = pc();
+            st->loops.push_back({false, {}});
+            compileBlock(s.body);
+            patchJump(toCond, pc());
             beginStmt(s.line, s.col);
+            const int condStart = pc();
             const bool isUntil = s.loopCond == LoopCond::PreUntil;
-            condExit = condJump(*s.cond, isUntil);
+            const int j = condJump(*s.cond, !isUntil);
+            patchJump(j, bodyStart);
             endHeader();
+            const int exit = pc();
+            for (int e : st->loops.back().exits)
+                patchJump(e, exit);
+            st->loops.pop_back();
+            // A failing loop condition leaves the loop under On Error Resume Next.
+            setResume(condStart, exit, exit);
+            return;
         }
-        const int bodyStart = pc();
+        const int top = pc();
         st->loops.push_back({false, {}});
         compileBlock(s.body);
         beginStmt(s.endLine, s.endCol);
+        const int condStart = pc();
         if (s.loopCond == LoopCond::PostWhile || s.loopCond == LoopCond::PostUntil) {
             const int j = condJump(*s.cond, s.loopCond == LoopCond::PostWhile);
             patchJump(j, top);
@@ -1670,13 +1685,10 @@ private:
         }
         endHeader();
         const int exit = pc();
-        if (condExit >= 0)
-            patchJump(condExit, exit);
-        // A failing loop condition leaves the loop under On Error Resume Next.
-        setResume(top, bodyStart, exit);
-        for (int j : st->loops.back().exits)
-            patchJump(j, exit);
+        for (int e : st->loops.back().exits)
+            patchJump(e, exit);
         st->loops.pop_back();
+        setResume(condStart, exit, exit);
     }
 
     void compileExit(const Stmt& s)

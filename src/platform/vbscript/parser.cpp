@@ -400,6 +400,7 @@ private:
     template <typename Stop>
     Block parseBlock(Stop stop)
     {
+        Nest nest(*this);
         // A block statement inside a single-line If has ordinary statement ends.
         const int savedSingleLine = singleLineIf;
         singleLineIf = 0;
@@ -975,7 +976,23 @@ private:
         return e;
     }
 
-    ExprPtr parseExpr() { return parseImp(); }
+    // Nesting beyond this depth is refused rather than exhausting the stack.
+    static constexpr int kMaxNesting = 1000;
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser)
+        {
+            if (++p.nesting > kMaxNesting)
+                p.fail(err::OutOfMemoryCompile);
+        }
+        ~Nest() { --p.nesting; }
+    };
+
+    ExprPtr parseExpr()
+    {
+        Nest nest(*this);
+        return parseImp();
+    }
 
     ExprPtr parseImp()
     {
@@ -1034,6 +1051,7 @@ private:
 
     ExprPtr parseNot()
     {
+        Nest nest(*this);
         if (isKw(Kw::Not) && !pendingPrimary) {
             const Token at = cur();
             next();
@@ -1141,6 +1159,7 @@ private:
 
     ExprPtr parseSigned()
     {
+        Nest nest(*this);
         if ((isTok(Tok::Minus) || isTok(Tok::Plus)) && !pendingPrimary) {
             const Token at = cur();
             const bool minus = isTok(Tok::Minus);
@@ -1321,6 +1340,7 @@ private:
     std::vector<Token> t;
     size_t p = 0;
     int singleLineIf = 0;
+    int nesting = 0;
     int procDepth = 0;
     ProcKind procKind = ProcKind::Sub;
     int loopDepthDo = 0;

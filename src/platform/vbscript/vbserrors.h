@@ -46,6 +46,7 @@ enum : std::int32_t {
     ElementNotFound = 32811,
 
     // Compilation errors.
+    OutOfMemoryCompile = 1001,
     SyntaxError = 1002,
     ExpectedColon = 1003,
     ExpectedLParen = 1005,
