@@ -466,8 +466,4 @@ bool findBuiltinConstant(QStringView name, Variant& value)
     return true;
 }
 
-void addMiscBuiltins(std::vector<BuiltinInfo>&)
-{
-}
-
 } // namespace vbs

@@ -34,7 +34,6 @@ void addStringBuiltins(std::vector<BuiltinInfo>& table);
 void addConversionBuiltins(std::vector<BuiltinInfo>& table);
 void addMathBuiltins(std::vector<BuiltinInfo>& table);
 void addDateBuiltins(std::vector<BuiltinInfo>& table);
-void addMiscBuiltins(std::vector<BuiltinInfo>& table);
 
 // Helpers shared by the groups.
 namespace lib {

@@ -46,7 +46,6 @@ struct FnState {
     QHash<QString, int> locals;
     QHash<QString, Variant> consts;
     bool isModule = false;
-    bool isDynamic = false;
     int nlocals = 0;
     int tempTop = 0;
     int maxRegs = 0;
@@ -223,7 +222,7 @@ private:
     {
         for (auto& c : prog.classes) {
             const QString f = fold(c->name);
-            if (nameTakenInUnit(f))
+            if (nameTakenInUnit(f) || vm.findGlobal(f) || vm.findProcedure(f))
                 fail(err::NameRedefined, c->line, c->col);
             auto info = std::make_shared<ClassInfo>();
             info->name = c->name;
@@ -258,7 +257,9 @@ private:
     {
         for (auto& p : prog.procs) {
             const QString f = fold(p->name);
-            if (nameTakenInUnit(f))
+            // A later text may define a procedure again (it replaces the old one), but
+            // not over a variable or a class.
+            if (nameTakenInUnit(f) || vm.findGlobal(f) || vm.findClass(f))
                 fail(err::NameRedefined, p->line, p->col);
             NewProc np;
             np.name = p->name;
@@ -285,7 +286,8 @@ private:
                 dimmedInUnit.insert(f);
             return;
         }
-        if (newProcs.contains(f) || newClasses.contains(f) || newConsts.contains(f))
+        if (newProcs.contains(f) || newClasses.contains(f) || newConsts.contains(f) || vm.findProcedure(f)
+            || vm.findClass(f))
             fail(err::NameRedefined, line, col);
         if (isDim)
             dimmedInUnit.insert(f);
@@ -1066,8 +1068,6 @@ private:
     // ---- expressions ----
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
-        const int savedLine = st->line;
-        (void)savedLine;
         switch (e.kind) {
         case ExprKind::Literal: return place(constOperand(e.value), dst, false);
         case ExprKind::Name: {
@@ -1125,9 +1125,8 @@ private:
         return target;
     }
 
-    static bool isLiteralExpr(const Expr& e, const Binding* b = nullptr)
+    static bool isLiteralExpr(const Expr& e)
     {
-        (void)b;
         if (e.kind == ExprKind::Literal)
             return true;
         if (e.kind == ExprKind::Unary && e.op == ast::Op::Neg && e.left && e.left->kind == ExprKind::Literal)
@@ -1738,9 +1737,8 @@ private:
         return r;
     }
 
-    void declareProcLocals(const Proc& proc, int& line)
+    void declareProcLocals(const Proc& proc)
     {
-        (void)line;
         for (const auto& s : proc.body)
             declareLocalDims(*s);
         if (!explicitNames) {
@@ -1826,8 +1824,7 @@ private:
             fn->localNames.resize(size_t(state.nlocals));
         }
         localArrays.clear();
-        int line = proc.line;
-        declareProcLocals(proc, line);
+        declareProcLocals(proc);
         state.tempTop = state.nlocals;
         state.maxRegs = state.nlocals;
         state.line = proc.line;
@@ -1850,7 +1847,7 @@ private:
                 fail(err::NameRedefined, c.line, c.col);
             consts.insert(f, constValue(*c.value, c.line, c.col));
         }
-        auto addMember = [&](const QString& name, int line, int col) -> ClassInfo::Member& {
+        auto addMember = [&](const QString& name) -> ClassInfo::Member& {
             const QString f = fold(name);
             auto it = info->memberIds.constFind(f);
             if (it != info->memberIds.constEnd())
@@ -1858,15 +1855,13 @@ private:
             info->members.emplace_back();
             info->members.back().name = name;
             info->memberIds.insert(f, int(info->members.size()));
-            (void)line;
-            (void)col;
             return info->members.back();
         };
         for (size_t i = 0; i < def.fields.size(); ++i) {
             const DimItem& d = def.fields[i];
             if (info->memberIds.contains(fold(d.name)))
                 fail(err::NameRedefined, d.line, d.col);
-            ClassInfo::Member& m = addMember(d.name, d.line, d.col);
+            ClassInfo::Member& m = addMember(d.name);
             m.field = int(info->fieldNames.size());
             m.isPublic = def.fieldPublic[i];
             info->fieldNames.push_back(d.name);
@@ -1893,7 +1888,7 @@ private:
                 if (clash)
                     fail(err::NameRedefined, p->line, p->col);
             } else {
-                m = &addMember(p->name, p->line, p->col);
+                m = &addMember(p->name);
             }
             Function* fn = newFunction(p->name, kindOf(p->kind));
             switch (p->kind) {

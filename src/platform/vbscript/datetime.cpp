@@ -318,7 +318,6 @@ bool parseDateText(QStringView text, double& serial)
 
     int month = 0;
     QList<DateToken> numbers;
-    bool monthFirst = false;
     for (const DateToken& t : rest) {
         if (t.kind == DateToken::Number) {
             numbers.append(t);
@@ -326,13 +325,11 @@ bool parseDateText(QStringView text, double& serial)
             const int m = monthFromWord(t.text);
             if (m && !month) {
                 month = m;
-                monthFirst = numbers.isEmpty();
             } else if (!isWeekdayWord(t.text)) {
                 return false;
             }
         }
     }
-    Q_UNUSED(monthFirst);
 
     bool hasDate = month != 0 || !numbers.isEmpty();
     int year = 0, day = 0;

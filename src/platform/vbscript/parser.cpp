@@ -13,7 +13,6 @@ public:
     Program parseScript()
     {
         Program prog;
-        bool first = true;
         while (true) {
             skipSeparators();
             if (cur().kind == Tok::End)
@@ -25,10 +24,8 @@ public:
                 next();
                 prog.optionExplicit = true;
                 expectStatementEnd();
-                first = false;
                 continue;
             }
-            first = false;
             if (isKw(Kw::Class)) {
                 prog.classes.push_back(parseClass());
                 continue;
@@ -39,7 +36,6 @@ public:
             }
             parseStatementInto(prog.stmts, true);
         }
-        (void)first;
         return prog;
     }
 
@@ -1213,7 +1209,6 @@ private:
                 if (e->kind == ExprKind::Literal || e->kind == ExprKind::New)
                     return e;
                 const Token at = cur();
-                const bool spaced = cur().spaceBefore;
                 next();
                 auto c = makeExpr(ExprKind::Call, at);
                 c->left = std::move(e);
@@ -1241,7 +1236,6 @@ private:
                 expectTok(Tok::RParen, err::ExpectedRParen);
                 e = std::move(c);
                 lastGroupBelongsToArgs = statementHead;
-                (void)spaced;
                 continue;
             }
             return e;

@@ -81,6 +81,8 @@ bool ScriptControl::guarded(F&& body, const QString* sourceText)
     m_error = {};
     try {
         body();
+        if (outermost)
+            finishOutermost();
         return true;
     } catch (const SyntaxException& e) {
         m_error.number = e.info.number;
@@ -108,8 +110,19 @@ bool ScriptControl::guarded(F&& body, const QString* sourceText)
         fail(ScriptError(err::OutOfMemory));
     }
     if (outermost)
-        m_vm->clearInterrupt();
+        finishOutermost();
     return false;
+}
+
+void ScriptControl::finishOutermost()
+{
+    m_vm->clearInterrupt();
+    if (m_resetPending) {
+        m_resetPending = false;
+        const ScriptControlError kept = m_error;
+        m_vm->reset();
+        m_error = kept;
+    }
 }
 
 bool ScriptControl::addCode(const QString& code)
@@ -178,6 +191,11 @@ bool ScriptControl::hasProcedure(const QString& name) const
 
 void ScriptControl::reset()
 {
+    if (m_vm->running()) {
+        m_resetPending = true;
+        m_vm->requestInterrupt(0, QString(), QString());
+        return;
+    }
     m_vm->reset();
     m_error = {};
 }

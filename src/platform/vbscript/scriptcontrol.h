@@ -71,7 +71,8 @@ public:
     const ScriptControlError& error() const { return m_error; }
     void clearError() { m_error = {}; }
 
-    // Discards all code, variables and added objects.
+    // Discards all code, variables and added objects. Called while a script runs (from
+    // a host callback), it stops the run and takes effect when the run has ended.
     void reset();
     // Ends the running script at its next statement or loop step, past any error
     // handling; addCode/run then fail with this error. Safe to call from any thread;
@@ -85,10 +86,12 @@ private:
     template <typename F>
     bool guarded(F&& body, const QString* sourceText);
     void fail(const ScriptError& e);
+    void finishOutermost();
 
     std::unique_ptr<Interpreter> m_vm;
     std::unique_ptr<DialogHost> m_headless;
     ScriptControlError m_error;
+    bool m_resetPending = false;
 };
 
 } // namespace vbs

@@ -499,3 +499,61 @@ TEST(Dialogs, MessageAndInputBoxesGoToTheHost)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Reentrancy, HostCallbacksMayRunProceduresAndAddCode)
+{
+    ScriptRun run;
+    int depth = 0;
+    run.control.addFunction(QStringLiteral("Deliver"), [&](const vbs::Args&) {
+        ++depth;
+        std::vector<Variant> args{Variant(QStringLiteral("event"))};
+        Variant result;
+        const bool ok = run.control.run(QStringLiteral("OnEvent"), args, &result);
+        EXPECT_TRUE(ok) << describe(run.control.error()).toStdString();
+        EXPECT_TRUE(run.control.addCode(QStringLiteral("added = added + 1")));
+        return result;
+    });
+    ASSERT_TRUE(run.run(QStringLiteral(
+        "Dim log, added\n"
+        "Function OnEvent(what)\n  log = log & what & \";\"\n  OnEvent = Len(log)\nEnd Function\n"
+        "For i = 1 To 3\n  n = Deliver()\nNext\n"
+        "ok log = \"event;event;event;\", \"callbacks ran: \" & log\n"
+        "ok n = 18, \"their result\"\n"
+        "ok added = 3, \"code added inside a callback ran\"\n")))
+        << run.problems().toStdString();
+    EXPECT_EQ(depth, 3);
+    EXPECT_TRUE(run.failures.isEmpty()) << run.problems().toStdString();
+}
+
+TEST(Reentrancy, AnErrorInANestedRunStaysThere)
+{
+    ScriptRun run;
+    bool nestedFailed = false;
+    run.control.addFunction(QStringLiteral("Deliver"), [&](const vbs::Args&) {
+        nestedFailed = !run.control.run(QStringLiteral("Broken"));
+        EXPECT_EQ(run.control.error().number, 11);
+        return Variant();
+    });
+    ASSERT_TRUE(run.run(QStringLiteral("Sub Broken()\n  x = 1 / 0\nEnd Sub\nDeliver\nprint \"after\"")))
+        << run.problems().toStdString();
+    EXPECT_TRUE(nestedFailed);
+    EXPECT_EQ(run.printed, QStringList{QStringLiteral("after")});
+}
+
+TEST(Reentrancy, ResetDuringARunTakesEffectAfterIt)
+{
+    ScriptRun run;
+    run.control.addFunction(QStringLiteral("ResetNow"), [&](const vbs::Args&) {
+        run.control.reset();
+        return Variant();
+    });
+    EXPECT_FALSE(run.run(QStringLiteral("Sub Stays()\nEnd Sub\nResetNow\nprint \"not reached\"")));
+    EXPECT_TRUE(run.printed.isEmpty());
+    EXPECT_FALSE(run.control.hasProcedure(QStringLiteral("Stays")));
+    // The reset also removed the host's functions; the engine runs fresh code.
+    EXPECT_TRUE(run.run(QStringLiteral("x = 1"))) << run.problems().toStdString();
+}
+
+} // namespace
