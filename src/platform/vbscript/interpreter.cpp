@@ -184,12 +184,15 @@ Variant indexValue(const Variant& base0, Variant* const* args, int argc, const Q
     throw ScriptError(err::TypeMismatch, name);
 }
 
-// Takes an object's default value for a Let assignment.
+// Takes an object's default value for a Let assignment (again when that is an
+// object with a default member of its own).
 void letValue(Variant& v)
 {
-    if (v.isObject()) {
+    for (int depth = 0; v.isObject(); ++depth) {
         if (!v.objectValue())
             throwError(err::ObjectVariableNotSet);
+        if (depth == 8)
+            throwError(err::TypeMismatch);
         Variant value = v.valueOf();
         v = std::move(value);
     }
@@ -846,6 +849,55 @@ void Interpreter::popFrame(Frame& frame)
     --m_frameTop;
 }
 
+Frame& Interpreter::enterFrame(const Function& target, Object* me, Frame* caller, Variant* const* bases,
+                               const Unit& unit, const Site& s, int returnPc, std::int32_t resultDst,
+                               std::uint16_t flags)
+{
+    if (s.argc != target.nparams)
+        throw ScriptError(err::WrongArgumentCount, target.name);
+    checkInterrupt();
+    Variant* regs = m_stackTop;
+    if (regs + target.nregs > m_stackEnd)
+        throwError(err::OutOfStackSpace);
+    Frame& nf = pushFrame();
+    nf.fn = &target;
+    nf.me = me;
+    nf.caller = caller;
+    nf.bases[0] = regs;
+    nf.bases[1] = target.unit->consts.data();
+    nf.bases[2] = m_globals;
+    nf.bases[3] = me && target.cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
+    nf.returnPc = returnPc;
+    nf.resultDst = resultDst;
+    nf.callFlags = flags;
+    m_stackTop = regs + target.nregs;
+    try {
+        for (int i = 0; i < s.argc; ++i) {
+            const ArgRef& r = unit.args[size_t(s.firstArg + i)];
+            Variant* p;
+            switch (r.kind) {
+            case ArgRef::Value: p = &operandRef(bases, r.operand); break;
+            case ArgRef::Var: p = &operandRef(bases, r.operand).deref(); break;
+            case ArgRef::Missing:
+                p = &operandRef(bases, r.operand);
+                *p = Variant::missing();
+                break;
+            default: p = lockElement(bases, unit, r, nf.locked); break;
+            }
+            if (target.byVal[size_t(i)])
+                regs[i + 1] = *p;
+            else
+                regs[i + 1] = Variant::reference(p);
+        }
+        if (target.meReg >= 0 && me)
+            regs[target.meReg] = Variant(me); // keeps the object alive during the call
+    } catch (...) {
+        popFrame(nf);
+        throw;
+    }
+    return nf;
+}
+
 namespace {
 
 [[gnu::always_inline]] inline bool isFastNumber(Variant::Tag t)
@@ -1276,49 +1328,7 @@ void Interpreter::run(Frame& entry)
             const Function* target = s.method ? s.method : (s.slot ? s.slot->fn : nullptr);
             if (!target)
                 throw ScriptError(err::TypeMismatch, s.errorName);
-            if (s.argc != target->nparams)
-                throw ScriptError(err::WrongArgumentCount, target->name);
-            checkInterrupt();
-            Variant* regs = m_stackTop;
-            if (regs + target->nregs > m_stackEnd)
-                throwError(err::OutOfStackSpace);
-            Frame& nf = pushFrame();
-            Object* me = s.method ? cur->me : nullptr;
-            nf.fn = target;
-            nf.me = me;
-            nf.caller = cur;
-            nf.bases[0] = regs;
-            nf.bases[1] = target->unit->consts.data();
-            nf.bases[2] = m_globals;
-            nf.bases[3] = me && target->cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
-            nf.returnPc = pc;
-            nf.resultDst = in.a;
-            nf.callFlags = in.flags;
-            m_stackTop = regs + target->nregs;
-            try {
-                for (int i = 0; i < s.argc; ++i) {
-                    const ArgRef& r = unit->args[size_t(s.firstArg + i)];
-                    Variant* p;
-                    switch (r.kind) {
-                    case ArgRef::Value: p = &OPND(r.operand); break;
-                    case ArgRef::Var: p = &OPND(r.operand).deref(); break;
-                    case ArgRef::Missing:
-                        p = &OPND(r.operand);
-                        *p = Variant::missing();
-                        break;
-                    default: p = lockElement(bases, *unit, r, nf.locked); break;
-                    }
-                    if (target->byVal[size_t(i)])
-                        regs[i + 1] = *p;
-                    else
-                        regs[i + 1] = Variant::reference(p);
-                }
-                if (target->meReg >= 0 && me)
-                    regs[target->meReg] = Variant(me);
-            } catch (...) {
-                popFrame(nf);
-                throw;
-            }
+            Frame& nf = enterFrame(*target, s.method ? cur->me : nullptr, cur, bases, *unit, s, pc, in.a, in.flags);
             LOAD_FRAME(&nf);
             pc = 0;
             NEXT;
@@ -1395,6 +1405,23 @@ void Interpreter::run(Frame& entry)
                     s.cacheId = id;
                 }
             }
+            if (in.op == OpCode::CallMember && obj->isScriptClassInstance() && id > 0) {
+                // A method of a script class: called inside the loop like a procedure.
+                auto* so = static_cast<ScriptObject*>(obj.get());
+                const ClassInfo& ci = so->classInfo();
+                if (ci.vm == this && id <= int(ci.members.size())) {
+                    const ClassInfo::Member& m = ci.members[size_t(id - 1)];
+                    const Function* target = (in.flags & kFlagDiscard) ? (m.method ? m.method : m.get)
+                                                                       : (m.get ? m.get : m.method);
+                    if (target && target->nparams == s.argc) {
+                        Frame& nf = enterFrame(*target, so, cur, bases, *unit, s, pc, in.a, in.flags);
+                        LOAD_FRAME(&nf);
+                        pc = 0;
+                        goto enter_call;
+                    }
+                }
+            }
+            {
             Variant result;
             {
                 ArgList args(bases, *unit, s);
@@ -1423,9 +1450,12 @@ void Interpreter::run(Frame& entry)
                     letValue(result);
                 WR(in.a) = std::move(result);
             }
+            }
             checkInterrupt();
             STEP;
         }
+    enter_call:
+        NEXT;
         L_CallValue: {
             const Instr& in = code[pc];
             const Site& s = unit->sites[size_t(in.c)];

@@ -80,6 +80,7 @@ public:
     void invoke(int member, InvokeKind kind, const Args& args, Variant& result) override;
     void clearReferences() override;
     ClassInfo& classInfo() const { return *m_class; }
+    bool isScriptClassInstance() const override { return true; }
     std::vector<Variant> fields;
 
 protected:
@@ -207,6 +208,9 @@ private:
 
     Frame& pushFrame();
     void popFrame(Frame& frame);
+    // Sets up the frame of a call made inside the instruction loop.
+    Frame& enterFrame(const Function& target, Object* me, Frame* caller, Variant* const* bases, const Unit& unit,
+                      const Site& s, int returnPc, std::int32_t resultDst, std::uint16_t flags);
     std::deque<Frame> m_frames;
     size_t m_frameTop = 0;
 

@@ -68,6 +68,8 @@ public:
     virtual std::unique_ptr<Enumerator> enumerate();
     // Whether scripts may create or use it while the safe subset is on.
     virtual bool safeForScripting() const { return true; }
+    // Instances of the script's own classes; the interpreter calls their methods directly.
+    virtual bool isScriptClassInstance() const { return false; }
 
     // Member ids stay valid for every object with the same key; call sites cache them.
     const void* dispatchKey() const { return m_dispatchKey; }
