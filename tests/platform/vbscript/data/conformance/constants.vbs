@@ -37,3 +37,8 @@ Answer = 1
 ok Err.Number = 501 And Answer = 42, "assigning a constant"
 ok ScriptEngine = "VBScript" And ScriptEngineMajorVersion = 5 And ScriptEngineMinorVersion = 8, "engine version"
 ok GetLocale = 1033, "locale"
+ok ScriptEngineBuildVersion > 0, "build version"
+ok SetLocale(1031) = 1033 And GetLocale = 1033, "only the US English forms exist"
+Err.Clear
+v = GetObject("x")
+ok Err.Number = 429, "GetObject cannot reach other programs: " & Err.Number

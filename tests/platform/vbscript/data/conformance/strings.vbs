@@ -131,3 +131,9 @@ t = "abc"
 s = t
 s = s & "d"
 ok t = "abc" And s = "abcd", "appending does not change the copy"
+' The byte forms work on the two bytes of each character.
+ok AscB("A") = 65, "AscB"
+ok AscB(ChrB(66)) = 66, "ChrB"
+ok LeftB("abc", 2) = "a", "LeftB takes bytes"
+ok RightB("abc", 2) = "c", "RightB"
+ok MidB("abc", 3, 2) = "b", "MidB"
