@@ -1,6 +1,6 @@
 #include "platform/vbscript/dictionary.h"
 
-#include "platform/vbscript/interpreter.h"
+#include "platform/vbscript/scriptobject.h"
 
 #include <QHash>
 

@@ -2,6 +2,8 @@
 // The run-time state of one engine: global names, procedures, classes, the register
 // stack, the Err object, and the loop that executes compiled code.
 #include "platform/vbscript/bytecode.h"
+#include "platform/vbscript/errobject.h"
+#include "platform/vbscript/scriptobject.h"
 #include "platform/vbscript/vbsobject.h"
 
 #include <QDateTime>
@@ -19,7 +21,6 @@
 namespace vbs {
 
 class DialogHost;
-class ErrObject;
 
 using HostFunction = std::function<Variant(const Args&)>;
 using ObjectFactory = std::function<ObjRef<Object>()>;
@@ -50,45 +51,6 @@ struct ErrorLocation {
     bool known = false;
     int line = 0;
     int col = 0;
-};
-
-// Objects the engine creates and that may hold references to each other (class
-// instances, dictionaries). When the engine goes, the ones that reference cycles
-// kept alive are emptied so that they are freed.
-struct ObjectRegistry;
-class Collectable : public Object {
-public:
-    explicit Collectable(std::shared_ptr<ObjectRegistry> registry);
-    ~Collectable() override;
-    virtual void clearReferences() = 0;
-
-protected:
-    std::shared_ptr<ObjectRegistry> m_registry;
-};
-
-struct ObjectRegistry {
-    std::unordered_set<Collectable*> live;
-    bool closing = false;
-};
-
-// An instance of a script class.
-class ScriptObject : public Collectable {
-public:
-    ScriptObject(std::shared_ptr<ClassInfo> cls, std::shared_ptr<ObjectRegistry> registry);
-    QString typeName() const override;
-    int findMember(QStringView name) const override;
-    void invoke(int member, InvokeKind kind, const Args& args, Variant& result) override;
-    void clearReferences() override;
-    ClassInfo& classInfo() const { return *m_class; }
-    bool isScriptClassInstance() const override { return true; }
-    std::vector<Variant> fields;
-
-protected:
-    void destroy() override;
-
-private:
-    std::shared_ptr<ClassInfo> m_class;
-    bool m_terminated = false;
 };
 
 class Interpreter {
@@ -229,25 +191,6 @@ private:
     std::atomic<bool> m_interrupt{false};
     mutable std::mutex m_interruptMutex;
     InterruptInfo m_interruptInfo;
-};
-
-// The Err object.
-class ErrObject : public Object {
-public:
-    QString typeName() const override { return QStringLiteral("ErrObject"); }
-    int findMember(QStringView name) const override;
-    void invoke(int member, InvokeKind kind, const Args& args, Variant& result) override;
-
-    void clear();
-    void set(const ScriptError& e);
-    // Err.Raise: the error it raises.
-    ScriptError makeRaised(const Args& args) const;
-
-    std::int32_t number = 0;
-    QString description;
-    QString source;
-    QString helpFile;
-    std::int32_t helpContext = 0;
 };
 
 } // namespace vbs

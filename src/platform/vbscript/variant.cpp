@@ -576,6 +576,18 @@ Variant applyArguments(const Variant& value, const Args& args)
     throwError(err::WrongArgumentCount);
 }
 
+void letValue(Variant& v)
+{
+    for (int depth = 0; v.isObject(); ++depth) {
+        if (!v.objectValue())
+            throwError(err::ObjectVariableNotSet);
+        if (depth == 8)
+            throwError(err::TypeMismatch);
+        Variant value = v.valueOf();
+        v = std::move(value);
+    }
+}
+
 QString foldName(QStringView name)
 {
     return name.toString().toLower();

@@ -118,6 +118,10 @@ ObjRef<T> makeObject(A&&... args)
 // an array result or go to the default member of an object result.
 Variant applyArguments(const Variant& value, const Args& args);
 
+// What a Let assignment stores: for an object the value of its default member (again
+// while that is an object); other values unchanged.
+void letValue(Variant& v);
+
 // Lower-case form used for case-insensitive member tables.
 QString foldName(QStringView name);
 
