@@ -50,11 +50,7 @@ std::int32_t socketErrorNumber(QAbstractSocket::SocketError error)
     }
 }
 
-FrmCommChannel::SignalScope::~SignalScope()
-{
-    if (--m_form.m_signalDepth == 0)
-        m_form.purge();
-}
+FrmCommChannel::SignalScope::~SignalScope() { --m_form.m_signalDepth; }
 
 FrmCommChannel::FrmCommChannel() : m_context(new QObject) {}
 
@@ -64,8 +60,7 @@ FrmCommChannel::~FrmCommChannel()
         detach();
     if (m_server)
         m_server->close();
-    // The context owns every socket, the buried ones included.
-    m_buried.clear();
+    // The context owns every socket, those waiting for their deletion included.
     delete m_context;
 }
 
@@ -165,19 +160,14 @@ void FrmCommChannel::detach()
         bury(socket);
 }
 
+// A socket whose own notification is being delivered (Qt goes on using it after our
+// handler returns) is deleted once the event handling is back at the top.
 void FrmCommChannel::bury(QAbstractSocket* socket)
 {
-    m_buried.push_back(socket);
     if (m_signalDepth == 0)
-        purge();
-}
-
-void FrmCommChannel::purge()
-{
-    std::vector<QAbstractSocket*> buried;
-    buried.swap(m_buried);
-    for (QAbstractSocket* s : buried)
-        delete s;
+        delete socket;
+    else
+        socket->deleteLater();
 }
 
 void FrmCommChannel::onCommError(QAbstractSocket::SocketError error)
@@ -208,8 +198,6 @@ void FrmCommChannel::rememberPeer(const QHostAddress& address, quint16 port)
 
 void FrmCommChannel::connectTcp(const QString& host, quint16 port)
 {
-    if (m_signalDepth == 0)
-        purge();
     QTcpSocket& s = tcpSocket();
     if (m_comm == &s)
         detach();

@@ -102,13 +102,12 @@ private:
     void onCommError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void bury(QAbstractSocket* socket);
-    void purge();
     void rememberPeer(const QHostAddress& address, quint16 port);
     QTcpSocket& tcpSocket();
     QUdpSocket& udpSocket();
     QTcpServer& server();
 
-    // Keeps a socket alive while one of its own signals is being delivered.
+    // Marks the delivery of a socket's notification, during which no socket is deleted.
     class SignalScope {
     public:
         explicit SignalScope(FrmCommChannel& form) : m_form(form) { ++m_form.m_signalDepth; }
@@ -132,6 +131,5 @@ private:
     quint16 m_remotePort = 0;
     bool m_datagramSender = false;
     QHostAddress m_senderAddress;
-    std::vector<QAbstractSocket*> m_buried; // accepted sockets no longer used
     int m_signalDepth = 0;
 };
