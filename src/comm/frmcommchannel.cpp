@@ -11,6 +11,10 @@
 
 namespace {
 
+// What one notification takes from a TCP socket at most. The rest waits in the system,
+// whose flow control holds the sender back, instead of flooding the receive queue.
+constexpr qint64 kTcpReadChunk = 64 * 1024;
+
 QString addressText(const QHostAddress& address)
 {
     bool isV4 = false;
@@ -88,8 +92,10 @@ bool FrmCommChannel::isUdp() const { return m_comm && m_comm == m_udp; }
 
 QTcpSocket& FrmCommChannel::tcpSocket()
 {
-    if (!m_tcp)
+    if (!m_tcp) {
         m_tcp = new QTcpSocket(m_context);
+        m_tcp->setReadBufferSize(kTcpReadChunk);
+    }
     return *m_tcp;
 }
 
@@ -305,6 +311,7 @@ bool FrmCommChannel::acceptRequest()
     if (!s)
         return false;
     s->setParent(m_context);
+    s->setReadBufferSize(kTcpReadChunk);
     attach(s);
     rememberPeer(s->peerAddress(), s->peerPort());
     return true;

@@ -42,7 +42,7 @@ std::uint16_t boundPort(int fd)
 bool readable(int fd, Clock::time_point deadline)
 {
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 2) > 0)
             return true;
@@ -57,7 +57,7 @@ void pump(Ms duration)
 {
     const auto end = Clock::now() + duration;
     while (Clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
         std::this_thread::sleep_for(Ms(1));
     }
 }
@@ -66,7 +66,7 @@ bool pumpUntil(const std::function<bool()>& condition, Ms timeout)
 {
     const auto end = Clock::now() + timeout;
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
         if (condition())
             return true;
         if (Clock::now() >= end)

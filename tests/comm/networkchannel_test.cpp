@@ -3,6 +3,7 @@
 #include "netpeers.h"
 
 #include "comm/localcommchannel.h"
+#include "platform/helperlib/rxrecord.h"
 #include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,36 @@ TEST_F(NetworkChannel, TenThousandBytesAtOnceBecomeRecordsOf4096_4096_1808)
     EXPECT_EQ(records[0].data + records[1].data + records[2].data, data);
     for (const Record& r : records)
         EXPECT_EQ(r.source, 1);
+}
+
+TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
+{
+    const std::uint16_t port = freePort();
+    auto ch = openedChannel(QStringLiteral("SERVER:") + QString::number(port), 1);
+    std::optional<TcpPeer> peer = TcpPeer::connectTo(port);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(pumpUntil([&] { return ch->readyForTransmission(); }, 5s));
+
+    // More than the receive queue holds, sent faster than it is read.
+    const QByteArray data = pattern(24 << 20);
+    std::thread sender([&] { peer->send(data); });
+    QByteArray got;
+    std::vector<std::int16_t> record(kRxRecordMaxWords);
+    pumpUntil(
+        [&] {
+            for (std::int32_t n; (n = libRXQueueRead(record.data())) >= 0;)
+                for (std::int32_t i = 0; i < n; ++i)
+                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
+            return got.size() >= data.size() || libRXQueueStatus() == 2;
+        },
+        30s);
+    const ChannelStatusDef status = ch->channelStatus();
+    ch->closeChannel(); // a sender still blocked (after a failure) gets its error
+    sender.join();
+    EXPECT_NE(libRXQueueStatus(), 2);
+    EXPECT_EQ(status, COMSTAT_OPEN);
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
 }
 
 TEST_F(NetworkChannel, PortInUseIsReportedWithItsOwnText)
