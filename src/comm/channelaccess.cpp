@@ -1,268 +1,297 @@
 #include "comm/channelaccess.h"
 
 #include "comm/helperlibrarybinding.h"
+#include "comm/localcommchannel.h"
 #include "core/travinelerror.h"
 #include "platform/helperlib/trvfctlb.h"
 
 #include <algorithm>
+#include <cstring>
 
-ClChannelAccess::ClChannelAccess(HelperLibraryBinding& binding) : m_binding(binding) {}
+namespace {
+constexpr std::int32_t kDayMs = 86400000;
+} // namespace
 
-ClChannelAccess::~ClChannelAccess() = default;
-
-// ---- The objects ------------------------------------------------------------------------
-
-void ClChannelAccess::setLocalChannel(int index, std::unique_ptr<ClCommChannel> channel)
+ChannelAccess::ChannelAccess(HelperLibraryBinding& library)
+    : m_library(library), m_factory([] { return std::make_unique<ClLocalCommChannel>(); })
 {
-    if (index >= 0 && index < 2)
-        m_localChannels[static_cast<std::size_t>(index)] = std::move(channel);
 }
 
-ClCommChannel* ClChannelAccess::localChannel(int index) const
+ChannelAccess::~ChannelAccess() { releaseCommChannelObjects(); }
+
+void ChannelAccess::setChannelFactory(ChannelFactory factory) { m_factory = std::move(factory); }
+
+void ChannelAccess::createCommChannelObjects()
 {
-    return index >= 0 && index < 2 ? m_localChannels[static_cast<std::size_t>(index)].get() : nullptr;
+    for (auto& channel : m_localChannels)
+        channel = m_factory();
+    for (int i = 2; i < kSideChannelCount; ++i)
+        m_sideChannels[static_cast<size_t>(i)] = m_factory();
 }
 
-void ClChannelAccess::setSideChannel(int index, std::unique_ptr<ClCommChannel> channel)
+void ChannelAccess::releaseCommChannelObjects()
 {
-    if (index >= 0 && index < kSideChannelCount)
-        m_sideChannels[static_cast<std::size_t>(index)] = std::move(channel);
+    releaseExternalChannelHost();
+    for (auto& channel : m_sideChannels)
+        channel.reset();
+    for (auto& channel : m_localChannels)
+        channel.reset();
 }
 
-ClCommChannel* ClChannelAccess::sideChannel(int index) const
+ClCommChannel* ChannelAccess::localChannel(int index) const
 {
-    return index >= 0 && index < kSideChannelCount ? m_sideChannels[static_cast<std::size_t>(index)].get() : nullptr;
+    return index == 0 || index == 1 ? m_localChannels[static_cast<size_t>(index)].get() : nullptr;
 }
 
-void ClChannelAccess::releaseChannels()
+ClCommChannel* ChannelAccess::channelInUse(int index) const
 {
-    for (auto& c : m_sideChannels)
-        c.reset();
-    for (auto& c : m_localChannels)
-        c.reset();
-}
-
-void ClChannelAccess::setHostChannel(int index, std::shared_ptr<ClCommChannelSrv> channel)
-{
-    if (index >= 0 && index < 2)
-        m_hostChannels[static_cast<std::size_t>(index)] = std::move(channel);
-}
-
-ClCommChannelSrv* ClChannelAccess::hostChannel(int index) const
-{
-    return index >= 0 && index < 2 ? m_hostChannels[static_cast<std::size_t>(index)].get() : nullptr;
-}
-
-void ClChannelAccess::releaseHost()
-{
-    m_externalHostMode = false;
-    for (auto& c : m_hostChannels)
-        c.reset();
-    m_hostLibrary.reset();
-}
-
-// ---- Channels -------------------------------------------------------------------------------
-
-ClCommChannel* ClChannelAccess::channel(int index) const
-{
-    if (index < 0 || index > 1)
+    if (index != 0 && index != 1)
         return nullptr;
-    return m_externalHostMode ? static_cast<ClCommChannel*>(hostChannel(index)) : localChannel(index);
+    if (m_externalHostMode)
+        return m_hostChannels[static_cast<size_t>(index)].get();
+    return m_localChannels[static_cast<size_t>(index)].get();
 }
 
-ClCommChannel* ClChannelAccess::getCommChannel(int channelNumber) const
+ClCommChannel* ChannelAccess::getCommChannel(int channelNo) const
 {
-    if (channelNumber == 1 || channelNumber == 2)
-        return channel(channelNumber - 1);
-    if (channelNumber >= 3 && channelNumber <= kSideChannelCount)
-        return sideChannel(channelNumber - 1);
+    if (channelNo == 1 || channelNo == 2)
+        return channelInUse(channelNo - 1);
+    if (channelNo >= 3 && channelNo <= kSideChannelCount)
+        return m_sideChannels[static_cast<size_t>(channelNo - 1)].get();
     return nullptr;
 }
 
-bool ClChannelAccess::channelTransmitBufferEmpty()
+// ---- Channel host -----------------------------------------------------------------------
+
+bool ChannelAccess::startExternalChannelHost(const ChannelHostFactory& factory)
 {
-    ClCommChannel* c = channel(0);
-    return c ? c->transmitBufferEmpty() : true;
+    try {
+        if (factory)
+            m_hostLibrary = factory();
+        if (m_hostLibrary && m_hostLibrary->srvInit() == 0) {
+            std::unique_ptr<ClCommChannelSrv> channel1;
+            if (m_hostLibrary->srvCreateCommChannel(channel1) && channel1) {
+                channel1->srvInit();
+                m_hostChannels[0] = std::move(channel1);
+                std::unique_ptr<ClCommChannelSrv> channel2;
+                if (m_hostLibrary->srvCreateCommChannel(channel2) && channel2) {
+                    channel2->srvInit();
+                    m_hostChannels[1] = std::move(channel2);
+                }
+            }
+        }
+        if (m_hostChannels[0] && m_hostChannels[1]) {
+            m_externalHostMode = true;
+            return true;
+        }
+    } catch (const std::exception&) {
+    }
+    releaseExternalChannelHost();
+    return false;
 }
 
-bool ClChannelAccess::channelReadyForTransmission()
+void ChannelAccess::releaseExternalChannelHost()
 {
-    ClCommChannel* c = channel(0);
-    return c && c->readyForTransmission();
+    // Dropping a host object must not fail the caller; a lost host is simply gone.
+    for (auto& channel : m_hostChannels) {
+        try {
+            channel.reset();
+        } catch (...) {
+        }
+    }
+    try {
+        m_hostLibrary.reset();
+    } catch (...) {
+    }
+    m_externalHostMode = false;
 }
 
-void ClChannelAccess::channelSwitchParity(std::int16_t parity)
+// ---- Channel 1 and 2 -------------------------------------------------------------------
+
+bool ChannelAccess::channelTransmitBufferEmpty()
 {
-    if (ClCommChannel* c = channel(0))
-        c->rs232_switchParity(parity);
+    ClCommChannel* channel = channelInUse(0);
+    return !channel || channel->transmitBufferEmpty();
 }
 
-void ClChannelAccess::channelSetBreak(bool breakState)
+bool ChannelAccess::channelReadyForTransmission()
 {
-    if (ClCommChannel* c = channel(0))
-        c->rs232_setBreak(breakState);
+    ClCommChannel* channel = channelInUse(0);
+    return channel && channel->readyForTransmission();
 }
 
-void ClChannelAccess::channelSetRtsDtr(bool rts, bool dtr)
+void ChannelAccess::channelSwitchParity(int parity)
 {
-    if (ClCommChannel* c = channel(0))
-        c->rs232_setRTSDTR(rts, dtr);
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->rs232_switchParity(static_cast<std::int16_t>(parity));
 }
 
-QString ClChannelAccess::getChannel1Name() const
+void ChannelAccess::channelSetBreak(bool breakState)
 {
-    const ClCommChannel* c = channel(0);
-    return c ? c->channelName() : QString();
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->rs232_setBreak(breakState);
 }
 
-QString ClChannelAccess::getChannel2Name() const
+void ChannelAccess::channelSetRtsDtr(bool rts, bool dtr)
 {
-    const ClCommChannel* c = channel(1);
-    return c ? c->channelName() : QString();
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->rs232_setRTSDTR(rts, dtr);
 }
 
-ChannelTypeDef ClChannelAccess::getChannel1Type() const
+QString ChannelAccess::getChannel1Name()
 {
-    const ClCommChannel* c = channel(0);
-    return c ? c->channelType() : CHNTP_COMPORT;
+    ClCommChannel* channel = channelInUse(0);
+    return channel ? channel->channelName() : QString();
 }
 
-ChannelTypeDef ClChannelAccess::getChannel2Type() const
+QString ChannelAccess::getChannel2Name()
 {
-    const ClCommChannel* c = channel(1);
-    return c ? c->channelType() : CHNTP_COMPORT;
+    ClCommChannel* channel = channelInUse(1);
+    return channel ? channel->channelName() : QString();
 }
 
-void ClChannelAccess::clearChannel1Errors()
+ChannelTypeDef ChannelAccess::getChannel1Type()
 {
-    if (ClCommChannel* c = channel(0))
-        c->clearChannelErrors();
+    ClCommChannel* channel = channelInUse(0);
+    return channel ? channel->channelType() : CHNTP_COMPORT;
 }
 
-void ClChannelAccess::clearChannel2Errors()
+ChannelTypeDef ChannelAccess::getChannel2Type()
 {
-    if (ClCommChannel* c = channel(1))
-        c->clearChannelErrors();
+    ClCommChannel* channel = channelInUse(1);
+    return channel ? channel->channelType() : CHNTP_COMPORT;
 }
 
-bool ClChannelAccess::transmitOnChannel(int channelIndex, QList<qint16>& codes, std::int32_t first,
-                                        std::int32_t last)
+void ChannelAccess::clearChannel1Errors()
 {
-    if (channelIndex >= 2) {
-        ClCommChannel* side = sideChannel(channelIndex);
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->clearChannelErrors();
+}
+
+void ChannelAccess::clearChannel2Errors()
+{
+    if (ClCommChannel* channel = channelInUse(1))
+        channel->clearChannelErrors();
+}
+
+bool ChannelAccess::transmitOnChannel(int index, QList<qint16>& codes, int first, int last)
+{
+    if (index >= 2) {
+        if (index >= kSideChannelCount)
+            return false;
+        ClCommChannel* side = m_sideChannels[static_cast<size_t>(index)].get();
         return side && side->transmitData(codes, first, last);
     }
-    if (channelIndex < 0)
+    if (index < 0)
         return false;
     if (!m_externalHostMode) {
-        ClCommChannel* local = localChannel(channelIndex);
-        return local && local->transmitData(codes, first, last);
+        ClCommChannel* channel = m_localChannels[static_cast<size_t>(index)].get();
+        if (!channel)
+            return false;
+        updateHiresTime(false);
+        return channel->transmitData(codes, first, last);
     }
-    // The host takes a zero-based copy of the range closed by its own -1.
-    ClCommChannelSrv* host = hostChannel(channelIndex);
-    if (!host)
+    if (last < first || first < 0 || last >= codes.size())
         return false;
-    first = std::max<std::int32_t>(first, 0);
-    last = static_cast<std::int32_t>(std::min<qsizetype>(last, codes.size() - 2));
-    if (last < first)
+    ClCommChannelSrv* channel = m_hostChannels[static_cast<size_t>(index)].get();
+    if (!channel)
         return false;
-    QList<qint16> range;
-    range.reserve(last - first + 2);
-    for (std::int32_t i = first; i <= last; ++i)
-        range.append(codes[i]);
-    range.append(qint16(-1));
-    return host->srvTransmitData(range);
+    QList<qint16> copy(codes.begin() + first, codes.begin() + last + 1);
+    copy.append(-1);
+    return channel->srvTransmitData(copy);
 }
 
-// ---- Receive queue ----------------------------------------------------------------------------
+// ---- Receive queue ------------------------------------------------------------------
 
-std::int32_t ClChannelAccess::getRxQueueStatus()
+std::int32_t ChannelAccess::getRxQueueStatus()
 {
     if (m_externalHostMode)
-        return m_hostLibrary ? m_hostLibrary->srvRXQueueStatus() : 0;
+        return m_hostLibrary->srvRXQueueStatus();
     return libRXQueueStatus();
 }
 
-void ClChannelAccess::eraseRxQueue()
+void ChannelAccess::eraseRxQueue()
 {
-    if (m_externalHostMode) {
-        if (m_hostLibrary)
-            m_hostLibrary->srvRXQueueErase();
-        return;
-    }
-    libRXQueueErase();
+    if (m_externalHostMode)
+        m_hostLibrary->srvRXQueueErase();
+    else
+        libRXQueueErase();
 }
 
-std::int32_t ClChannelAccess::readRxRecord(std::span<std::int16_t> buffer)
+std::int32_t ChannelAccess::readRxRecord(std::int16_t* buffer)
 {
-    if (m_externalHostMode) {
-        if (!m_hostLibrary)
-            return -1;
-        QList<qint16> record;
-        const std::int32_t n = m_hostLibrary->srvRXQueueRead(record);
-        if (n == -1)
-            return -1;
-        const qsizetype words =
-            std::min<qsizetype>({qsizetype(n) + kRxRecordHeaderWords + 1, record.size(), qsizetype(buffer.size())});
-        std::copy_n(record.constData(), std::max<qsizetype>(words, 0), buffer.data());
-        return n;
-    }
-    if (buffer.size() >= std::size_t(kRxRecordMaxWords))
-        return libRXQueueRead(buffer.data());
-    m_scratch.resize(std::size_t(kRxRecordMaxWords));
-    const std::int32_t n = libRXQueueRead(m_scratch.data());
-    if (n >= 0) {
-        const std::size_t words = std::min(std::size_t(n) + kRxRecordHeaderWords + 1, buffer.size());
-        std::copy_n(m_scratch.data(), words, buffer.data());
-    }
-    return n;
+    static_assert(kRxRecordBufferWords >= kRxRecordMaxWords);
+    if (!m_externalHostMode)
+        return libRXQueueRead(buffer);
+    const std::int32_t n = m_hostLibrary->srvRXQueueRead(m_hostRecord);
+    if (n < 0)
+        return -1;
+    const qsizetype words = std::min<qsizetype>({qsizetype(n) + 10, m_hostRecord.size(), kRxRecordBufferWords});
+    std::memcpy(buffer, m_hostRecord.constData(), static_cast<size_t>(words) * sizeof(std::int16_t));
+    return std::min<std::int32_t>(n, kRxRecordBufferWords - 10);
 }
 
-// ---- Clock ---------------------------------------------------------------------------------------
+// ---- Clock ------------------------------------------------------------------------------
 
-bool ClChannelAccess::updateHiresTime(bool useLastValue)
+std::int32_t ChannelAccess::msOfDay(const LibSystemTime& time)
 {
-    bool read = true;
+    return time.milliseconds + time.second * 1000 + time.minute * 60000 + time.hour * 3600000;
+}
+
+void ChannelAccess::takeTimeBlock(const LibSystemTime& time)
+{
+    m_timeBlock = time;
+    m_currentMsOfDay = msOfDay(time);
+    m_dateTimeValid = false;
+}
+
+bool ChannelAccess::updateHiresTime(bool useLastValue)
+{
     if (m_externalHostMode) {
-        if (!m_hostLibrary)
-            return false;
         try {
-            read = m_hostLibrary->srvGetHiresTime(m_hostTimeBlock, useLastValue);
-        } catch (const TravinelError&) {
-            return false; // the last time stays
+            LibSystemTime time = m_timeBlock;
+            const bool ok = m_hostLibrary->srvGetHiresTime(time, useLastValue);
+            takeTimeBlock(time);
+            return ok;
+        } catch (const std::exception&) {
+            return false;
         }
-        m_hiresTimeBlock = m_hostTimeBlock;
-    } else {
-        if (!useLastValue)
-            read = m_binding.readHiresTime();
-        m_hiresTimeBlock = m_binding.currentTimeBlock();
     }
-    recomputeCurrentTime();
-    return read;
+    if (useLastValue) {
+        takeTimeBlock(m_timeBlock);
+        return true;
+    }
+    if (!m_library.readHiresTime())
+        return false;
+    takeTimeBlock(m_library.currentTimeBlock());
+    return true;
 }
 
-void ClChannelAccess::recomputeCurrentTime()
-{
-    const LibSystemTime& t = m_hiresTimeBlock;
-    const QDateTime dt(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-    if (dt.isValid())
-        m_currentDateTime = dt;
-    m_currentMilliseconds = t.milliseconds;
-    m_currentMsOfDay = t.milliseconds + t.second * 1000 + t.minute * 60000 + t.hour * 3600000;
-}
-
-std::int32_t ClChannelAccess::getTimeOfDayMs()
+std::int32_t ChannelAccess::getTimeOfDayMs()
 {
     updateHiresTime(false);
     return m_currentMsOfDay;
 }
 
-std::int32_t ClChannelAccess::getElapsedMs(std::int32_t timeOfDayMs, bool useLastValue)
+std::int32_t ChannelAccess::getElapsedMs(std::int32_t t, bool useLastValue)
 {
     if (!useLastValue)
         updateHiresTime(false);
-    std::int32_t d = m_currentMsOfDay - timeOfDayMs;
+    std::int32_t d = m_currentMsOfDay - t;
     if (d < -1000)
         d += kDayMs;
     return d;
+}
+
+QDateTime ChannelAccess::currentDateTime() const
+{
+    if (!m_dateTimeValid) {
+        const QDate date(m_timeBlock.year, m_timeBlock.month, m_timeBlock.day);
+        const QTime time(m_timeBlock.hour, m_timeBlock.minute, m_timeBlock.second);
+        // A block that is no valid time (never read) keeps the previous value.
+        if (date.isValid() && time.isValid())
+            m_currentDateTime = QDateTime(date, time);
+        m_dateTimeValid = true;
+    }
+    return m_currentDateTime;
 }

@@ -1,125 +1,124 @@
 #pragma once
-// The one place that knows where channels 1 and 2, the receive queue and the clock of
-// the running communication live: in this process (the local channel objects and the
-// helper library) or, in the high-priority driver mode, in the channel host. Every
-// routine asks externalHostMode and calls the local object or the host's member of the
-// same meaning. The script's side channels always stay local.
+// The channel access layer: the one place that knows whether channels 1 and 2, the
+// receive queue and the clock are the program's own (the in-process channel objects
+// and the helper library) or the channel host's (high-priority driver mode). It owns
+// the channel objects of the run: channel 1 and 2 and the script's side channels 3 to
+// 10, created at start-up, and the host's objects while the host is in use. It also
+// keeps the program's current time of day, which time-stamps sent data, headers and
+// program messages.
 //
-// It also keeps the program's current time of day, refreshed from the high-resolution
-// clock, which stamps sent data, headers and program messages.
-//
-// UI thread only. Calls into the host may throw TravinelError (the caller handles it),
-// except updateHiresTime, which keeps the last time instead.
+// UI thread only. In host mode a failing call into the host throws TravinelError to
+// the caller (updateHiresTime keeps the last time instead).
 #include "comm/channelhostclient.h"
 #include "comm/commchannel.h"
 #include "platform/helperlib/rxrecord.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <span>
-#include <vector>
 
 class HelperLibraryBinding;
 
-class ClChannelAccess {
+// Words of the record buffer of the receive loop: any record, with the side-channel
+// tags added to it, fits.
+constexpr int kRxRecordBufferWords = 8288;
+
+class ChannelAccess {
 public:
-    static constexpr int kSideChannelCount = 10;
-    static constexpr std::int32_t kDayMs = 86400000;
+    using ChannelFactory = std::function<std::unique_ptr<ClCommChannel>()>;
+    static constexpr int kSideChannelCount = 10; // index channel number - 1; 2..9 used
 
-    // The binding's clock is the local clock; its time block is the one the local
-    // channels refresh before they hand data over.
-    explicit ClChannelAccess(HelperLibraryBinding& binding);
-    ~ClChannelAccess();
-    ClChannelAccess(const ClChannelAccess&) = delete;
-    ClChannelAccess& operator=(const ClChannelAccess&) = delete;
+    explicit ChannelAccess(HelperLibraryBinding& library);
+    ~ChannelAccess();
+    ChannelAccess(const ChannelAccess&) = delete;
+    ChannelAccess& operator=(const ChannelAccess&) = delete;
 
-    // ---- The objects --------------------------------------------------------------------
-    // localChannels: channel 1 (index 0) and channel 2 (index 1).
-    void setLocalChannel(int index, std::unique_ptr<ClCommChannel> channel);
+    // The factory of every channel object (default: the program's own channel class).
+    void setChannelFactory(ChannelFactory factory);
+    // Channel 1 and 2 and side channels 3 to 10.
+    void createCommChannelObjects();
+    // Drops all of them (the host's objects too).
+    void releaseCommChannelObjects();
+
+    // The in-process object of channel 1 (index 0) or 2 (index 1); null for another
+    // index or before creation.
     ClCommChannel* localChannel(int index) const;
-    // sideChannels: index n - 1 is side channel n (3 to 10); indexes 0 and 1 stay empty.
-    void setSideChannel(int index, std::unique_ptr<ClCommChannel> channel);
-    ClCommChannel* sideChannel(int index) const;
-    // Drops the local and side channel objects.
-    void releaseChannels();
+    // 1 and 2: the object in use (the host's in host mode); 3..10: the side channel;
+    // null for any other number.
+    ClCommChannel* getCommChannel(int channelNo) const;
 
-    // The host's objects, held while externalHostMode is set.
+    // --- channel host ------------------------------------------------------------------
     bool externalHostMode() const { return m_externalHostMode; }
-    void setExternalHostMode(bool on) { m_externalHostMode = on; }
-    void setHostLibrary(std::shared_ptr<ClLibWrapper> library) { m_hostLibrary = std::move(library); }
-    const std::shared_ptr<ClLibWrapper>& hostLibrary() const { return m_hostLibrary; }
-    void setHostChannel(int index, std::shared_ptr<ClCommChannelSrv> channel);
-    ClCommChannelSrv* hostChannel(int index) const;
-    // Drops the host's channels and library object and leaves the host mode.
-    void releaseHost();
+    // Starts the host through the factory and creates its two channels; true (and host
+    // mode on) when both exist. Any failure releases what was made and gives false.
+    bool startExternalChannelHost(const ChannelHostFactory& factory);
+    // Drops the host's channels and entry object (errors ignored); host mode off.
+    void releaseExternalChannelHost();
+    ClLibWrapper* hostLibrary() const { return m_hostLibrary.get(); }
 
-    // ---- Channels 1 and 2 and the side channels ------------------------------------------
-    // 1 and 2: the object in use (the host's in host mode); 3 to 10: the side channel;
-    // null for any other number or a side channel not created.
-    ClCommChannel* getCommChannel(int channelNumber) const;
-
-    // Members of channel 1.
+    // --- channel 1 and 2 ---------------------------------------------------------------
     bool channelTransmitBufferEmpty();
     bool channelReadyForTransmission();
-    void channelSwitchParity(std::int16_t parity);
+    void channelSwitchParity(int parity);
     void channelSetBreak(bool breakState);
     void channelSetRtsDtr(bool rts, bool dtr);
-
-    QString getChannel1Name() const;
-    QString getChannel2Name() const;
-    ChannelTypeDef getChannel1Type() const;
-    ChannelTypeDef getChannel2Type() const;
+    QString getChannel1Name();
+    QString getChannel2Name();
+    ChannelTypeDef getChannel1Type();
+    ChannelTypeDef getChannel2Type();
     void clearChannel1Errors();
     void clearChannel2Errors();
+    // Hands codes[first..last] to channel index 0 (channel 1), 1 (channel 2) or 2..9
+    // (side channels 3 to 10); the array ends with the -1 end mark after last. True
+    // when the channel took them. The clock is read just before the hand-over.
+    bool transmitOnChannel(int index, QList<qint16>& codes, int first, int last);
 
-    // Hands codes[first..last] to the channel of the index (0 channel 1, 1 channel 2,
-    // 2 to 9 the side channels 3 to 10); the array ends with the -1 end mark, which is
-    // never sent. True when the channel took the data.
-    bool transmitOnChannel(int channelIndex, QList<qint16>& codes, std::int32_t first, std::int32_t last);
-
-    // ---- Receive queue --------------------------------------------------------------------
+    // --- receive queue -------------------------------------------------------------------
     // 2 when the queue overflowed.
     std::int32_t getRxQueueStatus();
     void eraseRxQueue();
-    // Reads the next record into the buffer (9 header words, the data codes, a -1);
-    // returns the number of data codes, -1 when the queue is empty. A buffer smaller
-    // than the largest record gets what fits.
-    std::int32_t readRxRecord(std::span<std::int16_t> buffer);
+    // Reads one record into buffer (kRxRecordBufferWords words): the number of data
+    // codes, -1 when the queue is empty.
+    std::int32_t readRxRecord(std::int16_t* buffer);
 
-    // ---- Clock --------------------------------------------------------------------------------
-    // Reads the clock (unless useLastValue) and recomputes the current time from the time
-    // block. True when the time was read.
+    // --- clock ----------------------------------------------------------------------------
+    // Refreshes the current time from the clock (useLastValue: recomputes it from the
+    // last reading). True when the time was read.
     bool updateHiresTime(bool useLastValue);
     // The current time of day in ms, refreshed first.
     std::int32_t getTimeOfDayMs();
-    // Ms since the time of day t; a midnight in between counts one day more.
-    std::int32_t getElapsedMs(std::int32_t timeOfDayMs, bool useLastValue);
+    // Milliseconds since the time of day t (refreshed first unless useLastValue); a
+    // difference below -1000 has passed midnight and gets a day added.
+    std::int32_t getElapsedMs(std::int32_t t, bool useLastValue = false);
 
-    const LibSystemTime& hiresTimeBlock() const { return m_hiresTimeBlock; }
-    const QDateTime& currentDateTime() const { return m_currentDateTime; }
-    std::int32_t currentMilliseconds() const { return m_currentMilliseconds; }
+    // The last reading: date and time to the second, millisecond, ms of the day.
+    QDateTime currentDateTime() const;
+    std::int32_t currentMilliseconds() const { return m_timeBlock.milliseconds; }
     std::int32_t currentMsOfDay() const { return m_currentMsOfDay; }
+    const LibSystemTime& hiresTimeBlock() const { return m_timeBlock; }
+
+    // Time of day in ms of a time block.
+    static std::int32_t msOfDay(const LibSystemTime& time);
 
 private:
-    ClCommChannel* channel(int index) const; // 0 or 1, by mode
-    void recomputeCurrentTime();
+    ClCommChannel* channelInUse(int index) const;
+    void takeTimeBlock(const LibSystemTime& time);
 
-    HelperLibraryBinding& m_binding;
-    bool m_externalHostMode = false;
+    HelperLibraryBinding& m_library;
+    ChannelFactory m_factory;
     std::array<std::unique_ptr<ClCommChannel>, 2> m_localChannels;
-    std::array<std::shared_ptr<ClCommChannelSrv>, 2> m_hostChannels;
-    std::shared_ptr<ClLibWrapper> m_hostLibrary;
     std::array<std::unique_ptr<ClCommChannel>, kSideChannelCount> m_sideChannels;
+    std::unique_ptr<ClLibWrapper> m_hostLibrary;
+    std::array<std::unique_ptr<ClCommChannelSrv>, 2> m_hostChannels;
+    bool m_externalHostMode = false;
 
-    LibSystemTime m_hiresTimeBlock;
-    SRV_SYSTEMTIME m_hostTimeBlock;
-    QDateTime m_currentDateTime;
-    std::int32_t m_currentMilliseconds = 0;
+    LibSystemTime m_timeBlock;
     std::int32_t m_currentMsOfDay = 0;
-    std::vector<std::int16_t> m_scratch;
+    mutable QDateTime m_currentDateTime;
+    mutable bool m_dateTimeValid = false;
+    QList<qint16> m_hostRecord;
 };

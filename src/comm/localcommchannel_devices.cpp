@@ -291,6 +291,10 @@ bool ClLocalCommChannel::comApplyRtsDtr()
 bool ClLocalCommChannel::comPollModemLines(bool& anyChanged)
 {
     anyChanged = false;
+    // Other kinds have no lines; their port index may still name a port of earlier
+    // settings, perhaps opened by another channel.
+    if (channelType() != CHNTP_COMPORT)
+        return false;
     const struct {
         std::int32_t (*read)(std::int32_t);
         bool* state;

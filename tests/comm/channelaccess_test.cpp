@@ -122,7 +122,7 @@ public:
 
 class HostLibrary : public ClLibWrapper {
 public:
-    SRV_SYSTEMTIME clock;
+    LibSystemTime clock;
     bool fails = false;
     int clockReads = 0;
     std::vector<QList<qint16>> records; // returned in order, each with its data count
@@ -130,8 +130,16 @@ public:
     std::int32_t status = 0;
     int erased = 0;
 
+    std::vector<HostChannel*> channels; // created so far, owned by the layer
+
     std::int32_t srvInit() override { return 0; }
-    bool srvCreateCommChannel(std::shared_ptr<ClCommChannelSrv>&) override { return false; }
+    bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& channel) override
+    {
+        auto c = std::make_unique<HostChannel>(QStringLiteral("host %1").arg(channels.size() + 1));
+        channels.push_back(c.get());
+        channel = std::move(c);
+        return true;
+    }
     std::int32_t srvSetPriority(std::int32_t) override { return 0; }
     std::int32_t srvRXQueueStatus() override { return status; }
     void srvRXQueueErase() override { ++erased; }
@@ -147,7 +155,7 @@ public:
         counts.erase(counts.begin());
         return n;
     }
-    bool srvGetHiresTime(SRV_SYSTEMTIME& time, bool useLastValue) override
+    bool srvGetHiresTime(LibSystemTime& time, bool useLastValue) override
     {
         if (fails)
             throw TravinelError(TravinelError::ProcessingError, QStringLiteral("host"), QStringLiteral("gone"));
@@ -185,42 +193,46 @@ LibSystemTime timeOfDay(int h, int m, int s, int ms, int day = 5)
     return t;
 }
 
-class ChannelAccess : public ::testing::Test {
+class ChannelAccessLayer : public ::testing::Test {
 protected:
-    ChannelAccess() : binding(clock), access(binding)
+    ChannelAccessLayer() : binding(clock), access(binding)
     {
-        auto c1 = std::make_unique<RecordingChannel>(QStringLiteral("local 1"));
-        auto c2 = std::make_unique<RecordingChannel>(QStringLiteral("local 2"));
-        local1 = c1.get();
-        local2 = c2.get();
-        access.setLocalChannel(0, std::move(c1));
-        access.setLocalChannel(1, std::move(c2));
-        for (int i = 2; i < 9; ++i) { // side channel 10 is left out
-            auto side = std::make_unique<RecordingChannel>(QStringLiteral("side %1").arg(i + 1));
-            sides[i] = side.get();
-            access.setSideChannel(i, std::move(side));
-        }
+        // Channel 1, channel 2, then the side channels 3 to 10.
+        access.setChannelFactory([this]() -> std::unique_ptr<ClCommChannel> {
+            ++made;
+            auto c = std::make_unique<RecordingChannel>(made <= 2 ? QStringLiteral("local %1").arg(made)
+                                                                   : QStringLiteral("side %1").arg(made));
+            if (made <= 2)
+                (made == 1 ? local1 : local2) = c.get();
+            else
+                sides[made - 1] = c.get();
+            return c;
+        });
+        access.createCommChannelObjects();
     }
 
     void enterHostMode()
     {
-        host1 = std::make_shared<HostChannel>(QStringLiteral("host 1"));
-        host2 = std::make_shared<HostChannel>(QStringLiteral("host 2"));
-        hostLib = std::make_shared<HostLibrary>();
-        access.setHostLibrary(hostLib);
-        access.setHostChannel(0, host1);
-        access.setHostChannel(1, host2);
-        access.setExternalHostMode(true);
+        ASSERT_TRUE(access.startExternalChannelHost([this] {
+            auto lib = std::make_unique<HostLibrary>();
+            hostLib = lib.get();
+            return lib;
+        }));
+        ASSERT_TRUE(access.externalHostMode());
+        host1 = hostLib->channels[0];
+        host2 = hostLib->channels[1];
     }
 
     SetClock clock;
     HelperLibraryBinding binding;
-    ClChannelAccess access;
+    ChannelAccess access;
     RecordingChannel* local1 = nullptr;
     RecordingChannel* local2 = nullptr;
     RecordingChannel* sides[10] = {};
-    std::shared_ptr<HostChannel> host1, host2;
-    std::shared_ptr<HostLibrary> hostLib;
+    HostChannel* host1 = nullptr;
+    HostChannel* host2 = nullptr;
+    HostLibrary* hostLib = nullptr;
+    int made = 0;
 };
 
 QList<qint16> codes(std::initializer_list<qint16> values)
@@ -232,7 +244,7 @@ QList<qint16> codes(std::initializer_list<qint16> values)
 
 } // namespace
 
-TEST_F(ChannelAccess, ChannelNumbersGiveTheObjectInUse)
+TEST_F(ChannelAccessLayer, ChannelNumbersGiveTheObjectInUse)
 {
     const struct {
         int number;
@@ -242,8 +254,7 @@ TEST_F(ChannelAccess, ChannelNumbersGiveTheObjectInUse)
         {1, QStringLiteral("local 1"), QStringLiteral("host 1")},
         {2, QStringLiteral("local 2"), QStringLiteral("host 2")},
         {3, QStringLiteral("side 3"), QStringLiteral("side 3")},
-        {9, QStringLiteral("side 9"), QStringLiteral("side 9")},
-        {10, QString(), QString()}, // not created
+        {10, QStringLiteral("side 10"), QStringLiteral("side 10")},
         {11, QString(), QString()},
         {0, QString(), QString()},
         {-1, QString(), QString()},
@@ -259,12 +270,12 @@ TEST_F(ChannelAccess, ChannelNumbersGiveTheObjectInUse)
         EXPECT_EQ(nameOf(c.number), c.hostName) << c.number;
     EXPECT_EQ(access.getChannel1Name(), QStringLiteral("host 1"));
     EXPECT_EQ(access.getChannel2Name(), QStringLiteral("host 2"));
-    access.releaseHost();
+    access.releaseExternalChannelHost();
     EXPECT_FALSE(access.externalHostMode());
     EXPECT_EQ(nameOf(1), QStringLiteral("local 1"));
 }
 
-TEST_F(ChannelAccess, Channel1MembersGoToTheChannelInUse)
+TEST_F(ChannelAccessLayer, Channel1MembersGoToTheChannelInUse)
 {
     auto exercise = [&] {
         access.channelSetBreak(true);
@@ -293,7 +304,7 @@ TEST_F(ChannelAccess, Channel1MembersGoToTheChannelInUse)
     EXPECT_EQ(host2->inner.calls, QStringList{QStringLiteral("clear")});
 }
 
-TEST_F(ChannelAccess, TransmitByIndex)
+TEST_F(ChannelAccessLayer, TransmitByIndex)
 {
     QList<qint16> data = codes({10, 11, 12, 13, 14});
     EXPECT_TRUE(access.transmitOnChannel(0, data, 1, 3));
@@ -304,8 +315,8 @@ TEST_F(ChannelAccess, TransmitByIndex)
     EXPECT_EQ(sides[4]->transmitted, QList<QList<qint16>>{QList<qint16>({12})});
     sides[4]->accept = false;
     EXPECT_FALSE(access.transmitOnChannel(4, data, 2, 2));
-    // Beyond the side channels, not created, or negative: nothing is sent.
-    EXPECT_FALSE(access.transmitOnChannel(9, data, 0, 1));
+    // Beyond the side channels or negative: nothing is sent.
+    EXPECT_TRUE(access.transmitOnChannel(9, data, 0, 1));
     EXPECT_FALSE(access.transmitOnChannel(10, data, 0, 1));
     EXPECT_FALSE(access.transmitOnChannel(-1, data, 0, 1));
 
@@ -322,7 +333,7 @@ TEST_F(ChannelAccess, TransmitByIndex)
     EXPECT_EQ(sides[2]->transmitted.size(), 1);
 }
 
-TEST_F(ChannelAccess, ElapsedTimeAcrossMidnight)
+TEST_F(ChannelAccessLayer, ElapsedTimeAcrossMidnight)
 {
     const struct {
         LibSystemTime now;
@@ -341,19 +352,21 @@ TEST_F(ChannelAccess, ElapsedTimeAcrossMidnight)
     }
 }
 
-TEST_F(ChannelAccess, CurrentTimeComesFromTheClockOfTheMode)
+TEST_F(ChannelAccessLayer, CurrentTimeComesFromTheClockOfTheMode)
 {
     clock.now = timeOfDay(10, 20, 30, 400);
     EXPECT_EQ(access.getTimeOfDayMs(), 37230400);
     EXPECT_EQ(access.currentMilliseconds(), 400);
     EXPECT_EQ(access.currentDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
 
-    // With the last value the block stays: a refresh by a channel before its hand-over
-    // (the binding's reading) is what the layer then takes.
+    // With the last value the time stays, except that handing data to channel 1 or 2
+    // takes the time of the hand-over, which the send path then reads this way.
     clock.now = timeOfDay(11, 0, 0, 0);
     EXPECT_TRUE(access.updateHiresTime(true));
     EXPECT_EQ(access.currentMsOfDay(), 37230400);
-    binding.readHiresTime();
+    QList<qint16> data = codes({1});
+    ASSERT_TRUE(access.transmitOnChannel(0, data, 0, 0));
+    clock.now = timeOfDay(11, 0, 0, 500);
     EXPECT_TRUE(access.updateHiresTime(true));
     EXPECT_EQ(access.currentMsOfDay(), 39600000);
 
@@ -374,23 +387,18 @@ TEST_F(ChannelAccess, CurrentTimeComesFromTheClockOfTheMode)
     EXPECT_EQ(access.currentDateTime(), QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3)));
 }
 
-TEST_F(ChannelAccess, ReceiveQueueOfTheMode)
+TEST_F(ChannelAccessLayer, ReceiveQueueOfTheMode)
 {
     libRXQueueErase();
     const std::uint8_t bytes[] = {'a', 'b', 'c'};
     ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 2), 1);
     EXPECT_EQ(access.getRxQueueStatus(), 1);
     std::vector<std::int16_t> buffer(8288, 0x7777);
-    EXPECT_EQ(access.readRxRecord(buffer), 3);
+    EXPECT_EQ(access.readRxRecord(buffer.data()), 3);
     EXPECT_EQ(buffer[RXW_SOURCE], 2);
     EXPECT_EQ((std::vector<std::int16_t>(buffer.begin() + RXW_DATA, buffer.begin() + RXW_DATA + 4)),
               (std::vector<std::int16_t>{'a', 'b', 'c', -1}));
-    EXPECT_EQ(access.readRxRecord(buffer), -1);
-    // A small buffer gets what fits.
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 4), 1);
-    std::vector<std::int16_t> small(10, 0x7777);
-    EXPECT_EQ(access.readRxRecord(small), 3);
-    EXPECT_EQ(small[RXW_DATA], 'a');
+    EXPECT_EQ(access.readRxRecord(buffer.data()), -1);
     ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 4), 1);
     access.eraseRxQueue();
     EXPECT_EQ(access.getRxQueueStatus(), 0);
@@ -404,15 +412,15 @@ TEST_F(ChannelAccess, ReceiveQueueOfTheMode)
     hostLib->status = 2;
     EXPECT_EQ(access.getRxQueueStatus(), 2);
     std::fill(buffer.begin(), buffer.end(), std::int16_t(0x7777));
-    EXPECT_EQ(access.readRxRecord(buffer), 2);
+    EXPECT_EQ(access.readRxRecord(buffer.data()), 2);
     EXPECT_EQ(buffer[RXW_SOURCE], 1);
     EXPECT_EQ(buffer[RXW_DATA], 'x');
     EXPECT_EQ(buffer[RXW_DATA + 2], -1);
     EXPECT_EQ(buffer[RXW_DATA + 3], 0x7777); // only n + 10 words are copied
-    EXPECT_EQ(access.readRxRecord(buffer), -1);
+    EXPECT_EQ(access.readRxRecord(buffer.data()), -1);
     access.eraseRxQueue();
     EXPECT_EQ(hostLib->erased, 1);
     // A host that cannot be reached: the caller's error handling takes over.
     hostLib->fails = true;
-    EXPECT_THROW(access.readRxRecord(buffer), TravinelError);
+    EXPECT_THROW(access.readRxRecord(buffer.data()), TravinelError);
 }

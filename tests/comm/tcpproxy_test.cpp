@@ -23,14 +23,11 @@ class ProxyRig {
 public:
     ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : access(binding)
     {
-        auto server = std::make_unique<ClLocalCommChannel>();
-        auto client = std::make_unique<ClLocalCommChannel>();
-        server->setQueueID(1);
-        client->setQueueID(2);
-        server->setChannelSettings(QStringLiteral("PROXY:") + QString::number(proxyPort));
-        client->setChannelSettings(QStringLiteral("127.0.0.1:") + QString::number(targetPort));
-        access.setLocalChannel(0, std::move(server));
-        access.setLocalChannel(1, std::move(client));
+        access.createCommChannelObjects();
+        S().setQueueID(1);
+        C().setQueueID(2);
+        S().setChannelSettings(QStringLiteral("PROXY:") + QString::number(proxyPort));
+        C().setChannelSettings(QStringLiteral("127.0.0.1:") + QString::number(targetPort));
         libRXQueueErase();
         S().openChannel(); // the client side waits for a peer
     }
@@ -102,9 +99,9 @@ private:
 
     void forward()
     {
-        std::vector<std::int16_t> record(kRxRecordMaxWords);
+        std::vector<std::int16_t> record(kRxRecordBufferWords);
         for (;;) {
-            const std::int32_t n = access.readRxRecord(record);
+            const std::int32_t n = access.readRxRecord(record.data());
             if (n < 0)
                 return;
             QList<qint16> codes(record.begin() + RXW_DATA, record.begin() + RXW_DATA + n + 1);
@@ -114,7 +111,7 @@ private:
     }
 
     HelperLibraryBinding binding;
-    ClChannelAccess access;
+    ChannelAccess access;
 };
 
 QString peerName(std::uint16_t port) { return QStringLiteral("127.0.0.1:") + QString::number(port); }
