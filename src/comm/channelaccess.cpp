@@ -1,0 +1,297 @@
+#include "comm/channelaccess.h"
+
+#include "comm/helperlibrarybinding.h"
+#include "comm/localcommchannel.h"
+#include "core/travinelerror.h"
+#include "platform/helperlib/trvfctlb.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr std::int32_t kDayMs = 86400000;
+} // namespace
+
+ChannelAccess::ChannelAccess(HelperLibraryBinding& library)
+    : m_library(library), m_factory([] { return std::make_unique<ClLocalCommChannel>(); })
+{
+}
+
+ChannelAccess::~ChannelAccess() { releaseCommChannelObjects(); }
+
+void ChannelAccess::setChannelFactory(ChannelFactory factory) { m_factory = std::move(factory); }
+
+void ChannelAccess::createCommChannelObjects()
+{
+    for (auto& channel : m_localChannels)
+        channel = m_factory();
+    for (int i = 2; i < kSideChannelCount; ++i)
+        m_sideChannels[static_cast<size_t>(i)] = m_factory();
+}
+
+void ChannelAccess::releaseCommChannelObjects()
+{
+    releaseExternalChannelHost();
+    for (auto& channel : m_sideChannels)
+        channel.reset();
+    for (auto& channel : m_localChannels)
+        channel.reset();
+}
+
+ClCommChannel* ChannelAccess::localChannel(int index) const
+{
+    return index == 0 || index == 1 ? m_localChannels[static_cast<size_t>(index)].get() : nullptr;
+}
+
+ClCommChannel* ChannelAccess::channelInUse(int index) const
+{
+    if (index != 0 && index != 1)
+        return nullptr;
+    if (m_externalHostMode)
+        return m_hostChannels[static_cast<size_t>(index)].get();
+    return m_localChannels[static_cast<size_t>(index)].get();
+}
+
+ClCommChannel* ChannelAccess::getCommChannel(int channelNo) const
+{
+    if (channelNo == 1 || channelNo == 2)
+        return channelInUse(channelNo - 1);
+    if (channelNo >= 3 && channelNo <= kSideChannelCount)
+        return m_sideChannels[static_cast<size_t>(channelNo - 1)].get();
+    return nullptr;
+}
+
+// ---- Channel host -----------------------------------------------------------------------
+
+bool ChannelAccess::startExternalChannelHost(const ChannelHostFactory& factory)
+{
+    try {
+        if (factory)
+            m_hostLibrary = factory();
+        if (m_hostLibrary && m_hostLibrary->srvInit() == 0) {
+            std::unique_ptr<ClCommChannelSrv> channel1;
+            if (m_hostLibrary->srvCreateCommChannel(channel1) && channel1) {
+                channel1->srvInit();
+                m_hostChannels[0] = std::move(channel1);
+                std::unique_ptr<ClCommChannelSrv> channel2;
+                if (m_hostLibrary->srvCreateCommChannel(channel2) && channel2) {
+                    channel2->srvInit();
+                    m_hostChannels[1] = std::move(channel2);
+                }
+            }
+        }
+        if (m_hostChannels[0] && m_hostChannels[1]) {
+            m_externalHostMode = true;
+            return true;
+        }
+    } catch (const std::exception&) {
+    }
+    releaseExternalChannelHost();
+    return false;
+}
+
+void ChannelAccess::releaseExternalChannelHost()
+{
+    // Dropping a host object must not fail the caller; a lost host is simply gone.
+    for (auto& channel : m_hostChannels) {
+        try {
+            channel.reset();
+        } catch (...) {
+        }
+    }
+    try {
+        m_hostLibrary.reset();
+    } catch (...) {
+    }
+    m_externalHostMode = false;
+}
+
+// ---- Channel 1 and 2 -------------------------------------------------------------------
+
+bool ChannelAccess::channelTransmitBufferEmpty()
+{
+    ClCommChannel* channel = channelInUse(0);
+    return !channel || channel->transmitBufferEmpty();
+}
+
+bool ChannelAccess::channelReadyForTransmission()
+{
+    ClCommChannel* channel = channelInUse(0);
+    return channel && channel->readyForTransmission();
+}
+
+void ChannelAccess::channelSwitchParity(int parity)
+{
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->rs232_switchParity(static_cast<std::int16_t>(parity));
+}
+
+void ChannelAccess::channelSetBreak(bool breakState)
+{
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->rs232_setBreak(breakState);
+}
+
+void ChannelAccess::channelSetRtsDtr(bool rts, bool dtr)
+{
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->rs232_setRTSDTR(rts, dtr);
+}
+
+QString ChannelAccess::getChannel1Name()
+{
+    ClCommChannel* channel = channelInUse(0);
+    return channel ? channel->channelName() : QString();
+}
+
+QString ChannelAccess::getChannel2Name()
+{
+    ClCommChannel* channel = channelInUse(1);
+    return channel ? channel->channelName() : QString();
+}
+
+ChannelTypeDef ChannelAccess::getChannel1Type()
+{
+    ClCommChannel* channel = channelInUse(0);
+    return channel ? channel->channelType() : CHNTP_COMPORT;
+}
+
+ChannelTypeDef ChannelAccess::getChannel2Type()
+{
+    ClCommChannel* channel = channelInUse(1);
+    return channel ? channel->channelType() : CHNTP_COMPORT;
+}
+
+void ChannelAccess::clearChannel1Errors()
+{
+    if (ClCommChannel* channel = channelInUse(0))
+        channel->clearChannelErrors();
+}
+
+void ChannelAccess::clearChannel2Errors()
+{
+    if (ClCommChannel* channel = channelInUse(1))
+        channel->clearChannelErrors();
+}
+
+bool ChannelAccess::transmitOnChannel(int index, QList<qint16>& codes, int first, int last)
+{
+    if (index >= 2) {
+        if (index >= kSideChannelCount)
+            return false;
+        ClCommChannel* side = m_sideChannels[static_cast<size_t>(index)].get();
+        return side && side->transmitData(codes, first, last);
+    }
+    if (index < 0)
+        return false;
+    if (!m_externalHostMode) {
+        ClCommChannel* channel = m_localChannels[static_cast<size_t>(index)].get();
+        if (!channel)
+            return false;
+        updateHiresTime(false);
+        return channel->transmitData(codes, first, last);
+    }
+    if (last < first || first < 0 || last >= codes.size())
+        return false;
+    ClCommChannelSrv* channel = m_hostChannels[static_cast<size_t>(index)].get();
+    if (!channel)
+        return false;
+    QList<qint16> copy(codes.begin() + first, codes.begin() + last + 1);
+    copy.append(-1);
+    return channel->srvTransmitData(copy);
+}
+
+// ---- Receive queue ------------------------------------------------------------------
+
+std::int32_t ChannelAccess::getRxQueueStatus()
+{
+    if (m_externalHostMode)
+        return m_hostLibrary->srvRXQueueStatus();
+    return libRXQueueStatus();
+}
+
+void ChannelAccess::eraseRxQueue()
+{
+    if (m_externalHostMode)
+        m_hostLibrary->srvRXQueueErase();
+    else
+        libRXQueueErase();
+}
+
+std::int32_t ChannelAccess::readRxRecord(std::int16_t* buffer)
+{
+    static_assert(kRxRecordBufferWords >= kRxRecordMaxWords);
+    if (!m_externalHostMode)
+        return libRXQueueRead(buffer);
+    const std::int32_t n = m_hostLibrary->srvRXQueueRead(m_hostRecord);
+    if (n < 0)
+        return -1;
+    const qsizetype words = std::min<qsizetype>({qsizetype(n) + 10, m_hostRecord.size(), kRxRecordBufferWords});
+    std::memcpy(buffer, m_hostRecord.constData(), static_cast<size_t>(words) * sizeof(std::int16_t));
+    return std::min<std::int32_t>(n, kRxRecordBufferWords - 10);
+}
+
+// ---- Clock ------------------------------------------------------------------------------
+
+std::int32_t ChannelAccess::msOfDay(const LibSystemTime& time)
+{
+    return time.milliseconds + time.second * 1000 + time.minute * 60000 + time.hour * 3600000;
+}
+
+void ChannelAccess::takeTimeBlock(const LibSystemTime& time)
+{
+    m_timeBlock = time;
+    m_currentMsOfDay = msOfDay(time);
+    m_dateTimeValid = false;
+}
+
+bool ChannelAccess::updateHiresTime(bool useLastValue)
+{
+    if (m_externalHostMode) {
+        try {
+            LibSystemTime time = m_timeBlock;
+            const bool ok = m_hostLibrary->srvGetHiresTime(time, useLastValue);
+            takeTimeBlock(time);
+            return ok;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    if (useLastValue) {
+        takeTimeBlock(m_timeBlock);
+        return true;
+    }
+    if (!m_library.readHiresTime())
+        return false;
+    takeTimeBlock(m_library.currentTimeBlock());
+    return true;
+}
+
+std::int32_t ChannelAccess::getTimeOfDayMs()
+{
+    updateHiresTime(false);
+    return m_currentMsOfDay;
+}
+
+std::int32_t ChannelAccess::getElapsedMs(std::int32_t t, bool useLastValue)
+{
+    if (!useLastValue)
+        updateHiresTime(false);
+    std::int32_t d = m_currentMsOfDay - t;
+    if (d < -1000)
+        d += kDayMs;
+    return d;
+}
+
+QDateTime ChannelAccess::currentDateTime() const
+{
+    if (!m_dateTimeValid) {
+        const QDate date(m_timeBlock.year, m_timeBlock.month, m_timeBlock.day);
+        const QTime time(m_timeBlock.hour, m_timeBlock.minute, m_timeBlock.second);
+        // A block that is no valid time (never read) keeps the previous value.
+        if (date.isValid() && time.isValid())
+            m_currentDateTime = QDateTime(date, time);
+        m_dateTimeValid = true;
+    }
+    return m_currentDateTime;
+}
