@@ -1,5 +1,6 @@
 #include "comm/localcommchannel.h"
 
+#include "comm/frmcommchannel.h"
 #include "core/textutil.h"
 
 #include <algorithm>

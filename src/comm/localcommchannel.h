@@ -6,6 +6,7 @@
 // in the right order and turns their results and failures into its status.
 //
 // Runs on the UI thread only. Never shows a message and never lets an error out.
+#include "comm/channelenvironment.h"
 #include "comm/channelsettings.h"
 #include "comm/commchannel.h"
 #include "platform/helperlib/libresult.h"
@@ -15,6 +16,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
+
+class FrmCommChannel;
 
 class ClLocalCommChannel : public ClCommChannel {
 public:
@@ -71,6 +75,14 @@ public:
 
     // evNewInputData: raised by processIncomingData when the input buffer held data.
     void setNewInputDataHandler(std::function<void()> handler) { m_onNewInputData = std::move(handler); }
+
+    // The program around the channel (options, clock, shutdown flag); not owned and
+    // must outlive the channel. Null: ChannelEnvironment::defaults().
+    void setEnvironment(ChannelEnvironment* environment) { m_env = environment; }
+    const ChannelEnvironment& environment() const
+    {
+        return m_env ? *m_env : ChannelEnvironment::defaults();
+    }
 
     int inputBufferSize() const { return static_cast<int>(m_input.size()); }
 
@@ -164,7 +176,40 @@ protected:
     bool m_dcd = false;
     bool m_ri = false;
 
+    // Taps: the device a professional tap was opened on (closed by device).
+    std::int32_t m_tapDevice = 0;
+
 private:
+    // ---- Network kinds: the sockets and their events --------------------------------
+    FrmCommChannel& form();
+    void ctlForm_evFormInputData();
+    void ctlForm_evWinsockCommError(std::int32_t number, const QString& description);
+    void ctlForm_evWinsockCommListenErr(std::int32_t number, const QString& description);
+    void ctlForm_evConnectionRequest();
+    void ctlForm_evConnectionClosed();
+    void ctlForm_evConnected();
+    void ctlForm_evRetryTimer();
+    void startConnecting();
+    // Closes the data socket and notes the time as the last connection attempt.
+    void closeDataSocket();
+    // A server listens only while it has no peer, so further peers are refused.
+    void resumeListening();
+    void noteNotConnected();
+    void takeReceivedData();
+    void writeToReceiveQueue(const QByteArray& bytes);
+    bool isOpenServer() const { return m_open && m_type == CHNTP_TCPSERVER; }
+    bool isOpenTcpClient() const { return m_open && m_type == CHNTP_TCPCLIENT; }
+
+    ChannelEnvironment* m_env = nullptr;
+    std::unique_ptr<FrmCommChannel> m_form;
+    double m_lastConnectAttempt = -1e12;   // steady ms
+    bool m_notConnectedReported = false;   // one report per time without a connection
+    bool m_autoReconnect = false;          // the pending attempt was started by the retry timer
+    bool m_listenSuspended = false;        // a server that stopped listening for its peer
+    std::int32_t m_lastRetryError = 0;     // error of the last failed attempt, not repeated by retries
+    QString m_udpRemoteHost;               // configured UDP peer, "" when none
+    std::int32_t m_udpRemotePort = 0;
+
     void storeSettings(const ChannelSettingsCheck& check);
     void reconfigureInPlace(const ChannelSettingsCheck& check);
     void setOwnError(ChannelStatusDef status, const QString& text);

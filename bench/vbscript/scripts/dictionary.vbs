@@ -1,0 +1,22 @@
+' Dictionary use: string keys added, looked up, updated and counted.
+Function Work(n)
+    Dim d, i, k, total
+    Set d = CreateObject("Scripting.Dictionary")
+    For i = 1 To n
+        d.Add "key" & i, i
+    Next
+    total = 0
+    For i = 1 To n * 2
+        k = "key" & i
+        If d.Exists(k) Then
+            total = total + d(k)
+            d(k) = d(k) + 1
+        End If
+    Next
+    For i = 1 To n Step 3
+        d.Remove "key" & i
+    Next
+    Work = total + d.Count
+End Function
+
+report Work(200000)

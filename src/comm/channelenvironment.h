@@ -1,0 +1,39 @@
+#pragma once
+// What a channel object reads of the program around it: the helper-library binding
+// (its clock and its error texts), a few options, and whether the program is shutting
+// down. The engine owns one and points its channels at it; a channel without one uses
+// the defaults (the linked library, default options, never shutting down).
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class HelperLibraryBinding;
+
+struct ChannelEnvironment {
+    // Clock and error texts of the helper library; null: the linked library's.
+    HelperLibraryBinding* binding = nullptr;
+
+    // Tuning and expert options the device kinds read at opening.
+    std::int32_t comWaitTimeout = 20;
+    std::int32_t kavrinTimeMode = 1;
+    bool disableComHotplug = false;
+
+    // Inside the channel host a few inputs are fixed instead of read from options:
+    // serial queueing without hot-plug detection and a wait time of 20, time mode 1
+    // for professional taps, no options on UDP sockets.
+    bool hostProcess = false;
+
+    // True while the program (or the host) shuts down: no new TCP peers are accepted.
+    std::function<bool()> quitRequested;
+
+    // The binding to use, never null.
+    HelperLibraryBinding& libraryBinding() const;
+    bool quitting() const { return quitRequested && quitRequested(); }
+
+    // A process-wide environment with the defaults, for channels given none.
+    static ChannelEnvironment& defaults();
+};
+
+// Host name of the product's web site, named in the message for missing tap drivers.
+QString productWebHostName();

@@ -1,0 +1,357 @@
+#include "comm/frmcommchannel.h"
+
+#include <QNetworkDatagram>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <sys/socket.h>
+
+namespace {
+
+// What one notification takes from a TCP socket at most. The rest waits in the system,
+// whose flow control holds the sender back, instead of flooding the receive queue.
+constexpr qint64 kTcpReadChunk = 64 * 1024;
+
+QString addressText(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+void setIntOption(qintptr fd, int option, int value)
+{
+    if (fd >= 0)
+        ::setsockopt(static_cast<int>(fd), SOL_SOCKET, option, &value, sizeof value);
+}
+
+} // namespace
+
+std::int32_t socketErrorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::RemoteHostClosedError: return 10054;
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    case QAbstractSocket::SocketAccessError: return commchannel::kErrPermissionDenied;
+    case QAbstractSocket::SocketResourceError: return 10055;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::DatagramTooLargeError: return 10040;
+    case QAbstractSocket::NetworkError: return 10050;
+    case QAbstractSocket::AddressInUseError: return commchannel::kErrAddressInUse;
+    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
+    case QAbstractSocket::UnfinishedSocketOperationError: return 10036;
+    case QAbstractSocket::TemporaryError: return 10035;
+    case QAbstractSocket::ProxyConnectionRefusedError: return 10061;
+    case QAbstractSocket::ProxyConnectionClosedError: return 10054;
+    case QAbstractSocket::ProxyConnectionTimeoutError: return 10060;
+    case QAbstractSocket::ProxyNotFoundError: return 11001;
+    default: return 10022; // an argument or a state the call cannot use
+    }
+}
+
+FrmCommChannel::SignalScope::~SignalScope() { --m_form.m_signalDepth; }
+
+FrmCommChannel::FrmCommChannel() : m_context(new QObject) {}
+
+FrmCommChannel::~FrmCommChannel()
+{
+    if (m_comm)
+        detach();
+    if (m_server)
+        m_server->close();
+    // The context owns every socket, those waiting for their deletion included.
+    delete m_context;
+}
+
+// ---- Data socket ----------------------------------------------------------------------
+
+SocketState FrmCommChannel::commState() const
+{
+    if (m_commFailed)
+        return SocketState::Error;
+    if (!m_comm)
+        return SocketState::Closed;
+    switch (m_comm->state()) {
+    case QAbstractSocket::UnconnectedState: return SocketState::Closed;
+    case QAbstractSocket::HostLookupState:
+    case QAbstractSocket::ConnectingState: return SocketState::Connecting;
+    case QAbstractSocket::ConnectedState: return SocketState::Connected;
+    case QAbstractSocket::BoundState: return SocketState::Open;
+    case QAbstractSocket::ClosingState: return SocketState::Closing;
+    case QAbstractSocket::ListeningState: return SocketState::Listening;
+    }
+    return SocketState::Closed;
+}
+
+bool FrmCommChannel::isUdp() const { return m_comm && m_comm == m_udp; }
+
+QTcpSocket& FrmCommChannel::tcpSocket()
+{
+    if (!m_tcp) {
+        m_tcp = new QTcpSocket(m_context);
+        m_tcp->setReadBufferSize(kTcpReadChunk);
+    }
+    return *m_tcp;
+}
+
+QUdpSocket& FrmCommChannel::udpSocket()
+{
+    if (!m_udp)
+        m_udp = new QUdpSocket(m_context);
+    return *m_udp;
+}
+
+QTcpServer& FrmCommChannel::server()
+{
+    if (!m_server) {
+        m_server = new QTcpServer(m_context);
+        QObject::connect(m_server, &QTcpServer::newConnection, m_context, [this] {
+            SignalScope scope(*this);
+            if (evConnectionRequest)
+                evConnectionRequest();
+            else
+                refuseRequests();
+        });
+        QObject::connect(m_server, &QTcpServer::acceptError, m_context, [this](QAbstractSocket::SocketError e) {
+            SignalScope scope(*this);
+            m_listenFailed = true;
+            if (evWinsockCommListenErr)
+                evWinsockCommListenErr(socketErrorNumber(e), m_server->errorString());
+        });
+    }
+    return *m_server;
+}
+
+void FrmCommChannel::attach(QAbstractSocket* socket)
+{
+    if (m_comm == socket)
+        return;
+    if (m_comm)
+        detach();
+    m_comm = socket;
+    m_commFailed = false;
+    QObject::connect(socket, &QIODevice::readyRead, m_context, [this] {
+        SignalScope scope(*this);
+        if (evFormInputData)
+            evFormInputData();
+    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, m_context,
+                     [this](QAbstractSocket::SocketError e) { onCommError(e); });
+    QObject::connect(socket, &QAbstractSocket::disconnected, m_context, [this] { onDisconnected(); });
+    QObject::connect(socket, &QAbstractSocket::connected, m_context, [this, socket] {
+        SignalScope scope(*this);
+        rememberPeer(socket->peerAddress(), socket->peerPort());
+        if (evConnected)
+            evConnected();
+    });
+}
+
+// Stops the socket's notifications and closes it; an accepted socket is deleted once
+// no signal of it is being delivered.
+void FrmCommChannel::detach()
+{
+    QAbstractSocket* socket = m_comm;
+    m_comm = nullptr;
+    m_commFailed = false;
+    if (!socket)
+        return;
+    QObject::disconnect(socket, nullptr, m_context, nullptr);
+    socket->abort();
+    if (socket != m_tcp && socket != m_udp)
+        bury(socket);
+}
+
+// A socket whose own notification is being delivered (Qt goes on using it after our
+// handler returns) is deleted once the event handling is back at the top.
+void FrmCommChannel::bury(QAbstractSocket* socket)
+{
+    if (m_signalDepth == 0)
+        delete socket;
+    else
+        socket->deleteLater();
+}
+
+void FrmCommChannel::onCommError(QAbstractSocket::SocketError error)
+{
+    SignalScope scope(*this);
+    // A peer that closes or resets the connection is reported by onDisconnected.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    if (!m_comm)
+        return;
+    m_commFailed = true;
+    if (evWinsockCommError)
+        evWinsockCommError(socketErrorNumber(error), m_comm->errorString());
+}
+
+void FrmCommChannel::onDisconnected()
+{
+    SignalScope scope(*this);
+    if (evConnectionClosed)
+        evConnectionClosed();
+}
+
+void FrmCommChannel::rememberPeer(const QHostAddress& address, quint16 port)
+{
+    m_remoteHostIP = addressText(address);
+    m_remotePort = port;
+}
+
+void FrmCommChannel::connectTcp(const QString& host, quint16 port)
+{
+    QTcpSocket& s = tcpSocket();
+    if (m_comm == &s)
+        detach();
+    attach(&s);
+    s.connectToHost(host, port);
+}
+
+void FrmCommChannel::bindUdp(quint16 localPort)
+{
+    QUdpSocket& s = udpSocket();
+    if (m_comm == &s)
+        detach();
+    m_datagramSender = false;
+    if (!s.bind(QHostAddress::AnyIPv4, localPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        throw ChannelCallError(socketErrorNumber(s.error()), s.errorString());
+    attach(&s);
+}
+
+void FrmCommChannel::adjustUdpReuseAndBroadcastFlags(bool flagsEnabled)
+{
+    if (!m_udp)
+        return;
+    const qintptr fd = m_udp->socketDescriptor();
+    setIntOption(fd, SO_REUSEADDR, flagsEnabled ? 1 : 0);
+    setIntOption(fd, SO_BROADCAST, flagsEnabled ? 1 : 0);
+}
+
+void FrmCommChannel::closeComm()
+{
+    detach();
+}
+
+void FrmCommChannel::sendStream(const QByteArray& bytes)
+{
+    if (!m_comm || m_comm->write(bytes) != bytes.size())
+        throw ChannelCallError(m_comm ? socketErrorNumber(m_comm->error()) : 10057,
+                               m_comm ? m_comm->errorString() : QStringLiteral("Socket is not connected"));
+    m_comm->flush();
+}
+
+void FrmCommChannel::sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port)
+{
+    if (!m_udp || m_comm != m_udp)
+        throw ChannelCallError(10057, QStringLiteral("Socket is not connected"));
+    if (m_udp->writeDatagram(bytes, host, port) != bytes.size())
+        throw ChannelCallError(socketErrorNumber(m_udp->error()), m_udp->errorString());
+}
+
+std::vector<QByteArray> FrmCommChannel::readAll()
+{
+    std::vector<QByteArray> pieces;
+    if (!m_comm)
+        return pieces;
+    if (m_comm == m_udp) {
+        while (m_udp->hasPendingDatagrams()) {
+            const QNetworkDatagram d = m_udp->receiveDatagram();
+            if (!d.isValid())
+                break;
+            rememberPeer(d.senderAddress(), static_cast<quint16>(d.senderPort()));
+            m_senderAddress = d.senderAddress();
+            m_datagramSender = true;
+            pieces.push_back(d.data());
+        }
+        return pieces;
+    }
+    QByteArray bytes = m_comm->readAll();
+    if (!bytes.isEmpty())
+        pieces.push_back(std::move(bytes));
+    return pieces;
+}
+
+// ---- Listening socket -------------------------------------------------------------------
+
+SocketState FrmCommChannel::listenState() const
+{
+    if (m_listenFailed)
+        return SocketState::Error;
+    return m_server && m_server->isListening() ? SocketState::Listening : SocketState::Closed;
+}
+
+void FrmCommChannel::listen(quint16 port)
+{
+    QTcpServer& s = server();
+    if (s.isListening())
+        s.close();
+    m_listenFailed = false;
+    if (!s.listen(QHostAddress::AnyIPv4, port))
+        throw ChannelCallError(socketErrorNumber(s.serverError()), s.errorString());
+}
+
+void FrmCommChannel::closeListen()
+{
+    m_listenFailed = false;
+    if (!m_server)
+        return;
+    refuseRequests();
+    m_server->close();
+}
+
+bool FrmCommChannel::acceptRequest()
+{
+    if (!m_server)
+        return false;
+    QTcpSocket* s = m_server->nextPendingConnection();
+    if (!s)
+        return false;
+    s->setParent(m_context);
+    s->setReadBufferSize(kTcpReadChunk);
+    attach(s);
+    rememberPeer(s->peerAddress(), s->peerPort());
+    return true;
+}
+
+void FrmCommChannel::refuseRequests()
+{
+    if (!m_server)
+        return;
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        s->setParent(m_context);
+        // Without lingering the close resets the connection.
+        const qintptr fd = s->socketDescriptor();
+        if (fd >= 0) {
+            const linger l{1, 0};
+            ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        }
+        s->abort();
+        bury(s);
+    }
+}
+
+// ---- Retry timer --------------------------------------------------------------------------
+
+void FrmCommChannel::startRetryTimer(int milliseconds)
+{
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(m_context);
+        m_retryTimer->setSingleShot(true);
+        QObject::connect(m_retryTimer, &QTimer::timeout, m_context, [this] {
+            SignalScope scope(*this);
+            if (evRetryTimer)
+                evRetryTimer();
+        });
+    }
+    m_retryTimer->start(milliseconds);
+}
+
+void FrmCommChannel::stopRetryTimer()
+{
+    if (m_retryTimer)
+        m_retryTimer->stop();
+}

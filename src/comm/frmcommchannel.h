@@ -1,0 +1,135 @@
+#pragma once
+// The two sockets of a network channel: the data socket (a TCP client's connection, a
+// server's accepted peer, or the UDP socket) and the listening socket of a TCP server.
+// Their notifications reach the owning channel as the events below, on the UI thread,
+// while events are pumped (QCoreApplication::processEvents).
+//
+// Failures of calls that cannot complete throw ChannelCallError with a socket error
+// number of the classic numbering (10048 address in use, 10013 permission denied ...),
+// so the channel's texts and help references stay the same on every platform.
+#include "comm/commchanneltypes.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QObject;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+
+enum class SocketState {
+    Closed,
+    Open,       // a bound UDP socket
+    Listening,
+    Connecting, // host lookup or connection under way
+    Connected,
+    Closing,
+    Error,      // failed; stays so until closed
+};
+
+// The classic socket error number of a Qt socket error.
+std::int32_t socketErrorNumber(QAbstractSocket::SocketError error);
+
+class FrmCommChannel {
+public:
+    FrmCommChannel();
+    ~FrmCommChannel();
+    FrmCommChannel(const FrmCommChannel&) = delete;
+    FrmCommChannel& operator=(const FrmCommChannel&) = delete;
+
+    // ---- Events ---------------------------------------------------------------------
+    std::function<void()> evFormInputData;
+    std::function<void(std::int32_t number, const QString& description)> evWinsockCommError;
+    std::function<void(std::int32_t number, const QString& description)> evWinsockCommListenErr;
+    // A peer waits on the listening socket: acceptRequest or refuseRequests.
+    std::function<void()> evConnectionRequest;
+    // The data socket's peer closed the connection.
+    std::function<void()> evConnectionClosed;
+    // The data socket's outgoing connection is up.
+    std::function<void()> evConnected;
+    // The retry timer ran out.
+    std::function<void()> evRetryTimer;
+
+    // ---- Data socket ----------------------------------------------------------------
+    SocketState commState() const;
+    bool isUdp() const;
+    // Starts a TCP connection; the outcome arrives as evConnected or evWinsockCommError.
+    void connectTcp(const QString& host, quint16 port);
+    // Binds a UDP socket to the local port on every IPv4 address.
+    void bindUdp(quint16 localPort);
+    // SO_REUSEADDR and SO_BROADCAST on the UDP socket, both on or both off; errors are
+    // ignored.
+    void adjustUdpReuseAndBroadcastFlags(bool flagsEnabled);
+    void closeComm();
+    // Sends on the connected TCP socket, as far as the system takes it now.
+    void sendStream(const QByteArray& bytes);
+    void sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port);
+    // Everything waiting: one piece for a TCP socket, one piece per datagram for UDP
+    // (whose sender becomes the remote host).
+    std::vector<QByteArray> readAll();
+    // Remote address and port of the last peer (kept after it left); "" and 0 before
+    // the first.
+    QString remoteHostIP() const { return m_remoteHostIP; }
+    quint16 remotePort() const { return m_remotePort; }
+    // The sender of the last datagram, if one arrived since binding.
+    bool hasDatagramSender() const { return m_datagramSender; }
+    QHostAddress datagramSender() const { return m_senderAddress; }
+
+    // ---- Listening socket ------------------------------------------------------------
+    SocketState listenState() const;
+    // Listens on every IPv4 address.
+    void listen(quint16 port);
+    void closeListen();
+    // Takes the first waiting peer as the data socket; false when none waits.
+    bool acceptRequest();
+    // Resets every waiting peer, so it sees the refusal at once.
+    void refuseRequests();
+
+    // ---- Retry timer ------------------------------------------------------------------
+    void startRetryTimer(int milliseconds);
+    void stopRetryTimer();
+
+private:
+    void attach(QAbstractSocket* socket);
+    void detach();
+    void onCommError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void bury(QAbstractSocket* socket);
+    void rememberPeer(const QHostAddress& address, quint16 port);
+    QTcpSocket& tcpSocket();
+    QUdpSocket& udpSocket();
+    QTcpServer& server();
+
+    // Marks the delivery of a socket's notification, during which no socket is deleted.
+    class SignalScope {
+    public:
+        explicit SignalScope(FrmCommChannel& form) : m_form(form) { ++m_form.m_signalDepth; }
+        ~SignalScope();
+        SignalScope(const SignalScope&) = delete;
+        SignalScope& operator=(const SignalScope&) = delete;
+
+    private:
+        FrmCommChannel& m_form;
+    };
+
+    QObject* m_context;           // parent of every socket and the timer
+    QTcpSocket* m_tcp = nullptr;  // the client socket, reused
+    QUdpSocket* m_udp = nullptr;  // reused
+    QTcpServer* m_server = nullptr;
+    QTimer* m_retryTimer = nullptr;
+    QAbstractSocket* m_comm = nullptr; // the data socket in use, if any
+    bool m_commFailed = false;
+    bool m_listenFailed = false;
+    QString m_remoteHostIP;
+    quint16 m_remotePort = 0;
+    bool m_datagramSender = false;
+    QHostAddress m_senderAddress;
+    int m_signalDepth = 0;
+};

@@ -1,0 +1,366 @@
+// The network kinds of the local channel: TCP client, TCP server (also as a proxy) and
+// UDP peer. Received data goes into the helper library's receive queue (or the input
+// buffer without a queue number), where it is time-stamped like every other kind's;
+// sending goes straight to the socket.
+#include "comm/localcommchannel.h"
+
+#include "comm/frmcommchannel.h"
+#include "core/timing.h"
+#include "platform/helperlib/rxrecord.h"
+#include "platform/helperlib/trvfctlb.h"
+
+#include <QHostInfo>
+
+#include <cmath>
+
+namespace {
+
+// A TCP client connects again at most this often.
+constexpr double kReconnectIntervalMs = 2000.0;
+
+const QString kStillBusy = QStringLiteral("TCP/IP connection still busy");
+const QString kClosedByRemote = QStringLiteral("TCP/IP connection closed by the remote computer");
+const QString kPeerClosing = QStringLiteral("Peer is closing the connection.");
+const QString kTcpError = QStringLiteral("TCP/IP error.");
+const QString kPermissionDenied = QStringLiteral("Permission denied. Check your PC's network and firewall settings.");
+const QString kAddressInUse = QStringLiteral(
+    "IP Address / port in use. Check if another server / Travinel application is blocking this port. Try also "
+    "restarting Travinel Studio. It may take up to 4 minutes until a port is actually released and available "
+    "again! (See the Online Help for more information.)");
+// Data the channel could not take because nothing is connected; reported once until a
+// connection (or a UDP peer) is there again.
+const QString kNoServerConnection = QStringLiteral("Data could not be sent: not connected to the server.");
+const QString kNoClientConnected = QStringLiteral("Data could not be sent: no client is connected.");
+const QString kNoUdpPeer =
+    QStringLiteral("Data could not be sent: no UDP peer is known yet (no datagram has been received).");
+
+QString hostForSocket(const QString& host)
+{
+    if (host == QLatin1String("LOCALIP") || host == QLatin1String("LOCALHOST"))
+        return QStringLiteral("127.0.0.1");
+    return host;
+}
+
+QString socketErrorText(std::int32_t number, const QString& description)
+{
+    if (number == commchannel::kErrPermissionDenied)
+        return kPermissionDenied;
+    if (number == commchannel::kErrAddressInUse)
+        return kAddressInUse;
+    return QStringLiteral("TCP/IP error - ") + description + QStringLiteral(" (#") + QString::number(number) + u')';
+}
+
+} // namespace
+
+FrmCommChannel& ClLocalCommChannel::form()
+{
+    if (!m_form) {
+        m_form = std::make_unique<FrmCommChannel>();
+        FrmCommChannel& f = *m_form;
+        f.evFormInputData = [this] { ctlForm_evFormInputData(); };
+        f.evWinsockCommError = [this](std::int32_t n, const QString& d) { ctlForm_evWinsockCommError(n, d); };
+        f.evWinsockCommListenErr = [this](std::int32_t n, const QString& d) { ctlForm_evWinsockCommListenErr(n, d); };
+        f.evConnectionRequest = [this] { ctlForm_evConnectionRequest(); };
+        f.evConnectionClosed = [this] { ctlForm_evConnectionClosed(); };
+        f.evConnected = [this] { ctlForm_evConnected(); };
+        f.evRetryTimer = [this] { ctlForm_evRetryTimer(); };
+    }
+    return *m_form;
+}
+
+// ---- Opening and closing ------------------------------------------------------------------
+
+bool ClLocalCommChannel::networkOpen()
+{
+    FrmCommChannel& f = form();
+    m_notConnectedReported = false;
+    m_autoReconnect = false;
+    m_lastRetryError = 0;
+    m_listenSuspended = false;
+    switch (m_type) {
+    case CHNTP_TCPCLIENT:
+        if (f.commState() != SocketState::Closed) {
+            setOwnError(COMSTAT_COMMERROR, kStillBusy);
+            return false;
+        }
+        startConnecting();
+        return true;
+    case CHNTP_TCPSERVER:
+        if (f.listenState() != SocketState::Closed && f.listenState() != SocketState::Error) {
+            setOwnError(COMSTAT_COMMERROR, kStillBusy);
+            return false;
+        }
+        f.listen(static_cast<quint16>(m_server.port));
+        f.closeComm();
+        return true;
+    case CHNTP_UDP: {
+        if (f.commState() != SocketState::Closed) {
+            setOwnError(COMSTAT_COMMERROR, kStillBusy);
+            return false;
+        }
+        // The configured peer is looked up once; a name that gives no address fails
+        // the opening instead of every datagram.
+        const QString host = hostForSocket(m_udp.remoteHost);
+        m_udpRemoteHost.clear();
+        m_udpRemotePort = 0;
+        if (!host.isEmpty()) {
+            QHostAddress address;
+            if (!address.setAddress(host)) {
+                const QHostInfo info = QHostInfo::fromName(host);
+                if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+                    throw ChannelCallError(11001, info.errorString());
+                address = info.addresses().constFirst();
+            }
+            m_udpRemoteHost = address.toString();
+            m_udpRemotePort = m_udp.remotePort;
+        }
+        f.bindUdp(static_cast<quint16>(m_udp.localPort));
+        if (!environment().hostProcess)
+            f.adjustUdpReuseAndBroadcastFlags(true);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ClLocalCommChannel::networkClose()
+{
+    if (!m_form)
+        return;
+    m_form->stopRetryTimer();
+    if (m_type == CHNTP_TCPSERVER)
+        m_form->closeListen();
+    m_form->closeComm();
+    m_listenSuspended = false;
+}
+
+void ClLocalCommChannel::startConnecting()
+{
+    m_lastConnectAttempt = steadyMilliseconds();
+    form().connectTcp(hostForSocket(m_tcp.host), static_cast<quint16>(m_tcp.port));
+}
+
+void ClLocalCommChannel::closeDataSocket()
+{
+    if (m_form)
+        m_form->closeComm();
+    m_lastConnectAttempt = steadyMilliseconds();
+    resumeListening();
+}
+
+void ClLocalCommChannel::resumeListening()
+{
+    if (!isOpenServer() || !m_listenSuspended || !m_form)
+        return;
+    try {
+        m_form->listen(static_cast<quint16>(m_server.port));
+        m_listenSuspended = false;
+    } catch (const ChannelCallError& e) {
+        // Someone took the port meanwhile: say so once, and try again.
+        if (m_lastRetryError != e.number()) {
+            m_lastRetryError = e.number();
+            setOwnError(COMSTAT_COMMERROR, socketErrorText(e.number(), e.description()));
+        }
+        m_form->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
+    }
+}
+
+// ---- Sending --------------------------------------------------------------------------------
+
+bool ClLocalCommChannel::networkReadyForTransmission()
+{
+    if (!m_form)
+        return false;
+    if (m_type == CHNTP_UDP)
+        return m_form->commState() == SocketState::Open &&
+               (!m_udpRemoteHost.isEmpty() || m_form->hasDatagramSender());
+    return m_form->commState() == SocketState::Connected;
+}
+
+bool ClLocalCommChannel::networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+{
+    QByteArray bytes(count, '\0');
+    for (std::int32_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(codes[first + i] & 0xFF);
+    FrmCommChannel& f = form();
+    if (networkReadyForTransmission()) {
+        refreshHiresTime();
+        if (m_type == CHNTP_UDP) {
+            // A configured peer gets every datagram, whoever sent the last one.
+            QHostAddress target;
+            quint16 port = 0;
+            if (!m_udpRemoteHost.isEmpty()) {
+                target.setAddress(m_udpRemoteHost);
+                port = static_cast<quint16>(m_udpRemotePort);
+            } else {
+                target = f.datagramSender();
+                port = f.remotePort();
+            }
+            f.sendDatagram(bytes, target, port);
+        } else {
+            f.sendStream(bytes);
+        }
+        setStatus(COMSTAT_OPEN);
+        m_notConnectedReported = false;
+        return true;
+    }
+    const SocketState state = f.commState();
+    if (state == SocketState::Closing || state == SocketState::Error)
+        return false;
+    setStatus(COMSTAT_OPEN);
+    if (m_type == CHNTP_TCPCLIENT && state == SocketState::Closed) {
+        if (std::fabs(steadyMilliseconds() - m_lastConnectAttempt) > kReconnectIntervalMs) {
+            m_autoReconnect = false;
+            startConnecting();
+        }
+        noteNotConnected();
+        return false;
+    }
+    // A connection under way will take the data soon; the send path offers it again.
+    if (state != SocketState::Connecting)
+        noteNotConnected();
+    return false;
+}
+
+void ClLocalCommChannel::noteNotConnected()
+{
+    if (m_notConnectedReported)
+        return;
+    m_notConnectedReported = true;
+    const QString& text =
+        m_type == CHNTP_UDP ? kNoUdpPeer : (m_type == CHNTP_TCPSERVER ? kNoClientConnected : kNoServerConnection);
+    setOwnError(COMSTAT_COMMERROR, text);
+}
+
+// ---- Receiving and socket events -----------------------------------------------------------
+
+void ClLocalCommChannel::networkFetch()
+{
+    if (!m_form)
+        return;
+    const SocketState state = m_form->commState();
+    if (state == SocketState::Open || state == SocketState::Connected) {
+        takeReceivedData();
+        return;
+    }
+    if (state == SocketState::Closing || state == SocketState::Error) {
+        setOwnError(COMSTAT_COMMERROR, state == SocketState::Closing ? kPeerClosing : kTcpError);
+        closeDataSocket();
+    }
+}
+
+void ClLocalCommChannel::takeReceivedData()
+{
+    for (const QByteArray& piece : m_form->readAll()) {
+        if (m_queueId > 0)
+            writeToReceiveQueue(piece);
+        else
+            appendToInputBuffer(piece);
+    }
+    if (m_type == CHNTP_UDP && m_form->hasDatagramSender())
+        m_notConnectedReported = false;
+}
+
+// Records of at most the library's record size, in order.
+void ClLocalCommChannel::writeToReceiveQueue(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const qsizetype total = bytes.size();
+    for (qsizetype done = 0; done < total;) {
+        const qsizetype n = std::min<qsizetype>(total - done, kRxRecordMaxData);
+        libRXQueueWriteBytes(data + done, static_cast<std::int32_t>(n), m_queueId);
+        done += n;
+    }
+    if (total > 0 && libRXQueueStatus() == 2)
+        setStatus(COMSTAT_BUFFEROVERFLOW);
+}
+
+QString ClLocalCommChannel::networkRemoteHost()
+{
+    FrmCommChannel& f = form();
+    return f.remoteHostIP() + u':' + QString::number(f.remotePort());
+}
+
+void ClLocalCommChannel::ctlForm_evFormInputData() { processIncomingData(); }
+
+void ClLocalCommChannel::ctlForm_evWinsockCommError(std::int32_t number, const QString& description)
+{
+    const bool clientOpen = isOpenTcpClient();
+    const bool retry = m_autoReconnect;
+    m_autoReconnect = false;
+    closeDataSocket();
+    // An automatic attempt that fails as the one before stays quiet.
+    if (!(retry && number == m_lastRetryError)) {
+        setStatus(COMSTAT_COMMERROR);
+        setLastError(socketErrorText(number, description), commchannel::kOwnErrorNumber);
+    }
+    m_lastRetryError = number;
+    // A client whose connection failed tries again by itself, so a proxy's client side
+    // (which sends nothing until it is connected) never stays without a connection.
+    if (clientOpen)
+        m_form->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
+}
+
+void ClLocalCommChannel::ctlForm_evWinsockCommListenErr(std::int32_t, const QString&)
+{
+    if (m_form)
+        m_form->closeListen();
+}
+
+void ClLocalCommChannel::ctlForm_evConnectionRequest()
+{
+    FrmCommChannel& f = form();
+    if (isOpenServer() && f.commState() == SocketState::Closed && !environment().quitting() && f.acceptRequest()) {
+        // One peer at a time: while it is connected, further peers are refused by the
+        // system instead of waiting unanswered.
+        f.refuseRequests();
+        f.closeListen();
+        m_listenSuspended = true;
+        m_notConnectedReported = false;
+        m_lastRetryError = 0;
+        return;
+    }
+    f.refuseRequests();
+}
+
+void ClLocalCommChannel::ctlForm_evConnectionClosed()
+{
+    if (!m_form)
+        return;
+    // What arrived before the close is still taken.
+    if (m_open)
+        takeReceivedData();
+    m_form->closeComm();
+    if (m_type == CHNTP_TCPCLIENT && m_open)
+        setOwnError(COMSTAT_COMMERROR, kClosedByRemote);
+    resumeListening();
+}
+
+void ClLocalCommChannel::ctlForm_evConnected()
+{
+    m_autoReconnect = false;
+    m_lastRetryError = 0;
+    m_notConnectedReported = false;
+    if (m_form)
+        m_form->stopRetryTimer();
+}
+
+void ClLocalCommChannel::ctlForm_evRetryTimer()
+{
+    if (!m_form)
+        return;
+    if (isOpenServer()) {
+        resumeListening();
+        return;
+    }
+    if (!isOpenTcpClient() || m_form->commState() != SocketState::Closed)
+        return;
+    const double waited = std::fabs(steadyMilliseconds() - m_lastConnectAttempt);
+    if (waited < kReconnectIntervalMs) {
+        m_form->startRetryTimer(static_cast<int>(kReconnectIntervalMs - waited) + 1);
+        return;
+    }
+    m_autoReconnect = true;
+    startConnecting();
+}

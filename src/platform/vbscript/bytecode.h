@@ -1,0 +1,204 @@
+#pragma once
+// Compiled code: procedures as instruction lists over registers. An operand names a
+// register of the frame, a constant of the unit, a global variable or a field of Me;
+// names are resolved when the code is compiled.
+#include "platform/vbscript/ast.h"
+#include "platform/vbscript/vbsobject.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace vbs {
+
+// Operand encoding: kind in the top three bits, index below.
+enum OperandKind : std::uint32_t { KReg = 0, KConst = 1, KGlobal = 2, KField = 3 };
+constexpr std::int32_t kNoOperand = -1;
+constexpr std::int32_t makeOperand(OperandKind kind, std::int32_t index)
+{
+    return std::int32_t((std::uint32_t(kind) << 29) | std::uint32_t(index));
+}
+constexpr OperandKind operandKind(std::int32_t op) { return OperandKind(std::uint32_t(op) >> 29); }
+constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t(std::uint32_t(op) & 0x1FFFFFFFu); }
+
+// Instructions; the comments give the operands.
+#define VBS_OPCODES(X)                                                                                       \
+    X(Nop)                                                                                                   \
+    X(Move)        /* a <- b (raw copy) */                                                                   \
+    X(Let)         /* a <- b (an object's default value) */                                                  \
+    X(Set)         /* a <- b (object required) */                                                            \
+    X(Clear)       /* a <- Empty */                                                                          \
+    X(ClearRange)  /* registers a .. a+b-1 <- Empty (temporaries that held objects) */                       \
+    X(Add) X(Sub) X(Mul) X(Div) X(IntDiv) X(Mod) X(Pow) X(Concat) /* a <- b op c */                         \
+    X(Eq) X(Ne) X(Lt) X(Le) X(Gt) X(Ge) X(Is) /* flags: literal operands */                                 \
+    X(And) X(Or) X(Xor) X(Eqv) X(Imp)                                                                        \
+    X(Neg) X(Not)  /* a <- op b */                                                                           \
+    X(AppendTo)    /* a <- a & b (texts grow in place) */                                                    \
+    X(Jmp)         /* goto a */                                                                              \
+    X(JmpFalse)    /* if not b goto a */                                                                     \
+    X(JmpTrue)     /* if b goto a */                                                                         \
+    X(JmpCmp)      /* if (b cmp c) != flag goto a; flags: comparison and literal flags */                    \
+    X(Ret)                                                                                                   \
+    X(CallProc)    /* a <- procedure(site c) */                                                              \
+    X(CallBuiltin) /* a <- library function(site c) */                                                       \
+    X(CallHost)    /* a <- host function(site c) */                                                          \
+    X(CallMember)  /* a <- object.member(site c) */                                                          \
+    X(CallName)    /* a <- procedure or object found by name at run time (site c) */                         \
+    X(CallValue)   /* default member of b's object as a statement (site c) */                                \
+    X(Index)       /* a <- b(args) (site c): array element or default member */                              \
+    X(LetMember) X(SetMember) /* object.member(args) = value (site c) */                                     \
+    X(LetIndex) X(SetIndex)   /* b(args) = value (site c) */                                                 \
+    X(LoadName)    /* a <- variable or procedure found by name (site c) */                                   \
+    X(StoreName)   /* variable found by name <- b (site c); flags: 1 = Set */                                \
+    X(New)         /* a <- New class (site c) */                                                             \
+    X(DimArray)    /* a <- fixed array (site c: upper bounds) */                                             \
+    X(ReDim)       /* ReDim [Preserve] a (site c) */                                                         \
+    X(Erase)       /* Erase a */                                                                             \
+    X(ForPrep)     /* counter a, limit and step in b, b+1; exit to c */                                      \
+    X(ForNext)     /* counter a, limit and step in b, b+1; loop to c */                                      \
+    X(ForEachPrep) /* iterator a <- enumerator of b */                                                       \
+    X(ForEachNext) /* counter b <- next of iterator a, else goto c */                                        \
+    X(OnError)     /* a: 1 = Resume Next, 0 = GoTo 0 */                                                      \
+    X(Raise)       /* raise error a; b names the item (a constant) or -1 */
+
+enum class OpCode : std::uint16_t {
+#define VBS_ENUM(name) name,
+    VBS_OPCODES(VBS_ENUM)
+#undef VBS_ENUM
+};
+
+// Flags of an instruction.
+enum : std::uint16_t {
+    kFlagLiteralLeft = 1,
+    kFlagLiteralRight = 2,
+    kFlagLetResult = 4,  // calls and indexes: take an object's default value
+    kFlagDiscard = 8,    // no result wanted
+    kFlagMoveSource = 16, // Let/Set/Move: the source is a temporary that may be emptied
+    kFlagJumpIfTrue = 32, // JmpCmp: jump when the comparison holds
+    kFlagClearB = 64,     // operators: operand b is a temporary to empty after use
+    kFlagClearC = 128,    // operators: operand c likewise
+    kFlagCmpShift = 8,    // JmpCmp: comparison (ops::Cmp) in bits 8..10
+};
+
+struct Instr {
+    OpCode op = OpCode::Nop;
+    std::uint16_t flags = 0;
+    std::int32_t a = kNoOperand;
+    std::int32_t b = kNoOperand;
+    std::int32_t c = kNoOperand;
+};
+
+// How an argument is passed.
+struct ArgRef {
+    enum Kind : std::uint8_t {
+        Value,   // a temporary register
+        Var,     // a variable: passed by reference
+        Elem,    // an array element of variable `operand`, indexes at first/count; `temp` as fallback
+        Missing, // left out; `operand` is a temporary to hold the marker
+    };
+    Kind kind = Value;
+    std::int32_t operand = kNoOperand;
+    std::int32_t temp = kNoOperand;
+    std::int32_t first = 0; // Elem: indexes in Unit::operands
+    std::int32_t count = 0;
+};
+
+struct Function;
+class ClassInfo;
+struct FunctionSlot;
+
+struct Site {
+    std::int32_t firstArg = 0; // in Unit::args
+    std::int32_t argc = 0;
+    std::int32_t firstOperand = 0; // Index/LetIndex/ReDim/DimArray: operands in Unit::operands
+    std::int32_t operandCount = 0;
+    std::int32_t object = kNoOperand; // CallMember, LetMember: the object
+    std::int32_t value = kNoOperand;  // Let/Set: the assigned value
+    FunctionSlot* slot = nullptr;     // CallProc of a global procedure
+    const Function* method = nullptr; // CallProc of a method of Me
+    ClassInfo* cls = nullptr;         // New
+    int builtin = -1;
+    int hostFunction = -1;
+    InvokeKind kind = InvokeKind::Get;
+    bool preserve = false; // ReDim
+    bool explicitNames = false; // LoadName/StoreName under Option Explicit
+    QString name;      // member or procedure name, for lookup
+    QString errorName; // the item named in error messages ('x', 'TN.Foo')
+    // Cache of the member id for objects with the same dispatch key.
+    const void* cacheKey = nullptr;
+    int cacheId = -1;
+    // Cache of a global found by name.
+    int globalIndex = -1;
+};
+
+struct Unit;
+
+struct Function {
+    enum Kind : std::uint8_t { Module, Sub, Func, PropertyGet, PropertyLet, PropertySet, Dynamic };
+    QString name;
+    Kind kind = Module;
+    Unit* unit = nullptr;
+    ClassInfo* cls = nullptr;
+    bool isPublic = true;
+    int nparams = 0;
+    std::vector<std::uint8_t> byVal; // per parameter
+    int nregs = 0;
+    int meReg = -1; // methods: the register that holds Me
+    std::vector<Instr> code;
+    std::vector<std::int32_t> lines; // per instruction
+    std::vector<std::int32_t> cols;
+    std::vector<std::int32_t> resume; // per instruction: where On Error Resume Next continues
+    std::vector<QString> localNames;  // per register (empty for temporaries)
+    // Execute and Eval: registers bound by reference to the caller's registers.
+    std::vector<std::pair<int, int>> outerBindings; // (own register, caller register)
+    int line = 0;
+};
+
+// A compiled piece of text (AddCode, ExecuteGlobal, Execute, Eval). Procedures and
+// classes keep their unit alive.
+struct Unit {
+    std::vector<Variant> consts;
+    std::vector<Site> sites;
+    std::vector<ArgRef> args;
+    std::vector<std::int32_t> operands;
+    std::vector<std::unique_ptr<Function>> functions;
+    Function* main = nullptr;
+    int lineOffset = 0;
+};
+
+// A global procedure, found through its slot so that a later definition replaces it.
+struct FunctionSlot {
+    QString name;
+    const Function* fn = nullptr;
+};
+
+// A class of the script.
+class ClassInfo : public std::enable_shared_from_this<ClassInfo> {
+public:
+    struct Member {
+        QString name;
+        int field = -1;
+        const Function* method = nullptr; // Sub or Function
+        const Function* get = nullptr;
+        const Function* let = nullptr;
+        const Function* set = nullptr;
+        bool isPublic = true;
+    };
+    QString name;
+    std::vector<QString> fieldNames;
+    std::vector<std::vector<std::int32_t>> fieldArrays; // fixed bounds per field ({} = not an array)
+    std::vector<bool> fieldIsArray;
+    std::vector<Member> members; // index = member id - 1
+    QHash<QString, int> memberIds; // folded name -> id
+    QHash<QString, Variant> consts;
+    int defaultMember = -1;
+    const Function* initialize = nullptr;
+    const Function* terminate = nullptr;
+    class Interpreter* vm = nullptr; // cleared when the engine goes
+};
+
+} // namespace vbs

@@ -1,0 +1,154 @@
+#include "platform/vbscript/hostobject.h"
+
+namespace vbs {
+
+Variant convertTo(const Variant& v0, ParamType type)
+{
+    const Variant& v = v0.deref();
+    switch (type) {
+    case ParamType::Variant: return v;
+    case ParamType::Boolean: return Variant(v.toBool());
+    case ParamType::Byte: return Variant::byte(v.toByte());
+    case ParamType::Integer: return Variant::integer(v.toInteger());
+    case ParamType::Long: return Variant::longValue(v.toLong());
+    case ParamType::Single: return Variant::single(v.toSingle());
+    case ParamType::Double: return Variant(v.toDouble());
+    case ParamType::Currency: return Variant::currency(v.toCurrency());
+    case ParamType::Date: return Variant::date(v.toDate());
+    case ParamType::String: return Variant(v.toString());
+    case ParamType::Object:
+        if (!v.isObject())
+            throwError(err::TypeMismatch);
+        return v;
+    }
+    return v;
+}
+
+HostObject::HostObject(const QString& typeName) : m_typeName(typeName)
+{
+    m_dispatchKey = this;
+}
+
+HostObject::Member& HostObject::member(const QString& name)
+{
+    const QString f = name.toLower();
+    auto it = m_ids.constFind(f);
+    if (it != m_ids.constEnd())
+        return m_members[size_t(*it - 1)];
+    m_members.push_back(Member{name, {}, {}, {}, {}, {}, ParamType::Variant});
+    m_ids.insert(f, int(m_members.size()));
+    return m_members.back();
+}
+
+void HostObject::addMethod(const QString& name, std::vector<HostParam> params, Getter fn)
+{
+    Member& m = member(name);
+    m.params = std::move(params);
+    m.method = std::move(fn);
+}
+
+void HostObject::addProperty(const QString& name, std::vector<HostParam> params, Getter get, ParamType valueType,
+                             Setter let)
+{
+    Member& m = member(name);
+    m.params = std::move(params);
+    m.get = std::move(get);
+    m.let = std::move(let);
+    m.valueType = valueType;
+}
+
+void HostObject::addPropertySet(const QString& name, std::vector<HostParam> params, Setter set)
+{
+    Member& m = member(name);
+    if (m.params.empty())
+        m.params = std::move(params);
+    m.set = std::move(set);
+}
+
+void HostObject::setDefaultMember(const QString& name)
+{
+    m_default = m_ids.value(name.toLower(), -1);
+}
+
+int HostObject::findMember(QStringView name) const
+{
+    return m_ids.value(name.toString().toLower(), kUnknownMember);
+}
+
+void HostObject::prepare(const Member& m, const Args& args, int argc, HostCall& call) const
+{
+    const int declared = int(m.params.size());
+    if (argc > declared || declared > HostCall::kMax)
+        throwError(err::WrongArgumentCount);
+    call.m_count = declared;
+    call.m_given = 0;
+    for (int i = 0; i < declared; ++i) {
+        const HostParam& p = m.params[size_t(i)];
+        const bool missing = i >= argc || args[i].isMissing();
+        if (missing) {
+            if (!p.optional)
+                throwError(err::ArgumentNotOptional);
+            call.m_values[size_t(i)] = p.defaultValue;
+            call.m_refs[size_t(i)] = &call.m_values[size_t(i)];
+            continue;
+        }
+        call.m_given |= 1u << i;
+        call.m_refs[size_t(i)] = p.byRef ? &args.ref(i) : &call.m_values[size_t(i)];
+        call.m_values[size_t(i)] = convertTo(args[i], p.type);
+    }
+}
+
+void HostObject::invoke(int id, InvokeKind kind, const Args& args, Variant& result)
+{
+    if (id == kDefaultMember)
+        id = m_default;
+    if (id <= 0 || id > int(m_members.size()))
+        throwError(err::NoSuchMember);
+    const Member& m = m_members[size_t(id - 1)];
+    HostCall call;
+    switch (kind) {
+    case InvokeKind::Method:
+    case InvokeKind::Get: {
+        const Getter& fn = (kind == InvokeKind::Method && m.method) ? m.method : (m.get ? m.get : m.method);
+        if (!fn)
+            throwError(err::NoSuchMember);
+        if (m.params.empty() && args.count() > 0 && m.get) {
+            // A property without parameters, indexed: obj.List(2).
+            prepare(m, args, 0, call);
+            Variant value = fn(call);
+            if (value.isArray()) {
+                const Variant* idx[16];
+                const int n = std::min(args.count(), 16);
+                for (int i = 0; i < n; ++i)
+                    idx[i] = &args[i];
+                result = value.arrayValue()->data[size_t(value.arrayValue()->offset(idx, n))];
+                return;
+            }
+            if (value.isObject() && value.objectValue()) {
+                ObjRef<Object> o(value.objectValue());
+                o->invoke(kDefaultMember, InvokeKind::Get, args, result);
+                return;
+            }
+            throwError(err::WrongArgumentCount);
+        }
+        prepare(m, args, args.count(), call);
+        result = fn(call);
+        return;
+    }
+    case InvokeKind::Let:
+    case InvokeKind::Set: {
+        const Setter& fn = kind == InvokeKind::Let ? m.let : m.set;
+        if (!fn)
+            throwError(kind == InvokeKind::Set && m.let ? err::ObjectRequired : err::NoSuchMember);
+        prepare(m, args, args.count() - 1, call);
+        Variant value = args.value();
+        if (kind == InvokeKind::Let && value.isObject())
+            value = value.valueOf();
+        call.m_assigned = kind == InvokeKind::Let ? convertTo(value, m.valueType) : value;
+        fn(call);
+        return;
+    }
+    }
+}
+
+} // namespace vbs

@@ -1,0 +1,1604 @@
+#include "platform/vbscript/interpreter.h"
+
+#include "platform/vbscript/builtins.h"
+#include "platform/vbscript/dictionary.h"
+#include "platform/vbscript/operators.h"
+#include "platform/vbscript/regexp.h"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace vbs {
+
+namespace {
+
+constexpr int kMaxGlobals = 1 << 18;
+constexpr int kStackSlots = 1 << 20;
+constexpr std::size_t kNativeStackReserve = 256 * 1024;
+
+inline Variant& operandRef(Variant* const* bases, std::int32_t x)
+{
+    return bases[std::uint32_t(x) >> 29][x & 0x1FFFFFFF];
+}
+
+const Variant& missingValue()
+{
+    static const Variant v = Variant::missing();
+    return v;
+}
+
+// An array element passed by reference: the array is made unshared, locked against
+// resizing and kept alive until the call returns. Values that are no arrays (an
+// object's default member) are passed through the fallback temporary.
+Variant* lockElement(Variant* const* bases, const Unit& unit, const ArgRef& r, std::vector<ArrayRep*>& locked)
+{
+    Variant& var = operandRef(bases, r.operand).deref();
+    const Variant* idx[16];
+    std::vector<const Variant*> heapIdx;
+    const Variant** ip = idx;
+    if (r.count > 16) {
+        heapIdx.resize(size_t(r.count));
+        ip = heapIdx.data();
+    }
+    for (int k = 0; k < r.count; ++k) {
+        const std::int32_t op = unit.operands[size_t(r.first + k)];
+        ip[k] = &operandRef(bases, op).deref();
+    }
+    if (var.isArray()) {
+        ArrayRep* a = var.arrayValue();
+        if (a->ref > 1 && a->locks == 0) {
+            var = Variant::fromArray(new ArrayRep(*a));
+            a = var.arrayValue();
+        }
+        const qsizetype off = a->offset(ip, r.count);
+        ++a->locks;
+        a->addRef();
+        locked.push_back(a);
+        return &a->data[size_t(off)];
+    }
+    Variant& t = operandRef(bases, r.temp);
+    if (!var.isObject())
+        throwError(err::TypeMismatch);
+    Object* o = var.objectValue();
+    if (!o)
+        throwError(err::ObjectVariableNotSet);
+    std::vector<Variant> copies;
+    copies.reserve(size_t(r.count));
+    std::vector<Variant*> ptrs;
+    for (int k = 0; k < r.count; ++k)
+        copies.push_back(*ip[k]);
+    for (auto& c : copies)
+        ptrs.push_back(&c);
+    ObjRef<Object> keep(o);
+    Variant result;
+    o->invoke(Object::kDefaultMember, InvokeKind::Get, Args(ptrs.data(), int(ptrs.size())), result);
+    t = std::move(result);
+    return &t;
+}
+
+// Arguments of a call as pointers to the caller's variables, elements and temporaries.
+class ArgList {
+public:
+    ArgList(Variant* const* bases, const Unit& unit, const Site& s)
+    {
+        const int n = s.argc;
+        m_count = n;
+        if (n > kInline) {
+            m_heap.resize(size_t(n));
+            m_ptrs = m_heap.data();
+        }
+        for (int i = 0; i < n; ++i) {
+            const ArgRef& r = unit.args[size_t(s.firstArg + i)];
+            switch (r.kind) {
+            case ArgRef::Value: m_ptrs[i] = &operandRef(bases, r.operand); break;
+            case ArgRef::Var: m_ptrs[i] = &operandRef(bases, r.operand).deref(); break;
+            case ArgRef::Missing: {
+                Variant& t = operandRef(bases, r.operand);
+                t = Variant::missing();
+                m_ptrs[i] = &t;
+                break;
+            }
+            case ArgRef::Elem: m_ptrs[i] = lockElement(bases, unit, r, m_locked); break;
+            }
+        }
+    }
+
+    ~ArgList()
+    {
+        for (ArrayRep* a : m_locked) {
+            --a->locks;
+            a->release();
+        }
+    }
+
+    ArgList(const ArgList&) = delete;
+    ArgList& operator=(const ArgList&) = delete;
+
+    Variant* const* ptrs() const { return m_ptrs; }
+    int count() const { return m_count; }
+    Args args() const { return Args(m_ptrs, m_count); }
+
+private:
+    static constexpr int kInline = 8;
+    Variant* m_inline[kInline];
+    Variant** m_ptrs = m_inline;
+    std::vector<Variant*> m_heap;
+    std::vector<ArrayRep*> m_locked;
+    int m_count = 0;
+};
+
+class ArrayEnumerator : public Enumerator {
+public:
+    explicit ArrayEnumerator(const Variant& array) : m_array(array) {}
+    bool next(Variant& out) override
+    {
+        const auto& data = m_array.arrayValue()->data;
+        if (m_index >= data.size())
+            return false;
+        out = data[m_index++];
+        return true;
+    }
+
+private:
+    Variant m_array;
+    size_t m_index = 0;
+};
+
+// The value of base(args): an array element or the default member of an object.
+Variant indexValue(const Variant& base0, Variant* const* args, int argc, const QString& name)
+{
+    const Variant& base = base0.deref();
+    if (base.isArray()) {
+        ArrayRep* a = base.arrayValue();
+        const Variant* idx[16];
+        std::vector<const Variant*> heap;
+        const Variant** ip = idx;
+        if (argc > 16) {
+            heap.resize(size_t(argc));
+            ip = heap.data();
+        }
+        for (int i = 0; i < argc; ++i)
+            ip[i] = &args[i]->deref();
+        try {
+            return a->data[size_t(a->offset(ip, argc))];
+        } catch (ScriptError& e) {
+            if (e.name().isEmpty())
+                e.setName(name);
+            throw;
+        }
+    }
+    if (base.isObject()) {
+        Object* o = base.objectValue();
+        if (!o)
+            throw ScriptError(err::ObjectVariableNotSet, name);
+        ObjRef<Object> keep(o);
+        Variant result;
+        o->invoke(Object::kDefaultMember, InvokeKind::Get, Args(args, argc), result);
+        return result;
+    }
+    if (argc == 0)
+        return base;
+    throw ScriptError(err::TypeMismatch, name);
+}
+
+[[gnu::always_inline]] inline std::int64_t intOf(const Variant& v)
+{
+    return v.tag() == Variant::TInt ? v.integerValue() : v.longValue();
+}
+
+[[gnu::always_inline]] inline bool isIntTag(Variant::Tag t)
+{
+    return t == Variant::TInt || t == Variant::TLong;
+}
+
+[[gnu::always_inline]] inline void storeInt(Variant& out, std::int64_t r, bool wasInteger)
+{
+    if (wasInteger && r >= -32768 && r <= 32767)
+        out.setInteger(std::int16_t(r));
+    else if (r >= -2147483648LL && r <= 2147483647LL)
+        out.setLong(std::int32_t(r));
+    else
+        out.setDouble(double(r));
+}
+
+// The comparison of a For loop: is the counter still within the limit?
+bool forInRange(const Variant& counter, const Variant& limit, const Variant& step)
+{
+    if (isIntTag(counter.tag()) && isIntTag(limit.tag()) && isIntTag(step.tag())) {
+        const std::int64_t c = intOf(counter), l = intOf(limit);
+        return intOf(step) >= 0 ? c <= l : c >= l;
+    }
+    const int cmp = ops::compareOrder(counter, limit, 0);
+    if (cmp == 2)
+        throwError(err::InvalidUseOfNull);
+    const int s = ops::compareOrder(step, Variant::integer(0), 0);
+    return s >= 0 ? cmp <= 0 : cmp >= 0;
+}
+
+// For loop bounds must be numbers; texts count as Doubles.
+void numericForValue(Variant& v)
+{
+    if (v.isNull())
+        throwError(err::InvalidUseOfNull);
+    if (v.isString())
+        v = Variant(v.toDouble());
+    else if (v.isEmpty())
+        v = Variant::integer(0);
+    else if (!v.isNumeric())
+        throwError(err::TypeMismatch);
+}
+
+char* currentStackPointer()
+{
+    char probe = 0;
+    char* volatile p = &probe;
+    return p;
+}
+
+} // namespace
+
+// ---- the interpreter ----
+
+Interpreter::Interpreter()
+{
+    m_globals = static_cast<Variant*>(std::calloc(size_t(kMaxGlobals), sizeof(Variant)));
+    m_stack = static_cast<Variant*>(std::calloc(size_t(kStackSlots), sizeof(Variant)));
+    if (!m_globals || !m_stack)
+        throw std::bad_alloc();
+    m_globalCapacity = kMaxGlobals;
+    m_stackTop = m_stack;
+    m_stackEnd = m_stack + kStackSlots;
+    setupGlobals();
+}
+
+Interpreter::~Interpreter()
+{
+    teardown();
+    std::free(m_globals);
+    std::free(m_stack);
+}
+
+void Interpreter::setupGlobals()
+{
+    m_registry = std::make_shared<ObjectRegistry>();
+    m_err = makeObject<ErrObject>();
+    m_errGlobal = declareGlobal(QStringLiteral("Err"), true);
+    m_globals[m_errGlobal] = Variant(static_cast<Object*>(m_err.get()));
+    registerProgId(QStringLiteral("Scripting.Dictionary"),
+                   [this] { return makeDictionary(m_registry); }, true);
+    registerProgId(QStringLiteral("VBScript.RegExp"), [] { return makeRegExp(); }, true);
+}
+
+void Interpreter::teardown()
+{
+    // Objects the script still holds go first, with their Class_Terminate, which
+    // may store new values in globals: repeat until they stay empty.
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (int i = 0; i < m_globalCount; ++i) {
+            if (!m_globals[i].isEmpty()) {
+                any = true;
+                m_globals[i].clear();
+            }
+        }
+        if (!any)
+            break;
+    }
+    if (m_registry)
+        m_registry->closing = true;
+    for (int i = 0; i < m_globalCount; ++i)
+        m_globals[i].clear();
+    if (m_registry) {
+        std::vector<ObjRef<Object>> keep;
+        keep.reserve(m_registry->live.size());
+        for (Collectable* c : m_registry->live)
+            keep.emplace_back(c);
+        for (auto& k : keep)
+            static_cast<Collectable*>(k.get())->clearReferences();
+        keep.clear();
+    }
+    for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
+        (*it)->vm = nullptr;
+    for (auto& u : m_units)
+        for (auto& fn : u->functions)
+            if (fn->cls)
+                fn->cls->vm = nullptr;
+    m_classes.clear();
+    m_procs.clear();
+    m_procSlots.clear();
+    m_units.clear();
+    m_globalNames.clear();
+    m_globalCount = 0;
+    globalConsts.clear();
+    memberObjects.clear();
+    m_hostFunctions.clear();
+    m_hostFunctionIds.clear();
+    m_progIds.clear();
+    m_err = ObjRef<ErrObject>();
+    m_registry.reset();
+}
+
+void Interpreter::reset()
+{
+    teardown();
+    clearInterrupt();
+    lastErrorLocation = {};
+    setupGlobals();
+}
+
+QDateTime Interpreter::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+int Interpreter::declareGlobal(const QString& name, bool readOnly)
+{
+    const QString f = name.toLower();
+    auto it = m_globalNames.find(f);
+    if (it != m_globalNames.end()) {
+        if (readOnly)
+            it->readOnly = true;
+        return it->index;
+    }
+    if (m_globalCount >= m_globalCapacity)
+        throwError(err::OutOfMemory);
+    GlobalInfo g;
+    g.index = m_globalCount++;
+    g.readOnly = readOnly;
+    m_globalNames.insert(f, g);
+    return g.index;
+}
+
+const Interpreter::GlobalInfo* Interpreter::findGlobal(QStringView name) const
+{
+    auto it = m_globalNames.constFind(name.toString().toLower());
+    return it == m_globalNames.constEnd() ? nullptr : &*it;
+}
+
+FunctionSlot* Interpreter::procedureSlot(const QString& name, bool create)
+{
+    const QString f = name.toLower();
+    auto it = m_procs.constFind(f);
+    if (it != m_procs.constEnd())
+        return *it;
+    if (!create)
+        return nullptr;
+    m_procSlots.push_back({name, nullptr});
+    FunctionSlot* slot = &m_procSlots.back();
+    m_procs.insert(f, slot);
+    return slot;
+}
+
+const Function* Interpreter::findProcedure(QStringView name) const
+{
+    auto it = m_procs.constFind(name.toString().toLower());
+    return it == m_procs.constEnd() ? nullptr : (*it)->fn;
+}
+
+std::shared_ptr<ClassInfo> Interpreter::findClass(QStringView name) const
+{
+    return m_classes.value(name.toString().toLower());
+}
+
+void Interpreter::defineClass(std::shared_ptr<ClassInfo> cls)
+{
+    m_classes.insert(cls->name.toLower(), std::move(cls));
+}
+
+int Interpreter::addHostFunction(const QString& name, HostFunction fn)
+{
+    const QString f = name.toLower();
+    auto it = m_hostFunctionIds.constFind(f);
+    if (it != m_hostFunctionIds.constEnd()) {
+        m_hostFunctions[size_t(*it)].fn = std::move(fn);
+        return *it;
+    }
+    m_hostFunctions.push_back({name, std::move(fn)});
+    const int id = int(m_hostFunctions.size()) - 1;
+    m_hostFunctionIds.insert(f, id);
+    return id;
+}
+
+int Interpreter::findHostFunction(QStringView name) const
+{
+    return m_hostFunctionIds.value(name.toString().toLower(), -1);
+}
+
+void Interpreter::registerProgId(const QString& progId, ObjectFactory factory, bool safe)
+{
+    m_progIds.insert(progId.toLower(), {std::move(factory), safe});
+}
+
+ObjRef<Object> Interpreter::createObject(const QString& progId)
+{
+    auto it = m_progIds.constFind(progId.trimmed().toLower());
+    if (it == m_progIds.constEnd() || (safeSubset && !it->safe))
+        throw ScriptError(err::CannotCreateObject, progId);
+    ObjRef<Object> o = it->factory();
+    if (!o)
+        throw ScriptError(err::CannotCreateObject, progId);
+    if (safeSubset && !o->safeForScripting())
+        throw ScriptError(err::CannotCreateObject, progId);
+    return o;
+}
+
+Variant Interpreter::errObjectValue()
+{
+    return Variant(static_cast<Object*>(m_err.get()));
+}
+
+Unit* Interpreter::addUnit(std::unique_ptr<Unit> unit)
+{
+    m_units.push_back(std::move(unit));
+    return m_units.back().get();
+}
+
+void Interpreter::releaseUnit(Unit* unit)
+{
+    for (auto it = m_units.begin(); it != m_units.end(); ++it) {
+        if (it->get() == unit) {
+            m_units.erase(it);
+            return;
+        }
+    }
+}
+
+void Interpreter::requestInterrupt(std::int32_t number, const QString& description, const QString& source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_interruptMutex);
+        m_interruptInfo = {number, description, source};
+    }
+    m_interrupt.store(true);
+}
+
+void Interpreter::clearInterrupt()
+{
+    std::lock_guard<std::mutex> lock(m_interruptMutex);
+    m_interrupt.store(false);
+    m_interruptInfo = {};
+}
+
+Interpreter::InterruptInfo Interpreter::interruptInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_interruptMutex);
+    return m_interruptInfo;
+}
+
+void Interpreter::runModule(Unit& unit)
+{
+    callFunction(*unit.main, nullptr, nullptr, 0, nullptr, m_currentFrame);
+}
+
+void Interpreter::runDynamic(Unit& unit, Frame* caller, Variant* result)
+{
+    callFunction(*unit.main, caller ? caller->me : nullptr, nullptr, 0, result, caller);
+}
+
+void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* args, int argc, Variant* result,
+                               Frame* caller)
+{
+    if (argc != fn.nparams)
+        throw ScriptError(err::WrongArgumentCount, fn.name);
+    checkInterrupt();
+    char* sp = currentStackPointer();
+    if (m_depth == 0) {
+        // Measure the thread's stack once per outermost call.
+        pthread_attr_t attr;
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &addr, &size);
+            pthread_attr_destroy(&attr);
+        }
+        m_nativeStackBase = static_cast<char*>(addr) + std::min(size, kNativeStackReserve);
+        if (!addr)
+            m_nativeStackBase = sp - 1024 * 1024;
+    }
+    if (sp < m_nativeStackBase)
+        throwError(err::OutOfStackSpace);
+    Variant* regs = m_stackTop;
+    if (regs + fn.nregs > m_stackEnd)
+        throwError(err::OutOfStackSpace);
+    m_stackTop = regs + fn.nregs;
+
+    Frame f;
+    f.fn = &fn;
+    f.me = me;
+    f.caller = caller;
+    f.bases[0] = regs;
+    f.bases[1] = const_cast<Variant*>(fn.unit->consts.data());
+    f.bases[2] = m_globals;
+    f.bases[3] = me && fn.cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
+
+    Frame* const previous = m_currentFrame;
+    struct Cleanup {
+        Interpreter& vm;
+        Variant* regs;
+        int n;
+        Frame* previous;
+        ~Cleanup()
+        {
+            for (int i = 0; i < n; ++i)
+                regs[i].clear();
+            vm.m_stackTop = regs;
+            vm.m_currentFrame = previous;
+            --vm.m_depth;
+        }
+    } cleanup{*this, regs, fn.nregs, previous};
+    ++m_depth;
+    m_currentFrame = &f;
+
+    for (int i = 0; i < argc; ++i) {
+        Variant& target = args[i]->deref();
+        if (fn.byVal[size_t(i)])
+            regs[i + 1] = target;
+        else
+            regs[i + 1] = Variant::reference(&target);
+    }
+    if (fn.kind == Function::Dynamic) {
+        // Execute and Eval see the caller's variables by reference, and its Me.
+        for (const auto& [own, outer] : fn.outerBindings) {
+            if (outer < 0)
+                regs[own] = Variant(me);
+            else if (caller)
+                regs[own] = Variant::reference(&caller->bases[0][outer].deref());
+        }
+    } else if (fn.meReg >= 0 && me) {
+        regs[fn.meReg] = Variant(me);
+    }
+    run(f);
+    if (result)
+        *result = std::move(regs[0]);
+}
+
+// ---- the instruction loop ----
+
+namespace {
+constexpr size_t kMaxCallDepth = 20000;
+}
+
+Frame& Interpreter::pushFrame()
+{
+    if (m_frameTop >= kMaxCallDepth)
+        throwError(err::OutOfStackSpace);
+    if (m_frameTop == m_frames.size())
+        m_frames.emplace_back();
+    Frame& f = m_frames[m_frameTop++];
+    f.resumeNext = false;
+    f.pc = 0;
+    return f;
+}
+
+// Empties the registers of a call made inside the loop and drops the frame.
+void Interpreter::popFrame(Frame& frame)
+{
+    Variant* regs = frame.bases[0];
+    const int n = frame.fn->nregs;
+    for (int i = 0; i < n; ++i)
+        regs[i].clear();
+    m_stackTop = regs;
+    for (ArrayRep* a : frame.locked) {
+        --a->locks;
+        a->release();
+    }
+    frame.locked.clear();
+    --m_frameTop;
+}
+
+Frame& Interpreter::enterFrame(const Function& target, Object* me, Frame* caller, Variant* const* bases,
+                               const Unit& unit, const Site& s, int returnPc, std::int32_t resultDst,
+                               std::uint16_t flags)
+{
+    if (s.argc != target.nparams)
+        throw ScriptError(err::WrongArgumentCount, target.name);
+    checkInterrupt();
+    Variant* regs = m_stackTop;
+    if (regs + target.nregs > m_stackEnd)
+        throwError(err::OutOfStackSpace);
+    Frame& nf = pushFrame();
+    nf.fn = &target;
+    nf.me = me;
+    nf.caller = caller;
+    nf.bases[0] = regs;
+    nf.bases[1] = target.unit->consts.data();
+    nf.bases[2] = m_globals;
+    nf.bases[3] = me && target.cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
+    nf.returnPc = returnPc;
+    nf.resultDst = resultDst;
+    nf.callFlags = flags;
+    m_stackTop = regs + target.nregs;
+    try {
+        for (int i = 0; i < s.argc; ++i) {
+            const ArgRef& r = unit.args[size_t(s.firstArg + i)];
+            Variant* p;
+            switch (r.kind) {
+            case ArgRef::Value: p = &operandRef(bases, r.operand); break;
+            case ArgRef::Var: p = &operandRef(bases, r.operand).deref(); break;
+            case ArgRef::Missing:
+                p = &operandRef(bases, r.operand);
+                *p = Variant::missing();
+                break;
+            default: p = lockElement(bases, unit, r, nf.locked); break;
+            }
+            if (target.byVal[size_t(i)])
+                regs[i + 1] = *p;
+            else
+                regs[i + 1] = Variant::reference(p);
+        }
+        if (target.meReg >= 0 && me)
+            regs[target.meReg] = Variant(me); // keeps the object alive during the call
+    } catch (...) {
+        popFrame(nf);
+        throw;
+    }
+    return nf;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline bool isFastNumber(Variant::Tag t)
+{
+    return t == Variant::TInt || t == Variant::TLong || t == Variant::TDouble;
+}
+
+[[gnu::always_inline]] inline double fastNumber(const Variant& v)
+{
+    switch (v.tag()) {
+    case Variant::TInt: return v.integerValue();
+    case Variant::TLong: return v.longValue();
+    default: return v.doubleValue();
+    }
+}
+
+// -1, 0, 1 for numbers and texts without conversion; 3 when the general rules apply.
+[[gnu::always_inline]] inline int fastCompare(const Variant& x, const Variant& y)
+{
+    const Variant::Tag tx = x.tag(), ty = y.tag();
+    if (isIntTag(tx) && isIntTag(ty)) {
+        const std::int64_t a = intOf(x), b = intOf(y);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (isFastNumber(tx) && isFastNumber(ty)) {
+        const double a = fastNumber(x), b = fastNumber(y);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (tx == Variant::TString && ty == Variant::TString)
+        return ops::compareStrings(x.stringView(), y.stringView(), false);
+    return 3;
+}
+
+using BinaryFn = Variant (*)(const Variant&, const Variant&);
+using UnaryFn = Variant (*)(const Variant&);
+
+// Temporaries that held call results are emptied once used, so that objects go
+// when the script lets them go.
+inline void clearUsed(const Instr& in, Variant* const* bases)
+{
+    if (in.flags & kFlagClearB)
+        operandRef(bases, in.b).clear();
+    if (in.flags & kFlagClearC)
+        operandRef(bases, in.c).clear();
+}
+
+[[gnu::noinline]] void slowBinary(const Instr& in, Variant* const* bases, BinaryFn fn)
+{
+    Variant r = fn(operandRef(bases, in.b).deref(), operandRef(bases, in.c).deref());
+    clearUsed(in, bases);
+    operandRef(bases, in.a).deref() = std::move(r);
+}
+
+[[gnu::noinline]] void slowUnary(const Instr& in, Variant* const* bases, UnaryFn fn)
+{
+    Variant r = fn(operandRef(bases, in.b).deref());
+    clearUsed(in, bases);
+    operandRef(bases, in.a).deref() = std::move(r);
+}
+
+[[gnu::noinline]] int slowCompare(const Instr& in, Variant* const* bases)
+{
+    const int cmp = ops::compareOrder(operandRef(bases, in.b).deref(), operandRef(bases, in.c).deref(), in.flags & 3);
+    clearUsed(in, bases);
+    return cmp;
+}
+
+[[gnu::noinline]] void slowAppend(Variant& target, const Variant& v)
+{
+    Variant r = ops::concat(target, v);
+    target = std::move(r);
+}
+
+[[gnu::noinline]] void slowAppendStep(Variant& counter, const Variant& step)
+{
+    Variant r = ops::add(counter, step);
+    counter = std::move(r);
+}
+
+bool nextElement(Variant& iterator, Variant& target)
+{
+    Variant v;
+    if (!iterator.iteratorValue()->next(v))
+        return false;
+    target = std::move(v);
+    return true;
+}
+
+inline void setNull(Variant& v)
+{
+    v = Variant::null();
+}
+
+[[gnu::always_inline]] inline bool cmpResult(ops::Cmp op, int cmp)
+{
+    switch (op) {
+    case ops::Cmp::Eq: return cmp == 0;
+    case ops::Cmp::Ne: return cmp != 0;
+    case ops::Cmp::Lt: return cmp < 0;
+    case ops::Cmp::Le: return cmp <= 0;
+    case ops::Cmp::Gt: return cmp > 0;
+    case ops::Cmp::Ge: return cmp >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+void Interpreter::run(Frame& entry)
+{
+    // The state of the running frame; calls of script procedures switch it in place.
+    Frame* cur = &entry;
+    const Function* fn = entry.fn;
+    const Instr* code = fn->code.data();
+    Unit* unit = fn->unit;
+    Variant* bases[4] = {entry.bases[0], entry.bases[1], entry.bases[2], entry.bases[3]};
+    int pc = 0;
+    // Switches to another frame (macros rather than lambdas keep the state in registers).
+#define LOAD_FRAME(frame)                                                                                    \
+    do {                                                                                                     \
+        cur = (frame);                                                                                       \
+        m_currentFrame = cur;                                                                                \
+        fn = cur->fn;                                                                                        \
+        code = fn->code.data();                                                                              \
+        unit = fn->unit;                                                                                     \
+        bases[0] = cur->bases[0];                                                                            \
+        bases[1] = cur->bases[1];                                                                            \
+        bases[2] = cur->bases[2];                                                                            \
+        bases[3] = cur->bases[3];                                                                            \
+    } while (0)
+    // Leaves the frame of an in-loop call after an error; back at its call.
+#define UNWIND_ONE                                                                                           \
+    do {                                                                                                     \
+        Frame* done_ = cur;                                                                                  \
+        const int returnPc_ = done_->returnPc;                                                               \
+        Frame* caller_ = done_->caller;                                                                      \
+        popFrame(*done_);                                                                                    \
+        LOAD_FRAME(caller_);                                                                                 \
+        pc = returnPc_;                                                                                      \
+    } while (0)
+
+    // Threaded dispatch: each instruction jumps straight to the next one's code.
+    static const void* const labels[] = {
+#define VBS_LABEL(name) &&L_##name,
+        VBS_OPCODES(VBS_LABEL)
+#undef VBS_LABEL
+    };
+
+#define OPND(x) operandRef(bases, (x))
+#define RD(x) (OPND(x).deref())
+#define WR(x) (OPND(x).deref())
+// The frame keeps the current position for the error handler, so that pc itself can
+// stay in a register.
+#define NEXT                                                                                                 \
+    do {                                                                                                     \
+        cur->pc = pc;                                                                                        \
+        goto* labels[size_t(code[pc].op)];                                                                   \
+    } while (0)
+// A computed goto leaves a block without running destructors, so it is used only
+// where no object with a destructor is alive; STEP goes through a plain goto.
+#define FAST_STEP                                                                                            \
+    do {                                                                                                     \
+        ++pc;                                                                                                \
+        NEXT;                                                                                                \
+    } while (0)
+#define STEP goto step_next
+#define JUMP(target)                                                                                         \
+    do {                                                                                                     \
+        const int t_ = (target);                                                                             \
+        if (t_ <= pc)                                                                                        \
+            checkInterrupt();                                                                                \
+        pc = t_;                                                                                             \
+        NEXT;                                                                                                \
+    } while (0)
+
+#define ARITH(fastOp, slowFn)                                                                                \
+    {                                                                                                        \
+        const Instr& in = code[pc];                                                                          \
+        const Variant& x = RD(in.b);                                                                         \
+        const Variant& y = RD(in.c);                                                                         \
+        const Variant::Tag tx = x.tag(), ty = y.tag();                                                       \
+        if (isIntTag(tx) && isIntTag(ty)) {                                                                  \
+            storeInt(WR(in.a), intOf(x) fastOp intOf(y), tx == Variant::TInt && ty == Variant::TInt);        \
+            FAST_STEP;                                                                                       \
+        }                                                                                                    \
+        if (isFastNumber(tx) && isFastNumber(ty)) {                                                          \
+            const double r = fastNumber(x) fastOp fastNumber(y);                                             \
+            if (std::isfinite(r)) {                                                                          \
+                WR(in.a).setDouble(r);                                                                       \
+                FAST_STEP;                                                                                   \
+            }                                                                                                \
+        }                                                                                                    \
+        slowBinary(in, bases, slowFn);                                                                       \
+        FAST_STEP;                                                                                           \
+    }
+
+#define BINARY(slowFn)                                                                                       \
+    {                                                                                                        \
+        slowBinary(code[pc], bases, slowFn);                                                                 \
+        FAST_STEP;                                                                                           \
+    }
+
+#define COMPARE(cmpOp)                                                                                       \
+    {                                                                                                        \
+        const Instr& in = code[pc];                                                                          \
+        const Variant& x = RD(in.b);                                                                         \
+        const Variant& y = RD(in.c);                                                                         \
+        int cmp = fastCompare(x, y);                                                                         \
+        if (cmp == 3)                                                                                        \
+            cmp = slowCompare(in, bases);                                                                    \
+        if (cmp == 2)                                                                                        \
+            setNull(WR(in.a));                                                                               \
+        else                                                                                                 \
+            WR(in.a).setBool(cmpResult(cmpOp, cmp));                                                         \
+        FAST_STEP;                                                                                           \
+    }
+
+    for (;;) {
+        try {
+            NEXT;
+        step_next:
+            FAST_STEP;
+
+        L_Nop:
+            STEP;
+        L_Move: {
+            const Instr& in = code[pc];
+            if (in.flags & kFlagMoveSource) {
+                Variant v = std::move(OPND(in.b));
+                WR(in.a) = std::move(v);
+            } else {
+                WR(in.a) = RD(in.b);
+            }
+        }
+            FAST_STEP;
+        L_Let: {
+            const Instr& in = code[pc];
+            Variant& src = RD(in.b);
+            if (src.tag() < Variant::TString) {
+                WR(in.a) = src;
+            } else {
+                Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
+                letValue(v);
+                WR(in.a) = std::move(v);
+            }
+        }
+            FAST_STEP;
+        L_Set: {
+            const Instr& in = code[pc];
+            Variant& src = RD(in.b);
+            if (!src.isObject())
+                throwError(err::ObjectRequired);
+            Variant v = (in.flags & kFlagMoveSource) ? std::move(OPND(in.b)) : src;
+            WR(in.a) = std::move(v);
+        }
+            FAST_STEP;
+        L_Clear:
+            OPND(code[pc].a).clear();
+            FAST_STEP;
+        L_ClearRange: {
+            const Instr& in = code[pc];
+            Variant* first = &OPND(in.a);
+            for (int i = 0; i < in.b; ++i)
+                first[i].clear();
+            FAST_STEP;
+        }
+        L_Add:
+            ARITH(+, ops::add)
+        L_Sub:
+            ARITH(-, ops::sub)
+        L_Mul:
+            ARITH(*, ops::mul)
+        L_Div:
+            BINARY(ops::div)
+        L_IntDiv: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) > 0) {
+                // 32-bit division: both fit, and a positive divisor cannot overflow.
+                const std::int32_t q = std::int32_t(intOf(x)) / std::int32_t(intOf(y));
+                storeInt(WR(in.a), q, x.tag() == Variant::TInt && y.tag() == Variant::TInt);
+                FAST_STEP;
+            }
+            slowBinary(in, bases, ops::intDiv);
+            FAST_STEP;
+        }
+        L_Mod: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (isIntTag(x.tag()) && isIntTag(y.tag()) && intOf(y) > 0) {
+                // 32-bit division: both fit, and a positive divisor cannot overflow.
+                const std::int32_t q = std::int32_t(intOf(x)) % std::int32_t(intOf(y));
+                storeInt(WR(in.a), q, x.tag() == Variant::TInt && y.tag() == Variant::TInt);
+                FAST_STEP;
+            }
+            slowBinary(in, bases, ops::mod);
+            FAST_STEP;
+        }
+        L_Pow:
+            BINARY(ops::pow)
+        L_Concat:
+            BINARY(ops::concat)
+        L_Eq:
+            COMPARE(ops::Cmp::Eq)
+        L_Ne:
+            COMPARE(ops::Cmp::Ne)
+        L_Lt:
+            COMPARE(ops::Cmp::Lt)
+        L_Le:
+            COMPARE(ops::Cmp::Le)
+        L_Gt:
+            COMPARE(ops::Cmp::Gt)
+        L_Ge:
+            COMPARE(ops::Cmp::Ge)
+        L_Is: {
+            const Instr& in = code[pc];
+            const bool r = ops::is(RD(in.b), RD(in.c));
+            clearUsed(in, bases);
+            WR(in.a).setBool(r);
+            FAST_STEP;
+        }
+        L_And: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
+                WR(in.a).setBool(x.boolValue() && y.boolValue());
+                FAST_STEP;
+            }
+            slowBinary(in, bases, ops::logicalAnd);
+            FAST_STEP;
+        }
+        L_Or: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            if (x.tag() == Variant::TBool && y.tag() == Variant::TBool) {
+                WR(in.a).setBool(x.boolValue() || y.boolValue());
+                FAST_STEP;
+            }
+            slowBinary(in, bases, ops::logicalOr);
+            FAST_STEP;
+        }
+        L_Xor:
+            BINARY(ops::logicalXor)
+        L_Eqv:
+            BINARY(ops::logicalEqv)
+        L_Imp:
+            BINARY(ops::logicalImp)
+        L_Neg:
+            slowUnary(code[pc], bases, ops::neg);
+            FAST_STEP;
+        L_Not: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            if (x.tag() == Variant::TBool) {
+                WR(in.a).setBool(!x.boolValue());
+                FAST_STEP;
+            }
+            slowUnary(in, bases, ops::logicalNot);
+            FAST_STEP;
+        }
+        L_AppendTo: {
+            const Instr& in = code[pc];
+            Variant& target = WR(in.a);
+            const Variant& v = RD(in.b);
+            if (target.isString() && v.isString() && (target.stringRep() != v.stringRep() || !v.stringRep())) {
+                target.appendString(v.stringView());
+                FAST_STEP;
+            }
+            slowAppend(target, v);
+            FAST_STEP;
+        }
+        L_Jmp:
+            JUMP(code[pc].a);
+        L_JmpFalse:
+        L_JmpTrue: {
+            const Instr& in = code[pc];
+            const Variant& c = RD(in.b);
+            bool t;
+            if (c.tag() == Variant::TBool) {
+                t = c.boolValue();
+            } else {
+                t = ops::truth(c);
+                clearUsed(in, bases);
+            }
+            if (t == (in.op == OpCode::JmpTrue))
+                JUMP(in.a);
+            FAST_STEP;
+        }
+        L_JmpCmp: {
+            const Instr& in = code[pc];
+            const Variant& x = RD(in.b);
+            const Variant& y = RD(in.c);
+            int cmp = fastCompare(x, y);
+            if (cmp == 3)
+                cmp = slowCompare(in, bases);
+            const bool r = cmp != 2 && cmpResult(ops::Cmp((in.flags >> kFlagCmpShift) & 7), cmp);
+            if (r == bool(in.flags & kFlagJumpIfTrue))
+                JUMP(in.a);
+            FAST_STEP;
+        }
+        L_Ret:
+            if (cur == &entry)
+                return;
+            {
+                Frame* done = cur;
+                Variant result = std::move(done->bases[0][0]);
+                const int returnPc = done->returnPc;
+                const std::int32_t dst = done->resultDst;
+                const std::uint16_t flags = done->callFlags;
+                Frame* caller = done->caller;
+                popFrame(*done);
+                LOAD_FRAME(caller);
+                pc = returnPc;
+                if (!(flags & kFlagDiscard)) {
+                    if (flags & kFlagLetResult)
+                        letValue(result);
+                    WR(dst) = std::move(result);
+                }
+            }
+            FAST_STEP;
+        L_CallProc: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Function* target = s.method ? s.method : (s.slot ? s.slot->fn : nullptr);
+            if (!target)
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            Frame& nf = enterFrame(*target, s.method ? cur->me : nullptr, cur, bases, *unit, s, pc, in.a, in.flags);
+            LOAD_FRAME(&nf);
+            pc = 0;
+            NEXT;
+        }
+        L_CallBuiltin: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Variant* argv[16];
+            std::vector<const Variant*> heap;
+            const Variant** ap = argv;
+            if (s.operandCount > 16) {
+                heap.resize(size_t(s.operandCount));
+                ap = heap.data();
+            }
+            for (int i = 0; i < s.operandCount; ++i) {
+                const std::int32_t op = unit->operands[size_t(s.firstOperand + i)];
+                ap[i] = op == kNoOperand ? &missingValue() : &RD(op);
+            }
+            BuiltinContext ctx{*this, cur};
+            Variant result;
+            try {
+                result = builtinInfo(s.builtin).fn(ctx, ap, s.operandCount);
+            } catch (ScriptError& e) {
+                if (e.name().isEmpty() && !e.located)
+                    e.setName(s.errorName);
+                throw;
+            }
+            if (!(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_CallHost: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant result;
+            {
+                ArgList args(bases, *unit, s);
+                result = hostFunction(s.hostFunction)(args.args());
+            }
+            if (!(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_CallMember:
+        L_LetMember:
+        L_SetMember: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            const Variant& ov = RD(s.object);
+            if (!ov.isObject() || !ov.objectValue()) {
+                const QString objName =
+                    s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
+                throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+            }
+            ObjRef<Object> obj(ov.objectValue());
+            int id = -1;
+            const void* key = obj->dispatchKey();
+            if (key && key == s.cacheKey) {
+                id = s.cacheId;
+            } else {
+                id = obj->findMember(s.name);
+                if (id < 0)
+                    throw ScriptError(err::NoSuchMember, s.errorName);
+                if (key) {
+                    s.cacheKey = key;
+                    s.cacheId = id;
+                }
+            }
+            if (in.op == OpCode::CallMember && obj->isScriptClassInstance() && id > 0) {
+                // A method of a script class: called inside the loop like a procedure.
+                auto* so = static_cast<ScriptObject*>(obj.get());
+                const ClassInfo& ci = so->classInfo();
+                if (ci.vm == this && id <= int(ci.members.size())) {
+                    const ClassInfo::Member& m = ci.members[size_t(id - 1)];
+                    const Function* target = (in.flags & kFlagDiscard) ? (m.method ? m.method : m.get)
+                                                                       : (m.get ? m.get : m.method);
+                    if (target && target->nparams == s.argc) {
+                        Frame& nf = enterFrame(*target, so, cur, bases, *unit, s, pc, in.a, in.flags);
+                        LOAD_FRAME(&nf);
+                        pc = 0;
+                        goto enter_call;
+                    }
+                }
+            }
+            {
+            Variant result;
+            {
+                ArgList args(bases, *unit, s);
+                if (in.op == OpCode::CallMember) {
+                    obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get, args.args(),
+                                result);
+                } else {
+                    // The value goes last.
+                    const int n = args.count();
+                    Variant* ptrs[17];
+                    std::vector<Variant*> heap;
+                    Variant** pp = ptrs;
+                    if (n + 1 > 17) {
+                        heap.resize(size_t(n) + 1);
+                        pp = heap.data();
+                    }
+                    for (int i = 0; i < n; ++i)
+                        pp[i] = args.ptrs()[i];
+                    pp[n] = &OPND(s.value);
+                    obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set, Args(pp, n + 1),
+                                result);
+                }
+            }
+            if (in.op == OpCode::CallMember && !(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            }
+            checkInterrupt();
+            STEP;
+        }
+    enter_call:
+        NEXT;
+        L_CallValue: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Variant& v = RD(in.b);
+            if (!v.isObject() || !v.objectValue())
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            ObjRef<Object> obj(v.objectValue());
+            Variant result;
+            {
+                ArgList args(bases, *unit, s);
+                obj->invoke(Object::kDefaultMember, InvokeKind::Method, args.args(), result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_Index: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            const Variant& base = RD(in.b);
+            if (base.isArray() && s.operandCount == 1) {
+                ArrayRep* a = base.arrayValue();
+                const Variant& iv = RD(unit->operands[size_t(s.firstOperand)]);
+                const std::int32_t i = iv.tag() == Variant::TInt    ? iv.integerValue()
+                                       : iv.tag() == Variant::TLong ? iv.longValue()
+                                                                    : iv.toLong();
+                const std::int64_t off = std::int64_t(i) - (a->bounds.empty() ? 0 : a->bounds[0].lower);
+                if (a->dims() != 1 || off < 0 || off >= a->bounds[0].count)
+                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                const Variant& e = a->data[size_t(off)];
+                if (!(in.flags & kFlagLetResult) || !e.isObject()) {
+                    WR(in.a) = e;
+                } else {
+                    Variant v = e;
+                    letValue(v);
+                    WR(in.a) = std::move(v);
+                }
+                goto index_done;
+            }
+            Variant copies[16];
+            Variant* ptrs[16];
+            std::vector<Variant> heapCopies;
+            std::vector<Variant*> heapPtrs;
+            Variant* cp = copies;
+            Variant** pp = ptrs;
+            if (s.operandCount > 16) {
+                heapCopies.resize(size_t(s.operandCount));
+                heapPtrs.resize(size_t(s.operandCount));
+                cp = heapCopies.data();
+                pp = heapPtrs.data();
+            }
+            for (int i = 0; i < s.operandCount; ++i) {
+                const std::int32_t op = unit->operands[size_t(s.firstOperand + i)];
+                cp[i] = op == kNoOperand ? Variant::missing() : RD(op);
+                pp[i] = &cp[i];
+            }
+            Variant v = indexValue(base, pp, s.operandCount, s.errorName);
+            if (in.flags & kFlagLetResult)
+                letValue(v);
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+    index_done:
+        FAST_STEP;
+        L_LetIndex:
+        L_SetIndex: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant& base = WR(in.b);
+            if (base.isArray() && s.operandCount == 1 && in.op == OpCode::LetIndex) {
+                // The common case: one index, a value that is no object.
+                const Variant& value = RD(s.value);
+                const Variant& iv = RD(unit->operands[size_t(s.firstOperand)]);
+                ArrayRep* a = base.arrayValue();
+                if (!value.isObject() && isIntTag(iv.tag()) && a->dims() == 1 && (a->ref == 1 || a->locks)) {
+                    const std::int64_t off = intOf(iv) - a->bounds[0].lower;
+                    if (off < 0 || off >= a->bounds[0].count)
+                        throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                    a->data[size_t(off)] = value;
+                    FAST_STEP;
+                }
+            }
+            Variant value = RD(s.value);
+            if (in.op == OpCode::LetIndex) {
+                if (!base.isObject())
+                    letValue(value);
+            } else if (!value.isObject()) {
+                throwError(err::ObjectRequired);
+            }
+            if (base.isArray()) {
+                ArrayRep* a = base.arrayValue();
+                if (a->ref > 1 && a->locks == 0) {
+                    base = Variant::fromArray(new ArrayRep(*a));
+                    a = base.arrayValue();
+                }
+                const Variant* idx[16];
+                std::vector<const Variant*> heap;
+                const Variant** ip = idx;
+                if (s.operandCount > 16) {
+                    heap.resize(size_t(s.operandCount));
+                    ip = heap.data();
+                }
+                for (int i = 0; i < s.operandCount; ++i)
+                    ip[i] = &RD(unit->operands[size_t(s.firstOperand + i)]);
+                qsizetype off = 0;
+                try {
+                    off = a->offset(ip, s.operandCount);
+                } catch (ScriptError& e) {
+                    e.setName(s.errorName);
+                    throw;
+                }
+                a->data[size_t(off)] = std::move(value);
+            } else if (base.isObject() && base.objectValue()) {
+                ObjRef<Object> obj(base.objectValue());
+                std::vector<Variant> copies(size_t(s.operandCount) + 1);
+                std::vector<Variant*> ptrs(size_t(s.operandCount) + 1);
+                for (int i = 0; i < s.operandCount; ++i) {
+                    copies[size_t(i)] = RD(unit->operands[size_t(s.firstOperand + i)]);
+                    ptrs[size_t(i)] = &copies[size_t(i)];
+                }
+                copies.back() = std::move(value);
+                ptrs.back() = &copies.back();
+                Variant ignored;
+                obj->invoke(Object::kDefaultMember, in.op == OpCode::LetIndex ? InvokeKind::Let : InvokeKind::Set,
+                            Args(ptrs.data(), int(ptrs.size())), ignored);
+            } else {
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            }
+            STEP;
+        }
+        L_LoadName: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            if (s.globalIndex < 0) {
+                if (const GlobalInfo* g = findGlobal(s.name))
+                    s.globalIndex = g->index;
+            }
+            Variant v;
+            if (s.globalIndex >= 0) {
+                v = m_globals[s.globalIndex];
+            } else if (const Function* proc = findProcedure(s.name)) {
+                callFunction(*proc, nullptr, nullptr, 0, &v, cur);
+            } else if (s.explicitNames) {
+                throw ScriptError(err::VariableUndefined, s.errorName);
+            }
+            if (in.flags & kFlagLetResult)
+                letValue(v);
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+        L_StoreName: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            if (s.globalIndex < 0) {
+                if (const GlobalInfo* g = findGlobal(s.name)) {
+                    if (g->readOnly)
+                        throw ScriptError(err::IllegalAssignment, s.errorName);
+                    s.globalIndex = g->index;
+                } else if (s.explicitNames) {
+                    throw ScriptError(err::VariableUndefined, s.errorName);
+                } else {
+                    s.globalIndex = declareGlobal(s.name);
+                }
+            }
+            Variant v = RD(in.b);
+            if (in.flags & 1) {
+                if (!v.isObject())
+                    throwError(err::ObjectRequired);
+            } else {
+                letValue(v);
+            }
+            m_globals[s.globalIndex] = std::move(v);
+            STEP;
+        }
+        L_CallName: {
+            const Instr& in = code[pc];
+            Site& s = unit->sites[size_t(in.c)];
+            Variant result;
+            const GlobalInfo* g = findGlobal(s.name);
+            if (g && m_globals[g->index].isObject() && m_globals[g->index].objectValue()) {
+                ObjRef<Object> obj(m_globals[g->index].objectValue());
+                ArgList args(bases, *unit, s);
+                obj->invoke(Object::kDefaultMember, s.kind, args.args(), result);
+            } else if (g && m_globals[g->index].isArray() && s.kind == InvokeKind::Get) {
+                ArgList args(bases, *unit, s);
+                result = indexValue(m_globals[g->index], args.ptrs(), args.count(), s.errorName);
+            } else if (const Function* proc = findProcedure(s.name)) {
+                ArgList args(bases, *unit, s);
+                callFunction(*proc, nullptr, args.ptrs(), args.count(), &result, cur);
+            } else {
+                throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch, s.errorName);
+            }
+            if (!(in.flags & kFlagDiscard)) {
+                if (in.flags & kFlagLetResult)
+                    letValue(result);
+                WR(in.a) = std::move(result);
+            }
+            checkInterrupt();
+            STEP;
+        }
+        L_New: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant v;
+            std::shared_ptr<ClassInfo> cls = s.cls ? s.cls->shared_from_this() : findClass(s.name);
+            if (cls) {
+                ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
+                if (cls->initialize)
+                    callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
+                v = Variant(static_cast<Object*>(o.get()));
+            } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
+                v = Variant(static_cast<Object*>(makeRegExp().get()));
+            } else {
+                throw ScriptError(err::ClassNotDefined, s.errorName);
+            }
+            WR(in.a) = std::move(v);
+            STEP;
+        }
+        L_DimArray: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            std::vector<ArrayRep::Bound> bounds;
+            for (int i = 0; i < s.operandCount; ++i)
+                bounds.push_back({0, RD(unit->operands[size_t(s.firstOperand + i)]).toLong() + 1});
+            ArrayRep* a = ArrayRep::create(bounds);
+            a->fixed = !bounds.empty();
+            WR(in.a) = Variant::fromArray(a);
+            STEP;
+        }
+        L_ReDim: {
+            const Instr& in = code[pc];
+            const Site& s = unit->sites[size_t(in.c)];
+            Variant& var = WR(in.a);
+            std::vector<ArrayRep::Bound> bounds;
+            for (int i = 0; i < s.operandCount; ++i) {
+                const std::int32_t upper = RD(unit->operands[size_t(s.firstOperand + i)]).toLong();
+                if (upper < -1)
+                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                bounds.push_back({0, upper + 1});
+            }
+            if (var.isArray()) {
+                ArrayRep* old = var.arrayValue();
+                if (old->fixed || old->locks)
+                    throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
+                if (s.preserve && !old->bounds.empty()) {
+                    if (old->bounds.size() != bounds.size())
+                        throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                    for (size_t d = 0; d + 1 < bounds.size(); ++d)
+                        if (old->bounds[d].count != bounds[d].count || old->bounds[d].lower != bounds[d].lower)
+                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+                    ArrayRep* a = ArrayRep::create(bounds);
+                    const size_t n = std::min(a->data.size(), old->data.size());
+                    if (old->ref == 1) {
+                        for (size_t k = 0; k < n; ++k)
+                            a->data[k] = std::move(old->data[k]);
+                    } else {
+                        for (size_t k = 0; k < n; ++k)
+                            a->data[k] = old->data[k];
+                    }
+                    var = Variant::fromArray(a);
+                    STEP;
+                }
+            } else if (var.isObject() && var.objectValue()) {
+                throw ScriptError(err::TypeMismatch, s.errorName);
+            }
+            var = Variant::fromArray(ArrayRep::create(bounds));
+            STEP;
+        }
+        L_Erase: {
+            Variant& var = WR(code[pc].a);
+            if (!var.isArray())
+                throwError(err::TypeMismatch);
+            ArrayRep* a = var.arrayValue();
+            if (a->locks)
+                throwError(err::ArrayFixedOrLocked);
+            if (a->fixed) {
+                ArrayRep* fresh = ArrayRep::create(a->bounds);
+                fresh->fixed = true;
+                var = Variant::fromArray(fresh);
+            } else {
+                var = Variant::fromArray(new ArrayRep);
+            }
+            STEP;
+        }
+        L_ForPrep: {
+            const Instr& in = code[pc];
+            Variant& counter = WR(in.a);
+            Variant* lim = &OPND(in.b);
+            numericForValue(lim[0]);
+            numericForValue(lim[1]);
+            numericForValue(counter);
+            if (forInRange(counter, lim[0], lim[1]))
+                STEP;
+            pc = in.c;
+            NEXT;
+        }
+        L_ForNext: {
+            const Instr& in = code[pc];
+            Variant& counter = WR(in.a);
+            const Variant* lim = &OPND(in.b);
+            const Variant& step = lim[1];
+            if (isIntTag(counter.tag()) && isIntTag(step.tag()) && isIntTag(lim[0].tag())) {
+                const std::int64_t next = intOf(counter) + intOf(step);
+                storeInt(counter, next, counter.tag() == Variant::TInt && step.tag() == Variant::TInt);
+                const bool inRange = intOf(step) >= 0 ? next <= intOf(lim[0]) : next >= intOf(lim[0]);
+                if (inRange) {
+                    checkInterrupt();
+                    pc = in.c;
+                    NEXT;
+                }
+                FAST_STEP;
+            }
+            slowAppendStep(counter, step);
+            checkInterrupt();
+            if (forInRange(counter, lim[0], step)) {
+                pc = in.c;
+                NEXT;
+            }
+            FAST_STEP;
+        }
+        L_ForEachPrep: {
+            const Instr& in = code[pc];
+            const Variant& coll = RD(in.b);
+            Variant it;
+            if (coll.isArray()) {
+                it = Variant::iterator(new ArrayEnumerator(coll));
+            } else if (coll.isObject() && coll.objectValue()) {
+                ObjRef<Object> o(coll.objectValue());
+                it = Variant::iterator(o->enumerate().release());
+            } else {
+                throwError(err::NotACollection);
+            }
+            OPND(in.a) = std::move(it);
+            STEP;
+        }
+        L_ForEachNext: {
+            const Instr& in = code[pc];
+            Variant& it = OPND(in.a);
+            if (it.tag() != Variant::TIter)
+                throwError(err::ForLoopNotInitialized);
+            checkInterrupt();
+            if (nextElement(it, WR(in.b)))
+                FAST_STEP;
+            pc = in.c;
+            NEXT;
+        }
+        L_OnError:
+            cur->resumeNext = code[pc].a != 0;
+            m_err->clear();
+            STEP;
+        L_Raise: {
+            const Instr& in = code[pc];
+            QString name;
+            if (in.b != kNoOperand)
+                name = RD(in.b).toString();
+            throw ScriptError(in.a, name);
+        }
+        } catch (ScriptError& e) {
+            // The innermost frame with On Error Resume Next continues; the frames of
+            // in-loop calls without one end.
+            int at = cur->pc;
+            for (;;) {
+                if (!e.located && fn->kind != Function::Dynamic) {
+                    e.located = true;
+                    e.line = fn->lines[size_t(at)] + unit->lineOffset;
+                    e.column = fn->cols[size_t(at)];
+                }
+                if (cur->resumeNext) {
+                    m_err->set(e);
+                    pc = fn->resume[size_t(at)];
+                    break;
+                }
+                if (cur == &entry)
+                    throw;
+                UNWIND_ONE;
+                at = pc;
+            }
+        } catch (ScriptAbort&) {
+            if (!lastErrorLocation.known && fn->kind != Function::Dynamic) {
+                lastErrorLocation.known = true;
+                lastErrorLocation.line = fn->lines[size_t(cur->pc)] + unit->lineOffset;
+                lastErrorLocation.col = fn->cols[size_t(cur->pc)];
+            }
+            while (cur != &entry)
+                UNWIND_ONE;
+            throw;
+        } catch (...) {
+            while (cur != &entry)
+                UNWIND_ONE;
+            throw;
+        }
+    }
+#undef OPND
+#undef RD
+#undef WR
+#undef NEXT
+#undef STEP
+#undef FAST_STEP
+#undef JUMP
+#undef ARITH
+#undef BINARY
+#undef COMPARE
+#undef LOAD_FRAME
+#undef UNWIND_ONE
+}
+
+} // namespace vbs

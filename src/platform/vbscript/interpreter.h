@@ -1,0 +1,196 @@
+#pragma once
+// The run-time state of one engine: global names, procedures, classes, the register
+// stack, the Err object, and the loop that executes compiled code.
+#include "platform/vbscript/bytecode.h"
+#include "platform/vbscript/errobject.h"
+#include "platform/vbscript/scriptobject.h"
+#include "platform/vbscript/vbsobject.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace vbs {
+
+class DialogHost;
+
+using HostFunction = std::function<Variant(const Args&)>;
+using ObjectFactory = std::function<ObjRef<Object>()>;
+
+struct Frame {
+    Variant* bases[4] = {nullptr, nullptr, nullptr, nullptr};
+    const Function* fn = nullptr;
+    Object* me = nullptr;
+    Frame* caller = nullptr;
+    int pc = 0;
+    bool resumeNext = false;
+    // Calls made inside the instruction loop: where the result goes on return, and
+    // the arrays whose elements were passed by reference.
+    int returnPc = 0;
+    std::int32_t resultDst = -1;
+    std::uint16_t callFlags = 0;
+    std::vector<ArrayRep*> locked;
+};
+
+// Ends a run past every On Error Resume Next (a stop requested by the host).
+class ScriptAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "script stopped"; }
+};
+
+// Where an error was raised: set by the innermost frame that sees it.
+struct ErrorLocation {
+    bool known = false;
+    int line = 0;
+    int col = 0;
+};
+
+class Interpreter {
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // ---- configuration ----
+    bool safeSubset = true;
+    DialogHost* dialogs = nullptr;
+    std::function<QDateTime()> clock;
+
+    // ---- names ----
+    struct GlobalInfo {
+        int index = -1;
+        bool readOnly = false; // objects added by the host, Err
+    };
+    int declareGlobal(const QString& name, bool readOnly = false);
+    const GlobalInfo* findGlobal(QStringView name) const;
+    Variant& global(int index) { return m_globals[index]; }
+    int globalCount() const { return m_globalCount; }
+    Variant* globalsData() { return m_globals; }
+
+    QHash<QString, Variant> globalConsts;
+    FunctionSlot* procedureSlot(const QString& name, bool create);
+    const Function* findProcedure(QStringView name) const;
+    std::shared_ptr<ClassInfo> findClass(QStringView name) const;
+    void defineClass(std::shared_ptr<ClassInfo> cls);
+
+    int addHostFunction(const QString& name, HostFunction fn);
+    int findHostFunction(QStringView name) const;
+    const HostFunction& hostFunction(int id) const { return m_hostFunctions[size_t(id)].fn; }
+
+    // Objects whose members are global names (AddObject with addMembers).
+    struct MemberObject {
+        int global;
+        QString name;
+    };
+    std::vector<MemberObject> memberObjects;
+
+    void registerProgId(const QString& progId, ObjectFactory factory, bool safe);
+    ObjRef<Object> createObject(const QString& progId);
+
+    // ---- code ----
+    Unit* addUnit(std::unique_ptr<Unit> unit);
+    void releaseUnit(Unit* unit); // Execute/Eval units that defined nothing lasting
+    // Runs a unit's module code in the global scope.
+    void runModule(Unit& unit);
+    // Runs a Dynamic unit (Execute, Eval) in the scope of `caller`.
+    void runDynamic(Unit& unit, Frame* caller, Variant* result);
+    void callFunction(const Function& fn, Object* me, Variant* const* args, int argc, Variant* result,
+                      Frame* caller);
+    Frame* currentFrame() const { return m_currentFrame; }
+    bool running() const { return m_depth > 0; }
+
+    // ---- errors ----
+    ErrObject& errObject() { return *m_err; }
+    Variant errObjectValue();
+    ErrorLocation lastErrorLocation;
+    const Function* lastErrorFunction = nullptr;
+
+    // ---- stop ----
+    void requestInterrupt(std::int32_t number, const QString& description, const QString& source);
+    bool interruptPending() const { return m_interrupt.load(std::memory_order_relaxed); }
+    void clearInterrupt();
+    struct InterruptInfo {
+        std::int32_t number = 0;
+        QString description;
+        QString source;
+    };
+    InterruptInfo interruptInfo() const;
+    void checkInterrupt()
+    {
+        if (m_interrupt.load(std::memory_order_relaxed))
+            throw ScriptAbort();
+    }
+
+    // ---- Rnd ----
+    std::uint32_t rndSeed = 0x50000;
+    float lastRnd = 0;
+
+    std::shared_ptr<ObjectRegistry> registry() const { return m_registry; }
+    // Drops all code, names and objects (the engine's Reset).
+    void reset();
+
+    QDateTime now() const;
+
+private:
+    friend class ScriptObject;
+    void run(Frame& f);
+    void setupGlobals();
+    void teardown();
+
+    Variant* m_globals = nullptr;
+    int m_globalCount = 0;
+    int m_globalCapacity = 0;
+    QHash<QString, GlobalInfo> m_globalNames;
+
+    std::deque<FunctionSlot> m_procSlots;
+    QHash<QString, FunctionSlot*> m_procs;
+    QHash<QString, std::shared_ptr<ClassInfo>> m_classes;
+    struct HostFn {
+        QString name;
+        HostFunction fn;
+    };
+    std::vector<HostFn> m_hostFunctions;
+    QHash<QString, int> m_hostFunctionIds;
+    struct ProgId {
+        ObjectFactory factory;
+        bool safe = true;
+    };
+    QHash<QString, ProgId> m_progIds;
+
+    std::vector<std::unique_ptr<Unit>> m_units;
+
+    Frame& pushFrame();
+    void popFrame(Frame& frame);
+    // Sets up the frame of a call made inside the instruction loop.
+    Frame& enterFrame(const Function& target, Object* me, Frame* caller, Variant* const* bases, const Unit& unit,
+                      const Site& s, int returnPc, std::int32_t resultDst, std::uint16_t flags);
+    std::deque<Frame> m_frames;
+    size_t m_frameTop = 0;
+
+    Variant* m_stack = nullptr;
+    Variant* m_stackTop = nullptr;
+    Variant* m_stackEnd = nullptr;
+    int m_depth = 0;
+    char* m_nativeStackBase = nullptr;
+    std::size_t m_nativeStackLimit = 0;
+    Frame* m_currentFrame = nullptr;
+
+    ObjRef<ErrObject> m_err;
+    int m_errGlobal = -1;
+    std::shared_ptr<ObjectRegistry> m_registry;
+
+    std::atomic<bool> m_interrupt{false};
+    mutable std::mutex m_interruptMutex;
+    InterruptInfo m_interruptInfo;
+};
+
+} // namespace vbs

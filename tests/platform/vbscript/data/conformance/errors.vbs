@@ -1,0 +1,147 @@
+' On Error Resume Next, On Error GoTo 0 and the Err object.
+Dim x, log
+On Error Resume Next
+x = 1 / 0
+ok Err.Number = 11, "Err.Number after an error"
+ok Err.Description = "Division by zero", "Err.Description: " & Err.Description
+ok Err.Source = "Microsoft VBScript runtime error", "Err.Source: " & Err.Source
+ok Err = 11, "Number is the default member"
+Err.Clear
+ok Err.Number = 0 And Err.Description = "", "Err.Clear"
+
+' The statement after the failing one runs; the failing one has no effect.
+x = 5
+x = 1 / 0
+ok x = 5, "a failed assignment leaves the variable"
+Err.Clear
+
+' An error in a called procedure ends that procedure and continues after the call.
+Sub Fails()
+    log = log & "a"
+    x = 1 / 0
+    log = log & "b"
+End Sub
+log = ""
+Fails
+log = log & "c"
+ok log = "ac", "errors in callees without their own handler end them: " & log
+ok Err.Number = 11, "the error reaches the caller"
+Err.Clear
+
+' A procedure's own handler.
+Sub HandlesItself()
+    On Error Resume Next
+    log = log & "1"
+    x = 1 / 0
+    log = log & "2"
+End Sub
+log = ""
+HandlesItself
+ok log = "12", "a procedure with its own handler continues"
+
+' Err.Raise with own values.
+Err.Raise 1000, "MySource", "My description"
+ok Err.Number = 1000 And Err.Source = "MySource" And Err.Description = "My description", "Err.Raise with all values"
+Err.Clear
+Err.Raise 13
+ok Err.Number = 13 And Err.Description = "Type mismatch", "Err.Raise of a known number uses its text"
+Err.Clear
+Err.Raise vbObjectError + 1100
+ok Err.Number = -2147220404, "vbObjectError + 1100: " & Err.Number
+ok Hex(Err.Number) = "8004044C", "in hexadecimal"
+Err.Clear
+Err.Raise 65000
+ok Err.Description = "Unknown runtime error", "an unknown number: " & Err.Description
+Err.Clear
+Err.Number = 42
+ok Err.Number = 42, "Err.Number can be assigned"
+Err.Description = "custom"
+ok Err.Description = "custom", "Err.Description can be assigned"
+Err.Clear
+
+' On Error Resume Next clears Err; On Error GoTo 0 too.
+x = 1 / 0
+On Error Resume Next
+ok Err.Number = 0, "On Error Resume Next clears Err"
+x = 1 / 0
+On Error GoTo 0
+ok Err.Number = 0, "On Error GoTo 0 clears Err"
+
+' If with a failing condition continues with the statement that follows, inside the If.
+On Error Resume Next
+log = ""
+If 1 / 0 = 1 Then
+    log = log & "then"
+End If
+log = log & "after"
+ok log = "thenafter", "a failed If condition continues inside the block: " & log
+Err.Clear
+
+' Errors of nested calls reach the handler of the frame that has one.
+Function Level3()
+    Level3 = 1 / 0
+End Function
+Function Level2()
+    Level2 = Level3() + 1
+End Function
+x = 0
+x = Level2()
+ok Err.Number = 11 And x = 0, "an error three calls down"
+Err.Clear
+
+' Standard error numbers.
+Dim o, arr(1)
+x = arr(5)
+ok Err.Number = 9, "9 Subscript out of range"
+Err.Clear
+x = CInt(100000)
+ok Err.Number = 6, "6 Overflow"
+Err.Clear
+x = "a" * 2
+ok Err.Number = 13, "13 Type mismatch"
+Err.Clear
+x = Sqr(-1)
+ok Err.Number = 5, "5 Invalid procedure call or argument"
+Err.Clear
+x = CreateObject("No.Such.Object")
+ok Err.Number = 429, "429 cannot create object"
+Err.Clear
+Set o = CreateObject("Scripting.Dictionary")
+o.NoMember
+ok Err.Number = 438, "438 no such member"
+Err.Clear
+x = Len(Null) + CStr(Null)
+ok Err.Number = 94, "94 Invalid use of Null"
+Err.Clear
+Set o = Nothing
+o.Add 1, 2
+ok Err.Number = 424, "424 Object required"
+Err.Clear
+x = Left("abc")
+ok Err.Number = 450, "450 Wrong number of arguments"
+Err.Clear
+Set o = CreateObject("Scripting.Dictionary")
+o.Add "k", 1
+o.Add "k", 2
+ok Err.Number = 457, "457 key already exists"
+Err.Clear
+o.Remove "nope"
+ok Err.Number = 32811, "32811 element not found"
+Err.Clear
+For Each x In 5
+Next
+ok Err.Number = 451, "451 not a collection: " & Err.Number
+Err.Clear
+Dim fixedArr(2)
+ReDim fixedArr(3)
+ok Err.Number = 10, "10 fixed array"
+Err.Clear
+Const K = 1
+Execute "K = 2"
+ok Err.Number = 501, "501 Illegal assignment: " & Err.Number
+Err.Clear
+x = Eval("1 +")
+ok Err.Number = 1023, "Eval of bad text gives the syntax error number: " & Err.Number
+Err.Clear
+On Error GoTo 0
+ok Err.Number = 0, "end"

@@ -1,0 +1,51 @@
+' Literals and the subtypes they have.
+ok TypeName(1) = "Integer", "small whole number is Integer"
+ok TypeName(32767) = "Integer", "32767 is Integer"
+ok TypeName(32768) = "Long", "32768 is Long"
+ok TypeName(-32768) = "Long", "-32768 is negation of a Long"
+ok TypeName(2147483647) = "Long", "2147483647 is Long"
+ok TypeName(2147483648) = "Double", "2147483648 is Double"
+ok TypeName(1.5) = "Double", "1.5 is Double"
+ok TypeName(1E3) = "Double", "1E3 is Double"
+ok 1E3 = 1000, "1E3"
+ok 1.5E-2 = 0.015, "1.5E-2"
+ok .5 = 0.5, ".5"
+ok &HFF = 255, "&HFF"
+ok &HFFFF = -1, "&HFFFF is the Integer -1"
+ok TypeName(&HFFFF) = "Integer", "&HFFFF is Integer"
+ok &H10000 = 65536, "&H10000"
+ok TypeName(&H10000) = "Long", "&H10000 is Long"
+ok &HFFFFFFFF = -1, "&HFFFFFFFF is the Long -1"
+ok &H7FFFFFFF = 2147483647, "&H7FFFFFFF"
+ok &HFFFF& = 65535, "&HFFFF& is a Long"
+ok &O17 = 15, "&O17"
+ok &o777 = 511, "&o777"
+ok TypeName(#1/15/2024#) = "Date", "date literal"
+ok #1/15/2024# = DateSerial(2024, 1, 15), "#1/15/2024#"
+ok #2024-01-15# = DateSerial(2024, 1, 15), "ISO date literal"
+ok #1/15/2024 2:30:00 PM# = DateSerial(2024, 1, 15) + TimeSerial(14, 30, 0), "date and time literal"
+ok #14:30# = TimeSerial(14, 30, 0), "time literal"
+ok "He said ""hi""" = "He said " & Chr(34) & "hi" & Chr(34), "doubled quotes"
+ok Len("") = 0, "empty string"
+ok TypeName(True) = "Boolean", "True"
+ok True = -1, "True is -1"
+ok False = 0, "False is 0"
+ok IsEmpty(Empty), "Empty"
+ok IsNull(Null), "Null"
+ok TypeName(Nothing) = "Nothing", "Nothing"
+' Line continuation and several statements on one line.
+Dim a : a = 1 + _
+    2 + _
+    3
+ok a = 6, "continued lines"
+a = 0 : a = a + 1 : a = a + 1
+ok a = 2, "colon separators"
+REM a comment
+' another comment
+a = 5 ' trailing comment
+ok a = 5, "comments"
+a = 6 : Rem comment after colon
+ok a = 6, "Rem after colon"
+Dim [my var]
+[my var] = 7
+ok [my var] = 7, "bracketed identifier"
