@@ -146,6 +146,25 @@ int main(int argc, char** argv)
     }
     report("receive: far-end write to step", latency);
 
+    // Baseline: the same with a plain 1 ms sleep between looks at the queue.
+    std::vector<double> baseline;
+    for (int i = 0; i < 2000; ++i) {
+        const double idleUntil = steadyMilliseconds() + (random() % 3000) / 1000.0;
+        while (steadyMilliseconds() < idleUntil) {
+        }
+        const std::uint8_t byte = 0x55;
+        const double written = steadyMilliseconds();
+        if (::write(master, &byte, 1) != 1)
+            return 1;
+        while (libRXQueueStatus() == 0) {
+            timespec ms{0, 1000000};
+            nanosleep(&ms, nullptr);
+        }
+        baseline.push_back(steadyMilliseconds() - written);
+        libRXQueueErase();
+    }
+    report("baseline: far-end write to a 1 ms sleeper", baseline);
+
     // 2. Pauses: the gap between the bytes around them at the far end.
     for (const auto& [text, length] : {std::pair{"41 && 02 42", 20.0}, std::pair{"41 && 32 42", 500.0}}) {
         std::vector<double> deviation;

@@ -3,6 +3,7 @@
 #include "comm/commengine.h"
 
 #include "comm/helperlibrarybinding.h"
+#include "comm/localcommchannel.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
@@ -65,7 +66,25 @@ void CommEngine::initCommunicationState()
     keyboardConsoleResume = false;
 }
 
-void CommEngine::createCommChannelObjects() { m_access.createCommChannelObjects(); }
+void CommEngine::createCommChannelObjects()
+{
+    m_access.createCommChannelObjects();
+    updateChannelEnvironment();
+    m_channelEnvironment.binding = &m_library;
+    m_channelEnvironment.quitRequested = [this] { return quitRequested; };
+    for (int number = 1; number <= ChannelAccess::kSideChannelCount; ++number) {
+        ClCommChannel* channel = number <= 2 ? m_access.localChannel(number - 1) : m_access.getCommChannel(number);
+        if (auto* local = dynamic_cast<ClLocalCommChannel*>(channel))
+            local->setEnvironment(&m_channelEnvironment);
+    }
+}
+
+void CommEngine::updateChannelEnvironment()
+{
+    m_channelEnvironment.comWaitTimeout = m_tweaks.ComWaitTimeout;
+    m_channelEnvironment.kavrinTimeMode = m_tweaks.KavrinTimeMode;
+    m_channelEnvironment.disableComHotplug = m_options.expert.ExpertDisableComHotplug;
+}
 
 void CommEngine::releaseCommChannelObjects() { m_access.releaseCommChannelObjects(); }
 
@@ -138,6 +157,7 @@ void CommEngine::startCommunication(bool showMessages)
     m_window.setBusyPointer(true);
     m_window.closeFindDialog();
 
+    updateChannelEnvironment();
     m_renderer.resetRenderBuffers();
     prepareSendSequences();
     prepareReceiveSequences();

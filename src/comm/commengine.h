@@ -11,6 +11,7 @@
 // Everything runs on the UI thread. Start, stop and sending may be asked for from
 // inside a step (pending commands, matches, scripts); they run to their end first.
 #include "comm/channelaccess.h"
+#include "comm/channelenvironment.h"
 #include "comm/channelhostclient.h"
 #include "comm/mainwindowservices.h"
 #include "comm/optionvalues.h"
@@ -228,6 +229,7 @@ private:
     void settleAfterOpening();
     void setPriorities(bool high);
     void rewriteSendRow(int index);
+    void updateChannelEnvironment();
     void processRecord(std::int32_t n);
 
     UserOptions& m_options;
@@ -239,6 +241,7 @@ private:
     LoggingServices& m_logging;
     WildcardDialogServices& m_wildcardDialog;
 
+    ChannelEnvironment m_channelEnvironment; // what the channel objects read of the program
     ChannelAccess m_access;
     ViewBuffers m_views;
     TrafficRenderer m_renderer;
