@@ -124,7 +124,7 @@ public:
     ClSequenceQueue SendQueue;
     ClSequenceQueue ReceiveEventQueue;
 
-    // ---- parts --------------------------------------------------------------------------------
+    // ---- components-----------------------------------------------------------------------------
     ChannelAccess& access() { return m_access; }
     TrafficRenderer& renderer() { return m_renderer; }
     ViewBuffers& views() { return m_views; }
