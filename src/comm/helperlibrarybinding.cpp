@@ -67,6 +67,14 @@ bool HelperLibraryBinding::readHiresTime()
     return true;
 }
 
+void HelperLibraryBinding::restartHiresTime()
+{
+    try {
+        m_functions.libInitHiresTime(0);
+    } catch (...) {
+    }
+}
+
 QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
 {
     switch (code) {

@@ -34,6 +34,8 @@ public:
     bool checkHelperLibrary();
     // Reads the clock into the current time block; false (block unchanged) on failure.
     bool readHiresTime();
+    // Restarts the clock from the wall-clock time (each communication start).
+    void restartHiresTime();
     // Text of a library result code.
     QString getSerialErrorText(std::int32_t code);
 

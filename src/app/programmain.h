@@ -1,0 +1,75 @@
+#pragma once
+// The life of the program: the start-up in its fixed order (helper library, tuning
+// options, command line, channel objects, main window, sequence lists and queues,
+// a new project and script, the files named on the command line, the Welcome dialog,
+// a "-r" script run), the main loop, and the end.
+//
+// The objects of the run live in this object and stay after Main returns, so a test
+// can look at them; the channel objects are released at the end of Main.
+#include "app/programwindow.h"
+#include "comm/channelaccess.h"
+#include "comm/commengine.h"
+#include "comm/helperlibrarybinding.h"
+#include "comm/scriptingservices.h"
+#include "comm/loggingservices.h"
+#include "comm/wildcarddialog.h"
+#include "comm/optionvalues.h"
+#include "core/sequencelists.h"
+#include "settings/programoptions.h"
+#include "settings/projectlifecycle.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class SettingsStore;
+
+class ProgramMain {
+public:
+    // Exit codes of Main.
+    static constexpr int kExitNormal = 0;
+    static constexpr int kExitNoHelperLibrary = 1;
+
+    // store: the user's options; functions: the helper library (a test stands in
+    // for a missing or wrong one).
+    explicit ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions = HelperLibraryFunctions::linked());
+    ~ProgramMain();
+    ProgramMain(const ProgramMain&) = delete;
+    ProgramMain& operator=(const ProgramMain&) = delete;
+
+    // The whole run. arguments: the command line without the program, one element per
+    // argument (the system has split it already).
+    int Main(const QStringList& arguments);
+
+    // The window of the run; its hooks (closeRequest, onShow, echoMessages) may be set
+    // before Main.
+    HeadlessProgramWindow window;
+    // Channel objects (default: the program's own channel class).
+    ChannelAccess::ChannelFactory channelFactory;
+    // The script host (default: none, which refuses to run scripts).
+    ScriptingServices* scripting = nullptr;
+
+    // After (and during) Main.
+    CommEngine* engine() { return m_engine.get(); }
+    ProgramOptions& options() { return m_options; }
+    SequenceLists* lists() { return m_lists.get(); }
+    ProjectLifecycle* lifecycle() { return m_lifecycle.get(); }
+    const Tweaks& tweaks() const { return m_tweaks; }
+    bool invisible() const { return m_invisible; }
+
+private:
+    void handleArguments(const QStringList& arguments, bool& runRequested);
+
+    SettingsStore& m_store;
+    HelperLibraryBinding m_library;
+    ProgramOptions m_options;
+    Tweaks m_tweaks;
+    HeadlessScripting m_scripting;
+    LoggingServices m_logging;
+    HeadlessWildcardDialog m_wildcardDialog;
+    std::unique_ptr<SequenceLists> m_lists;
+    std::unique_ptr<CommEngine> m_engine;
+    std::unique_ptr<ProjectLifecycle> m_lifecycle;
+    bool m_invisible = false;
+};

@@ -1,0 +1,111 @@
+#include "app/programwindow.h"
+
+#include "comm/commengine.h"
+#include "core/pathutil.h"
+#include "settings/programoptions.h"
+#include "settings/projectlifecycle.h"
+#include "settings/projectpaths.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kScriptSuffix = QStringLiteral(".pts");
+const QString kAutoSuffix = QStringLiteral("_auto");
+} // namespace
+
+void HeadlessProgramWindow::attach(CommEngine& engine, ProgramOptions& options, ProjectLifecycle& lifecycle)
+{
+    m_engine = &engine;
+    m_options = &options;
+    m_lifecycle = &lifecycle;
+    setEngine(&engine);
+}
+
+void HeadlessProgramWindow::loadMainWindow()
+{
+    m_options->refreshRecentMenu(RecentProjects);
+    m_options->refreshRecentMenu(RecentScripts);
+    m_options->loadAllSettings(false);
+    applyChannelSettings(m_options->values.comm);
+}
+
+void HeadlessProgramWindow::showMainWindow()
+{
+    HeadlessMainWindow::showMainWindow();
+    if (onShow)
+        onShow();
+}
+
+void HeadlessProgramWindow::unloadMainWindow()
+{
+    HeadlessMainWindow::unloadMainWindow();
+    if (!endedFromOutside && m_options) {
+        m_options->savePaths();
+        m_options->saveTextSetup();
+    }
+}
+
+bool HeadlessProgramWindow::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)
+{
+    if (!QFileInfo(scriptPathAndName).isFile()) {
+        showCriticalMessage(QStringLiteral("Could not find script file ") + scriptPathAndName);
+        return false;
+    }
+    try {
+        QString folder, name;
+        splitPathAndName(scriptPathAndName, folder, name);
+        if (!m_lifecycle->openScriptFile(folder, name, true))
+            return false;
+        if (autoLoadProject && name.endsWith(kAutoSuffix, Qt::CaseInsensitive)) {
+            const QString base = name.left(name.size() - kAutoSuffix.size());
+            const QString project = findFileIgnoringSuffixCase(folder, base, QStringLiteral(".ptp"));
+            const PathOptions& paths = m_options->values.paths;
+            const bool isOpenProject = base == paths.projectName && folder == paths.projectDirectory;
+            // A window without a user has no unsaved edits to keep: it leaves the open project.
+            if (!project.isEmpty() && !isOpenProject)
+                m_lifecycle->openProject(project, false, false);
+        }
+        return true;
+    } catch (const std::exception&) {
+        showCriticalMessage(QStringLiteral("Error while trying to open script ") + scriptPathAndName);
+        return false;
+    }
+}
+
+void HeadlessProgramWindow::box(const QString& text, MessageIcon icon, const QString& title)
+{
+    if (m_engine)
+        m_engine->showMessage(text, icon, title);
+    else
+        showMessageBox({text, title, icon, MessageButtons::Ok, false, 0});
+}
+
+void HeadlessProgramWindow::showCriticalMessage(const QString& text) { box(text, MessageIcon::Critical); }
+
+void HeadlessProgramWindow::showWarningMessage(const QString& text) { box(text, MessageIcon::Warning); }
+
+void HeadlessProgramWindow::showMessage(const QString& text, ListMessageIcon icon, const QString& title)
+{
+    const MessageIcon boxIcon = icon == ListMessageIcon::Critical  ? MessageIcon::Critical
+                                : icon == ListMessageIcon::Warning ? MessageIcon::Warning
+                                                                   : MessageIcon::Information;
+    box(text, boxIcon, title);
+}
+
+void HeadlessProgramWindow::applyChannelSettings(const CommSettings& settings)
+{
+    if (m_engine)
+        m_engine->applyChannelSettings(settings);
+}
+
+bool HeadlessProgramWindow::isNetworkSocket(int channelIndex) const
+{
+    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
+    return channel && channel->isNetworkSocket();
+}
+
+QString HeadlessProgramWindow::channelSettings(int channelIndex) const
+{
+    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
+    return channel ? channel->channelSettings() : QString();
+}

@@ -1,0 +1,573 @@
+// Start-up state, start and stop of communication, channel supervision, the load
+// monitor and the product services of the engine.
+#include "comm/commengine.h"
+
+#include "comm/helperlibrarybinding.h"
+#include "comm/localcommchannel.h"
+#include "comm/loggingservices.h"
+#include "comm/productinfo.h"
+#include "comm/scriptingservices.h"
+#include "comm/serialvocabulary.h"
+#include "comm/wildcarddialog.h"
+#include "core/internalerror.h"
+#include "core/sequencelists.h"
+#include "core/timing.h"
+#include "core/travinelerror.h"
+
+#include <QTime>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kModule = QStringLiteral("MdCommunication");
+const QString kHighPriorityTitle = QStringLiteral("Expert Options: High Priority Mode");
+constexpr int kHelpHighPriorityMode = 80;
+constexpr int kHelpAddressInUse = 24;
+
+void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+double secondsSinceMidnight() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+} // namespace
+
+CommEngine::CommEngine(UserOptions& options, const Tweaks& tweaks, SequenceLists& lists, HelperLibraryBinding& library,
+                       Services services, ChannelAccess::ChannelFactory channelFactory)
+    : m_options(options), m_tweaks(tweaks), m_lists(lists), m_library(library), m_window(services.window),
+      m_scripting(services.scripting), m_logging(services.logging), m_wildcardDialog(services.wildcardDialog),
+      m_access(library), m_views(options, services.logging, services.scripting, snapshotArmed, snapshotTriggered),
+      m_renderer(options, m_access, m_views), m_preciseWait([](double ms) { preciseWait(ms); }),
+      m_rxRecord(kRxRecordBufferWords, 0)
+{
+    if (channelFactory)
+        m_access.setChannelFactory(std::move(channelFactory));
+    helpFile = getDefaultHelpFile();
+    createCommChannelObjects();
+    initCommunicationState();
+    createSequenceQueues();
+    m_access.updateHiresTime(false);
+}
+
+CommEngine::~CommEngine() { releaseCommChannelObjects(); }
+
+// ---- Start-up, product, help --------------------------------------------------------
+
+void CommEngine::initCommunicationState()
+{
+    commStopped = 1;
+    snapshotArmed = false;
+    snapshotTriggered = false;
+    keyboardConsoleOn = false;
+    keyboardConsoleResume = false;
+}
+
+void CommEngine::createCommChannelObjects()
+{
+    m_access.createCommChannelObjects();
+    updateChannelEnvironment();
+    m_channelEnvironment.binding = &m_library;
+    m_channelEnvironment.quitRequested = [this] { return quitRequested; };
+    for (int number = 1; number <= ChannelAccess::kSideChannelCount; ++number) {
+        ClCommChannel* channel = number <= 2 ? m_access.localChannel(number - 1) : m_access.getCommChannel(number);
+        if (auto* local = dynamic_cast<ClLocalCommChannel*>(channel))
+            local->setEnvironment(&m_channelEnvironment);
+    }
+}
+
+void CommEngine::updateChannelEnvironment()
+{
+    m_channelEnvironment.comWaitTimeout = m_tweaks.ComWaitTimeout;
+    m_channelEnvironment.kavrinTimeMode = m_tweaks.KavrinTimeMode;
+    m_channelEnvironment.disableComHotplug = m_options.expert.ExpertDisableComHotplug;
+}
+
+void CommEngine::releaseCommChannelObjects() { m_access.releaseCommChannelObjects(); }
+
+void CommEngine::createSequenceQueues()
+{
+    SendQueue.init(kSequenceQueueSize);
+    ReceiveEventQueue.init(kSequenceQueueSize);
+}
+
+void CommEngine::setAppTitle() { m_appTitle = getApplicationTitle(); }
+
+void CommEngine::showHelp(int command, int contextId, const QString& file)
+{
+    ::showHelp(m_window, helpFile, command, contextId, file);
+}
+
+QString CommEngine::getConfigurationReport(bool withOptions)
+{
+    return ::getConfigurationReport(withOptions, m_optionsReport);
+}
+
+void CommEngine::sendSupportEmail() { ::sendSupportEmail(m_optionsReport); }
+
+void CommEngine::updateViewFlags()
+{
+    std::array<bool, 4> logged{};
+    for (int v = 0; v < 4; ++v)
+        logged[static_cast<size_t>(v)] = m_logging.logRepresentationEnabled(v);
+    m_renderer.updateViewFlags(m_logging.loggingState() == LOGGING_ON, logged, m_logging.logDisablesCommWindow());
+}
+
+void CommEngine::applyChannelSettings(const CommSettings& settings)
+{
+    for (int index = 0; index < 2; ++index)
+        if (ClCommChannel* channel = m_access.localChannel(index))
+            channel->setChannelSettings(getChannelSettingsString(settings, index));
+}
+
+void CommEngine::refreshMainScreenStatus()
+{
+    updateViewFlags();
+    m_window.setMainScreenDisplayStatus();
+}
+
+MessageAnswer CommEngine::showMessage(const QString& text, MessageIcon icon, const QString& title, int helpContext)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.title = !title.isEmpty() ? title : !m_appTitle.isEmpty() ? m_appTitle : getApplicationTitle();
+    request.icon = icon;
+    request.helpContext = helpContext;
+    return m_window.showMessageBox(request);
+}
+
+// ---- Start and stop ---------------------------------------------------------------
+
+bool CommEngine::isKavrinMode()
+{
+    ClCommChannel* channel1 = m_access.localChannel(0);
+    return m_options.comm.CommType == 1 && channel1 && channel1->channelType() == CHNTP_KAVRIN;
+}
+
+void CommEngine::startCommunication(bool showMessages)
+{
+    if (commStopped == 0) {
+        refreshMainScreenStatus();
+        return;
+    }
+    const bool monitoring = !sendReceiveMode();
+    m_window.setBusyPointer(true);
+    m_window.closeFindDialog();
+
+    updateChannelEnvironment();
+    m_renderer.resetRenderBuffers();
+    prepareSendSequences();
+    prepareReceiveSequences();
+
+    lastLineStatus = 0;
+    pendingComment.clear();
+    snapshotTriggered = false;
+    newHeaderRequest = false;
+    proxyClientConnected = false;
+    snapshotTriggerPending = false;
+    proVersionText.clear();
+    proScanResults = {};
+    SendQueue.reset();
+    ReceiveEventQueue.reset();
+    m_renderer.lineBreakDetector().reset();
+    m_renderer.resetHeaderState();
+    lastMatchSide = -1;
+    pendingPauseStart = kNoPendingPause;
+    pendingPauseLength = 0;
+    parityRestorePending = false;
+
+    ClCommChannel* local1 = m_access.localChannel(0);
+    ClCommChannel* local2 = m_access.localChannel(1);
+
+    // Bit time of channel 1, for breaks and the transmitter drain.
+    bitTimeMs = 0;
+    if (local1 && local1->channelType() == CHNTP_COMPORT) {
+        const QString settings = local1->channelSettings();
+        const qsizetype colon = settings.indexOf(QLatin1Char(':'));
+        const QString parameters = colon < 0 ? QString() : settings.mid(colon + 1).trimmed().toUpper();
+        if (!parameters.isEmpty() && parameters != QLatin1String("NONE")) {
+            const std::int32_t baud = parseBaudRate(parameters.section(QLatin1Char(','), 0, 0));
+            if (baud > 0)
+                bitTimeMs = std::round(1000.0 / baud * 10000.0) / 10000.0;
+        }
+    }
+
+    // Side names: the aliases, else the channel names (Monitoring) or TX and RX.
+    QString name0 = m_options.comm.ChannelAliasA;
+    QString name1 = m_options.comm.ChannelAliasB;
+    if (name0.isEmpty())
+        name0 = monitoring ? (local1 ? local1->channelName() : QString()) : QStringLiteral("TX");
+    if (name1.isEmpty())
+        name1 = monitoring ? (local2 ? local2->channelName() : QString()) : QStringLiteral("RX");
+    m_renderer.buildDirectionLabels(name0, name1);
+
+    const bool frame1 = local1 && local1->channelDataMode() == COMMODE_FRAME;
+    const bool frame2 = local2 && local2->channelDataMode() == COMMODE_FRAME;
+    frameModeSides = monitoring ? std::array<bool, 2>{frame1, frame2} : std::array<bool, 2>{frame1, frame1};
+
+    proxyChannel1 = false;
+    proxyChannel2 = false;
+    if (monitoring && local1 && local2) {
+        proxyChannel1 = local1->channelName().startsWith(QLatin1String("PROXY")) &&
+                        local2->channelType() != CHNTP_TCPSERVER;
+        proxyChannel2 = local2->channelName().startsWith(QLatin1String("PROXY")) &&
+                        local1->channelType() != CHNTP_TCPSERVER;
+    }
+
+    bool failed = false;
+    bool& externalMode = m_options.expert.ExpertExternalProcessMode;
+    if (isKavrinMode() && externalMode) {
+        MessageAnswer answer = MessageAnswer::Ok;
+        if (showMessages) {
+            MessageBoxRequest question;
+            question.text = QStringLiteral("You cannot use external process / high priority mode for Kavrin / Quorrel "
+                                           "devices. Switch Communication Driver Mode back to 'internal' and continue? ");
+            question.title = kHighPriorityTitle;
+            question.icon = MessageIcon::Warning;
+            question.buttons = MessageButtons::OkCancel;
+            question.cancelIsDefault = true;
+            question.helpContext = kHelpHighPriorityMode;
+            answer = m_window.showMessageBox(question);
+        }
+        if (answer == MessageAnswer::Ok)
+            externalMode = false;
+        else
+            failed = true;
+    }
+
+    bool ok = false;
+    if (!failed) {
+        try {
+            if (externalMode) {
+                if (startExternalChannelHost()) {
+                    m_access.getCommChannel(1)->setChannelSettings(local1 ? local1->channelSettings() : QString());
+                    m_access.getCommChannel(2)->setChannelSettings(local2 ? local2->channelSettings() : QString());
+                } else {
+                    lastCommErrorText =
+                        QStringLiteral("Could not start external high priority process. Please contact our support (") +
+                        getSupportAddress() + QStringLiteral("), or change Communication Driver Mode back to 'internal'");
+                    if (showMessages)
+                        showMessage(lastCommErrorText, MessageIcon::Critical, kHighPriorityTitle, kHelpHighPriorityMode);
+                    failed = true;
+                }
+            } else {
+                m_library.restartHiresTime();
+            }
+            if (!failed) {
+                if (monitoring) {
+                    ok = CommunicationPortInit(0, proxyChannel2, showMessages);
+                    if (ok) {
+                        ok = CommunicationPortInit(1, proxyChannel1, showMessages);
+                        if (!ok)
+                            CommunicationPortClose(0);
+                    }
+                } else {
+                    ok = CommunicationPortInit(0, false, showMessages);
+                }
+            }
+            if (m_access.externalHostMode()) {
+                if (ok) {
+                    m_access.hostLibrary()->srvSetPriority(3);
+                    setPriorities(true);
+                } else {
+                    releaseExternalChannelHost();
+                }
+            }
+        } catch (const TravinelError& e) {
+            // The channel host went away in the middle of the start.
+            lastCommErrorText = e.description();
+            if (showMessages)
+                showMessage(lastCommErrorText, MessageIcon::Critical, kHighPriorityTitle, kHelpHighPriorityMode);
+            CommunicationPortClose(0);
+            CommunicationPortClose(1);
+            releaseExternalChannelHost();
+            setPriorities(false);
+            ok = false;
+        }
+    }
+
+    if (ok) {
+        settleAfterOpening();
+        commStopped = 0;
+        const bool idle = m_scripting.scriptState() == SCRIPT_IDLE;
+        const PathOptions& paths = m_options.paths;
+        if (idle && paths.scriptName.toLower() == (paths.projectName + QStringLiteral("_auto")).toLower())
+            runScriptRequest = true;
+        if (!monitoring && idle)
+            keyboardConsoleOn = keyboardConsoleResume;
+    }
+    m_window.setBusyPointer(false);
+    refreshMainScreenStatus();
+}
+
+void CommEngine::settleAfterOpening()
+{
+    // The lines settle, then whatever the opening collected is dropped.
+    ClCommChannel* local1 = m_access.localChannel(0);
+    ClCommChannel* local2 = m_access.localChannel(1);
+    const ChannelTypeDef t1 = local1 ? local1->channelType() : CHNTP_TCPCLIENT;
+    const ChannelTypeDef t2 = local2 ? local2->channelType() : CHNTP_TCPCLIENT;
+    if (t1 == CHNTP_FTDI || t2 == CHNTP_FTDI) {
+        sleepMs(100);
+        m_access.eraseRxQueue();
+    } else if (t1 == CHNTP_COMPORT || t2 == CHNTP_COMPORT) {
+        sleepMs(25);
+        m_access.eraseRxQueue();
+    } else if (isKavrinMode()) {
+        sleepMs(50);
+    }
+}
+
+void CommEngine::setPriorities(bool high)
+{
+    // Without the right to raise it the process keeps its priority; the mode works anyway.
+    if (high == m_priorityRaised)
+        return;
+    if (high) {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        m_normalNice = errno == 0 ? nice : 0;
+        (void)setpriority(PRIO_PROCESS, 0, std::min(m_normalNice, -10));
+    } else {
+        (void)setpriority(PRIO_PROCESS, 0, m_normalNice);
+    }
+    m_priorityRaised = high;
+}
+
+bool CommEngine::CommunicationPortInit(int channelIndex, bool dontOpen, bool showErrors)
+{
+    if (channelIndex != 0 && channelIndex != 1)
+        raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("CommunicationPortInit: Illegal channel no."), kModule);
+    ClCommChannel* channel = m_access.getCommChannel(channelIndex + 1);
+    if (!channel)
+        return false;
+    const bool monitoring = !sendReceiveMode();
+    channel->setQueueID(static_cast<std::int16_t>(monitoring ? channelIndex + 1 : 2));
+    channel->setRs232_watchModemSignals(m_options.comm.CommFlowControl == 1 && !monitoring);
+    if (m_scripting.scriptState() == SCRIPT_IDLE)
+        channel->setChannelSettings(getChannelSettingsString(m_options.comm, channelIndex));
+    bool ok = channel->channelStatus() != COMSTAT_SETTINGSERROR;
+    if (ok && !dontOpen) {
+        channel->openChannel();
+        ok = channel->channelStatus() == COMSTAT_OPEN;
+    }
+    if (ok && channel->channelType() == CHNTP_COMPORT) {
+        switch (m_options.comm.CommFlowControl) {
+        case 2:
+            break;
+        case 1: {
+            bool rts = false;
+            bool dtr = false;
+            channel->rs232_getRTSDTR(rts, dtr);
+            channel->rs232_setRTSDTR(rts, dtr);
+            sleepMs(100);
+            bool cts = false, dsr = false, dcd = false, ring = false;
+            channel->rs232_readHandshakeLines(cts, dsr, dcd, ring);
+            if (cts)
+                lastLineStatus |= LINESTATUS_CTS;
+            if (dsr)
+                lastLineStatus |= LINESTATUS_DSR;
+            if (dcd)
+                lastLineStatus |= LINESTATUS_DCD;
+            if (ring)
+                lastLineStatus |= LINESTATUS_RI;
+            break;
+        }
+        default:
+            channel->rs232_setRTSDTR(true, true);
+            break;
+        }
+    }
+    if (!ok) {
+        lastCommErrorText = QStringLiteral("The communication port ") + channel->channelName() +
+                            QStringLiteral(" could not be opened. ") + channel->channelLastError();
+        if (showErrors)
+            showMessage(lastCommErrorText, MessageIcon::Critical, QString(),
+                        channel->channelLastErrNum() == commchannel::kErrAddressInUse ? kHelpAddressInUse : 0);
+    }
+    return ok;
+}
+
+void CommEngine::CommunicationPortClose(int channelIndex)
+{
+    if (channelIndex != 0 && channelIndex != 1)
+        raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("CommunicationPortClose: Illegal channel no."), kModule);
+    try {
+        if (ClCommChannel* channel = m_access.getCommChannel(channelIndex + 1))
+            channel->closeChannel();
+    } catch (const std::exception&) {
+    }
+}
+
+void CommEngine::stopCommunication()
+{
+    if (commStopped == 1)
+        return;
+    m_window.setBusyPointer(true);
+    const bool hostMode = m_access.externalHostMode();
+    if (hostMode) {
+        try {
+            m_access.hostLibrary()->srvSetPriority(0);
+        } catch (const std::exception&) {
+        }
+        setPriorities(false);
+    }
+    if (!sendReceiveMode()) {
+        CommunicationPortClose(0);
+        CommunicationPortClose(1);
+    } else {
+        if (!quitRequested) {
+            // The last bytes may leave the transmitter, for at most 0.1 s.
+            const double start = steadyMilliseconds();
+            for (;;) {
+                bool empty = true;
+                try {
+                    empty = m_access.channelTransmitBufferEmpty();
+                } catch (const std::exception&) {
+                }
+                if (empty || steadyMilliseconds() - start >= 100.0)
+                    break;
+                sleepMs(2);
+            }
+        }
+        CommunicationPortClose(0);
+    }
+    commStopped = 1;
+    try {
+        m_access.eraseRxQueue();
+    } catch (const std::exception&) {
+    }
+    if (hostMode)
+        releaseExternalChannelHost();
+    snapshotArmed = false;
+    keyboardConsoleResume = keyboardConsoleOn;
+    keyboardConsoleOn = false;
+    if (!quitRequested) {
+        resetRepeatSend();
+        refreshMainScreenStatus();
+    }
+    m_window.setBusyPointer(false);
+}
+
+bool CommEngine::startExternalChannelHost() { return m_access.startExternalChannelHost(m_hostFactory); }
+
+void CommEngine::releaseExternalChannelHost() { m_access.releaseExternalChannelHost(); }
+
+// ---- Supervision ------------------------------------------------------------------
+
+void CommEngine::superviseChannels()
+{
+    for (int number = 1; number <= 2; ++number) {
+        try {
+            ClCommChannel* channel = m_access.getCommChannel(number);
+            if (channel && channel->channelStatus() == COMSTAT_COMMERROR) {
+                m_renderer.printReport(QStringLiteral("Error on channel ") + channel->channelName() +
+                                       QStringLiteral(":") + kCrLf + channel->channelLastError());
+                channel->clearChannelErrors();
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (proxyChannel1 || proxyChannel2)
+        superviseTcpProxy();
+}
+
+void CommEngine::superviseTcpProxy()
+{
+    ClCommChannel* server = m_access.getCommChannel(proxyChannel2 ? 2 : 1);
+    ClCommChannel* client = m_access.getCommChannel(proxyChannel2 ? 1 : 2);
+    if (!server || !client)
+        return;
+    try {
+        const auto serverReady = [&] { return server->readyForTransmission(); };
+        const auto clientReady = [&] { return client->readyForTransmission(); };
+        if (client->channelStatus() != COMSTAT_CLOSED && !serverReady() && proxyClientConnected) {
+            m_renderer.printReport(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
+                                   QStringLiteral("Closing client connection to ") + client->channelName());
+            client->closeChannel();
+        }
+        if (client->channelStatus() == COMSTAT_CLOSED && serverReady()) {
+            m_renderer.printReport(QStringLiteral("Connection accepted from ") + server->server_remoteHost() + kCrLf +
+                                   QStringLiteral("Opening client connection to ") + client->channelName());
+            client->openChannel();
+        }
+        if (clientReady() && serverReady() && !proxyClientConnected) {
+            m_renderer.printReport(QStringLiteral("Client connected to ") + client->channelName());
+            proxyClientConnected = true;
+        }
+        if (!clientReady() && serverReady() && proxyClientConnected) {
+            m_renderer.printReport(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
+                                   QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
+                                   kCrLf);
+            client->closeChannel();
+            client->openChannel();
+            server->closeChannel();
+            server->openChannel();
+            proxyClientConnected = false;
+            return;
+        }
+        if (!serverReady() && proxyClientConnected)
+            proxyClientConnected = false;
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- Receive matching state -----------------------------------------------------------
+
+void CommEngine::resetReceiveMatching()
+{
+    for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {
+        record.matcher.resetCursors();
+        record.receivedData[0].clear();
+        record.receivedData[1].clear();
+    }
+}
+
+void CommEngine::resetReceiveSequences(int index, bool resetMatching, bool resetCounter)
+{
+    auto records = m_lists.receiveSequences();
+    const bool all = index < 0 || index >= static_cast<int>(records.size());
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+        if (!all && i != index)
+            continue;
+        ReceiveSequenceRecord& record = records[static_cast<size_t>(i)];
+        if (resetMatching) {
+            record.matcher.resetCursors();
+            record.receivedData[0].clear();
+            record.receivedData[1].clear();
+        }
+        if (resetCounter)
+            record.matchCount = 0;
+    }
+}
+
+// ---- Load monitor ----------------------------------------------------------------------
+
+void CommEngine::resetLoadMonitor()
+{
+    loadPassCounter = 0;
+    displayOverload = false;
+}
+
+void CommEngine::markLoadMonitorStart() { m_loadPassStart = secondsSinceMidnight(); }
+
+bool CommEngine::isReceivePassOverTime() const { return secondsSinceMidnight() - m_loadPassStart > 1.0; }
+
+void CommEngine::updateLoadMonitor()
+{
+    if (isReceivePassOverTime()) {
+        ++loadPassCounter;
+    } else if (loadPassCounter > 0) {
+        --loadPassCounter;
+    } else if (loadPassCounter < 0) {
+        loadPassCounter = 0;
+        return;
+    }
+    if (loadPassCounter > 4) {
+        displayOverload = true;
+        loadPassCounter = 0;
+    }
+}

@@ -1,0 +1,436 @@
+// The send path of the engine: preparation at each start, the send queue and its pump,
+// function characters, periodic and direct sends.
+#include "comm/commengine.h"
+
+#include "comm/mainwindowservices.h"
+#include "comm/scriptingservices.h"
+#include "comm/wildcarddialog.h"
+#include "core/sequencelists.h"
+#include "core/timing.h"
+#include "core/travinelerror.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+// Pauses up to this long are waited inside the step; longer ones across steps.
+constexpr int kLongPauseMs = 20;
+// The last part of a long pause is waited precisely inside one step.
+constexpr int kPauseFinishMs = 15;
+// Bounds of the wait for an empty transmit buffer before a function character.
+constexpr double kMinDrainPollMs = 20.0;
+constexpr double kMaxDrainPollMs = 1000.0;
+
+bool writeChecksum(const ClChecksumCalc& calc, ClSequence& sequence)
+{
+    // A checksum that cannot be computed counts as none.
+    try {
+        return calc.calcFromSpec(sequence, true);
+    } catch (const TravinelError&) {
+        return false;
+    }
+}
+
+void sleepMicroseconds(long us)
+{
+    timespec ts{0, us * 1000};
+    nanosleep(&ts, nullptr);
+}
+} // namespace
+
+// ---- Preparation ------------------------------------------------------------------------
+
+void CommEngine::prepareSendSequences()
+{
+    for (SendSequenceRecord& record : m_lists.sendSequences()) {
+        record.checksumCalc.setChecksumSpec(record.checksumSpec);
+        if (record.sequence.containsWildcards()) {
+            record.hasWildcards = true;
+            continue;
+        }
+        record.preparedSequence = record.sequence;
+        if (record.checksumCalc.valid())
+            writeChecksum(record.checksumCalc, record.preparedSequence);
+        record.hasFunctionCharacters = record.preparedSequence.containsFunctionCharacters();
+        record.hasWildcards = false;
+    }
+}
+
+void CommEngine::prepareReceiveSequences()
+{
+    modemDetectionUsed = false;
+    breakDetectionUsed = false;
+    for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {
+        record.checksumCalc.setChecksumSpec(record.checksumSpec);
+        record.matcher = record.sequence;
+        if (record.checksumCalc.valid()) {
+            // Matching must not depend on the checksum's value: the matcher checks it
+            // after a match.
+            const int size = record.matcher.size();
+            const int start = record.checksumCalc.resultStart();
+            const int s = start >= 0 ? start : size + start;
+            const int e = std::min(s + record.checksumCalc.resultSize() - 1, size - 1);
+            for (int k = std::max(s, 0); k <= e; ++k)
+                record.matcher.setCharacter(k, SEQ_WILDCARD);
+        }
+        record.matcher.setNumOfCursors(2);
+        record.lastCharTime = {kNoLastCharTime, kNoLastCharTime};
+        record.hasFunctionCharacters = record.matcher.containsFunctionCharacters();
+        record.commentHasPlaceholders = record.comment.contains(QLatin1String("%_"));
+        if (!modemDetectionUsed)
+            modemDetectionUsed = record.matcher.containsThisCharacter(SEQ_MODEMLINE);
+        if (!breakDetectionUsed)
+            breakDetectionUsed = record.matcher.containsThisCharacter(SEQ_BREAK);
+    }
+    resetReceiveSequences(-1, true, true);
+    commentRingRead = 0;
+    commentRingWrite = 0;
+}
+
+// ---- Queueing -------------------------------------------------------------------------------
+
+void CommEngine::sendSequenceFromList(int index, int buttonState)
+{
+    if (index < 0 || index >= m_lists.sendSeqCount())
+        return;
+    if (commStopped != 0)
+        startCommunication(true);
+    bool possible = sendReceiveMode() && commStopped == 0;
+    SendSequenceRecord& record = m_lists.sendSequence(index);
+    if (possible && record.hasWildcards && record.periodicActive == 0) {
+        const ClSequence original = record.sequence;
+        ClSequence expanded;
+        if (m_wildcardDialog.askWildcardValues(original, expanded)) {
+            record.preparedSequence = expanded;
+            record.hasFunctionCharacters = record.preparedSequence.containsFunctionCharacters();
+            if (record.checksumCalc.valid())
+                writeChecksum(record.checksumCalc, record.preparedSequence);
+        } else {
+            possible = false;
+        }
+    }
+    if (possible) {
+        if (buttonState == SENDBUTTON_PERIODIC_PRESSED) {
+            record.periodicActive = 1;
+            record.periodicStartTime = m_access.getTimeOfDayMs();
+        } else if (buttonState == SENDBUTTON_PERIODIC_RELEASED) {
+            record.periodicActive = 0;
+        }
+        if (buttonState == SENDBUTTON_ONCE || buttonState == SENDBUTTON_PERIODIC_PRESSED)
+            queueSendSequence(index);
+    } else {
+        record.periodicActive = 0;
+        rewriteSendRow(index);
+    }
+}
+
+void CommEngine::rewriteSendRow(int index)
+{
+    const SendSequenceRecord& record = m_lists.sendSequence(index);
+    m_window.ModifyAction(index, record.name,
+                          record.sequence.getSeqRepresentation(m_options.textSetup.sequenceDisplayMode, true),
+                          record.repeat > 0 ? QStringLiteral("R") : QString());
+}
+
+void CommEngine::resetRepeatSend()
+{
+    for (int i = 0; i < m_lists.sendSeqCount(); ++i) {
+        SendSequenceRecord& record = m_lists.sendSequence(i);
+        if (record.periodicActive != 0) {
+            record.periodicActive = 0;
+            rewriteSendRow(i);
+        }
+    }
+}
+
+void CommEngine::queueSendSequence(int index, const ClSequence* sequence)
+{
+    if (SendQueue.queueFull()) {
+        SendQueue.reset();
+        m_renderer.printReport(QStringLiteral("Send sequence queue overflow. Check communication settings and your "
+                                              "receive sequence 'answer' definitions.") +
+                               kCrLf);
+        return;
+    }
+    ClSequence& slot = SendQueue.seqData(true);
+    bool functionCharacters = false;
+    if (index < 0) {
+        if (sequence) {
+            slot.copyFrom(*sequence);
+            functionCharacters = sequence->containsFunctionCharacters();
+        } else {
+            slot.clear();
+        }
+        SendQueue.setSeqIndex(true, -1);
+    } else {
+        // An index that names no Send Sequence queues nothing to send.
+        if (index < m_lists.sendSeqCount()) {
+            const SendSequenceRecord& record = m_lists.sendSequence(index);
+            slot.copyFrom(record.preparedSequence);
+            functionCharacters = record.hasFunctionCharacters;
+        } else {
+            slot.clear();
+        }
+        SendQueue.setSeqIndex(true, static_cast<qint16>(index));
+    }
+    SendQueue.setSeqTag(true, functionCharacters ? SENDTAG_FUNCTION_CHARACTERS : 0);
+    if (functionCharacters) {
+        slot.setNumOfCursors(1);
+        slot.setCursors(0, 0);
+    }
+    SendQueue.addToQueue();
+}
+
+// ---- The pump ---------------------------------------------------------------------------------
+
+void CommEngine::processSendQueue()
+{
+    if (!sendReceiveMode() || commStopped != 0)
+        return;
+    if (parityRestorePending) {
+        if (!m_access.channelTransmitBufferEmpty())
+            return;
+        waitForTransmitterDrain();
+        m_access.channelSwitchParity(-1);
+        parityRestorePending = false;
+    }
+    if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
+        !m_scripting.dataTransferActive())
+        return;
+    if (runScriptRequest)
+        return;
+    while (sendNextQueuedSequence()) {
+    }
+}
+
+bool CommEngine::sendNextQueuedSequence()
+{
+    if (SendQueue.queueEmpty() || !m_access.channelTransmitBufferEmpty())
+        return false;
+    ClSequence& head = SendQueue.seqData(false);
+    if (head.size() == 0) {
+        SendQueue.removeFromQueue();
+        return true;
+    }
+    if (parityRestorePending) {
+        waitForTransmitterDrain();
+        m_access.channelSwitchParity(-1);
+        parityRestorePending = false;
+    }
+    const bool sent = (SendQueue.seqTag(false) & SENDTAG_FUNCTION_CHARACTERS) ? transmitSequenceWithFunctionChars(head)
+                                                                               : transmitPlainSequence(head);
+    if (sent) {
+        SendQueue.removeFromQueue();
+        ClLineBreakDetector& lineBreak = m_renderer.lineBreakDetector();
+        if (lineBreak.lineBreakPending() && contentFilterShowsTx()) {
+            lineBreak.reset();
+            m_renderer.appendRenderLineBreak();
+        }
+        commActivity[0] = true;
+    }
+    return sent;
+}
+
+// ---- Transmission -------------------------------------------------------------------------------
+
+bool CommEngine::transmitCodes(int channelIndex, const ClSequence& sequence, int first, int last)
+{
+    // The channel takes an array that ends with the -1 end mark.
+    const qsizetype n = sequence.size() + 1;
+    m_txCodes.resize(n);
+    std::copy(sequence.constData(), sequence.constData() + n, m_txCodes.begin());
+    return m_access.transmitOnChannel(channelIndex, m_txCodes, first, last);
+}
+
+void CommEngine::renderSentCodes(const ClSequence& sequence, int first, int last, bool forceHeader)
+{
+    // The time of the hand-over, read by the hand-over itself.
+    m_access.updateHiresTime(true);
+    m_renderer.printDataHeader(0, forceHeader, m_access.currentDateTime(), m_access.currentMilliseconds());
+    m_renderer.printAndLogIntCommData(
+        0, false, std::span<const qint16>(sequence.constData(), static_cast<size_t>(sequence.size()) + 1), first, last);
+}
+
+bool CommEngine::transmitPlainSequence(ClSequence& sequence)
+{
+    const int last = sequence.size() - 1;
+    const bool handed = transmitCodes(0, sequence, 0, last);
+    if (handed) {
+        if (contentFilterShowsTx())
+            renderSentCodes(sequence, 0, last, true);
+        // Sent data restart the matching whatever the display shows.
+        if (m_tweaks.FrameBasedMatching)
+            resetReceiveMatching();
+    }
+    return handed;
+}
+
+void CommEngine::preciseWaitMs(double milliseconds)
+{
+    // A remaining time that already ran out waits nothing.
+    if (milliseconds > 0)
+        m_preciseWait(milliseconds);
+}
+
+void CommEngine::waitForTransmitterDrain()
+{
+    if (bitTimeMs > 0)
+        preciseWaitMs(11.0 * bitTimeMs * (m_tweaks.TimingTxFifoSize + 1));
+}
+
+bool CommEngine::waitForEmptyTransmitBuffer()
+{
+    // Normally the data just handed over drain at the line's speed and the function
+    // character follows at once; a buffer held back (flow control) gives the step back.
+    const double expected = bitTimeMs > 0 ? 11.0 * bitTimeMs * m_lastPieceCodes : 0.0;
+    const double limit = std::clamp(expected + kMinDrainPollMs, kMinDrainPollMs, kMaxDrainPollMs);
+    const double start = steadyMilliseconds();
+    while (!m_access.channelTransmitBufferEmpty()) {
+        if (steadyMilliseconds() - start >= limit)
+            return false;
+        sleepMicroseconds(200);
+    }
+    return true;
+}
+
+bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
+{
+    const int size = sequence.size();
+    if (sequence.numOfCursors() < 1)
+        sequence.setNumOfCursors(1);
+    do {
+        if (pendingPauseStart < kNoPendingPause) {
+            if (m_access.getElapsedMs(pendingPauseStart) < pendingPauseLength - kPauseFinishMs)
+                return false;
+            preciseWaitMs(pendingPauseLength - m_access.getElapsedMs(pendingPauseStart));
+            waitForTransmitterDrain();
+            pendingPauseStart = kNoPendingPause;
+        }
+        const int p = sequence.Cursors(0);
+        if (p >= size)
+            break;
+        const int c = sequence.getCharacter(p);
+        if (c < 0) {
+            if (!waitForEmptyTransmitBuffer())
+                return false;
+            m_lastPieceCodes = 0;
+            if (p == 0) {
+                if (contentFilterShowsTx()) {
+                    m_access.updateHiresTime(false);
+                    m_renderer.printDataHeader(0, true, m_access.currentDateTime(), m_access.currentMilliseconds());
+                }
+                if (m_tweaks.FrameBasedMatching)
+                    resetReceiveMatching();
+            }
+            const bool hasParameter = p + 1 < size;
+            int next = p + 1;
+            switch (c) {
+            case SEQ_PAUSE:
+                if (hasParameter) {
+                    const int n = std::max<int>(sequence.getCharacter(p + 1), 0);
+                    pendingPauseLength = n * 10;
+                    if (pendingPauseLength > kLongPauseMs) {
+                        pendingPauseStart = m_access.getTimeOfDayMs();
+                    } else {
+                        preciseWaitMs(pendingPauseLength);
+                        waitForTransmitterDrain();
+                    }
+                    next = p + 2;
+                }
+                break;
+            case SEQ_BREAK:
+                if (bitTimeMs > 0) {
+                    waitForTransmitterDrain();
+                    m_access.channelSetBreak(true);
+                    preciseWaitMs(m_tweaks.TimingBreakBitLength * bitTimeMs);
+                    m_access.channelSetBreak(false);
+                }
+                break;
+            case SEQ_MODEMLINE:
+                if (hasParameter) {
+                    const int h = sequence.getCharacter(p + 1);
+                    waitForTransmitterDrain();
+                    const int flow = m_options.comm.CommFlowControl;
+                    if (flow == 0 || flow == 1 || flow == 3)
+                        m_access.channelSetRtsDtr((h & 1) != 0, (h & 2) != 0);
+                    const int q = (h / 16) & 7;
+                    if (q >= 1 && q <= 5) {
+                        m_access.channelSwitchParity(q - 1);
+                        parityRestorePending = true;
+                    }
+                    next = p + 2;
+                }
+                break;
+            default:
+                break;
+            }
+            sequence.setCursors(0, next);
+        } else {
+            int f = sequence.findNextFunctionCharacterPosition(p + 1);
+            if (f < 0)
+                f = size;
+            if (transmitCodes(0, sequence, p, f - 1)) {
+                if (contentFilterShowsTx())
+                    renderSentCodes(sequence, p, f - 1, p == 0);
+                if (m_tweaks.FrameBasedMatching)
+                    resetReceiveMatching();
+                m_lastPieceCodes = f - p;
+                sequence.setCursors(0, f);
+            } else {
+                // Not taken (the transmit queue is full): the same piece again at a
+                // later step, after the transmitter drained.
+                pendingPauseStart = m_access.getTimeOfDayMs();
+                pendingPauseLength = 0;
+            }
+        }
+    } while (sequence.Cursors(0) < size && pendingPauseStart >= kNoPendingPause);
+    return sequence.Cursors(0) >= size;
+}
+
+// ---- Periodic and direct sends -------------------------------------------------------------------
+
+void CommEngine::processPeriodicSends()
+{
+    if (commStopped != 0 || !sendReceiveMode() || !m_access.channelReadyForTransmission())
+        return;
+    bool clockRead = false;
+    for (int i = 0; i < m_lists.sendSeqCount(); ++i) {
+        SendSequenceRecord& record = m_lists.sendSequence(i);
+        if (record.periodicActive == 0)
+            continue;
+        if (m_access.getElapsedMs(record.periodicStartTime, clockRead) >= record.repeatIntervalMs) {
+            record.periodicStartTime = m_access.currentMsOfDay();
+            queueSendSequence(i);
+        }
+        clockRead = true;
+    }
+}
+
+void CommEngine::transmitSequenceDirect(const ClSequence& sequence)
+{
+    if (commStopped != 0 || !sendReceiveMode())
+        return;
+    const int last = sequence.size() - 1;
+    if (!transmitCodes(0, sequence, 0, last))
+        return;
+    if (contentFilterShowsTx())
+        renderSentCodes(sequence, 0, last, false);
+    if (m_tweaks.FrameBasedMatching)
+        resetReceiveMatching();
+    commActivity[0] = true;
+}
+
+bool CommEngine::directSendSequence(int channelIndex, const ClSequence& sequence)
+{
+    const bool handed = transmitCodes(channelIndex, sequence, 0, sequence.size() - 1);
+    if (handed && (channelIndex == 0 || channelIndex == 1))
+        commActivity[static_cast<size_t>(1 - channelIndex)] = true;
+    return handed;
+}
+
+void CommEngine::setRtsDtrManual(bool rts, bool dtr)
+{
+    if (m_options.comm.CommFlowControl == 1 && sendReceiveMode())
+        m_access.channelSetRtsDtr(rts, dtr);
+}

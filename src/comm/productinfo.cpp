@@ -1,0 +1,101 @@
+#include "comm/productinfo.h"
+
+#include "buildconfig.h"
+#include "comm/mainwindowservices.h"
+#include "core/desktopservices.h"
+#include "core/internalerror.h"
+#include "core/pathutil.h"
+#include "core/process.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+void informationBox(MainWindowServices& window, const QString& text, const QString& title = QString())
+{
+    window.showMessageBox({text, title, MessageIcon::Information, MessageButtons::Ok, false, 0});
+}
+} // namespace
+
+QString getProductName() { return QStringLiteral("Travinel Studio"); }
+
+QString getVersionText()
+{
+    return QStringLiteral("V%1.%2.%3").arg(TRAVINEL_VERSION_MAJOR).arg(TRAVINEL_VERSION_MINOR).arg(TRAVINEL_VERSION_PATCH);
+}
+
+QString getApplicationTitle()
+{
+    return getProductName() + QStringLiteral(" V%1.%2").arg(TRAVINEL_VERSION_MAJOR).arg(TRAVINEL_VERSION_MINOR);
+}
+
+QString getFullProductTitle() { return getProductName() + QLatin1Char(' ') + getVersionText(); }
+
+QString getSupportAddress() { return QStringLiteral(TRAVINEL_SUPPORT_EMAIL); }
+
+QString getCommWindowFontName(const TextSetupOptions& textSetup)
+{
+    return textSetup.plainTextDisplay == 1 && textSetup.DispFontSize >= 10 ? QStringLiteral("Courier")
+                                                                            : QStringLiteral("Consolas");
+}
+
+QString getDefaultHelpFile() { return getAppPath() + QStringLiteral("help"); }
+
+void showHelp(MainWindowServices& window, const QString& programHelpFile, int command, int contextId,
+              const QString& helpFile)
+{
+    const QString file = helpFile.isEmpty() ? programHelpFile : helpFile;
+    if (file.isEmpty()) {
+        informationBox(window, QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."));
+        return;
+    }
+    if (command != HH_HELP_CONTEXT)
+        return;
+    const QString page = QDir(file).filePath(QString::number(contextId) + QStringLiteral(".html"));
+    if (!QFileInfo(page).isFile()) {
+        informationBox(window,
+                       QStringLiteral("Missing to Help Topic No.") + QString::number(contextId) + kCrLf +
+                           QStringLiteral("Please inform our support at ") + getSupportAddress() +
+                           QStringLiteral(" about the missing information.") + kCrLf +
+                           QStringLiteral("Please let us know where exactly you called the Help function. Thank you!"),
+                       window.windowCaption());
+        return;
+    }
+    if (!desktopServices().openUrl(QUrl::fromLocalFile(page).toString()))
+        informationBox(window, QStringLiteral("The help page ") + page + QStringLiteral(" could not be opened."));
+}
+
+QString getConfigurationReport(bool withOptions, const std::function<QString()>& saveOptionsToXml)
+{
+    QString report = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf;
+    QString system;
+    try {
+        system = getWindowsVersionText();
+    } catch (...) {
+    }
+    report += QStringLiteral("Windows OS: ") + system + kCrLf;
+    if (withOptions) {
+        QString xml;
+        try {
+            if (saveOptionsToXml)
+                xml = saveOptionsToXml();
+        } catch (...) {
+        }
+        report += QStringLiteral("Travinel User Options") + kCrLf + xml + kCrLf;
+    }
+    return report;
+}
+
+void sendSupportEmail(const std::function<QString()>& saveOptionsToXml)
+{
+    clearClipboard();
+    setClipboardText(QStringLiteral("My Travinel configuration is:") + getConfigurationReport(true, saveOptionsToXml),
+                     CF_PLAINTEXT);
+    openMailClient(getSupportAddress(), QStringLiteral("Travinel Technical Support"),
+                   QStringLiteral("You can paste your current Travinel user settings by pressing Ctrl + V. Thank you! "
+                                  "The Travinel Team.") +
+                       kCrLf + kCrLf + getConfigurationReport(false, saveOptionsToXml));
+}

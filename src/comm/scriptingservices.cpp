@@ -1,0 +1,14 @@
+#include "comm/scriptingservices.h"
+
+#include "comm/mainwindowservices.h"
+
+QString HeadlessScripting::noEngineMessage()
+{
+    return QStringLiteral("The script cannot run: this program has no script engine.");
+}
+
+bool HeadlessScripting::runScript()
+{
+    m_window.showMessageBox({noEngineMessage(), QString(), MessageIcon::Critical, MessageButtons::Ok, false, 0});
+    return false;
+}

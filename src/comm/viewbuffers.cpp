@@ -1,0 +1,163 @@
+#include "comm/viewbuffers.h"
+
+#include "comm/loggingservices.h"
+#include "comm/scriptingservices.h"
+
+namespace {
+
+void preallocate(QString& buffer, int size)
+{
+    if (buffer.size() < size)
+        buffer = QString(size, QLatin1Char(' '));
+}
+
+// Removes the oldest characters of buffer[0..used) so that `keep` stay; returns how
+// many went. keep below 0 counts as 0; at most kFreeAfterTrim left means empty.
+int trimmed(QString& buffer, QString* sideCodes, int& used, int keep)
+{
+    keep = std::max(keep, 0);
+    if (used <= keep)
+        return 0;
+    const int stay = keep <= ViewBuffers::kFreeAfterTrim ? 0 : keep - ViewBuffers::kFreeAfterTrim;
+    const int removed = used - stay;
+    QChar* data = buffer.data();
+    std::copy(data + removed, data + used, data);
+    if (sideCodes && sideCodes->size() >= used) {
+        QChar* codes = sideCodes->data();
+        std::copy(codes + removed, codes + used, codes);
+    }
+    used = stay;
+    return removed;
+}
+
+// Writes text behind the used part; a text longer than the buffer keeps its newest part.
+void writeAt(QString& buffer, int& used, const QString& text, int room)
+{
+    const int n = static_cast<int>(text.size());
+    const int skip = std::max(0, n - room);
+    if (buffer.size() < used + n - skip)
+        buffer.resize(used + n - skip, QLatin1Char(' '));
+    std::copy(text.constData() + skip, text.constData() + n, buffer.data() + used);
+    used += n - skip;
+}
+
+} // namespace
+
+ViewBuffers::ViewBuffers(const UserOptions& options, LoggingServices& logging, ScriptingServices& scripting,
+                         const bool& snapshotArmed, const bool& snapshotTriggered)
+    : m_options(options), m_logging(logging), m_scripting(scripting), m_snapshotArmed(snapshotArmed),
+      m_snapshotTriggered(snapshotTriggered)
+{
+    initCommWindowBuffers();
+    initScriptCommBuffers();
+}
+
+int ViewBuffers::capacity() const { return m_snapshotArmed && !m_snapshotTriggered ? kSnapshotCapacity : kCapacity; }
+
+void ViewBuffers::initCommWindowBuffers()
+{
+    for (int v = 0; v < kViewCount; ++v) {
+        preallocate(m_screenBuffers[static_cast<size_t>(v)], kCapacity);
+        preallocate(m_screenSideCodes[static_cast<size_t>(v)], kCapacity);
+        m_screenLengths[static_cast<size_t>(v)] = 0;
+    }
+}
+
+void ViewBuffers::initScriptCommBuffers()
+{
+    for (int v = 0; v < kViewCount; ++v) {
+        preallocate(m_scriptBuffers[static_cast<size_t>(v)], kCapacity);
+        m_scriptLengths[static_cast<size_t>(v)] = 0;
+    }
+}
+
+void ViewBuffers::outputToView(int view, bool markRequest, int style, const QString& text)
+{
+    if (view < 0 || view >= kViewCount)
+        return;
+    if (m_options.textSetup.CommDisplayModeEnabled[static_cast<size_t>(view)])
+        appendToScreenBuffer(view, markRequest, style, text);
+    if (m_scripting.scriptState() != SCRIPT_IDLE)
+        appendToScriptBuffer(view, text);
+    m_logging.writeToLogFile(view, style, text);
+}
+
+void ViewBuffers::appendToScreenBuffer(int view, bool markRequest, int style, const QString& text)
+{
+    if (m_logging.loggingState() == LOGGING_ON && m_logging.logDisablesCommWindow())
+        return;
+    const auto v = static_cast<size_t>(view);
+    const int n = static_cast<int>(text.size());
+    const int c = capacity();
+    trimScreenBuffer(view, c - n);
+    const int before = m_screenLengths[v];
+    int used = before;
+    writeAt(m_screenBuffers[v], used, text, c);
+    if (colorMode()) {
+        QString& codes = m_screenSideCodes[v];
+        if (codes.size() < used)
+            codes.resize(used, QLatin1Char(' '));
+        std::fill(codes.data() + before, codes.data() + used, QChar(u'0' + style));
+    }
+    m_screenLengths[v] = used;
+    if (markRequest) {
+        viewMarks[v].start = used - 1;
+        viewMarks[v].length = 1;
+    }
+}
+
+void ViewBuffers::appendToScriptBuffer(int view, const QString& text)
+{
+    const auto v = static_cast<size_t>(view);
+    const int c = capacity();
+    trimScriptBuffer(view, c - static_cast<int>(text.size()));
+    writeAt(m_scriptBuffers[v], m_scriptLengths[v], text, c);
+}
+
+void ViewBuffers::trimScreenBuffer(int view, int keep)
+{
+    const auto v = static_cast<size_t>(view);
+    const int removed = trimmed(m_screenBuffers[v], colorMode() ? &m_screenSideCodes[v] : nullptr,
+                                m_screenLengths[v], keep);
+    if (removed > 0)
+        shiftViewHighlight(view, removed);
+}
+
+void ViewBuffers::trimScriptBuffer(int view, int keep)
+{
+    const auto v = static_cast<size_t>(view);
+    trimmed(m_scriptBuffers[v], nullptr, m_scriptLengths[v], keep);
+}
+
+void ViewBuffers::shiftViewHighlight(int view, int removed)
+{
+    ViewMark& mark = viewMarks[static_cast<size_t>(view)];
+    if (mark.start > 0)
+        mark.start -= removed;
+    if (mark.start < 0) {
+        mark.start = 0;
+        mark.length = 0;
+    }
+}
+
+bool ViewBuffers::takeScreenBuffer(int view, QString& text, QString& sideCodes)
+{
+    if (view < 0 || view >= kViewCount)
+        return false;
+    const auto v = static_cast<size_t>(view);
+    const int used = m_screenLengths[v];
+    text = m_screenBuffers[v].left(used);
+    sideCodes = colorMode() ? m_screenSideCodes[v].left(used) : QString();
+    m_screenLengths[v] = 0;
+    return used > 0;
+}
+
+QString ViewBuffers::takeScriptCommWindowData(int view)
+{
+    if (view < 0 || view >= kViewCount)
+        return {};
+    const auto v = static_cast<size_t>(view);
+    const QString text = m_scriptBuffers[v].left(m_scriptLengths[v]);
+    m_scriptLengths[v] = 0;
+    return text;
+}

@@ -1,0 +1,420 @@
+#include "enginetestutil.h"
+
+#include "core/timing.h"
+#include "core/travinelerror.h"
+#include "platform/helperlib/trvfctlb.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+TEST(MainLoopStep, SkipProcessingOnlyPumpsAndRunsThePendingCommand)
+{
+    EngineFixture f;
+    f.engine->startCommunication(false);
+    const ClSequence sequence = hexSequence(QStringLiteral("41"));
+    f.engine->queueSendSequence(-1, &sequence);
+    int commands = 0;
+    f.window.pendingCommand = [&] { ++commands; };
+    f.engine->processIdleCycle(true, true);
+    EXPECT_EQ(commands, 1);
+    EXPECT_TRUE(f.channel(1).sent.isEmpty());
+    f.engine->processIdleCycle(false, false);
+    EXPECT_EQ(f.channel(1).allSent(), QByteArray("A"));
+}
+
+TEST(MainLoopStep, QuitRequestedLeavesThePendingCommand)
+{
+    EngineFixture f;
+    f.engine->startCommunication(false);
+    const ClSequence sequence = hexSequence(QStringLiteral("41"));
+    f.engine->queueSendSequence(-1, &sequence);
+    int commands = 0;
+    f.window.pendingCommand = [&] { ++commands; };
+    f.engine->quitRequested = true;
+    f.engine->processIdleCycle(false, true);
+    f.engine->processIdleCycle(true, true);
+    EXPECT_EQ(commands, 0);
+    EXPECT_TRUE(f.channel(1).sent.isEmpty());
+}
+
+TEST(MainLoopStep, IdleStepsSleepAboutAMillisecond)
+{
+    EngineFixture f;
+    for (bool running : {false, true}) {
+        if (running)
+            f.engine->startCommunication(false);
+        const double start = steadyMilliseconds();
+        for (int i = 0; i < 50; ++i)
+            f.engine->processIdleCycle(false, true);
+        const double perStep = (steadyMilliseconds() - start) / 50;
+        // At least the 1 ms sleep; far below anything a user would notice.
+        EXPECT_GE(perStep, 0.9) << running;
+        EXPECT_LT(perStep, 20.0) << running;
+    }
+}
+
+TEST(MainLoopStep, ReceivedRecordsAreShownOnTheReceiveSide)
+{
+    EngineFixture f;
+    f.engine->startCommunication(false);
+    const std::uint8_t bytes[] = {'O', 'K', 13, 10};
+    ASSERT_EQ(libRXQueueWriteBytes(bytes, 4, 2), 1);
+    f.runSteps(200, [&] { return f.engine->commActivity[1]; });
+    EXPECT_TRUE(f.engine->commActivity[1]);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d \\[RX\\] - 4F 4B 0D 0A $"))
+                    .match(f.windowText(1))
+                    .hasMatch())
+        << f.windowText(1).toStdString();
+    EXPECT_TRUE(f.windowText(0).endsWith(QStringLiteral("[RX] - OK<CR><LF>\r\n")));
+}
+
+TEST(MainLoopStep, ReceiveQueueOverflowIsReportedAndDropped)
+{
+    EngineFixture f;
+    f.engine->startCommunication(false);
+    const std::uint8_t byte = 1;
+    while (libRXQueueWriteBytes(&byte, 1, 2) == 1) {
+    }
+    ASSERT_EQ(libRXQueueStatus(), 2);
+    EXPECT_FALSE(f.engine->processReceivedData());
+    EXPECT_TRUE(f.engine->displayOverload);
+    EXPECT_TRUE(f.windowText(0).contains(QStringLiteral("TRAVINEL reports: Input data queue overflow on 127.0.0.1:5000") +
+                                         kCrLf + QStringLiteral("Travinel/PC is too slow, some packets have been dropped.") +
+                                         kCrLf));
+    EXPECT_EQ(libRXQueueStatus(), 0);
+}
+
+TEST(MainLoop, RunsRequestedScriptsAndEndsOnTheCloseRequest)
+{
+    EngineFixture f;
+    int passes = 0;
+    f.window.closeRequest = [&] { return ++passes > 20; };
+    f.engine->runScriptRequest = true;
+    f.window.MainLoop();
+    EXPECT_EQ(f.scripting.runs, 1);
+    EXPECT_FALSE(f.engine->runScriptRequest);
+    EXPECT_TRUE(f.engine->quitRequested);
+    EXPECT_GT(passes, 20);
+}
+
+TEST(MainLoop, DoesNotRunWhenQuitIsAlreadyRequested)
+{
+    EngineFixture f;
+    f.engine->quitRequested = true;
+    f.engine->runScriptRequest = true;
+    f.window.MainLoop();
+    EXPECT_EQ(f.scripting.runs, 0);
+    EXPECT_FALSE(f.window.loopRunning);
+}
+
+TEST(Supervision, ChannelErrorIsReportedOnceAndCleared)
+{
+    EngineFixture f;
+    f.options.comm.CommChannelA = QStringLiteral("COM1");
+    f.applySettings();
+    f.engine->startCommunication(false);
+    RecordingChannel& ch1 = f.channel(1);
+    ch1.queueResult = 2; // the transmission fails
+    const ClSequence sequence = hexSequence(QStringLiteral("41"));
+    f.engine->queueSendSequence(-1, &sequence);
+    f.engine->processSendQueue();
+    ASSERT_EQ(ch1.channelStatus(), COMSTAT_COMMERROR);
+    const QString error = ch1.channelLastError();
+    f.engine->superviseChannels();
+    EXPECT_EQ(ch1.channelStatus(), COMSTAT_OPEN);
+    EXPECT_EQ(f.engine->commStopped, 0);
+    const QString text = f.windowText(0);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("TRAVINEL reports: Error on channel COM1:") + kCrLf + error +
+                              QLatin1Char(' ')))
+        << text.toStdString();
+    f.engine->superviseChannels();
+    EXPECT_EQ(f.windowText(0).count(QStringLiteral("Error on channel")), 1);
+}
+
+class ProxySupervision : public ::testing::Test {
+protected:
+    ProxySupervision()
+    {
+        f.options.comm.CommType = 1;
+        f.options.comm.CommChannelA = QStringLiteral("PROXY:5000");
+        f.options.comm.CommChannelB = QStringLiteral("127.0.0.1:6000");
+        f.applySettings();
+        server().networkReady = false;
+        client().networkReady = false;
+        f.engine->startCommunication(false);
+    }
+    RecordingChannel& server() { return f.channel(1); }
+    RecordingChannel& client() { return f.channel(2); }
+    int reports(const QString& text) { return static_cast<int>(f.windowText(0).count(text)); }
+    EngineFixture f;
+};
+
+TEST_F(ProxySupervision, ClientSideFollowsThePeers)
+{
+    ASSERT_EQ(f.engine->commStopped, 0);
+    EXPECT_TRUE(f.engine->proxyChannel1);
+    EXPECT_FALSE(f.engine->proxyChannel2);
+    EXPECT_TRUE(server().IsOpen());
+    EXPECT_FALSE(client().IsOpen());
+    // No peer yet: the receive pass does not even read.
+    EXPECT_TRUE(f.engine->processReceivedData());
+
+    server().networkReady = true; // a peer arrived
+    f.engine->superviseChannels();
+    EXPECT_TRUE(client().IsOpen());
+    EXPECT_EQ(reports(QStringLiteral("Connection accepted from 127.0.0.1:40000") + kCrLf +
+                      QStringLiteral("Opening client connection to 127.0.0.1:6000")),
+              1);
+    EXPECT_FALSE(f.engine->proxyClientConnected);
+
+    client().networkReady = true;
+    f.engine->superviseChannels();
+    EXPECT_TRUE(f.engine->proxyClientConnected);
+    EXPECT_EQ(reports(QStringLiteral("Client connected to 127.0.0.1:6000")), 1);
+    f.engine->superviseChannels();
+    EXPECT_EQ(reports(QStringLiteral("Client connected to 127.0.0.1:6000")), 1);
+
+    server().networkReady = false; // the peer left
+    f.engine->superviseChannels();
+    EXPECT_FALSE(client().IsOpen());
+    EXPECT_FALSE(f.engine->proxyClientConnected);
+    EXPECT_EQ(reports(QStringLiteral("Server connection closed by 127.0.0.1:40000") + kCrLf +
+                      QStringLiteral("Closing client connection to 127.0.0.1:6000")),
+              1);
+}
+
+TEST_F(ProxySupervision, ClosedClientSideRestartsBothSides)
+{
+    server().networkReady = true;
+    f.engine->superviseChannels();
+    client().networkReady = true;
+    f.engine->superviseChannels();
+    ASSERT_TRUE(f.engine->proxyClientConnected);
+    const int serverOpens = server().opens;
+    const int clientOpens = client().opens;
+
+    client().networkReady = false; // its server closed the connection
+    f.engine->superviseChannels();
+    EXPECT_EQ(reports(QStringLiteral("Client connected closed by 127.0.0.1:6000") + kCrLf +
+                      QStringLiteral("Closing server connection from 127.0.0.1:40000") + kCrLf),
+              1);
+    EXPECT_EQ(server().opens, serverOpens + 1);
+    EXPECT_EQ(client().opens, clientOpens + 1);
+    EXPECT_TRUE(server().IsOpen());
+    EXPECT_TRUE(client().IsOpen());
+    EXPECT_FALSE(f.engine->proxyClientConnected);
+}
+
+TEST(Supervision, NoProxyWhenBothAreServers)
+{
+    EngineFixture f;
+    f.options.comm.CommType = 1;
+    f.options.comm.CommChannelA = QStringLiteral("PROXY:5000");
+    f.options.comm.CommChannelB = QStringLiteral("SERVER:5001");
+    f.applySettings();
+    f.engine->startCommunication(false);
+    EXPECT_FALSE(f.engine->proxyChannel1);
+    EXPECT_FALSE(f.engine->proxyChannel2);
+    EXPECT_TRUE(f.channel(2).IsOpen());
+}
+
+TEST(LoadMonitor, CountsSlowPassesAndSignalsOverload)
+{
+    EngineFixture f;
+    CommEngine& e = *f.engine;
+    // Quick passes never go below 0; a negative count forgives slow passes until the
+    // first quick one.
+    e.markLoadMonitorStart();
+    e.updateLoadMonitor();
+    EXPECT_EQ(e.loadPassCounter, 0);
+    e.loadPassCounter = -4;
+    e.updateLoadMonitor();
+    EXPECT_EQ(e.loadPassCounter, 0);
+    e.loadPassCounter = 4;
+    e.updateLoadMonitor();
+    EXPECT_EQ(e.loadPassCounter, 3);
+    EXPECT_FALSE(e.displayOverload);
+    e.loadPassCounter = 5; // as if the fifth slow pass had just been counted
+    e.updateLoadMonitor();
+    EXPECT_EQ(e.loadPassCounter, 4);
+    e.resetLoadMonitor();
+    EXPECT_EQ(e.loadPassCounter, 0);
+    EXPECT_FALSE(e.displayOverload);
+}
+
+// ---- The channel host, reached through its client objects ---------------------------
+
+class FakeHostChannel : public ClCommChannelSrv {
+public:
+    explicit FakeHostChannel(QStringList& log) : m_log(log) {}
+    std::int32_t srvInit() override { return 0; }
+    bool srvTransmitData(QList<qint16>& data) override
+    {
+        QStringList codes;
+        for (qint16 c : data)
+            codes << QString::number(c);
+        m_log << QStringLiteral("transmit ") + codes.join(QLatin1Char(' '));
+        data = {-1};
+        return true;
+    }
+    // Channel members the engine uses; the rest do nothing.
+    QString channelLastError() const override { return {}; }
+    std::int32_t channelLastErrNum() const override { return 0; }
+    ChannelTypeDef channelType() const override { return CHNTP_TCPCLIENT; }
+    ChannelDataModeDef channelDataMode() const override { return COMMODE_STREAM; }
+    bool IsOpen() const override { return m_open; }
+    ChannelStatusDef channelStatus() const override { return m_open ? COMSTAT_OPEN : COMSTAT_CLOSED; }
+    void setChannelSettings(const QString& s) override { m_settings = s; }
+    QString channelSettings() const override { return m_settings; }
+    bool isDevicePort() const override { return false; }
+    bool isNetworkSocket() const override { return true; }
+    QString channelName() const override { return m_settings; }
+    QString channelNameShort() const override { return m_settings; }
+    bool readyForTransmission() override { return m_open; }
+    bool transmitBufferEmpty() override { return true; }
+    void setQueueID(std::int16_t) override {}
+    std::int16_t queueID() const override { return 2; }
+    void openChannel() override
+    {
+        m_log << QStringLiteral("open ") + m_settings;
+        m_open = true;
+    }
+    void closeChannel() override
+    {
+        m_log << QStringLiteral("close");
+        m_open = false;
+    }
+    bool transmitData(QList<qint16>&, std::int32_t, std::int32_t) override { return false; }
+    void clearInputBuffer() override {}
+    void clearChannelErrors() override {}
+    void readData(QList<qint16>&) override {}
+    std::int16_t ReadCharacter() override { return -1; }
+    bool checkPipeSettings(const QString&, QString&, std::int16_t&) override { return false; }
+    bool checkHidSettings(const QString&, std::int16_t&, std::int16_t&, QString&, bool&) override { return false; }
+    bool checkCOMSettings(const QString&, std::int16_t&, QString&) override { return false; }
+    bool checkUDPSettings(const QString&, QString&, std::int32_t&, std::int32_t&) override { return false; }
+    bool checkTCPClientSettings(const QString&, QString&, std::int32_t&) override { return false; }
+    bool checkServerSettings(const QString&, std::int32_t&) override { return false; }
+    void processIncomingData() override {}
+    QString server_remoteHost() override { return {}; }
+    void rs232_setRTSDTR(bool, bool) override {}
+    void rs232_getRTSDTR(bool&, bool&) override {}
+    void rs232_readHandshakeLines(bool&, bool&, bool&, bool&) override {}
+    void rs232_setBreak(bool) override {}
+    void rs232_switchParity(std::int16_t) override {}
+    bool rs232_isPortAvailable(std::int16_t) override { return false; }
+    QString rs232_findNextPort(std::int16_t) override { return {}; }
+    QString rs232_settings() const override { return {}; }
+    void setRs232_watchModemSignals(bool) override {}
+    bool rs232_watchModemSignals() const override { return false; }
+
+private:
+    QStringList& m_log;
+    QString m_settings;
+    bool m_open = false;
+};
+
+class FakeHost : public ClLibWrapper {
+public:
+    explicit FakeHost(QStringList& log) : m_log(log) {}
+    ~FakeHost() override { m_log << QStringLiteral("host released"); }
+    std::int32_t srvInit() override { return initResult; }
+    bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& channel) override
+    {
+        channel = std::make_unique<FakeHostChannel>(m_log);
+        return true;
+    }
+    std::int32_t srvSetPriority(std::int32_t level) override
+    {
+        m_log << QStringLiteral("priority %1").arg(level);
+        return 0;
+    }
+    std::int32_t srvRXQueueStatus() override { return 0; }
+    void srvRXQueueErase() override { m_log << QStringLiteral("erase"); }
+    std::int32_t srvRXQueueRead(QList<qint16>&) override { return -1; }
+    bool srvGetHiresTime(LibSystemTime& time, bool) override
+    {
+        time = LibSystemTime{2026, 1, 0, 2, 3, 4, 5, 6};
+        return true;
+    }
+    std::int32_t initResult = 0;
+
+private:
+    QStringList& m_log;
+};
+
+TEST(ChannelHost, CommunicationRunsInTheHostFromStartToStop)
+{
+    EngineFixture f;
+    QStringList log;
+    f.options.expert.ExpertExternalProcessMode = true;
+    f.engine->setChannelHostFactory([&] { return std::make_unique<FakeHost>(log); });
+    f.engine->startCommunication(true);
+    ASSERT_EQ(f.engine->commStopped, 0) << f.engine->lastCommErrorText.toStdString();
+    EXPECT_TRUE(f.engine->access().externalHostMode());
+    EXPECT_TRUE(log.contains(QStringLiteral("open 127.0.0.1:5000")));
+    EXPECT_TRUE(log.contains(QStringLiteral("priority 3")));
+    EXPECT_EQ(f.channel(1).opens, 0); // the local object stays closed
+    // The host's clock time-stamps what is sent.
+    f.engine->transmitSequenceDirect(hexSequence(QStringLiteral("01 02 03")));
+    EXPECT_TRUE(log.contains(QStringLiteral("transmit 1 2 3 -1")));
+    EXPECT_EQ(f.engine->access().currentMsOfDay(), 3 * 3600000 + 4 * 60000 + 5 * 1000 + 6);
+
+    f.engine->stopCommunication();
+    EXPECT_FALSE(f.engine->access().externalHostMode());
+    const QStringList tail = log.mid(log.indexOf(QStringLiteral("priority 0")));
+    EXPECT_EQ(tail, (QStringList{"priority 0", "close", "erase", "host released"}));
+}
+
+TEST(ChannelHost, UnusableHostFailsTheStartAndIsReleased)
+{
+    EngineFixture f;
+    QStringList log;
+    f.options.expert.ExpertExternalProcessMode = true;
+    f.engine->setChannelHostFactory([&] {
+        auto host = std::make_unique<FakeHost>(log);
+        host->initResult = 1; // its helper library is missing
+        return host;
+    });
+    f.engine->startCommunication(false);
+    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_TRUE(f.engine->lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));
+    EXPECT_EQ(log, QStringList{"host released"});
+    EXPECT_TRUE(f.window.messages.isEmpty());
+
+    // A host that cannot be started at all.
+    f.engine->setChannelHostFactory([]() -> std::unique_ptr<ClLibWrapper> {
+        throw TravinelError(429, QStringLiteral("Travinel"), QStringLiteral("cannot create object"));
+    });
+    f.engine->startCommunication(false);
+    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_FALSE(f.engine->access().externalHostMode());
+}
+
+TEST(ChannelAccess, ChannelNumbersAndElapsedTime)
+{
+    EngineFixture f;
+    ChannelAccess& access = f.engine->access();
+    EXPECT_EQ(access.getCommChannel(1), &f.channel(1));
+    EXPECT_EQ(access.getCommChannel(2), &f.channel(2));
+    EXPECT_EQ(access.getCommChannel(10), &f.channel(10));
+    for (int number : {0, -1, 11})
+        EXPECT_EQ(access.getCommChannel(number), nullptr) << number;
+
+    SteppedClock clock;
+    EngineFixture g(clock);
+    ChannelAccess& stepped = g.engine->access();
+    clock.msOfDay = 100; // 00:00:00.100
+    EXPECT_EQ(stepped.getElapsedMs(86400000 - 100), 200);
+    EXPECT_EQ(stepped.getElapsedMs(600), -500);
+    clock.msOfDay = 5000;
+    EXPECT_EQ(stepped.getElapsedMs(600, true), -500); // the last reading
+    EXPECT_EQ(stepped.getTimeOfDayMs(), 5000);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "enginetestutil.h"
+
+#include "core/representation.h"
+#include "core/timing.h"
+
+RecordingChannel::~RecordingChannel()
+{
+    if (IsOpen())
+        closeAllQuietly();
+}
+
+QByteArray RecordingChannel::allSent() const
+{
+    QByteArray all;
+    for (const Sent& s : sent)
+        all += s.bytes;
+    return all;
+}
+
+void RecordingChannel::rs232_switchParity(std::int16_t newParity)
+{
+    events << QStringLiteral("parity %1").arg(newParity);
+    ClLocalCommChannel::rs232_switchParity(newParity);
+}
+
+void RecordingChannel::rs232_setBreak(bool breakState)
+{
+    events << (breakState ? QStringLiteral("break on") : QStringLiteral("break off"));
+    ClLocalCommChannel::rs232_setBreak(breakState);
+}
+
+void RecordingChannel::rs232_setRTSDTR(bool rts, bool dtr)
+{
+    events << QStringLiteral("rts=%1 dtr=%2").arg(int(rts)).arg(int(dtr));
+    ClLocalCommChannel::rs232_setRTSDTR(rts, dtr);
+}
+
+bool RecordingChannel::failableOpen()
+{
+    ++opens;
+    events << QStringLiteral("open");
+    if (!openResult)
+        setLastError(openErrorText, openErrorNumber);
+    return openResult;
+}
+
+bool RecordingChannel::noteClose()
+{
+    ++closes;
+    events << QStringLiteral("close");
+    return true;
+}
+
+bool RecordingChannel::comOpenPort(std::int16_t, const QString&, bool reconfigure)
+{
+    return reconfigure ? true : failableOpen();
+}
+
+bool RecordingChannel::comClosePort() { return noteClose(); }
+
+void RecordingChannel::record(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+{
+    QByteArray bytes;
+    for (std::int32_t i = first; i < first + count; ++i)
+        bytes.append(static_cast<char>(codes[i]));
+    sent.append({bytes, steadyMilliseconds()});
+}
+
+int RecordingChannel::queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count, std::int32_t)
+{
+    if (queueResult == 0) {
+        record(codes, first, count);
+        if (fillsTransmitBuffer)
+            txEmpty = false;
+    }
+    return queueResult;
+}
+
+bool RecordingChannel::networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+{
+    record(codes, first, count);
+    return true;
+}
+
+UserOptions testUserOptions()
+{
+    UserOptions options;
+    options.comm.CommChannelA = QStringLiteral("127.0.0.1:5000");
+    options.comm.CommChannelB = QStringLiteral("127.0.0.1:5001");
+    options.textSetup.CommDisplayModeEnabled = {true, true, true, true};
+    options.textSetup.plainTextDisplay = 1;
+    options.textSetup.ControlCharNameInASCII = true;
+    options.stamp.Time = true;
+    options.stamp.NewLine = true;
+    options.stamp.MilliSeconds = true;
+    return options;
+}
+
+EngineFixture::EngineFixture(HelperLibraryFunctions& functions) : library(functions)
+{
+    library.checkHelperLibrary();
+    window.echoMessages = false;
+    engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
+                                          CommEngine::Services{window, scripting, logging, wildcardDialog},
+                                          [this] {
+                                              auto channel = std::make_unique<RecordingChannel>();
+                                              channels.push_back(channel.get());
+                                              return channel;
+                                          });
+    window.setEngine(engine.get());
+    applySettings();
+}
+
+EngineFixture::~EngineFixture()
+{
+    engine->quitRequested = true;
+    engine->stopCommunication();
+    engine.reset();
+}
+
+int EngineFixture::addSendSequence(const QString& name, const QString& hexText)
+{
+    const int index = lists.sendSeqCount();
+    SendSequenceRecord record;
+    record.name = name;
+    record.sequence = hexSequence(hexText);
+    lists.InsertAction(record, index, false);
+    return index;
+}
+
+int EngineFixture::addReceiveSequence(const QString& name, const QString& hexText)
+{
+    const int index = lists.receiveSeqCount();
+    ReceiveSequenceRecord record;
+    record.name = name;
+    record.sequence = hexSequence(hexText);
+    lists.InsertEvent(record, index, false);
+    return index;
+}
+
+void EngineFixture::runSteps(double milliseconds, const std::function<bool()>& done)
+{
+    const double start = steadyMilliseconds();
+    while (steadyMilliseconds() - start < milliseconds) {
+        engine->processIdleCycle(false, true);
+        if (done && done())
+            return;
+    }
+}
+
+QString EngineFixture::windowText(int view)
+{
+    // What the next receive pass would flush.
+    engine->renderer().flushRenderBuffers(false);
+    window.copyCommWindowBuffers();
+    return window.windowText[static_cast<size_t>(view)];
+}
+
+std::int32_t SteppedClock::libGetHiresTime(LibSystemTime* time)
+{
+    time->year = 2026;
+    time->month = 3;
+    time->day = 14;
+    time->hour = static_cast<std::int16_t>(msOfDay / 3600000);
+    time->minute = static_cast<std::int16_t>(msOfDay / 60000 % 60);
+    time->second = static_cast<std::int16_t>(msOfDay / 1000 % 60);
+    time->milliseconds = static_cast<std::int16_t>(msOfDay % 1000);
+    return 1;
+}
+
+ClSequence hexSequence(const QString& text)
+{
+    ClSequence sequence;
+    sequence.parseText(REPR_HEX, text, 4096);
+    return sequence;
+}

@@ -1,0 +1,233 @@
+// The start-up of the program with the headless window: the helper-library check, every
+// kind of command-line argument, the Welcome dialog and the "-r" run.
+#include "app/programmain.h"
+#include "comm/productinfo.h"
+#include "settings/settingsstore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Files of a project made the way the program saves them.
+void saveProject(const QString& folder, const QString& name, const QStringList& sendSequences)
+{
+    MemorySettingsStore store;
+    ProgramOptions options(store);
+    SequenceLists lists;
+    ProjectHost host;
+    ProjectLifecycle lifecycle(options, lists, host);
+    for (const QString& sequence : sendSequences) {
+        SendSequenceRecord record;
+        record.name = sequence;
+        record.sequence.parseText(0, sequence, 100);
+        lists.InsertAction(record, lists.sendSeqCount(), false);
+    }
+    int version = 0;
+    ASSERT_TRUE(lifecycle.saveProjectFile(folder, name, version));
+}
+
+void saveScript(const QString& folder, const QString& name, const QString& text)
+{
+    MemorySettingsStore store;
+    ProgramOptions options(store);
+    SequenceLists lists;
+    ProjectHost host;
+    ProjectLifecycle lifecycle(options, lists, host);
+    host.setScriptEditorText(text);
+    ASSERT_TRUE(lifecycle.saveScriptFile(folder, name, 1));
+}
+
+class Startup : public ::testing::Test {
+protected:
+    Startup() : previous(QDir::currentPath())
+    {
+        folder = dir.path() + QLatin1Char('/');
+        QDir::setCurrent(dir.path());
+        program.window.closeRequest = [] { return true; }; // leave the main loop at once
+    }
+    ~Startup() override { QDir::setCurrent(previous); }
+
+    int run(const QStringList& arguments) { return program.Main(arguments); }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const MessageBoxRequest& m : program.window.messages)
+            all << m.text;
+        return all;
+    }
+
+    QString previous;
+    QTemporaryDir dir;
+    QString folder;
+    MemorySettingsStore store;
+    ProgramMain program{store};
+};
+
+TEST_F(Startup, UnsupportedArgumentsAreEachReportedAndTheOthersStillHandled)
+{
+    saveProject(folder, QStringLiteral("demo"), {QStringLiteral("A")});
+    EXPECT_EQ(run({"-x", "-i", "notes.txt", "demo.ptp", "-ri"}), ProgramMain::kExitNormal);
+    EXPECT_EQ(texts(), (QStringList{"Unsupported command line argument: -x",
+                                    "Unsupported command line argument: notes.txt",
+                                    "Unsupported command line argument: -ri"}));
+    for (const MessageBoxRequest& m : program.window.messages) {
+        EXPECT_EQ(m.icon, MessageIcon::Critical);
+        EXPECT_EQ(m.title, getApplicationTitle());
+    }
+    EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("demo"));
+    EXPECT_EQ(program.lists()->sendSeqCount(), 1);
+    EXPECT_EQ(program.window.welcomeShown, 0);
+}
+
+TEST_F(Startup, EmptyCommandLineShowsTheWindowAndTheWelcomeDialog)
+{
+    EXPECT_EQ(run({}), ProgramMain::kExitNormal);
+    EXPECT_TRUE(program.window.shown);
+    EXPECT_EQ(program.window.welcomeShown, 1);
+    EXPECT_TRUE(program.window.messages.isEmpty());
+    EXPECT_EQ(program.engine()->appTitle(), getApplicationTitle());
+    // The loop ran; the channels are released at the end.
+    EXPECT_EQ(program.engine()->access().localChannel(0), nullptr);
+}
+
+TEST_F(Startup, WelcomeDialogSwitchedOff)
+{
+    store.write(QStringLiteral("Settings"), QStringLiteral("SkipScriptingWelcomeScreen"), QStringLiteral("true"));
+    run({});
+    EXPECT_EQ(program.window.welcomeShown, 0);
+}
+
+TEST_F(Startup, InvisibleAndMinimized)
+{
+    run({"-I"});
+    EXPECT_FALSE(program.window.shown);
+    EXPECT_TRUE(program.invisible());
+    EXPECT_EQ(program.window.welcomeShown, 0);
+
+    ProgramMain second(store);
+    second.window.closeRequest = [] { return true; };
+    second.Main({"-m"});
+    EXPECT_TRUE(second.window.shown);
+    EXPECT_EQ(second.window.windowState, 1);
+}
+
+TEST_F(Startup, ProjectByFullPathOrBareNameInAnyCase)
+{
+    saveProject(folder, QStringLiteral("Demo"), {QStringLiteral("A"), QStringLiteral("B")});
+    run({folder + QStringLiteral("Demo.PTP")});
+    EXPECT_TRUE(program.window.messages.isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.lists()->sendSeqCount(), 2);
+    EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("Demo"));
+
+    ProgramMain second(store);
+    second.window.closeRequest = [] { return true; };
+    second.Main({"Demo.ptp"});
+    EXPECT_EQ(second.lists()->sendSeqCount(), 2);
+    EXPECT_EQ(second.options().values.paths.projectDirectory, folder);
+}
+
+TEST_F(Startup, MissingFilesAreReportedByTheirOpening)
+{
+    run({"gone.ptp", "gone.pts", "gone.ptn"});
+    EXPECT_EQ(texts(), (QStringList{"Could not find project file " + folder + "gone.ptp",
+                                    "Could not find script file " + folder + "gone.pts",
+                                    "Could not find notepad file " + folder + "gone.ptn"}));
+}
+
+TEST_F(Startup, AutoScriptOpensItsProject)
+{
+    saveProject(folder, QStringLiteral("rig"), {QStringLiteral("X")});
+    saveScript(folder, QStringLiteral("rig_auto"), QStringLiteral("' hello"));
+    run({"rig_auto.pts"});
+    EXPECT_TRUE(program.window.messages.isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.options().values.paths.scriptName, QStringLiteral("rig_auto"));
+    EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("rig"));
+    EXPECT_EQ(program.window.scriptEditorText(), QStringLiteral("' hello\r\n"));
+}
+
+TEST_F(Startup, DocumentationOpensItsProject)
+{
+    saveProject(folder, QStringLiteral("doc"), {QStringLiteral("Y")});
+    QFile notes(folder + QStringLiteral("doc.ptn"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    run({"doc.ptn"});
+    EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("doc"));
+    EXPECT_EQ(program.lists()->sendSeqCount(), 1);
+}
+
+class ScriptHostDouble : public HeadlessScripting {
+public:
+    using HeadlessScripting::HeadlessScripting;
+    bool runScript() override
+    {
+        ++runs;
+        return result;
+    }
+    int runs = 0;
+    bool result = true;
+};
+
+TEST_F(Startup, SuccessfulRunEndsTheProgram)
+{
+    ScriptHostDouble host(program.window);
+    program.scripting = &host;
+    int passes = 0;
+    program.window.closeRequest = [&] { return ++passes > 1000; };
+    run({"-i", "-r"});
+    EXPECT_EQ(host.runs, 1);
+    EXPECT_TRUE(program.options().values.paths.skipWelcomeScreen);
+    EXPECT_EQ(passes, 0); // the main loop never started
+    // Switched off for later starts.
+    EXPECT_EQ(store.read(QStringLiteral("Settings"), QStringLiteral("SkipScriptingWelcomeScreen"), QString()),
+              QStringLiteral("true"));
+}
+
+TEST_F(Startup, FailedRunLeavesTheProgramRunning)
+{
+    ScriptHostDouble host(program.window);
+    host.result = false;
+    program.scripting = &host;
+    int passes = 0;
+    program.window.closeRequest = [&] { return ++passes > 5; };
+    run({"-r", "-i"});
+    EXPECT_EQ(host.runs, 1);
+    EXPECT_GT(passes, 5);
+}
+
+TEST_F(Startup, WithoutAScriptEngineTheRunIsRefused)
+{
+    run({"-i", "-r"});
+    EXPECT_EQ(texts(), QStringList{HeadlessScripting::noEngineMessage()});
+}
+
+class MissingLibrary : public HelperLibraryFunctions {
+public:
+    std::int32_t libInit() override { throw std::runtime_error("no library"); }
+    std::int32_t libInitHiresTime(std::int32_t) override { return 0; }
+    std::int32_t libGetHiresTime(LibSystemTime*) override { return 0; }
+    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
+};
+
+TEST(StartupLibrary, MissingHelperLibraryEndsBeforeAnyWindow)
+{
+    MemorySettingsStore store;
+    MissingLibrary library;
+    ProgramMain program(store, library);
+    EXPECT_EQ(program.Main({"demo.ptp"}), ProgramMain::kExitNoHelperLibrary);
+    ASSERT_EQ(program.window.messages.size(), 1);
+    const MessageBoxRequest& box = program.window.messages[0];
+    EXPECT_EQ(box.title, getFullProductTitle());
+    EXPECT_EQ(box.icon, MessageIcon::Critical);
+    EXPECT_EQ(box.text, QStringLiteral("Could not find 'TrvFctLb.dll'") + kCrLf +
+                            QStringLiteral(" Please re-install the application or contact the Travinel support."));
+    EXPECT_EQ(program.engine(), nullptr);
+    EXPECT_FALSE(program.window.shown);
+}
+
+} // namespace
