@@ -608,6 +608,8 @@ void frmMain::loadMainWindow()
     setProperty("helpContext", kHelpContextMainWindow);
     if (tsTabDocAndScript->count() < 2)
         tsTabDocAndScript->addTab(QStringLiteral("Script"));
+    commPane->tsTabCommunication->updateGeometry();
+    tsTabDocAndScript->updateGeometry();
     mnuShowDocArea->setText(QStringLiteral("Show/Hide Doc+Script Area"));
     mnuScripting->menuAction()->setVisible(true);
 
@@ -622,6 +624,9 @@ void frmMain::loadMainWindow()
 void frmMain::showMainWindow()
 {
     show();
+    // Tabs added while the bars were hidden leave the layout with their empty size.
+    commPane->tsTabCommunication->updateGeometry();
+    tsTabDocAndScript->updateGeometry();
     raise();
     activateWindow();
     placeStatusLinesPanel();

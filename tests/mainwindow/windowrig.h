@@ -24,6 +24,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Texts in test messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // A script host whose runs the test writes: run() is called as the script's body.
 class TestScripting : public ScriptingServices {
