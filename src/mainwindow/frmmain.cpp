@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -65,6 +66,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildWindow();
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
+#if QT_CONFIG(sessionmanager)
+    // The desktop session ends: nothing is asked and nothing saved, but everything stops.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { QueryUnload(UnloadReason::System); });
+#endif
 }
 
 frmMain::~frmMain()
@@ -738,6 +743,21 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         event->accept();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        placeStatusLinesPanel();
+    QMainWindow::changeEvent(event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The relayout of a resize is no slow display.
+    if (m_engine)
+        m_engine->loadPassCounter = -4;
 }
 
 void frmMain::unloadMainWindow()
