@@ -3,11 +3,11 @@
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
+#include "mainwindow/frmmain.h"
 #include "settings/settingsstore.h"
 
-#include <QMainWindow>
-
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -28,9 +28,12 @@ bool hasInvisibleSwitch(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     // A run without a window needs no display.
-    if (hasInvisibleSwitch(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool invisible = hasInvisibleSwitch(argc, argv);
+    if (invisible && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TravinelApplication app(argc, argv);
+    // The program's own loop runs the events; closing the window ends it.
+    app.setQuitOnLastWindowClosed(false);
     QtDesktopServices desktop;
     setDesktopServices(&desktop);
     GuiInternalErrorPresenter presenter;
@@ -42,26 +45,26 @@ int main(int argc, char* argv[])
     arguments.removeFirst();
 
     IniSettingsStore store;
-    ProgramMain program(store);
-    program.window.echoMessages = true;
-    // Until the main window is built, a placeholder stands for it; closing it ends the
-    // program.
-    QMainWindow placeholder;
-    placeholder.setWindowTitle(QStringLiteral("Travinel Studio"));
-    placeholder.resize(1024, 700);
-    bool placeholderShown = false;
-    program.window.onShow = [&] {
-        placeholder.show();
-        placeholderShown = true;
-    };
-    program.window.closeRequest = [&] {
-        if (g_terminate) {
-            program.window.endedFromOutside = true;
-            return true;
-        }
-        return (placeholderShown && !placeholder.isVisible()) || app.unhandledError().has_value();
-    };
-    const int rc = program.Main(arguments);
+    // "-i" keeps the headless window; otherwise the main window serves the run.
+    std::unique_ptr<frmMain> mainWindow;
+    if (!invisible) {
+        mainWindow = std::make_unique<frmMain>();
+        mainWindow->systemCloseRequest = [&app] { return g_terminate != 0 || app.unhandledError().has_value(); };
+    }
+    int rc = 0;
+    {
+        ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
+        program.window.echoMessages = true;
+        program.window.closeRequest = [&] {
+            if (g_terminate) {
+                program.window.endedFromOutside = true;
+                return true;
+            }
+            return app.unhandledError().has_value();
+        };
+        rc = program.Main(arguments);
+    }
+    mainWindow.reset();
     setInternalErrorPresenter(nullptr);
     setDesktopServices(nullptr);
     return app.unhandledError() ? 1 : rc;

@@ -9,15 +9,17 @@
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
 
-ProgramMain::ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions)
-    : m_store(store), m_library(functions), m_options(store, &window), m_scripting(window)
+ProgramMain::ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions, ProgramWindow* mainWindow)
+    : m_store(store), m_window(mainWindow ? *mainWindow : window), m_services(m_window.windowServices()),
+      m_library(functions), m_options(store, &m_window.optionsHost()), m_scripting(m_services)
 {
 }
 
 ProgramMain::~ProgramMain()
 {
-    // The window's engine goes first; the lists and options outlive it.
-    window.setEngine(nullptr);
+    // The window lets go of the run's objects first; the engine goes before the lists
+    // and options.
+    m_window.detach();
     m_lifecycle.reset();
     m_engine.reset();
 }
@@ -28,7 +30,7 @@ int ProgramMain::Main(const QStringList& arguments)
     initCommonControls();
 
     if (!m_library.checkHelperLibrary()) {
-        window.showMessageBox({m_library.helperLibraryError() + QStringLiteral("\r\n") +
+        m_services.showMessageBox({m_library.helperLibraryError() + QStringLiteral("\r\n") +
                                    QStringLiteral(" Please re-install the application or contact the Travinel support."),
                                getFullProductTitle(), MessageIcon::Critical, MessageButtons::Ok, false, 0});
         quit = true;
@@ -49,20 +51,21 @@ int ProgramMain::Main(const QStringList& arguments)
             m_invisible = true;
 
     m_lists = std::make_unique<SequenceLists>(m_tweaks.MaximumSequenceListSize);
-    m_lists->setHost(&window);
-    m_engine = std::make_unique<CommEngine>(
-        m_options.values, m_tweaks, *m_lists, m_library,
-        CommEngine::Services{window, scripting ? *scripting : m_scripting, m_logging, m_wildcardDialog}, channelFactory);
+    m_lists->setHost(&m_window.projectHost());
+    ScriptingServices& scriptHost = scripting ? *scripting : m_scripting;
+    m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
+                                            CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
+                                            channelFactory);
     m_engine->setOptionsReportSource([this] {
         m_options.saveAllSettings(true);
         return m_options.optionsXmlText();
     });
-    m_lifecycle = std::make_unique<ProjectLifecycle>(m_options, *m_lists, window);
-    window.attach(*m_engine, m_options, *m_lifecycle);
+    m_lifecycle = std::make_unique<ProjectLifecycle>(m_options, *m_lists, m_window.projectHost());
+    m_window.attach(ProgramParts{*m_engine, m_options, *m_lifecycle, *m_lists, m_logging, scriptHost});
 
-    window.loadMainWindow();
+    m_services.loadMainWindow();
     if (!m_invisible)
-        window.showMainWindow();
+        m_services.showMainWindow();
     m_engine->setAppTitle();
 
     m_lifecycle->newProject();
@@ -71,14 +74,14 @@ int ProgramMain::Main(const QStringList& arguments)
     bool runRequested = false;
     handleArguments(arguments, runRequested);
     if (arguments.isEmpty() && !m_options.values.paths.skipWelcomeScreen)
-        window.showWelcomeDialog();
+        m_services.showWelcomeDialog();
 
     if (runRequested)
         m_engine->quitRequested = m_engine->scripting().runScript() || m_engine->quitRequested;
 
-    window.MainLoop();
+    m_services.MainLoop();
 
-    window.unloadMainWindow();
+    m_services.unloadMainWindow();
     m_engine->releaseCommChannelObjects();
     comPorts.setAssignmentCallback({});
     return kExitNormal;
@@ -92,7 +95,7 @@ void ProgramMain::handleArguments(const QStringList& arguments, bool& runRequest
             m_lifecycle->openProject(completeCommandLinePath(argument), true, false);
             break;
         case CMDARG_SCRIPT:
-            window.OpenExistingScript(completeCommandLinePath(argument), true);
+            m_services.OpenExistingScript(completeCommandLinePath(argument), true);
             break;
         case CMDARG_DOCUMENTATION:
             m_lifecycle->openProjectNotes(completeCommandLinePath(argument));
@@ -102,7 +105,7 @@ void ProgramMain::handleArguments(const QStringList& arguments, bool& runRequest
             runRequested = true;
             break;
         case CMDARG_MINIMIZED:
-            window.setWindowState(1);
+            m_services.setWindowState(1);
             break;
         case CMDARG_INVISIBLE:
             break;

@@ -32,8 +32,10 @@ public:
     static constexpr int kExitNoHelperLibrary = 1;
 
     // store: the user's options; functions: the helper library (a test stands in
-    // for a missing or wrong one).
-    explicit ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions = HelperLibraryFunctions::linked());
+    // for a missing or wrong one); mainWindow: the window of the run (it outlives this
+    // object), or nullptr for the headless `window` below.
+    explicit ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions = HelperLibraryFunctions::linked(),
+                         ProgramWindow* mainWindow = nullptr);
     ~ProgramMain();
     ProgramMain(const ProgramMain&) = delete;
     ProgramMain& operator=(const ProgramMain&) = delete;
@@ -42,8 +44,8 @@ public:
     // argument (the system has split it already).
     int Main(const QStringList& arguments);
 
-    // The window of the run; its hooks (closeRequest, onShow, echoMessages) may be set
-    // before Main.
+    // The headless window, the window of the run unless another is given; its hooks
+    // (closeRequest, onShow, echoMessages) may be set before Main.
     HeadlessProgramWindow window;
     // Channel objects (default: the program's own channel class).
     ChannelAccess::ChannelFactory channelFactory;
@@ -53,6 +55,7 @@ public:
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }
     ProgramOptions& options() { return m_options; }
+    LoggingServices& logging() { return m_logging; }
     SequenceLists* lists() { return m_lists.get(); }
     ProjectLifecycle* lifecycle() { return m_lifecycle.get(); }
     const Tweaks& tweaks() const { return m_tweaks; }
@@ -62,6 +65,8 @@ private:
     void handleArguments(const QStringList& arguments, bool& runRequested);
 
     SettingsStore& m_store;
+    ProgramWindow& m_window;
+    MainWindowServices& m_services;
     HelperLibraryBinding m_library;
     ProgramOptions m_options;
     Tweaks m_tweaks;

@@ -45,31 +45,46 @@ void HeadlessProgramWindow::unloadMainWindow()
     }
 }
 
-bool HeadlessProgramWindow::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)
+bool openScriptAndAutoProject(ProjectLifecycle& lifecycle, ProgramOptions& options, ProjectHost& host,
+                              const QString& scriptPathAndName, bool autoLoadProject,
+                              const std::function<bool()>& mayReplaceProject)
 {
     if (!QFileInfo(scriptPathAndName).isFile()) {
-        showCriticalMessage(QStringLiteral("Could not find script file ") + scriptPathAndName);
+        host.showCriticalMessage(QStringLiteral("Could not find script file ") + scriptPathAndName);
         return false;
     }
     try {
         QString folder, name;
         splitPathAndName(scriptPathAndName, folder, name);
-        if (!m_lifecycle->openScriptFile(folder, name, true))
+        if (!lifecycle.openScriptFile(folder, name, true))
             return false;
         if (autoLoadProject && name.endsWith(kAutoSuffix, Qt::CaseInsensitive)) {
             const QString base = name.left(name.size() - kAutoSuffix.size());
             const QString project = findFileIgnoringSuffixCase(folder, base, QStringLiteral(".ptp"));
-            const PathOptions& paths = m_options->values.paths;
+            const PathOptions& paths = options.values.paths;
             const bool isOpenProject = base == paths.projectName && folder == paths.projectDirectory;
-            // A window without a user has no unsaved edits to keep: it leaves the open project.
-            if (!project.isEmpty() && !isOpenProject)
-                m_lifecycle->openProject(project, false, false);
+            if (!project.isEmpty() && !isOpenProject && (!mayReplaceProject || mayReplaceProject()))
+                lifecycle.openProject(project, false, false);
         }
         return true;
     } catch (const std::exception&) {
-        showCriticalMessage(QStringLiteral("Error while trying to open script ") + scriptPathAndName);
+        host.showCriticalMessage(QStringLiteral("Error while trying to open script ") + scriptPathAndName);
         return false;
     }
+}
+
+void HeadlessProgramWindow::detach()
+{
+    setEngine(nullptr);
+    m_engine = nullptr;
+    m_options = nullptr;
+    m_lifecycle = nullptr;
+}
+
+bool HeadlessProgramWindow::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)
+{
+    // A window without a user has no unsaved edits to keep: it leaves the open project.
+    return openScriptAndAutoProject(*m_lifecycle, *m_options, *this, scriptPathAndName, autoLoadProject, {});
 }
 
 void HeadlessProgramWindow::box(const QString& text, MessageIcon icon, const QString& title)

@@ -1,8 +1,8 @@
 #pragma once
-// The main window of the program until the windowed one exists, and of runs with
-// "-i": the headless window of the engine, which also serves the project files and
-// the options. It loads the options, opens scripts, answers the sequence lists and
-// reports every message box (to standard error when asked).
+// The main window of a run as start-up sees it (ProgramWindow), and the form of it
+// for runs with "-i" and tests: the headless window of the engine, which also serves
+// the project files and the options. It loads the options, opens scripts, answers the
+// sequence lists and reports every message box (to standard error when asked).
 #include "comm/headlessmainwindow.h"
 #include "settings/optionshost.h"
 #include "settings/projecthost.h"
@@ -10,13 +10,57 @@
 #include <functional>
 
 class CommEngine;
+class LoggingServices;
 class ProgramOptions;
 class ProjectLifecycle;
+class ScriptingServices;
+class SequenceLists;
 
-class HeadlessProgramWindow : public HeadlessMainWindow, public ProjectHost, public OptionsHost {
+// The objects of a run that its window serves; they outlive the window's use of them
+// (until ProgramWindow::detach).
+struct ProgramParts {
+    CommEngine& engine;
+    ProgramOptions& options;
+    ProjectLifecycle& lifecycle;
+    SequenceLists& lists;
+    LoggingServices& logging;
+    ScriptingServices& scripting;
+};
+
+// The window of a run: the engine's main-window services, the host of the project
+// files and of the options, in one object.
+class ProgramWindow {
+public:
+    virtual ~ProgramWindow() = default;
+    virtual MainWindowServices& windowServices() = 0;
+    virtual ProjectHost& projectHost() = 0;
+    virtual OptionsHost& optionsHost() = 0;
+    // Before the window is loaded.
+    virtual void attach(const ProgramParts& parts) = 0;
+    // The parts are about to go.
+    virtual void detach() = 0;
+};
+
+// Opens a script file for a window; with autoLoadProject and a name ending in "_auto"
+// also the project of the same base name beside it, unless it is the open one or
+// mayReplaceProject (asked only then) says no. Reports its own failures.
+bool openScriptAndAutoProject(ProjectLifecycle& lifecycle, ProgramOptions& options, ProjectHost& host,
+                              const QString& scriptPathAndName, bool autoLoadProject,
+                              const std::function<bool()>& mayReplaceProject);
+
+class HeadlessProgramWindow : public HeadlessMainWindow,
+                              public ProjectHost,
+                              public OptionsHost,
+                              public ProgramWindow {
 public:
     // The objects the window serves; set before it is loaded.
     void attach(CommEngine& engine, ProgramOptions& options, ProjectLifecycle& lifecycle);
+
+    MainWindowServices& windowServices() override { return *this; }
+    ProjectHost& projectHost() override { return *this; }
+    OptionsHost& optionsHost() override { return *this; }
+    void attach(const ProgramParts& parts) override { attach(parts.engine, parts.options, parts.lifecycle); }
+    void detach() override;
 
     void loadMainWindow() override;
     void showMainWindow() override;

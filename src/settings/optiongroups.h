@@ -4,6 +4,7 @@
 // Loaders read every key on its own: an absent key gives its default, a text
 // that does not convert keeps the value held before, then the range rules apply.
 #include "comm/optionvalues.h"
+#include "core/shortcuts.h" // kDefaultUserShortcuts
 #include "settings/commsettings.h"
 
 #include <QString>
@@ -11,8 +12,6 @@
 #include <array>
 
 class SettingsStore;
-
-inline const QString kDefaultUserShortcuts = QStringLiteral("10,3,13,n,13,2,13,r,");
 
 // The built-in HTML log templates.
 QString defaultHtmlLogHeaderTemplate();

@@ -15,7 +15,13 @@ void QtDesktopServices::clearClipboard() { QGuiApplication::clipboard()->clear()
 
 void QtDesktopServices::setClipboardText(const QString& text, int format)
 {
+    // A format is added to what the clipboard holds, so that plain and rich text of
+    // one copy stay side by side; clearClipboard starts a new copy.
     auto* data = new QMimeData;
+    if (const QMimeData* current = QGuiApplication::clipboard()->mimeData()) {
+        for (const QString& mime : current->formats())
+            data->setData(mime, current->data(mime));
+    }
     if (format == CF_RICHTEXT)
         data->setData(kRtfMime, text.toLatin1());
     else

@@ -56,6 +56,7 @@ TEST(CoreGui, ClipboardKeepsPlainAndRichText)
     EXPECT_EQ(desk.clipboardText(CF_PLAINTEXT), QStringLiteral("plain A"));
     desk.setClipboardText(QStringLiteral("{\\rtf1 x}"), CF_RICHTEXT);
     EXPECT_EQ(desk.clipboardText(CF_RICHTEXT), QStringLiteral("{\\rtf1 x}"));
+    EXPECT_EQ(desk.clipboardText(CF_PLAINTEXT), QStringLiteral("plain A")); // one copy, two formats
     desk.clearClipboard();
     EXPECT_EQ(desk.clipboardText(CF_PLAINTEXT), QString());
 }

@@ -1,0 +1,614 @@
+#include "mainwindow/commwindowpane.h"
+
+#include "comm/commengine.h"
+#include "comm/loggingservices.h"
+#include "core/desktopservices.h"
+#include "core/keycodes.h"
+#include "core/rtftext.h"
+#include "core/sequencelists.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/statuswidgets.h"
+#include "mainwindow/windowpictures.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kVisible = QStringLiteral("VIS");
+
+QColor colorFromOption(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+int optionFromColor(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+
+// The box counts one character per line break, so CR LF (and a lone CR or LF) become
+// one "\n"; the style codes stay aligned with the text.
+void normalizeLineBreaks(QString& text, QString& codes)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return;
+    const bool withCodes = codes.size() == text.size();
+    QString outText;
+    QString outCodes;
+    outText.reserve(text.size());
+    if (withCodes)
+        outCodes.reserve(codes.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                continue; // the LF that follows stands for both
+            c = QLatin1Char('\n');
+        }
+        outText += c;
+        if (withCodes)
+            outCodes += codes[i];
+    }
+    text = outText;
+    if (withCodes)
+        codes = outCodes;
+}
+
+QString withCrLf(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), kCrLf);
+    return text;
+}
+
+RtfTextRun runFromFormat(const QString& text, const QTextCharFormat& format)
+{
+    RtfTextRun run;
+    run.text = text;
+    run.color = format.foreground().style() == Qt::NoBrush ? -1 : optionFromColor(format.foreground().color());
+    run.bold = format.fontWeight() >= QFont::Bold;
+    run.italic = format.fontItalic();
+    run.underline = format.fontUnderline();
+    return run;
+}
+
+} // namespace
+
+// ---- one window ------------------------------------------------------------------------------
+
+CommTextBox::CommTextBox(int index, QWidget* parent) : QPlainTextEdit(parent), m_index(index)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+    setUndoRedoEnabled(false);
+    setTabChangesFocus(false);
+}
+
+int CommTextBox::textLength() const { return document()->characterCount() - 1; }
+
+int CommTextBox::selStart() const { return textCursor().selectionStart(); }
+
+int CommTextBox::selLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+QString CommTextBox::selectedPlainText() const { return withCrLf(textCursor().selectedText()); }
+
+QString CommTextBox::plainTextCrLf() const { return withCrLf(toPlainText()); }
+
+RtfText CommTextBox::selectedRuns() const
+{
+    RtfText out;
+    out.fontName = font().family();
+    out.fontSize = font().pointSize() > 0 ? font().pointSize() : 0;
+    const QTextCursor c = textCursor();
+    const int start = c.selectionStart();
+    const int end = c.selectionEnd();
+    QTextCharFormat lastFormat;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int fs = fragment.position();
+            const int fe = fs + fragment.length();
+            const int s = std::max(fs, start);
+            const int e = std::min(fe, end);
+            if (s < e) {
+                out.append(runFromFormat(fragment.text().mid(s - fs, e - s), fragment.charFormat()));
+                lastFormat = fragment.charFormat();
+            }
+        }
+        const int breakAt = block.position() + block.length() - 1;
+        if (block.next().isValid() && breakAt >= start && breakAt < end)
+            out.append(runFromFormat(QStringLiteral("\n"), lastFormat));
+    }
+    return out;
+}
+
+// ---- the pane ---------------------------------------------------------------------------------
+
+CommWindowPane::CommWindowPane(frmMain& form, QWidget* parent) : QWidget(parent), m_form(form)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    tsTabCommunication = new QTabBar(this);
+    tsTabCommunication->setDrawBase(false);
+    tsTabCommunication->setExpanding(false);
+    header->addWidget(tsTabCommunication);
+    linkRow = new QHBoxLayout;
+    linkRow->setSpacing(12);
+    header->addLayout(linkRow);
+    header->addStretch(1);
+    lblTitle1 = new QLabel(QStringLiteral("Communication"), this);
+    lblTitle1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont titleFont = lblTitle1->font();
+    titleFont.setBold(true);
+    lblTitle1->setFont(titleFont);
+    header->addWidget(lblTitle1);
+    layout->addLayout(header);
+
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new CommTextBox(i, m_stack);
+        box->installEventFilter(this);
+        box->viewport()->installEventFilter(this);
+        m_stack->addWidget(box);
+        rtfWin[static_cast<size_t>(i)] = box;
+    }
+    PicCommModeDisabled = makeCover(QStringLiteral("This mode has been disabled. Click here to enable/disable"),
+                                    QStringLiteral("Communication Window Modes"), [this] {
+                                        m_form.execUserStop();
+                                        m_form.storeCommand(QStringLiteral("Options2"));
+                                    });
+    picHighspeedLogging =
+        makeCover(QStringLiteral("Communication window disabled while logging. Click here to enable the "
+                                 "communication window and  "),
+                  QStringLiteral("Stop Logging"), [this] { m_form.stopLogging(false); });
+    picSnapshotMode = makeCover(QStringLiteral("Snapshot Mode: Waiting for a trigger receive sequence. Click here "
+                                               "to enable the communication window and"),
+                                QStringLiteral("Stop Snapshot Mode"), [this] { m_form.stopSnapshotMode(); });
+
+    mnuRTFPopup = new QMenu(this);
+    auto item = [this](const QString& caption, const QString& shortcut, void (CommWindowPane::*action)()) {
+        QAction* a = mnuRTFPopup->addAction(caption + QLatin1Char('\t') + shortcut);
+        connect(a, &QAction::triggered, this, [this, action] {
+            if (popupTag == kVisible)
+                (this->*action)();
+        });
+        return a;
+    };
+    mnuRTFPopCut = item(QStringLiteral("Cut"), QStringLiteral("Ctrl+X"), &CommWindowPane::commWindowCut);
+    mnuRTFPopCopy = item(QStringLiteral("Copy"), QStringLiteral("Ctrl+C"), &CommWindowPane::commWindowCopy);
+    mnuRTFPopPaste = item(QStringLiteral("Paste"), QStringLiteral("Ctrl+V"), &CommWindowPane::commWindowPaste);
+    mnuRTFPopDelete = item(QStringLiteral("Delete"), QStringLiteral("Del"), &CommWindowPane::commWindowDelete);
+    mnuRTFPopup->addSeparator();
+    mnuRTFPopSelectAll =
+        item(QStringLiteral("Select All"), QStringLiteral("Ctrl+A"), &CommWindowPane::commWindowSelectAll);
+    mnuRTFPopup->addSeparator();
+    mnuRTFPopFind = mnuRTFPopup->addAction(QStringLiteral("Find Sequence ...\tCtrl+F"));
+    connect(mnuRTFPopFind, &QAction::triggered, this, [this] { m_form.storeCommand(QStringLiteral("Find")); });
+    mnuRTFPopClearComm = mnuRTFPopup->addAction(QStringLiteral("Clear All Communication Windows\tCtrl+W"));
+    connect(mnuRTFPopClearComm, &QAction::triggered, this, [this] { m_form.storeCommand(QStringLiteral("Clean")); });
+
+    connect(tsTabCommunication, &QTabBar::currentChanged, this, [this](int) { setCommTabs(); });
+}
+
+QWidget* CommWindowPane::makeCover(const QString& text, const QString& link, const std::function<void()>& action)
+{
+    auto* cover = new QWidget(m_stack);
+    cover->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(cover);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* label = new QLabel(text, cover);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* linkWidget = new PictureLink(toolbarPicture(QStringLiteral("link"), kToolbarSetNormal), link, cover);
+    layout->addWidget(linkWidget);
+    layout->addStretch(1);
+    connect(linkWidget, &PictureLink::clicked, cover, action);
+    m_stack->addWidget(cover);
+    return cover;
+}
+
+CommTextBox* CommWindowPane::current() const { return rtfWin[static_cast<size_t>(m_form.currentCommWindow())]; }
+
+QWidget* CommWindowPane::shownWidget() const { return m_stack->currentWidget(); }
+
+void CommWindowPane::applyOptions()
+{
+    const UserOptions& o = m_form.options();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (o.textSetup.DispFontSize > 0)
+        font.setPointSize(o.textSetup.DispFontSize);
+    for (CommTextBox* box : rtfWin) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, colorFromOption(o.colors.DispBack));
+        p.setColor(QPalette::Text, Qt::black);
+        box->setPalette(p);
+        box->setFont(font);
+        box->document()->setDefaultFont(font);
+    }
+    for (size_t s = 0; s < 3; ++s) {
+        QTextCharFormat f;
+        f.setForeground(colorFromOption(o.colors.CommTextColor[s]));
+        f.setFontWeight(o.textSetup.CommTextBold[s] ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(o.textSetup.CommTextItalics[s]);
+        f.setFontUnderline(o.textSetup.CommTextUnderline[s]);
+        m_styleFormats[s] = f;
+    }
+    m_plainFormat = QTextCharFormat();
+    m_plainFormat.setForeground(QColor(Qt::black));
+    m_plainFormat.setFontWeight(QFont::Normal);
+    m_plainFormat.setFontItalic(false);
+    m_plainFormat.setFontUnderline(false);
+}
+
+// ---- moving the buffered text -----------------------------------------------------------------
+
+void CommWindowPane::copyCommWindowBuffers()
+{
+    CommEngine& engine = m_form.engine();
+    engine.markLoadMonitorStart();
+    for (int i = 0; i < 4; ++i)
+        if (engine.commStopped == 1 || i == m_form.currentCommWindow())
+            transfer(i);
+    engine.updateLoadMonitor();
+
+    StatusPanel* panel2 = m_form.sbStatusBar->panel(2);
+    if (engine.displayOverload && !m_form.displayOverloadNotified) {
+        m_form.displayOverloadNotified = true;
+        if (m_form.options().textSetup.plainTextDisplay == 0) {
+            m_form.options().textSetup.plainTextDisplay = 1;
+            m_form.updateAfterOptionsChanged();
+            panel2->setToolTip(QStringLiteral("Switched to 'Plain Text' for Performance!"));
+        } else {
+            panel2->setToolTip(QStringLiteral("Display output too slow. Try High Speed Logging!"));
+        }
+    } else if (!engine.displayOverload && m_form.displayOverloadNotified) {
+        m_form.displayOverloadNotified = false;
+        panel2->setToolTip(QStringLiteral("Communication Window Display Mode"));
+        panel2->clearPicture();
+    }
+}
+
+void CommWindowPane::transfer(int view)
+{
+    CommEngine& engine = m_form.engine();
+    QString text;
+    QString codes;
+    if (!engine.views().takeScreenBuffer(view, text, codes))
+        return;
+    const bool plain = m_form.options().textSetup.plainTextDisplay == 1;
+    normalizeLineBreaks(text, codes);
+    CommTextBox* box = rtfWin[static_cast<size_t>(view)];
+    box->setUpdatesEnabled(false);
+    QTextDocument* doc = box->document();
+    const int incoming = static_cast<int>(text.size());
+    const int length = box->textLength();
+    const bool snapshotWaiting = engine.snapshotArmed && !engine.snapshotTriggered;
+    if (!snapshotWaiting && length + incoming > kWindowCapacity) {
+        // Cut in large steps: afterwards 16000 characters stay free.
+        const int keep = std::max(0, kWindowCapacity - kFreeAfterTrim - incoming);
+        const int remove = length - keep;
+        if (remove > 0) {
+            QTextCursor cut(doc);
+            cut.setPosition(0);
+            cut.setPosition(remove, QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+        }
+    }
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    if (plain || codes.size() != text.size()) {
+        cursor.insertText(text, m_plainFormat);
+    } else {
+        qsizetype start = 0;
+        while (start < text.size()) {
+            const QChar style = codes[start];
+            qsizetype end = start + 1;
+            while (end < text.size() && codes[end] == style)
+                ++end;
+            const int s = std::clamp(style.unicode() - u'0', 0, 2);
+            cursor.insertText(text.mid(start, end - start), m_styleFormats[static_cast<size_t>(s)]);
+            start = end;
+        }
+    }
+    box->setTextCursor(cursor);
+    box->setUpdatesEnabled(true);
+    box->ensureCursorVisible();
+}
+
+void CommWindowPane::InitCommWindows()
+{
+    for (CommTextBox* box : rtfWin)
+        box->clear();
+    m_form.engine().views().initCommWindowBuffers();
+    m_form.findStartPosition = 0;
+    m_form.engine().resetLoadMonitor();
+}
+
+void CommWindowPane::ClearCommWindows()
+{
+    for (CommTextBox* box : rtfWin)
+        box->clear();
+    m_form.findStartPosition = 0;
+    m_form.engine().views().initCommWindowBuffers();
+}
+
+// ---- tabs ----------------------------------------------------------------------------------------
+
+void CommWindowPane::setCommTabs()
+{
+    if (!m_form.isVisible() || !m_form.attached())
+        return;
+    CommEngine& engine = m_form.engine();
+    UserOptions& o = m_form.options();
+    const int index = std::clamp(tsTabCommunication->currentIndex(), 0, 3);
+    o.textSetup.currentCommWindow = index;
+    QWidget* cover = nullptr;
+    if (o.textSetup.CommDisplayModeEnabled[static_cast<size_t>(index)]) {
+        if (m_form.loggingState() == LOGGING_ON && m_form.logging().logDisablesCommWindow())
+            cover = picHighspeedLogging;
+        if (engine.snapshotArmed && !engine.snapshotTriggered)
+            cover = picSnapshotMode;
+    } else {
+        cover = PicCommModeDisabled;
+        QString dropped;
+        QString droppedCodes;
+        engine.views().takeScreenBuffer(index, dropped, droppedCodes);
+    }
+    m_stack->setCurrentWidget(cover ? cover : rtfWin[static_cast<size_t>(index)]);
+    if (index != o.textSetup.sequenceDisplayMode)
+        m_form.setSequencesDisplayMode(index);
+}
+
+void CommWindowPane::selectNextCommTab()
+{
+    if (!m_form.isVisible() || !m_form.attached())
+        return;
+    const auto& enabled = m_form.options().textSetup.CommDisplayModeEnabled;
+    int index = m_form.currentCommWindow();
+    // One round at most: with every representation switched off the tab stays.
+    for (int tries = 0; tries < 4; ++tries) {
+        index = index > 2 ? 0 : index + 1;
+        if (enabled[static_cast<size_t>(index)])
+            break;
+    }
+    if (tsTabCommunication->currentIndex() == index)
+        setCommTabs();
+    else
+        tsTabCommunication->setCurrentIndex(index);
+    tsTabCommunication->setFocus();
+}
+
+// ---- keys, mouse and popup --------------------------------------------------------------------------
+
+int CommWindowPane::windowIndexOf(const QObject* widget) const
+{
+    for (const QObject* o = widget; o; o = o->parent())
+        for (CommTextBox* box : rtfWin)
+            if (o == box)
+                return box->index();
+    return -1;
+}
+
+int CommWindowPane::rtfWin_KeyDown(int index, int keyCode, int shift)
+{
+    updateCommPopupMenu(index);
+    const bool ctrl = (shift & 2) != 0;
+    const bool withShift = (shift & 1) != 0;
+    const bool running = m_form.commRunning();
+    if (index == m_form.currentCommWindow() && keyCode != 0) {
+        if ((keyCode == 'X' && ctrl) || (keyCode == vk::Delete && withShift)) {
+            commWindowCut();
+            return 0;
+        }
+        if ((keyCode == 'C' || keyCode == vk::Insert) && ctrl) {
+            commWindowCopy();
+            return 0;
+        }
+        if ((keyCode == 'V' && ctrl) || (keyCode == vk::Insert && withShift)) {
+            commWindowPaste();
+            return 0;
+        }
+        if (keyCode == 'A' && ctrl) {
+            commWindowSelectAll();
+            return 0;
+        }
+        if ((keyCode == vk::Delete || keyCode == vk::Back) && running)
+            return 0;
+        if (keyCode == vk::Tab && ctrl) {
+            selectNextCommTab();
+            return 0;
+        }
+        if (keyCode == 'W' && ctrl) {
+            m_form.storeCommand(QStringLiteral("Clean"));
+            return 0;
+        }
+        if (keyCode == 'F' && ctrl) {
+            m_form.storeCommand(QStringLiteral("Find"));
+            return 0;
+        }
+    }
+    // No other Ctrl combination of the letters and the keys after them reaches the box;
+    // the menus' Ctrl+N, O, P, S and T stay.
+    if (ctrl && keyCode >= 65 && keyCode <= 111 && keyCode != 'N' && keyCode != 'O' && keyCode != 'P' &&
+        keyCode != 'S' && keyCode != 'T')
+        keyCode = 0;
+    return m_form.handleConsoleKeyDown(keyCode, shift);
+}
+
+int CommWindowPane::rtfWin_KeyPress(int index, int keyAscii)
+{
+    if (m_form.commRunning())
+        return 0;
+    if (keyAscii >= 32)
+        setCommWindowTypingStyle(index);
+    return keyAscii;
+}
+
+void CommWindowPane::updateCommPopupMenu(int index)
+{
+    const int n = rtfWin[static_cast<size_t>(index)]->selLength();
+    const bool stopped = !m_form.commRunning();
+    mnuRTFPopCut->setEnabled(n > 0 && stopped);
+    mnuRTFPopDelete->setEnabled(n > 0 && stopped);
+    mnuRTFPopCopy->setEnabled(n > 0);
+    mnuRTFPopPaste->setEnabled(stopped);
+    mnuRTFPopSelectAll->setEnabled(true);
+}
+
+void CommWindowPane::showPopup(int index, const QPoint& globalPosition)
+{
+    updateCommPopupMenu(index);
+    popupTag = kVisible;
+    mnuRTFPopup->exec(globalPosition);
+    popupTag.clear();
+}
+
+bool CommWindowPane::eventFilter(QObject* watched, QEvent* event)
+{
+    const int index = windowIndexOf(watched);
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    CommTextBox* box = rtfWin[static_cast<size_t>(index)];
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+        m_form.findStartPosition = box->selStart();
+        updateCommPopupMenu(index);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // No paste of the X11 selection: the window changes only through its own commands.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::MiddleButton)
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::MiddleButton)
+            return true;
+        m_form.findStartPosition = box->selStart();
+        updateCommPopupMenu(index);
+        if (mouse->button() == Qt::RightButton) {
+            showPopup(index, mouse->globalPosition().toPoint());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- editing ---------------------------------------------------------------------------------------
+
+void CommWindowPane::commWindowCut()
+{
+    if (m_form.commRunning())
+        return;
+    commWindowCopy();
+    commWindowDelete();
+}
+
+void CommWindowPane::commWindowDelete()
+{
+    CommTextBox* box = current();
+    if (box->selLength() > 0 && !m_form.commRunning())
+        box->textCursor().removeSelectedText();
+}
+
+void CommWindowPane::commWindowCopy()
+{
+    CommTextBox* box = current();
+    if (box->selLength() == 0)
+        return;
+    clearClipboard();
+    setClipboardText(box->selectedPlainText(), CF_PLAINTEXT);
+    setClipboardText(rtfFromText(box->selectedRuns()), CF_RICHTEXT);
+    // What the clipboard now holds becomes the sequence clipboard, in the window's
+    // representation.
+    m_form.lists().sequenceClipboard().takeCopiedText(getClipboardText(CF_PLAINTEXT), m_form.currentCommWindow());
+}
+
+void CommWindowPane::insertRuns(QTextCursor& cursor, const RtfText& text)
+{
+    for (const RtfTextRun& run : text.runs) {
+        QTextCharFormat f;
+        f.setForeground(run.color >= 0 ? colorFromOption(run.color) : QColor(Qt::black));
+        f.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(run.italic);
+        f.setFontUnderline(run.underline);
+        if (run.fontSize > 0)
+            f.setFontPointSize(run.fontSize);
+        cursor.insertText(run.text, f);
+    }
+}
+
+void CommWindowPane::commWindowPaste()
+{
+    CommTextBox* box = current();
+    const int representation = m_form.currentCommWindow();
+    if (!m_form.commRunning()) {
+        RtfText rich;
+        const QString rtf = getClipboardText(CF_RICHTEXT);
+        if (!rtf.isEmpty() && rtfToText(rtf, rich) && !rich.runs.isEmpty()) {
+            QTextCursor cursor = box->textCursor();
+            cursor.beginEditBlock();
+            cursor.removeSelectedText();
+            insertRuns(cursor, rich);
+            cursor.endEditBlock();
+            box->setTextCursor(cursor);
+            return;
+        }
+        const QString plain = getClipboardText(CF_PLAINTEXT);
+        if (plain.isEmpty())
+            return;
+        setCommWindowTypingStyle(representation);
+        box->insertPlainText(plain);
+        return;
+    }
+    if (!m_form.engine().keyboardConsoleOn)
+        return;
+    ClSequence sequence;
+    sequence.parseText(representation, getClipboardText(CF_PLAINTEXT), m_form.tweaks().MaximumSequenceLen);
+    m_form.engine().queueSendSequence(-1, &sequence);
+}
+
+void CommWindowPane::commWindowSelectAll()
+{
+    CommTextBox* box = current();
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(std::min(kSelectAllLength, box->textLength()), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+}
+
+void CommWindowPane::setCommWindowTypingStyle(int index)
+{
+    rtfWin[static_cast<size_t>(index)]->setCurrentCharFormat(m_styleFormats[0]);
+}
+
+bool CommWindowPane::commWindowGetSelectedSequence(ClSequence& sequence)
+{
+    sequence.clear();
+    CommTextBox* box = current();
+    if (box->selLength() > 0)
+        sequence.parseText(m_form.currentCommWindow(), box->selectedPlainText(), m_form.tweaks().MaximumSequenceLen);
+    return sequence.size() > 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The communication window pane: four communication windows (ASCII, HEX, Decimal,
+// Binary) as the tabs of one tab strip, the panels that cover the window in three
+// situations, and the window's popup menu. Once per main-loop step the text that the
+// engine rendered moves from its display buffers into the windows; while
+// communication is stopped the user may annotate, cut and paste; while it runs with
+// the keyboard console on, a paste sends.
+//
+// Window index i (0..3) is at once the tab number minus 1, the engine's view number
+// and the representation of the window's text.
+#include <QPlainTextEdit>
+#include <QTextCharFormat>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class ClSequence;
+class frmMain;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+struct RtfText;
+
+// One communication window.
+class CommTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    CommTextBox(int index, QWidget* parent = nullptr);
+    int index() const { return m_index; }
+    // The number of characters; a line break counts one.
+    int textLength() const;
+    // Selection start and length in characters.
+    int selStart() const;
+    int selLength() const;
+    // The selected text with CR LF line ends.
+    QString selectedPlainText() const;
+    // The selected text with its formats.
+    RtfText selectedRuns() const;
+    // The whole text with CR LF line ends.
+    QString plainTextCrLf() const;
+
+private:
+    int m_index;
+};
+
+class CommWindowPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWindowCapacity = 128000;
+    static constexpr int kFreeAfterTrim = 16000;
+    static constexpr int kSelectAllLength = 1000000;
+
+    CommWindowPane(frmMain& form, QWidget* parent = nullptr);
+
+    std::array<CommTextBox*, 4> rtfWin{};
+    QTabBar* tsTabCommunication = nullptr;
+    QWidget* PicCommModeDisabled = nullptr;
+    QWidget* picHighspeedLogging = nullptr;
+    QWidget* picSnapshotMode = nullptr;
+    QLabel* lblTitle1 = nullptr;
+    // Where the state links above the windows go (beside the tab strip).
+    QHBoxLayout* linkRow = nullptr;
+
+    QMenu* mnuRTFPopup = nullptr;
+    // "VIS" while the popup is open; its editing items act only then.
+    QString popupTag;
+    QAction* mnuRTFPopCut = nullptr;
+    QAction* mnuRTFPopCopy = nullptr;
+    QAction* mnuRTFPopPaste = nullptr;
+    QAction* mnuRTFPopDelete = nullptr;
+    QAction* mnuRTFPopSelectAll = nullptr;
+    QAction* mnuRTFPopFind = nullptr;
+    QAction* mnuRTFPopClearComm = nullptr;
+
+    // The engine's display buffers into the windows; the load monitor and its reaction.
+    void copyCommWindowBuffers();
+    void InitCommWindows();
+    void ClearCommWindows();
+    // Applies the selected tab: which window, which cover.
+    void setCommTabs();
+    void selectNextCommTab();
+    bool commWindowGetSelectedSequence(ClSequence& sequence);
+    // Fonts, background and text styles from the options.
+    void applyOptions();
+    // The widget shown at the pane's place: a window or a cover panel.
+    QWidget* shownWidget() const;
+
+    // Index of the communication window that widget is (or is inside); -1 for none.
+    int windowIndexOf(const QObject* widget) const;
+    // The window's key handler: the key code left, 0 when consumed.
+    int rtfWin_KeyDown(int index, int keyCode, int shift);
+    // Typed characters: 0 when discarded.
+    int rtfWin_KeyPress(int index, int keyAscii);
+    void updateCommPopupMenu(int index);
+    void showPopup(int index, const QPoint& globalPosition);
+
+    void commWindowCut();
+    void commWindowDelete();
+    void commWindowCopy();
+    void commWindowPaste();
+    void commWindowSelectAll();
+    void setCommWindowTypingStyle(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void transfer(int view);
+    void insertRuns(QTextCursor& cursor, const RtfText& text);
+    QWidget* makeCover(const QString& text, const QString& link, const std::function<void()>& action);
+    CommTextBox* current() const;
+
+    frmMain& m_form;
+    QStackedWidget* m_stack = nullptr;
+    std::array<QTextCharFormat, 3> m_styleFormats;
+    QTextCharFormat m_plainFormat;
+};

@@ -1,0 +1,367 @@
+// Commands of the main window: the dispatcher of command keys, the key handler with
+// the keyboard console, and the commands that menus, toolbar and keys share.
+#include "mainwindow/frmmain.h"
+
+#include "comm/commengine.h"
+#include "comm/loggingservices.h"
+#include "comm/productinfo.h"
+#include "comm/scriptingservices.h"
+#include "core/ansi.h"
+#include "core/keycodes.h"
+#include "core/sequencelists.h"
+#include "core/shortcuts.h"
+#include "mainwindow/commwindowpane.h"
+#include "mainwindow/sequencelistpreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTabBar>
+
+namespace {
+constexpr int kHelpContextSnapshot = 8;
+} // namespace
+
+// ---- dispatch ---------------------------------------------------------------------------------------
+
+void frmMain::toolbarClick(const QString& key)
+{
+    storeCommand(key);
+    executeToolbarCommand();
+}
+
+void frmMain::executeToolbarCommand()
+{
+    pollSystemCloseRequest();
+    if (pendingCommand.isEmpty() || !m_engine)
+        return;
+    // Cleared before anything runs: a command that pumps messages may store the next
+    // key, which then waits for the next step.
+    const QString key = pendingCommand;
+    pendingCommand.clear();
+    auto is = [&key](const char* k) { return key == QLatin1String(k); };
+
+    if (is("New")) {
+        if (!m_dialogs->execProjectNew())
+            notAvailable(QStringLiteral("New Project"));
+    } else if (is("Open")) {
+        if (!m_dialogs->execOpenProjectDialog(QString(), false))
+            notAvailable(QStringLiteral("Open Project"));
+    } else if (is("Save")) {
+        if (!m_dialogs->execSaveProject())
+            notAvailable(QStringLiteral("Save Project"));
+    } else if (is("ProjectSettings")) {
+        showProjectSettings(1);
+    } else if (is("Options")) {
+        showOptions(1);
+    } else if (is("Find")) {
+        findCommand();
+    } else if (is("Start")) {
+        m_engine->startCommunication(true);
+    } else if (is("Stop")) {
+        execUserStop();
+    } else if (is("Clean")) {
+        commPane->ClearCommWindows();
+    } else if (is("Print")) {
+        if (!m_dialogs->printCommWindow())
+            notAvailable(QStringLiteral("Printing"));
+    } else if (is("LogStart")) {
+        startLogging();
+    } else if (is("LogStop")) {
+        stopLogging(false);
+    } else if (is("SnapStart")) {
+        startSnapshotMode();
+    } else if (is("SnapStop")) {
+        stopSnapshotMode();
+    } else if (is("ConsoleOn")) {
+        keyboardConsoleOn();
+    } else if (is("ConsoleOff")) {
+        keyboardConsoleOff();
+    } else if (is("ScriptRun")) {
+        scriptRunCommand();
+    } else if (is("ScriptStop")) {
+        execUserStop();
+    } else if (is("ScriptBreak")) {
+        scriptBreakCommand();
+    } else if (is("EditSendSeq")) {
+        if (!m_dialogs->showEditSendSequence(m_lists->currentSendSeqIndex))
+            notAvailable(QStringLiteral("Editing Send Sequences"));
+    } else if (is("EditReceiveSeq")) {
+        if (!m_dialogs->showEditReceiveSequence(m_lists->currentReceiveSeqIndex))
+            notAvailable(QStringLiteral("Editing Receive Sequences"));
+    } else if (is("ProjectSettings2")) {
+        showProjectSettings(2);
+    } else if (is("ProjectSettings3")) {
+        showProjectSettings(3);
+    } else if (is("Options2")) {
+        showOptions(2);
+    } else if (is("ExpOptions")) {
+        showExpertOptions(1);
+    } else if (is("ExpOptions2")) {
+        showExpertOptions(2);
+    } else if (is("ScriptEditCfg")) {
+        if (!m_dialogs->showScriptEditorConfig())
+            notAvailable(QStringLiteral("Customize / External Editor"));
+    } else if (is("ScriptOpenExtEditor")) {
+        if (options().scripting.externalEditorInUse && scriptState() != SCRIPT_RUNNING &&
+            !m_dialogs->openScriptInExternalEditor())
+            notAvailable(QStringLiteral("The external editor"));
+    }
+}
+
+void frmMain::scriptRunCommand()
+{
+    switch (scriptState()) {
+    case SCRIPT_IDLE:
+        m_engine->runScriptRequest = true; // starts at the next pass of the main loop
+        break;
+    case SCRIPT_PAUSED:
+        m_dialogs->pauseContinueScript(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::scriptBreakCommand()
+{
+    if (scriptState() == SCRIPT_RUNNING)
+        m_dialogs->pauseContinueScript(false);
+}
+
+void frmMain::helpContents() { m_engine->showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
+
+// ---- commands --------------------------------------------------------------------------------------
+
+void frmMain::findCommand()
+{
+    if (!m_engine || m_engine->commStopped != 1)
+        return;
+    closeFindDialog();
+    if (!m_dialogs->showFind())
+        notAvailable(QStringLiteral("Find"));
+}
+
+void frmMain::startLogging()
+{
+    if (!m_dialogs->startLoggingWithDialog()) {
+        notAvailable(QStringLiteral("Logging"));
+        return;
+    }
+    // The time spent in the dialog is no slow display.
+    m_engine->loadPassCounter = -4;
+}
+
+void frmMain::stopLogging(bool ignoreErrors)
+{
+    m_dialogs->stopLogging(ignoreErrors);
+    if (m_engine && !m_engine->quitRequested)
+        setMainScreenDisplayStatus();
+}
+
+void frmMain::startSnapshotMode()
+{
+    CommEngine& engine = *m_engine;
+    if (!engine.snapshotArmed) {
+        bool trigger = false;
+        for (const ReceiveSequenceRecord& record : m_lists->receiveSequences())
+            if (record.active > 0 && record.snapshotTrigger > 0)
+                trigger = true;
+        if (trigger) {
+            engine.snapshotTriggered = false;
+            for (auto& mark : engine.views().viewMarks)
+                mark = {};
+            engine.startCommunication(true);
+            engine.snapshotArmed = engine.commStopped == 0;
+            // Snapshot mode and the console exclude each other.
+            if (engine.snapshotArmed && engine.keyboardConsoleOn)
+                keyboardConsoleOff();
+        } else {
+            MessageBoxRequest box;
+            box.text = QStringLiteral("You must define and activate at least one Receive Sequence with the "
+                                      "\"Trigger\" option enabled");
+            box.title = windowCaption();
+            box.icon = MessageIcon::Critical;
+            box.helpContext = kHelpContextSnapshot;
+            showMessageBox(box);
+        }
+    }
+    setMainScreenDisplayStatus();
+}
+
+void frmMain::stopSnapshotMode()
+{
+    if (!m_engine->snapshotArmed)
+        return;
+    m_engine->snapshotTriggered = false;
+    m_engine->snapshotArmed = false;
+    setMainScreenDisplayStatus();
+}
+
+void frmMain::keyboardConsoleOn()
+{
+    CommEngine& engine = *m_engine;
+    engine.startCommunication(true);
+    engine.keyboardConsoleOn = engine.commStopped == 0;
+    setMainScreenDisplayStatus();
+    CommTextBox* box = commPane->rtfWin[static_cast<size_t>(currentCommWindow())];
+    if (engine.keyboardConsoleOn && box->isVisible())
+        box->setFocus();
+}
+
+void frmMain::keyboardConsoleOff()
+{
+    m_engine->keyboardConsoleOn = false;
+    setMainScreenDisplayStatus();
+}
+
+void frmMain::showProjectSettings(int tab)
+{
+    execUserStop();
+    if (m_engine->commStopped == 1 && !m_dialogs->showProjectSettings(tab))
+        notAvailable(QStringLiteral("Project Settings"));
+    m_engine->applyChannelSettings(options().comm);
+    setMainScreenDisplayStatus();
+}
+
+void frmMain::showOptions(int tab)
+{
+    execUserStop();
+    if (m_engine->commStopped == 1 && !m_dialogs->showOptions(tab))
+        notAvailable(QStringLiteral("Options"));
+}
+
+void frmMain::showExpertOptions(int tab)
+{
+    execUserStop();
+    if (m_engine->commStopped == 1 && !m_dialogs->showExpertOptions(tab))
+        notAvailable(QStringLiteral("Expert Options"));
+}
+
+void frmMain::setSequencesDisplayMode(int representation)
+{
+    TextSetupOptions& text = options().textSetup;
+    text.sequenceDisplayMode = representation;
+    text.sequenceEditMode = representation;
+    RefreshSendSeqList1();
+    RefreshReceiveSeqList1();
+    if (commPane->tsTabCommunication->currentIndex() != representation)
+        commPane->tsTabCommunication->setCurrentIndex(representation);
+}
+
+// ---- keys --------------------------------------------------------------------------------------------
+
+int frmMain::Form_KeyDown(int keyCode, int shift)
+{
+    if (!m_engine)
+        return keyCode;
+    const int state = scriptState();
+    const bool idle = state == SCRIPT_IDLE;
+    const bool paused = state == SCRIPT_PAUSED;
+    const bool ctrlHeld = (shift & SHORTCUT_CTRL) != 0;
+    auto key = [&](int code, bool condition, const char* command, bool swallow) {
+        if (keyCode == code && code != 0 && condition) {
+            storeCommand(QString::fromLatin1(command));
+            if (swallow)
+                keyCode = 0;
+        }
+    };
+    key(vk::Cancel, true, "ScriptStop", true);
+    key(vk::F1 + 5, shift == SHORTCUT_SHIFT, "ScriptStop", true);
+    key(vk::F1 + 4, shift == SHORTCUT_SHIFT, "ScriptRun", true);
+    key(vk::F1 + 7, shift == SHORTCUT_SHIFT && paused, "ScriptRun", true);
+    key(vk::F1 + 6, shift == SHORTCUT_SHIFT, "ScriptBreak", true);
+    key(vk::F1 + 5, shift == 0 && idle, "Stop", true);
+    key(vk::F1 + 4, shift == 0 && idle, "Start", true);
+    key(vk::F1 + 4, shift == SHORTCUT_CTRL && idle, "ConsoleOn", true);
+    key(vk::F1 + 5, shift == SHORTCUT_CTRL && idle, "ConsoleOff", true);
+    key(vk::F1 + 1, shift == 0 && idle, "LogStart", false);
+    key(vk::F1 + 2, shift == 0 && idle, "LogStop", false);
+    if (keyCode == vk::F1 + 11 && shift == 0) {
+        setDocAndScriptVisibility(!docAreaVisible);
+        keyCode = 0;
+    }
+    if (keyCode == vk::Tab && ctrlHeld) {
+        commPane->selectNextCommTab();
+        keyCode = 0;
+    }
+    key('W', ctrlHeld, "Clean", true);
+    return handleConsoleKeyDown(keyCode, shift);
+}
+
+int frmMain::handleConsoleKeyDown(int keyCode, int shift)
+{
+    if (!m_engine || !m_engine->keyboardConsoleOn || m_engine->commStopped != 0 || keyCode == 0)
+        return keyCode;
+    ClSequence sequence;
+    const int c = findShortcutCharacter(keyCode, shift);
+    if (c != -1) {
+        sequence.appendCharacter(static_cast<qint16>(c));
+        keyCode = 0;
+    }
+    if (keyCode == vk::Return) {
+        sequence.appendCharacter(13);
+        sequence.appendCharacter(10);
+        keyCode = 0;
+    }
+    if (keyCode == vk::Escape) {
+        sequence.appendCharacter(27);
+        keyCode = 0;
+    }
+    if (sequence.size() > 0)
+        m_engine->transmitSequenceDirect(sequence);
+    return keyCode;
+}
+
+int frmMain::Form_KeyPress(int keyAscii)
+{
+    if (m_engine && m_engine->keyboardConsoleOn && m_engine->commStopped == 0 && keyAscii >= 32) {
+        ClSequence sequence;
+        sequence.appendCharacter(static_cast<qint16>(keyAscii));
+        m_engine->transmitSequenceDirect(sequence);
+        return 0;
+    }
+    return keyAscii;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this)
+        return false;
+    // A key reaches the focused widget first and then, unless taken, its parents: it
+    // is handled once, at the first of them.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* first = focus && focus->window() == this ? focus : this;
+    if (widget != first)
+        return false;
+    return handleKeyPress(static_cast<QKeyEvent*>(event), widget);
+}
+
+bool frmMain::handleKeyPress(QKeyEvent* event, QWidget* target)
+{
+    const int shift = shiftMaskFromQt(event->modifiers());
+    int keyCode = virtualKeyFromQt(event->key(), event->modifiers());
+    const int pressed = keyCode;
+    keyCode = Form_KeyDown(keyCode, shift);
+    if (pressed != 0 && keyCode == 0)
+        return true;
+    const int window = commPane->windowIndexOf(target);
+    if (window >= 0) {
+        keyCode = commPane->rtfWin_KeyDown(window, keyCode, shift);
+        if (pressed != 0 && keyCode == 0)
+            return true;
+    }
+    // The typed characters.
+    const QString text = event->text();
+    bool taken = false;
+    for (QChar c : text) {
+        const int keyAscii = ansi::fromCharOr(c);
+        int left = Form_KeyPress(keyAscii);
+        if (left != 0 && window >= 0)
+            left = commPane->rtfWin_KeyPress(window, left);
+        taken = taken || left == 0;
+    }
+    return taken;
+}

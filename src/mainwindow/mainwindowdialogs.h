@@ -1,0 +1,112 @@
+#pragma once
+// What the main window opens or asks of the dialogs, log files, printing and file
+// commands that other parts of the program provide. Each member that stands for a
+// user command returns false when the part is not there, and the window then says
+// that the command is not available; the questions answer as a window without the
+// part must (nothing to save). The window owns a default instance; the parts
+// install theirs with frmMain::setDialogs.
+#include <QString>
+
+class MainWindowDialogs {
+public:
+    virtual ~MainWindowDialogs() = default;
+
+    // Settings dialogs, modal; tab 1-based. True when the dialog was shown.
+    virtual bool showProjectSettings(int tab)
+    {
+        (void)tab;
+        return false;
+    }
+    virtual bool showOptions(int tab)
+    {
+        (void)tab;
+        return false;
+    }
+    virtual bool showExpertOptions(int tab)
+    {
+        (void)tab;
+        return false;
+    }
+    virtual bool showScriptEditorConfig() { return false; }
+
+    // Sequence dialogs, modal, at a record index of their list.
+    virtual bool showEditSendSequence(int index)
+    {
+        (void)index;
+        return false;
+    }
+    virtual bool showEditReceiveSequence(int index)
+    {
+        (void)index;
+        return false;
+    }
+    // The non-modal Find dialog of the communication windows.
+    virtual bool showFind() { return false; }
+    // Closes the Find dialog (it keeps its selections for the next opening).
+    virtual void closeFindDialog() {}
+    virtual void resetFindDialogState() {}
+
+    // About and Welcome, modal.
+    virtual bool showWelcome() { return false; }
+    virtual bool showAbout() { return false; }
+
+    // Logging: the Start Logging dialog and the log files. stopLogging writes the
+    // footers and closes the files; false on a close error (reported unless
+    // ignoreErrors).
+    virtual bool startLoggingWithDialog() { return false; }
+    virtual bool stopLogging(bool ignoreErrors)
+    {
+        (void)ignoreErrors;
+        return true;
+    }
+
+    // Printing.
+    virtual bool printCommWindow() { return false; }
+    virtual bool printProject() { return false; }
+
+    // Project file commands. The questions: true when the caller may go on.
+    virtual bool execProjectNew() { return false; }
+    virtual bool execOpenProjectDialog(const QString& path, bool import)
+    {
+        (void)path;
+        (void)import;
+        return false;
+    }
+    virtual bool execSaveProject() { return false; }
+    virtual bool execSaveProjectAs() { return false; }
+    virtual bool execSwapSequenceList() { return false; }
+    virtual bool openRecentProject(int index)
+    {
+        (void)index;
+        return false;
+    }
+    virtual bool VerifyIfSaveActualProject(bool forAutoScript)
+    {
+        (void)forAutoScript;
+        return true;
+    }
+
+    // Script file commands and the script run controls beyond run and stop.
+    virtual bool newScript() { return false; }
+    virtual bool openScriptDialog() { return false; }
+    virtual bool saveScript() { return false; }
+    virtual bool saveScriptAs() { return false; }
+    virtual bool openRecentScript(int index)
+    {
+        (void)index;
+        return false;
+    }
+    virtual bool VerifyIfSaveActualScript(bool forAutoProject)
+    {
+        (void)forAutoProject;
+        return true;
+    }
+    // Pauses a running script (continueRun false) or continues a paused one; true
+    // when the state changed.
+    virtual bool pauseContinueScript(bool continueRun)
+    {
+        (void)continueRun;
+        return false;
+    }
+    virtual bool openScriptInExternalEditor() { return false; }
+};

@@ -1,0 +1,292 @@
+// The state display: command states per run state, the status bar's panels, the
+// modem-line indicators, the activity picture and the labels above the windows.
+#include "windowrig.h"
+
+#include "mainwindow/commwindowpane.h"
+#include "mainwindow/statuswidgets.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Status : public ::testing::Test {
+protected:
+    QString panel(int i) const { return rig.window.sbStatusBar->panel(i)->text(); }
+    bool enabled(const QString& key) const { return rig.window.toolbarButtons.value(key)->isEnabled(); }
+    bool visible(const QString& key) const { return rig.window.toolbarButtons.value(key)->isVisible(); }
+    void settings(const std::function<void(CommSettings&)>& change)
+    {
+        change(rig.options.values.comm);
+        rig.window.applyChannelSettings(rig.options.values.comm);
+        rig.window.setMainScreenDisplayStatus();
+    }
+
+    LoopbackPeer peer;
+    WindowRig rig;
+};
+
+TEST_F(Status, CommandStatesFollowTheRunState)
+{
+    struct StateCase {
+        const char* what;
+        bool running;
+        int script;
+        const char* enabledButtons; // the toolbar buttons enabled, in toolbar order
+        bool menus;
+        const char* topLevel; // the visible top-level items: C(omm stop), S(top script), B(reak), R (continue)
+    };
+    const StateCase states[] = {
+        {"stopped, idle", false, SCRIPT_IDLE,
+         "New Open Print Start ProjectSettings Options Find Clean LogStart SnapStart ConsoleOn ScriptRun", true, ""},
+        {"running, idle", true, SCRIPT_IDLE, "Stop ProjectSettings Options Clean LogStart SnapStart ConsoleOn ScriptRun",
+         false, "C"},
+        {"script running", true, SCRIPT_RUNNING, "Clean ScriptBreak ScriptStop", false, "SB"},
+        {"script paused", false, SCRIPT_PAUSED, "Clean ScriptRun ScriptStop", false, "SR"},
+    };
+    rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    for (const StateCase& s : states) {
+        SCOPED_TRACE(s.what);
+        rig.scripting.state = SCRIPT_IDLE;
+        if (s.running && rig.engine->commStopped == 1)
+            rig.engine->startCommunication(true);
+        if (!s.running && rig.engine->commStopped == 0)
+            rig.engine->stopCommunication();
+        ASSERT_EQ(rig.engine->commStopped, s.running ? 0 : 1);
+        rig.scripting.state = s.script;
+        rig.window.setMainScreenDisplayStatus();
+        QStringList on;
+        for (QAction* a : rig.window.tbToolBar->actions())
+            if (!a->objectName().isEmpty() && rig.window.toolbarButtons.contains(a->objectName()) && a->isVisible() &&
+                a->isEnabled())
+                on << a->objectName();
+        EXPECT_EQ(on.join(QLatin1Char(' ')), QString::fromLatin1(s.enabledButtons));
+        for (QMenu* m : {rig.window.mnuFile, rig.window.mnuEdit, rig.window.mnuRun, rig.window.mnuTools,
+                         rig.window.mnuScripting, rig.window.mnuHelp})
+            EXPECT_EQ(m->isEnabled(), s.menus) << m->title().toStdString();
+        EXPECT_EQ(rig.window.mnuRunStartCommunication->isEnabled(), s.menus) << "its shortcut too";
+        QString top;
+        if (rig.window.mnuTopLevelStopCommunication->isVisible())
+            top += QLatin1Char('C');
+        if (rig.window.mnuTopLevelStopScript->isVisible())
+            top += QLatin1Char('S');
+        if (rig.window.mnuTopLevelBreakScript->isVisible())
+            top += QLatin1Char('B');
+        if (rig.window.mnuTopLevelContinueScript->isVisible())
+            top += QLatin1Char('R');
+        EXPECT_EQ(top, QString::fromLatin1(s.topLevel));
+    }
+}
+
+TEST_F(Status, LoggingSnapshotConsoleAndSaveSwapTheirButtons)
+{
+    rig.logging.state = LOGGING_ON;
+    rig.window.setMainScreenDisplayStatus();
+    EXPECT_FALSE(visible(QStringLiteral("LogStart")));
+    EXPECT_TRUE(visible(QStringLiteral("LogStop")));
+    EXPECT_FALSE(enabled(QStringLiteral("SnapStart")));
+    EXPECT_TRUE(rig.window.mnuToolsStopLogging->isEnabled());
+    EXPECT_FALSE(rig.window.mnuToolsStartLogging->isEnabled());
+    rig.logging.state = LOGGING_OFF;
+
+    rig.engine->snapshotArmed = true;
+    rig.window.setMainScreenDisplayStatus();
+    EXPECT_FALSE(visible(QStringLiteral("SnapStart")));
+    EXPECT_TRUE(visible(QStringLiteral("SnapStop")));
+    EXPECT_FALSE(enabled(QStringLiteral("ConsoleOn")));
+    EXPECT_TRUE(rig.window.mnuToolsStopSnapshotMode->isEnabled());
+    rig.engine->snapshotArmed = false;
+
+    rig.window.setMainScreenDisplayStatus();
+    EXPECT_FALSE(enabled(QStringLiteral("Save")));
+    rig.window.EnableSave();
+    EXPECT_TRUE(enabled(QStringLiteral("Save")));
+    rig.window.DisableSave();
+    EXPECT_FALSE(enabled(QStringLiteral("Save")));
+}
+
+TEST_F(Status, MonitoringShowsBothChannelsAliasesAndTheReceiveOnlyPanel)
+{
+    settings([](CommSettings& c) {
+        c.CommType = 1;
+        c.CommChannelA = QStringLiteral("127.0.0.1:4001");
+        c.CommChannelB = QStringLiteral("SERVER:4002");
+    });
+    EXPECT_EQ(panel(3), QStringLiteral("  127.0.0.1:4001 / SERVER:4002  "));
+    EXPECT_EQ(panel(1), QStringLiteral("Commmunication ports closed"));
+    EXPECT_FALSE(rig.window.sbStatusBar->panel(5)->isVisible());
+    EXPECT_TRUE(rig.window.picSendSequenceDeactivated->isVisible());
+    EXPECT_FALSE(rig.window.toolbarButtons.value(QStringLiteral("ConsoleOn"))->isEnabled());
+
+    settings([](CommSettings& c) { c.ChannelAliasB = QStringLiteral("Meter"); });
+    EXPECT_EQ(panel(3), QStringLiteral("  127.0.0.1:4001 / SERVER:4002 [Meter]  "));
+    settings([](CommSettings& c) {
+        c.CommType = 0;
+        c.ChannelAliasA.clear();
+    });
+    EXPECT_EQ(panel(3), QStringLiteral("  127.0.0.1:4001 [TX]/[Meter]  "));
+    EXPECT_FALSE(rig.window.picSendSequenceDeactivated->isVisible());
+}
+
+TEST_F(Status, ASerialPortWithManualLinesShowsTheIndicatorsAndSwitchesRts)
+{
+    settings([](CommSettings& c) {
+        c.CommChannelA = QStringLiteral("COM7");
+        c.CommSpeed = 19200;
+        c.CommFlowControl = 1;
+    });
+    EXPECT_EQ(panel(4), QStringLiteral("19200, None, 8, 1"));
+    EXPECT_EQ(panel(5), QStringLiteral("Manual RTS/DTR Control"));
+    ModemLinePanel* lines = rig.window.picFlowControl;
+    ASSERT_TRUE(lines->isVisible());
+    const int tx = rig.options.values.colors.CommTextColor[1];
+    const QColor txColor(tx & 0xFF, (tx >> 8) & 0xFF, (tx >> 16) & 0xFF);
+
+    QTest::mouseDClick(lines->label(0), Qt::LeftButton);
+    EXPECT_EQ(lines->indicator(0)->tag, QStringLiteral("ON"));
+    EXPECT_EQ(lines->indicator(0)->fillColor(), txColor);
+    EXPECT_TRUE(lines->indicator(1)->tag.isEmpty());
+    QTest::mouseDClick(lines->label(4), Qt::LeftButton); // DCD is an input
+    EXPECT_TRUE(lines->indicator(4)->tag.isEmpty());
+    QTest::mouseDClick(lines->label(0), Qt::LeftButton);
+    EXPECT_TRUE(lines->indicator(0)->tag.isEmpty());
+
+    settings([](CommSettings& c) { c.CommFlowControl = 0; });
+    EXPECT_FALSE(lines->isVisible());
+    EXPECT_FALSE(rig.window.sbStatusBar->panel(5)->isVisible());
+    settings([](CommSettings& c) { c.CommSpeed = 0; });
+    EXPECT_EQ(panel(4), QStringLiteral("No Serial Settings"));
+}
+
+TEST_F(Status, LabelsAboveTheWindows)
+{
+    struct FilterCase {
+        int type;
+        int filter;
+        const char* aliasA;
+        const char* caption; // "" hidden
+    };
+    const FilterCase filters[] = {
+        {0, 0, "", ""},
+        {0, 1, "", "[TX] only"},
+        {0, 2, "", "[RX] only"},
+        {1, 2, "", "[SERVER:4002] only"},
+        {1, 1, "", "[127.0.0.1:4001] only"},
+        {0, 3, "", "comments only"},
+        {0, 3, "Pump", "comments only, Channel Alias"},
+        {0, 0, "Pump", "Channel Alias"},
+    };
+    for (const FilterCase& f : filters) {
+        SCOPED_TRACE(f.caption);
+        rig.options.values.ContentFilter = f.filter;
+        settings([&f](CommSettings& c) {
+            c.CommType = f.type;
+            c.CommChannelA = QStringLiteral("127.0.0.1:4001");
+            c.CommChannelB = QStringLiteral("SERVER:4002");
+            c.ChannelAliasA = QString::fromLatin1(f.aliasA);
+        });
+        EXPECT_EQ(rig.window.lblClickContentsFilter->isVisible(), f.caption[0] != 0);
+        EXPECT_EQ(rig.window.lblClickContentsFilter->text(), QString::fromLatin1(f.caption));
+    }
+    rig.window.lblClickContentsFilter->clicked();
+    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("ProjectSettings3"));
+
+    auto& expert = rig.options.values.expert;
+    expert.ExpertExternalProcessMode = true;
+    expert.ExpertNoDataForwarding = true;
+    settings([](CommSettings& c) { c.CommType = 0; });
+    EXPECT_EQ(rig.window.lblClickExpertSettings->text(), QStringLiteral("Expert option: high priority mode"));
+    settings([](CommSettings& c) { c.CommType = 1; });
+    EXPECT_EQ(rig.window.lblClickExpertSettings->text(),
+              QStringLiteral("Expert option: high priority mode / no data forwarding"));
+    expert.ExpertExternalProcessMode = false;
+    rig.window.setMainScreenDisplayStatus();
+    EXPECT_EQ(rig.window.lblClickExpertSettings->text(), QStringLiteral("Expert option: no data forwarding"));
+    rig.window.lblClickExpertSettings->clicked();
+    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("ExpOptions"));
+    expert.ExpertNoDataForwarding = false;
+    rig.window.setMainScreenDisplayStatus();
+    EXPECT_FALSE(rig.window.lblClickExpertSettings->isVisible());
+}
+
+TEST_F(Status, TheActivityPictureBlinksWithTrafficAndShowsTheMode)
+{
+    rig.window.TimerAnimation_Timer();
+    EXPECT_EQ(rig.window.animationPicture, 5) << "stopped";
+    rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    rig.engine->startCommunication(true);
+    ASSERT_EQ(rig.engine->commStopped, 0);
+    rig.window.TimerAnimation_Timer();
+    EXPECT_EQ(rig.window.animationPicture, 4);
+    rig.engine->commActivity = {true, true};
+    rig.window.TimerAnimation_Timer();
+    EXPECT_EQ(rig.window.animationPicture, 1);
+    EXPECT_FALSE(rig.engine->commActivity[0]);
+    rig.engine->commActivity = {false, true};
+    rig.window.TimerAnimation_Timer();
+    EXPECT_EQ(rig.window.animationPicture, 4) << "an activity picture is always followed by 4";
+    rig.window.TimerAnimation_Timer();
+    EXPECT_EQ(rig.window.animationPicture, 3);
+    rig.engine->commActivity = {true, false};
+    rig.window.TimerAnimation_Timer();
+    rig.window.TimerAnimation_Timer();
+    EXPECT_EQ(rig.window.animationPicture, 2);
+    EXPECT_TRUE(rig.window.sbStatusBar->panel(1)->hasPicture());
+}
+
+TEST_F(Status, DoubleClicksOnThePanelsAndTheCaption)
+{
+    rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    StatusPanelBar* bar = rig.window.sbStatusBar;
+    bar->panel(1)->doubleClicked();
+    EXPECT_EQ(rig.engine->commStopped, 0) << "panel 1 starts at once";
+    bar->panel(1)->doubleClicked();
+    EXPECT_EQ(rig.engine->commStopped, 1) << "and stops";
+    const std::pair<int, const char*> keys[] = {
+        {2, "Options"}, {3, "ProjectSettings"}, {4, "ProjectSettings"}, {5, "ProjectSettings2"}};
+    for (const auto& [index, key] : keys) {
+        emit bar->panelDoubleClicked(index);
+        EXPECT_EQ(rig.window.pendingCommand, QString::fromLatin1(key)) << index;
+    }
+    rig.window.executeToolbarCommand();
+    EXPECT_EQ(rig.dialogs.calls.last(), QStringLiteral("ProjectSettings 2"));
+
+    rig.options.values.paths.projectName = QStringLiteral("pump");
+    rig.options.values.paths.scriptName = QStringLiteral("pump_auto");
+    rig.window.setWindowCaption();
+    EXPECT_EQ(rig.window.windowTitle(), rig.engine->appTitle() + QStringLiteral(" - Project: pump - Script: pump_auto"));
+}
+
+TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
+{
+    ReceiveSequenceRecord record;
+    record.name = QStringLiteral("no trigger");
+    record.sequence.appendCharacter(0x41);
+    record.snapshotTrigger = 0;
+    rig.lists.InsertEvent(record, 0, false);
+    rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    rig.window.startSnapshotMode();
+    ASSERT_EQ(rig.messages.size(), 1);
+    EXPECT_EQ(rig.messages[0].text, QStringLiteral("You must define and activate at least one Receive Sequence with the "
+                                                   "\"Trigger\" option enabled"));
+    EXPECT_EQ(rig.messages[0].helpContext, 8);
+    EXPECT_EQ(rig.engine->commStopped, 1);
+
+    rig.lists.receiveSequence(0).snapshotTrigger = 1;
+    rig.engine->keyboardConsoleOn = true;
+    rig.window.startSnapshotMode();
+    EXPECT_EQ(rig.engine->commStopped, 0);
+    EXPECT_TRUE(rig.engine->snapshotArmed);
+    EXPECT_FALSE(rig.engine->keyboardConsoleOn) << "the console and snapshot mode exclude each other";
+    EXPECT_EQ(rig.window.commPane->shownWidget(), rig.window.commPane->picSnapshotMode);
+    rig.window.stopSnapshotMode();
+    EXPECT_FALSE(rig.engine->snapshotArmed);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "windowrig.h"
+
+#include "core/timing.h"
+#include "mainwindow/commwindowpane.h"
+
+#include <QApplication>
+#include <QTest>
+
+bool TestScripting::runScript()
+{
+    if (state != SCRIPT_IDLE)
+        return false;
+    ++runs;
+    stopRequest = false;
+    state = SCRIPT_RUNNING;
+    if (run)
+        run();
+    state = SCRIPT_IDLE;
+    return !stopRequest;
+}
+
+LoopbackPeer::LoopbackPeer()
+{
+    server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+        socket.reset(server.nextPendingConnection());
+        QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
+    });
+}
+
+void LoopbackPeer::send(const QByteArray& bytes)
+{
+    socket->write(bytes);
+    socket->flush();
+}
+
+WindowRig::WindowRig()
+{
+    library.checkHelperLibrary();
+    options.setHost(&window);
+    lists.setHost(&window);
+    engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
+                                          CommEngine::Services{window, scripting, logging, wildcardDialog});
+    lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
+    window.attach(ProgramParts{*engine, options, *lifecycle, lists, logging, scripting});
+    window.setDialogs(&dialogs);
+    window.messageBoxAnswer = [this](const MessageBoxRequest& request) {
+        messages.append(request);
+        if (!answers.empty()) {
+            const MessageAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return MessageAnswer::Ok;
+    };
+    window.loadMainWindow();
+    engine->setAppTitle();
+    window.showMainWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+}
+
+WindowRig::~WindowRig()
+{
+    window.unloadMainWindow();
+    engine->releaseCommChannelObjects();
+    window.detach();
+    lists.setHost(nullptr);
+    options.setHost(nullptr);
+}
+
+bool WindowRig::steps(int ms, const std::function<bool()>& done)
+{
+    const double start = steadyMilliseconds();
+    while (steadyMilliseconds() - start < ms) {
+        engine->processIdleCycle(false, false);
+        if (done && done())
+            return true;
+        QTest::qWait(1);
+    }
+    return done ? done() : true;
+}
+
+void WindowRig::useChannel(const QString& settingsText)
+{
+    options.values.comm.CommType = 0;
+    options.values.comm.CommChannelA = settingsText;
+    window.applyChannelSettings(options.values.comm);
+    window.setMainScreenDisplayStatus();
+}
+
+QString WindowRig::windowText(int i) const { return window.commPane->rtfWin[static_cast<size_t>(i)]->plainTextCrLf(); }
+
+void WindowRig::enableAllWindows()
+{
+    options.values.textSetup.CommDisplayModeEnabled = {true, true, true, true};
+    window.updateAfterOptionsChanged();
+}
+
+namespace {
+QWidget* keyTarget(frmMain& window)
+{
+    QWidget* target = QApplication::focusWidget();
+    return target && target->window() == &window ? target : &window;
+}
+} // namespace
+
+void WindowRig::press(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(keyTarget(window), static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+void WindowRig::type(const QString& text) { QTest::keyClicks(keyTarget(window), text); }

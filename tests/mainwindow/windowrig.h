@@ -1,0 +1,157 @@
+#pragma once
+// The main window on the program's real objects (options on a memory store, lists,
+// engine with the program's own channels, project files), shown on the offscreen
+// platform, with doubles for the script host, the log files and the dialogs that
+// other parts provide. Message boxes are recorded and answered.
+#include "app/programwindow.h"
+#include "comm/commengine.h"
+#include "comm/helperlibrarybinding.h"
+#include "comm/loggingservices.h"
+#include "comm/scriptingservices.h"
+#include "comm/wildcarddialog.h"
+#include "core/sequencelists.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainwindowdialogs.h"
+#include "settings/programoptions.h"
+#include "settings/projectlifecycle.h"
+#include "settings/settingsstore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Texts in test messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// A script host whose runs the test writes: run() is called as the script's body.
+class TestScripting : public ScriptingServices {
+public:
+    int state = SCRIPT_IDLE;
+    int runs = 0;
+    int stopRequests = 0;
+    bool stopRequest = false;
+    std::function<void()> run;
+
+    int scriptState() const override { return state; }
+    bool scriptDefinesOnSend() const override { return false; }
+    bool scriptDefinesOnReceive() const override { return false; }
+    bool dataTransferActive() const override { return false; }
+    bool runScript() override;
+    void stopScriptOnUserStop() override
+    {
+        ++stopRequests;
+        stopRequest = true;
+        if (state == SCRIPT_PAUSED)
+            state = SCRIPT_RUNNING;
+    }
+    void closeExternalEditor() override {}
+};
+
+// Logging whose state the test sets.
+class TestLogging : public LoggingServices {
+public:
+    int state = LOGGING_OFF;
+    bool disablesWindows = false;
+    int loggingState() const override { return state; }
+    bool logDisablesCommWindow() const override { return disablesWindows; }
+};
+
+// The dialogs of other parts: what was asked, and the answers of the questions.
+class TestDialogs : public MainWindowDialogs {
+public:
+    QStringList calls;
+    bool saveProjectAnswer = true;
+    bool saveScriptAnswer = true;
+    bool optionsShown = true;
+
+    bool showOptions(int tab) override
+    {
+        calls << QStringLiteral("Options %1").arg(tab);
+        return optionsShown;
+    }
+    bool showProjectSettings(int tab) override
+    {
+        calls << QStringLiteral("ProjectSettings %1").arg(tab);
+        return true;
+    }
+    bool showFind() override
+    {
+        calls << QStringLiteral("Find");
+        return true;
+    }
+    bool stopLogging(bool ignoreErrors) override
+    {
+        calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
+        return true;
+    }
+    bool VerifyIfSaveActualProject(bool) override
+    {
+        calls << QStringLiteral("VerifyProject");
+        return saveProjectAnswer;
+    }
+    bool VerifyIfSaveActualScript(bool) override
+    {
+        calls << QStringLiteral("VerifyScript");
+        return saveScriptAnswer;
+    }
+    bool pauseContinueScript(bool continueRun) override
+    {
+        calls << QStringLiteral("pauseContinue %1").arg(continueRun);
+        return true;
+    }
+};
+
+// The far end of a TCP client channel: takes one connection and keeps what arrives.
+class LoopbackPeer {
+public:
+    LoopbackPeer();
+    quint16 port() const { return server.serverPort(); }
+    bool connected() const { return socket != nullptr; }
+    void send(const QByteArray& bytes);
+
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray received;
+};
+
+class WindowRig {
+public:
+    WindowRig();
+    ~WindowRig();
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
+
+    // Main-loop steps (without the idle sleep) for at most ms, or until done().
+    bool steps(int ms, const std::function<bool()>& done = {});
+    // Channel 1 becomes a TCP client of the peer.
+    void useChannel(const QString& settingsText);
+    // The text of communication window i.
+    QString windowText(int i) const;
+    // Options as they would be after the Options dialog: all four windows on.
+    void enableAllWindows();
+    // Presses a key at the widget that has the focus (the window when none).
+    void press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types the characters there.
+    void type(const QString& text);
+
+    MemorySettingsStore store;
+    HelperLibraryBinding library{HelperLibraryFunctions::linked()};
+    ProgramOptions options{store};
+    Tweaks tweaks;
+    SequenceLists lists;
+    TestLogging logging;
+    TestScripting scripting;
+    HeadlessWildcardDialog wildcardDialog;
+    TestDialogs dialogs;
+    frmMain window;
+    std::unique_ptr<CommEngine> engine;
+    std::unique_ptr<ProjectLifecycle> lifecycle;
+    QList<MessageBoxRequest> messages;
+    std::deque<MessageAnswer> answers;
+};
