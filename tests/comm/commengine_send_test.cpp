@@ -332,6 +332,7 @@ TEST(SendPath, DirectSendsOnTheConsoleAndOtherChannels)
     side.setChannelSettings(QStringLiteral("127.0.0.1:7000"));
     side.openChannel();
     f.engine->commActivity = {false, false};
+    const QString shownBefore = f.windowText(1);
     EXPECT_TRUE(f.engine->directSendSequence(2, hexSequence(QStringLiteral("63"))));
     EXPECT_EQ(side.allSent(), QByteArray("c"));
     EXPECT_EQ(f.engine->commActivity, (std::array<bool, 2>{false, false}));
@@ -339,7 +340,7 @@ TEST(SendPath, DirectSendsOnTheConsoleAndOtherChannels)
     EXPECT_EQ(f.engine->commActivity, (std::array<bool, 2>{false, true}));
     EXPECT_FALSE(f.engine->directSendSequence(10, hexSequence(QStringLiteral("65"))));
     EXPECT_FALSE(f.engine->directSendSequence(-1, hexSequence(QStringLiteral("65"))));
-    EXPECT_EQ(f.windowText(1).count(QStringLiteral("63")), 0);
+    EXPECT_EQ(f.windowText(1), shownBefore);
 
     // The console sends nothing while stopped.
     f.engine->stopCommunication();
