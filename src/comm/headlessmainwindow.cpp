@@ -7,8 +7,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int kWindowCapacity = 128000;
-
 const char* iconName(MessageIcon icon)
 {
     switch (icon) {
@@ -63,15 +61,24 @@ void HeadlessMainWindow::copyCommWindowBuffers()
 {
     if (!m_engine)
         return;
-    QString text;
-    QString sideCodes;
-    for (int v = 0; v < 4; ++v) {
-        if (!m_engine->views().takeScreenBuffer(v, text, sideCodes))
-            continue;
-        QString& window = windowText[static_cast<size_t>(v)];
-        window += text;
-        if (window.size() > kWindowCapacity)
-            window.remove(0, window.size() - kWindowCapacity);
+    m_engine->markLoadMonitorStart();
+    ViewBuffers& views = m_engine->views();
+    const bool plain = m_engine->options().textSetup.plainTextDisplay == 1;
+    for (int v = 0; v < ViewBuffers::kViewCount; ++v) {
+        StringCommWindow& window = commWindows[static_cast<size_t>(v)];
+        if (plain)
+            views.copyCommBufferToPlainView(v, window);
+        else
+            views.copyCommBufferToRtfView(v, window);
+    }
+    m_engine->updateLoadMonitor();
+}
+
+void HeadlessMainWindow::clearCommWindowTexts()
+{
+    for (StringCommWindow& window : commWindows) {
+        window.removeLeading(window.textLength());
+        window.select(0, 0);
     }
 }
 
@@ -105,4 +112,18 @@ MessageAnswer HeadlessMainWindow::showMessageBox(const MessageBoxRequest& reques
         return answer;
     }
     return MainWindowServices::showMessageBox(request);
+}
+
+// ---- StringCommWindow ------------------------------------------------------------------
+
+void StringCommWindow::appendRuns(const QString& text, const QList<StyledRun>& runs)
+{
+    m_text += text;
+    lastRuns = runs;
+}
+
+void StringCommWindow::select(int start, int length)
+{
+    selectionStart = start;
+    selectionLength = length;
 }

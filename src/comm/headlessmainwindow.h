@@ -4,6 +4,7 @@
 // standard error (when asked) and answers them with their default button or a
 // prepared answer, and runs the main loop.
 #include "comm/mainwindowservices.h"
+#include "comm/viewbuffers.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,25 @@
 #include <functional>
 
 class CommEngine;
+
+// A communication window kept as a string, with the selection the transfer made.
+class StringCommWindow : public CommWindowControl {
+public:
+    explicit StringCommWindow(QString& text) : m_text(text) {}
+    bool isVisible() const override { return visible; }
+    int textLength() const override { return static_cast<int>(m_text.size()); }
+    void removeLeading(int count) override { m_text.remove(0, count); }
+    void appendRuns(const QString& text, const QList<StyledRun>& runs) override;
+    void select(int start, int length) override;
+
+    bool visible = true;
+    int selectionStart = 0;
+    int selectionLength = 0;
+    QList<StyledRun> lastRuns; // of the last transfer
+
+private:
+    QString& m_text;
+};
 
 class HeadlessMainWindow : public MainWindowServices {
 public:
@@ -31,6 +51,8 @@ public:
     void ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute) override;
     MessageAnswer showMessageBox(const MessageBoxRequest& request) override;
     void setMainScreenDisplayStatus() override { ++displayRefreshes; }
+    void setAdditionalClickLabels() override { ++clickLabelRefreshes; }
+    void clearCommWindowTexts() override;
 
     // What the window was asked to do.
     QList<MessageBoxRequest> messages;
@@ -47,11 +69,15 @@ public:
     bool shown = false;
     int welcomeShown = 0;
     int displayRefreshes = 0;
+    int clickLabelRefreshes = 0;
     bool loopRunning = false;
 
-    // The communication windows: what the engine's views handed over, the newest
-    // 128000 characters each.
+    // The communication windows: what the engine's views handed over, at most 128000
+    // characters each. The headless window shows all four, also while communication
+    // runs.
     std::array<QString, 4> windowText;
+    std::array<StringCommWindow, 4> commWindows{StringCommWindow(windowText[0]), StringCommWindow(windowText[1]),
+                                                StringCommWindow(windowText[2]), StringCommWindow(windowText[3])};
 
     // Polled once per pass of the main loop and by the command dispatch: true closes
     // the window (a termination signal, a test's end).

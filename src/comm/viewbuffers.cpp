@@ -3,6 +3,8 @@
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 
+#include <algorithm>
+
 namespace {
 
 void preallocate(QString& buffer, int size)
@@ -75,8 +77,16 @@ void ViewBuffers::outputToView(int view, bool markRequest, int style, const QStr
 {
     if (view < 0 || view >= kViewCount)
         return;
-    if (m_options.textSetup.CommDisplayModeEnabled[static_cast<size_t>(view)])
+    const auto v = static_cast<size_t>(view);
+    if (m_options.textSetup.CommDisplayModeEnabled[v]) {
         appendToScreenBuffer(view, markRequest, style, text);
+        if (m_snapshotArmed && m_snapshotTriggered) {
+            int& count = viewMarks[v].snapshotCount;
+            count = static_cast<int>(std::min<qsizetype>(qsizetype(count) + text.size(), kCapacity * 2));
+            if (count > kSnapshotLimit)
+                m_snapshotStopRequest = true;
+        }
+    }
     if (m_scripting.scriptState() != SCRIPT_IDLE)
         appendToScriptBuffer(view, text);
     m_logging.writeToLogFile(view, style, text);
@@ -140,9 +150,85 @@ void ViewBuffers::shiftViewHighlight(int view, int removed)
     }
 }
 
-bool ViewBuffers::takeScreenBuffer(int view, QString& text, QString& sideCodes)
+void ViewBuffers::resetSnapshotMarks()
+{
+    viewMarks = {};
+    m_snapshotStopRequest = false;
+}
+
+// ---- Transfer into the windows ------------------------------------------------------
+
+bool ViewBuffers::copyCommBufferToRtfView(int view, CommWindowControl& window)
+{
+    return copyCommBufferToView(view, window, true);
+}
+
+bool ViewBuffers::copyCommBufferToPlainView(int view, CommWindowControl& window)
+{
+    return copyCommBufferToView(view, window, false);
+}
+
+bool ViewBuffers::copyCommBufferToView(int view, CommWindowControl& window, bool colored)
 {
     if (view < 0 || view >= kViewCount)
+        return false;
+    const auto v = static_cast<size_t>(view);
+    const int used = m_screenLengths[v];
+    if (used <= 0)
+        return false;
+    const bool wasVisible = window.isVisible();
+    window.beginUpdate();
+    // A snapshot that waits for its trigger keeps the window as it is.
+    if (!snapshotWaiting()) {
+        trimRichTextView(view, window, kCapacity - used);
+        m_transferText = m_screenBuffers[v].left(used);
+        m_transferRuns.clear();
+        const QString& codes = m_screenSideCodes[v];
+        if (colored && codes.size() >= used) {
+            int start = 0;
+            for (int i = 1; i <= used; ++i) {
+                if (i == used || codes[i] != codes[start]) {
+                    m_transferRuns.append({start, i - start, codes[start].unicode() - u'0'});
+                    start = i;
+                }
+            }
+        } else {
+            m_transferRuns.append({0, used, kPlainTextStyle});
+        }
+        window.appendRuns(m_transferText, m_transferRuns);
+        m_transferText.clear();
+        m_screenLengths[v] = 0;
+    }
+    if (viewMarks[v].start >= 1 && wasVisible)
+        applyViewHighlight(view, window);
+    window.endUpdate();
+    return true;
+}
+
+void ViewBuffers::trimRichTextView(int view, CommWindowControl& window, int keep)
+{
+    keep = std::max(keep, 0);
+    const int length = window.textLength();
+    if (length <= keep)
+        return;
+    const int removed = length - std::max(keep - kFreeAfterTrim, 0);
+    shiftViewHighlight(view, removed);
+    window.removeLeading(removed);
+}
+
+void ViewBuffers::applyViewHighlight(int view, CommWindowControl& window)
+{
+    ViewMark& mark = viewMarks[static_cast<size_t>(view)];
+    window.select(mark.start, mark.length);
+    if (!m_snapshotArmed) {
+        mark.start = 0;
+        mark.length = 0;
+    }
+}
+
+bool ViewBuffers::takeScreenBuffer(int view, QString& text, QString& sideCodes)
+{
+    if (view < 0 || view >= kViewCount || snapshotWaiting())
         return false;
     const auto v = static_cast<size_t>(view);
     const int used = m_screenLengths[v];
