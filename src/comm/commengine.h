@@ -240,6 +240,9 @@ public:
     // The match state of the Receive Sequences changed outside the matcher (their
     // active flags or sequences): take it into account before the next code.
     void invalidateMatchIndex();
+    // Off feeds every code to every active sequence instead of only to those it can
+    // concern; the results are the same (for comparisons).
+    void setCandidateFiltering(bool on);
 
     // Program messages of the engine (frame with time stamp and "TRAVINEL reports: ").
     void printSystemMessage(const QString& text, bool padded) { m_renderer.printSystemMessage(text, padded); }

@@ -47,6 +47,8 @@ ReceiveMatchIndex& CommEngine::matchIndex()
 
 void CommEngine::invalidateMatchIndex() { m_matchIndex->invalidate(); }
 
+void CommEngine::setCandidateFiltering(bool on) { m_matchIndex->setFiltering(on); }
+
 void CommEngine::resetSideMatching(int side)
 {
     for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {

@@ -14,6 +14,7 @@ void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
     const int count = static_cast<int>(records.size());
     m_functionSequences.clear();
     m_always.clear();
+    m_active.clear();
     m_bucketStart.fill(0);
     m_bucketItems.assign(static_cast<size_t>(count), 0);
     std::vector<int> firstCode(static_cast<size_t>(count), -1);
@@ -22,6 +23,7 @@ void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
         const ClSequence& matcher = record.matcher;
         if (record.active != 1 || matcher.size() == 0)
             continue;
+        m_active.push_back(j);
         const int first = matcher.getCharacter(0);
         const bool function = matcher.containsFunctionCharacters();
         if (function)
@@ -61,6 +63,8 @@ void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
 
 std::span<const int> ReceiveMatchIndex::candidates(int code, int side, bool functionOnly)
 {
+    if (!m_filtering)
+        return m_active;
     if (functionOnly)
         return m_functionSequences;
     auto& busy = m_busy[static_cast<size_t>(side)];

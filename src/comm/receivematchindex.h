@@ -19,6 +19,12 @@
 
 class ReceiveMatchIndex {
 public:
+    // Off: every code goes to every active sequence (the plain walk, for comparisons).
+    void setFiltering(bool on)
+    {
+        m_filtering = on;
+        m_valid = false;
+    }
     bool valid() const { return m_valid; }
     void invalidate() { m_valid = false; }
     void rebuild(std::span<const ReceiveSequenceRecord> records);
@@ -40,6 +46,8 @@ public:
 
 private:
     bool m_valid = false;
+    bool m_filtering = true;
+    std::vector<int> m_active;                  // every active sequence, when not filtering
     std::vector<int> m_functionSequences;       // function characters: fed every code
     std::vector<int> m_always;                  // those and the ones starting with a special character
     std::array<int, 257> m_bucketStart{};       // sequences starting with data code c:
