@@ -50,7 +50,12 @@ public:
     void showWelcomeDialog() override { ++welcomeShown; }
     void ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute) override;
     MessageAnswer showMessageBox(const MessageBoxRequest& request) override;
-    void setMainScreenDisplayStatus() override { ++displayRefreshes; }
+    void setMainScreenDisplayStatus() override
+    {
+        ++displayRefreshes;
+        if (onDisplayRefresh)
+            onDisplayRefresh();
+    }
     void setAdditionalClickLabels() override { ++clickLabelRefreshes; }
     void clearCommWindowTexts() override;
 
@@ -84,6 +89,8 @@ public:
     std::function<bool()> closeRequest;
     // Run by the command dispatch; a test's pending command.
     std::function<void()> pendingCommand;
+    // Run at every display refresh (a change of the run state).
+    std::function<void()> onDisplayRefresh;
 
 private:
     void pollCloseRequest();
