@@ -181,7 +181,13 @@ bool CommEngine::forwardRecord(int side, std::int32_t n)
     m_forwardCodes.resize(n + 1);
     std::copy(m_rxRecord.begin() + RXW_DATA, m_rxRecord.begin() + RXW_DATA + n, m_forwardCodes.begin());
     m_forwardCodes[n] = -1;
-    const bool sent = m_access.transmitOnChannel(target, m_forwardCodes, 0, n - 1);
+    // A channel takes at most kMaxTransmitCodes at once; the channel host's records
+    // can be longer.
+    bool sent = true;
+    for (int first = 0; first < n; first += commchannel::kMaxTransmitCodes)
+        sent = m_access.transmitOnChannel(target, m_forwardCodes, first,
+                                          std::min(n, first + commchannel::kMaxTransmitCodes) - 1) &&
+               sent;
     if (m_access.getChannel1Type() == CHNTP_COMPORT && m_access.getChannel2Type() == CHNTP_COMPORT) {
         if (target == 1)
             m_access.clearChannel2Errors();
