@@ -534,6 +534,8 @@ void CommEngine::resetReceiveMatching()
 void CommEngine::resetReceiveSequences(int index, bool resetMatching, bool resetCounter)
 {
     auto records = m_lists.receiveSequences();
+    // The matcher's own state of the others goes into their records first.
+    m_matchIndex->syncPlain(records);
     const bool all = index < 0 || index >= static_cast<int>(records.size());
     for (int i = 0; i < static_cast<int>(records.size()); ++i) {
         if (!all && i != index)

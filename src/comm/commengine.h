@@ -267,6 +267,7 @@ private:
     void printPendingComment();
     ReceiveMatchIndex& matchIndex();
     bool matchOneSequence(int j, qint16 code, qint16 previousCode, int side, std::int32_t& time, bool& walkEnds);
+    bool completeMatch(int j, int side, bool& walkEnds);
     void runMatchActions(int j, int side, bool& walkEnds);
     void queueReceiveEvent(int j, int side);
     void resetSideMatching(int side);
@@ -299,4 +300,6 @@ private:
     QList<qint16> m_forwardCodes;          // a record's data on their way to the other channel
     std::unique_ptr<ReceiveMatchIndex> m_matchIndex;
     ClSequence m_refeed;                   // the codes a broken-off partial match feeds again
+    std::vector<int> m_completedPlain;     // plain sequences that matched on the current code
+    bool m_receivePassRunning = false;
 };

@@ -45,9 +45,17 @@ ReceiveMatchIndex& CommEngine::matchIndex()
     return index;
 }
 
-void CommEngine::invalidateMatchIndex() { m_matchIndex->invalidate(); }
+void CommEngine::invalidateMatchIndex()
+{
+    m_matchIndex->syncPlain(m_lists.receiveSequences());
+    m_matchIndex->invalidate();
+}
 
-void CommEngine::setCandidateFiltering(bool on) { m_matchIndex->setFiltering(on); }
+void CommEngine::setCandidateFiltering(bool on)
+{
+    m_matchIndex->syncPlain(m_lists.receiveSequences());
+    m_matchIndex->setFiltering(on);
+}
 
 void CommEngine::resetSideMatching(int side)
 {
@@ -76,17 +84,41 @@ bool CommEngine::matchReceivedCharacter(qint16 code, qint16 previousCode, int si
     const bool functionOnly = code == SEQ_PAUSE || code == SEQ_BREAK || code == SEQ_MODEMLINE ||
                               previousCode == SEQ_MODEMLINE;
     ReceiveMatchIndex& index = matchIndex();
-    const std::span<const int> candidates = index.candidates(code, side, functionOnly);
     const std::span<ReceiveSequenceRecord> records = m_lists.receiveSequences();
+
+    // Plain sequences move first (that has no other effect); the matches of all are
+    // then handled in list order.
+    m_completedPlain.clear();
+    if (!functionOnly)
+        index.advancePlain(code, side, m_completedPlain);
+    if (m_completedPlain.size() > 1)
+        std::sort(m_completedPlain.begin(), m_completedPlain.end());
+    const std::span<const int> others = index.genericCandidates(code, side, functionOnly);
     bool matched = false;
-    for (const int j : candidates) {
+    size_t nextPlain = 0;
+    size_t nextOther = 0;
+    while (nextPlain < m_completedPlain.size() || nextOther < others.size()) {
         bool walkEnds = false;
-        if (matchOneSequence(j, code, previousCode, side, time, walkEnds))
-            matched = true;
+        if (nextPlain < m_completedPlain.size() &&
+            (nextOther >= others.size() || m_completedPlain[nextPlain] < others[nextOther])) {
+            const int j = m_completedPlain[nextPlain++];
+            index.syncPlain(records[static_cast<size_t>(j)], j, side);
+            if (completeMatch(j, side, walkEnds))
+                matched = true;
+            index.restartPlain(j, side);
+        } else {
+            const int j = others[nextOther++];
+            if (matchOneSequence(j, code, previousCode, side, time, walkEnds))
+                matched = true;
+            if (!walkEnds)
+                index.noteState(j, side, ReceiveMatchIndex::isBusy(records[static_cast<size_t>(j)], side));
+        }
         if (walkEnds)
             break;
-        index.noteState(j, side, ReceiveMatchIndex::isBusy(records[static_cast<size_t>(j)], side));
     }
+    // Outside a receive pass the records are kept up to date at once.
+    if (!m_receivePassRunning)
+        index.syncPlain(records);
     return matched;
 }
 
@@ -184,9 +216,15 @@ bool CommEngine::matchOneSequence(int j, qint16 code, qint16 previousCode, int s
             capture.appendCharacter(code);
         }
     }
+    return complete && completeMatch(j, side, walkEnds);
+}
 
+bool CommEngine::completeMatch(int j, int side, bool& walkEnds)
+{
+    ReceiveSequenceRecord& record = m_lists.receiveSequences()[static_cast<size_t>(j)];
+    ClSequence& capture = record.receivedData[static_cast<size_t>(side)];
     // The checksum decides whether the match stands.
-    if (complete && record.checksumCalc.valid()) {
+    if (record.checksumCalc.valid()) {
         bool correct = false;
         try {
             correct = record.checksumCalc.calcFromSpec(capture, false);
@@ -206,13 +244,10 @@ bool CommEngine::matchOneSequence(int j, qint16 code, qint16 previousCode, int s
                 capture.setCharacter(k, correct ? kCodeOne : kCodeZero);
         }
         if (!stands) {
-            matcher.setCursors(side, 0);
-            complete = false;
+            record.matcher.setCursors(side, 0);
+            return false;
         }
     }
-    if (!complete)
-        return false;
-
     if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnReceive())
         queueReceiveEvent(j, side);
     runMatchActions(j, side, walkEnds);

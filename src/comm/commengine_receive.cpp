@@ -8,6 +8,7 @@
 #include "comm/receivematchindex.h"
 #include "core/ansi.h"
 #include "core/sequence.h"
+#include "core/sequencelists.h"
 
 #include <QTime>
 
@@ -41,6 +42,7 @@ bool CommEngine::processReceivedData()
         return true;
     // The active flags and sequences may have changed since the last pass.
     invalidateMatchIndex();
+    m_receivePassRunning = true;
     markLoadMonitorStart();
     std::int32_t n = 0;
     do {
@@ -76,6 +78,8 @@ bool CommEngine::processReceivedData()
         if (receiveStopRequest)
             stopCommunication();
     } while (!isReceivePassOverTime() && !receiveStopRequest && n >= 0);
+    m_receivePassRunning = false;
+    m_matchIndex->syncPlain(m_lists.receiveSequences());
     m_renderer.flushRenderBuffers(false);
     updateLoadMonitor();
     if (result && std::abs(QTime::currentTime().msecsSinceStartOfDay() - m_access.currentMsOfDay()) > 500)

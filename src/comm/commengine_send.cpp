@@ -59,6 +59,7 @@ void CommEngine::prepareSendSequences()
 
 void CommEngine::prepareReceiveSequences()
 {
+    invalidateMatchIndex();
     modemDetectionUsed = false;
     breakDetectionUsed = false;
     for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {

@@ -4,9 +4,11 @@
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
+constexpr int kWindowCapacity = 128000;
 const char* iconName(MessageIcon icon)
 {
     switch (icon) {
@@ -76,10 +78,8 @@ void HeadlessMainWindow::copyCommWindowBuffers()
 
 void HeadlessMainWindow::clearCommWindowTexts()
 {
-    for (StringCommWindow& window : commWindows) {
-        window.removeLeading(window.textLength());
-        window.select(0, 0);
-    }
+    for (StringCommWindow& window : commWindows)
+        window.clear();
 }
 
 void HeadlessMainWindow::executeToolbarCommand()
@@ -116,10 +116,27 @@ MessageAnswer HeadlessMainWindow::showMessageBox(const MessageBoxRequest& reques
 
 // ---- StringCommWindow ------------------------------------------------------------------
 
-void StringCommWindow::appendRuns(const QString& text, const QList<StyledRun>& runs)
+void StringCommWindow::removeLeading(int count)
+{
+    m_start += std::clamp<qsizetype>(count, 0, textLength());
+    if (m_start >= kWindowCapacity) {
+        m_text.remove(0, m_start);
+        m_start = 0;
+    }
+}
+
+void StringCommWindow::appendRuns(QStringView text, const QList<StyledRun>& runs)
 {
     m_text += text;
     lastRuns = runs;
+}
+
+void StringCommWindow::clear()
+{
+    m_text.clear();
+    m_start = 0;
+    selectionStart = 0;
+    selectionLength = 0;
 }
 
 void StringCommWindow::select(int start, int length)

@@ -16,14 +16,17 @@
 class CommEngine;
 
 // A communication window kept as a string, with the selection the transfer made.
+// Text dropped from the front is only skipped until there is much of it.
 class StringCommWindow : public CommWindowControl {
 public:
-    explicit StringCommWindow(QString& text) : m_text(text) {}
     bool isVisible() const override { return visible; }
-    int textLength() const override { return static_cast<int>(m_text.size()); }
-    void removeLeading(int count) override { m_text.remove(0, count); }
-    void appendRuns(const QString& text, const QList<StyledRun>& runs) override;
+    int textLength() const override { return static_cast<int>(m_text.size() - m_start); }
+    void removeLeading(int count) override;
+    void appendRuns(QStringView text, const QList<StyledRun>& runs) override;
     void select(int start, int length) override;
+
+    QString text() const { return m_text.mid(m_start); }
+    void clear();
 
     bool visible = true;
     int selectionStart = 0;
@@ -31,7 +34,8 @@ public:
     QList<StyledRun> lastRuns; // of the last transfer
 
 private:
-    QString& m_text;
+    QString m_text;
+    qsizetype m_start = 0;
 };
 
 class HeadlessMainWindow : public MainWindowServices {
@@ -80,9 +84,8 @@ public:
     // The communication windows: what the engine's views handed over, at most 128000
     // characters each. The headless window shows all four, also while communication
     // runs.
-    std::array<QString, 4> windowText;
-    std::array<StringCommWindow, 4> commWindows{StringCommWindow(windowText[0]), StringCommWindow(windowText[1]),
-                                                StringCommWindow(windowText[2]), StringCommWindow(windowText[3])};
+    std::array<StringCommWindow, 4> commWindows;
+    QString windowText(int view) const { return commWindows.at(static_cast<size_t>(view)).text(); }
 
     // Polled once per pass of the main loop and by the command dispatch: true closes
     // the window (a termination signal, a test's end).

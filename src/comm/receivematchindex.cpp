@@ -2,6 +2,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// Counting sort of (first code, sequence) into start offsets and items.
+void fillBuckets(const std::vector<std::pair<int, int>>& entries, std::array<int, 257>& start, std::vector<int>& items)
+{
+    start.fill(0);
+    for (const auto& entry : entries)
+        ++start[static_cast<size_t>(entry.first) + 1];
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    items.assign(entries.size(), 0);
+    std::array<int, 256> fill{};
+    std::copy(start.begin(), start.begin() + 256, fill.begin());
+    for (const auto& entry : entries) // in list order, so every bucket is too
+        items[static_cast<size_t>(fill[static_cast<size_t>(entry.first)]++)] = entry.second;
+}
+
+std::span<const int> bucket(const std::array<int, 257>& start, const std::vector<int>& items, int code)
+{
+    if (code < 0 || code > 255)
+        return {};
+    const auto c = static_cast<size_t>(code);
+    return {items.data() + start[c], static_cast<size_t>(start[c + 1] - start[c])};
+}
+
+} // namespace
+
 bool ReceiveMatchIndex::isBusy(const ReceiveSequenceRecord& record, int side)
 {
     const ClSequence& matcher = record.matcher;
@@ -9,59 +36,312 @@ bool ReceiveMatchIndex::isBusy(const ReceiveSequenceRecord& record, int side)
            record.receivedData[static_cast<size_t>(side)].size() > 0;
 }
 
+bool ReceiveMatchIndex::fits(size_t element, int code) const
+{
+    const qint16 a = m_elementA[element];
+    switch (m_elementKind[element]) {
+    case ElementData:
+        return code == a;
+    case ElementAny:
+        return true;
+    case ElementMask:
+        return ((code ^ m_elementB[element]) & a) == 0;
+    default:
+        return code != a;
+    }
+}
+
 void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
 {
     const int count = static_cast<int>(records.size());
+    m_count = count;
+    m_active.clear();
     m_functionSequences.clear();
     m_always.clear();
-    m_active.clear();
-    m_bucketStart.fill(0);
-    m_bucketItems.assign(static_cast<size_t>(count), 0);
-    std::vector<int> firstCode(static_cast<size_t>(count), -1);
+    m_plain.assign(static_cast<size_t>(count), 0);
+    m_dataOnly.assign(static_cast<size_t>(count), 0);
+    m_patternOffset.assign(static_cast<size_t>(count), 0);
+    m_patternLength.assign(static_cast<size_t>(count), 0);
+    m_elementKind.clear();
+    m_elementA.clear();
+    m_elementB.clear();
+    m_elementPosition.clear();
+    m_border.clear();
+    m_plainAlways.clear();
+    m_fedStamp.assign(static_cast<size_t>(count), 0);
+    m_codeSerial = 0;
+    std::vector<std::pair<int, int>> plainEntries;
+    std::vector<std::pair<int, int>> genericEntries;
+    for (size_t s = 0; s < 2; ++s) {
+        m_cursor[s].assign(static_cast<size_t>(count), 0);
+        m_busyPlain[s].clear();
+        m_busy[s].clear();
+        m_busyFlag[s].assign(static_cast<size_t>(count), 0);
+        m_compact[s] = false;
+    }
+
     for (int j = 0; j < count; ++j) {
         const ReceiveSequenceRecord& record = records[static_cast<size_t>(j)];
         const ClSequence& matcher = record.matcher;
-        if (record.active != 1 || matcher.size() == 0)
+        const int size = matcher.size();
+        if (record.active != 1 || size == 0)
             continue;
         m_active.push_back(j);
-        const int first = matcher.getCharacter(0);
-        const bool function = matcher.containsFunctionCharacters();
-        if (function)
-            m_functionSequences.push_back(j);
-        if (function || first < 0) {
-            m_always.push_back(j);
-        } else {
-            firstCode[static_cast<size_t>(j)] = first;
-            ++m_bucketStart[static_cast<size_t>(first) + 1];
-        }
-    }
-    for (size_t c = 1; c < m_bucketStart.size(); ++c)
-        m_bucketStart[c] += m_bucketStart[c - 1];
-    std::array<int, 256> fill{};
-    std::copy(m_bucketStart.begin(), m_bucketStart.begin() + 256, fill.begin());
-    for (int j = 0; j < count; ++j) {
-        const int first = firstCode[static_cast<size_t>(j)];
-        if (first >= 0)
-            m_bucketItems[static_cast<size_t>(fill[static_cast<size_t>(first)]++)] = j;
-    }
-    for (int side = 0; side < 2; ++side) {
-        auto& busy = m_busy[static_cast<size_t>(side)];
-        auto& flags = m_busyFlag[static_cast<size_t>(side)];
-        busy.clear();
-        flags.assign(static_cast<size_t>(count), 0);
-        for (int j = 0; j < count; ++j) {
-            const ReceiveSequenceRecord& record = records[static_cast<size_t>(j)];
-            if (record.active == 1 && record.matcher.size() > 0 && isBusy(record, side)) {
-                busy.push_back(j);
-                flags[static_cast<size_t>(j)] = 1;
+        if (!m_filtering)
+            continue; // every sequence goes the full way; nothing more is needed
+        const auto js = static_cast<size_t>(j);
+
+        // The elements of a plain sequence, each taking one code.
+        const int offset = static_cast<int>(m_elementKind.size());
+        bool plain = !record.checksumCalc.valid() && matcher.numOfCursors() >= 2;
+        bool dataOnly = true;
+        for (int i = 0; plain && i < size;) {
+            const qint16 c = matcher.getCharacter(i);
+            m_elementPosition.push_back(i);
+            if (c >= 0) {
+                m_elementKind.push_back(ElementData);
+                m_elementA.push_back(c);
+                m_elementB.push_back(0);
+                i += 1;
+                continue;
+            }
+            dataOnly = false;
+            if (c == SEQ_WILDCARD) {
+                m_elementKind.push_back(ElementAny);
+                m_elementA.push_back(0);
+                m_elementB.push_back(0);
+                i += 1;
+            } else if (c == SEQ_BITMASK && i + 2 < size) {
+                m_elementKind.push_back(ElementMask);
+                m_elementA.push_back(matcher.getCharacter(i + 1));
+                m_elementB.push_back(matcher.getCharacter(i + 2));
+                i += 3;
+            } else if (c == SEQ_EXCEPT && i + 1 < size) {
+                m_elementKind.push_back(ElementExcept);
+                m_elementA.push_back(matcher.getCharacter(i + 1));
+                m_elementB.push_back(0);
+                i += 2;
+            } else {
+                plain = false;
             }
         }
-        m_compact[static_cast<size_t>(side)] = false;
+        const int elements = static_cast<int>(m_elementKind.size()) - offset;
+        // The records' state must be one the short way can take over.
+        for (int side = 0; plain && side < 2; ++side) {
+            const int cursor = matcher.Cursors(side);
+            const ClSequence& capture = record.receivedData[static_cast<size_t>(side)];
+            const int matched = capture.size();
+            plain = matched < elements && m_elementPosition[static_cast<size_t>(offset + matched)] == cursor;
+            for (int e = 0; plain && e < matched; ++e)
+                plain = fits(static_cast<size_t>(offset + e), capture.getCharacter(e));
+        }
+        if (!plain) {
+            m_elementKind.resize(static_cast<size_t>(offset));
+            m_elementA.resize(static_cast<size_t>(offset));
+            m_elementB.resize(static_cast<size_t>(offset));
+            m_elementPosition.resize(static_cast<size_t>(offset));
+            const bool function = matcher.containsFunctionCharacters();
+            const int first = matcher.getCharacter(0);
+            if (function)
+                m_functionSequences.push_back(j);
+            if (function || first < 0)
+                m_always.push_back(j);
+            else
+                genericEntries.emplace_back(first, j);
+            for (int side = 0; side < 2; ++side) {
+                if (isBusy(record, side)) {
+                    m_busy[static_cast<size_t>(side)].push_back(j);
+                    m_busyFlag[static_cast<size_t>(side)][js] = 1;
+                }
+            }
+            continue;
+        }
+
+        m_plain[js] = 1;
+        m_dataOnly[js] = dataOnly;
+        m_patternOffset[js] = offset;
+        m_patternLength[js] = elements;
+        m_border.resize(m_elementKind.size(), 0);
+        if (dataOnly) {
+            // border[k]: the longest proper end of the first k codes that begins the sequence.
+            int* border = m_border.data() + offset;
+            const qint16* p = m_elementA.data() + offset;
+            for (int k = 2, b = 0; k < elements; ++k) {
+                while (b > 0 && p[b] != p[k - 1])
+                    b = border[b];
+                if (p[b] == p[k - 1])
+                    ++b;
+                border[k] = b;
+            }
+        }
+        if (m_elementKind[static_cast<size_t>(offset)] == ElementData)
+            plainEntries.emplace_back(m_elementA[static_cast<size_t>(offset)], j);
+        else
+            m_plainAlways.push_back(j);
+        for (int side = 0; side < 2; ++side) {
+            const auto s = static_cast<size_t>(side);
+            const ClSequence& capture = record.receivedData[s];
+            m_cursor[s][js] = capture.size();
+            if (capture.size() > 0)
+                m_busyPlain[s].push_back(j);
+        }
     }
+    for (size_t s = 0; s < 2; ++s) {
+        m_captured[s].assign(m_elementKind.size(), 0);
+        for (const int j : m_busyPlain[s]) {
+            const ClSequence& capture = records[static_cast<size_t>(j)].receivedData[s];
+            std::copy(capture.constData(), capture.constData() + capture.size(),
+                      m_captured[s].begin() + m_patternOffset[static_cast<size_t>(j)]);
+        }
+    }
+    fillBuckets(plainEntries, m_plainStart, m_plainItems);
+    fillBuckets(genericEntries, m_genericStart, m_genericItems);
     m_valid = true;
 }
 
-std::span<const int> ReceiveMatchIndex::candidates(int code, int side, bool functionOnly)
+// ---- Plain sequences ---------------------------------------------------------------------
+
+int ReceiveMatchIndex::advanceByBorders(size_t j, int matched, int code) const
+{
+    const qint16* p = m_elementA.data() + m_patternOffset[j];
+    const int* border = m_border.data() + m_patternOffset[j];
+    int k = matched;
+    while (k > 0 && p[k] != code)
+        k = border[k];
+    if (p[k] == code)
+        ++k;
+    return k;
+}
+
+int ReceiveMatchIndex::advanceByTrying(size_t j, int side, int matched, int code)
+{
+    const auto offset = static_cast<size_t>(m_patternOffset[j]);
+    qint16* captured = m_captured[static_cast<size_t>(side)].data() + offset;
+    if (fits(offset + static_cast<size_t>(matched), code)) {
+        captured[matched] = static_cast<qint16>(code);
+        return matched + 1;
+    }
+    // The latest end of the captured codes and the new one that fits the start.
+    m_trial.assign(captured, captured + matched);
+    m_trial.push_back(static_cast<qint16>(code));
+    for (int start = 1; start <= matched; ++start) {
+        const int length = matched + 1 - start;
+        bool fit = true;
+        for (int e = 0; fit && e < length; ++e)
+            fit = fits(offset + static_cast<size_t>(e), m_trial[static_cast<size_t>(start + e)]);
+        if (fit) {
+            std::copy(m_trial.begin() + start, m_trial.end(), captured);
+            return length;
+        }
+    }
+    return 0;
+}
+
+void ReceiveMatchIndex::advancePlain(int code, int side, std::vector<int>& completed)
+{
+    if (!m_filtering)
+        return;
+    const auto s = static_cast<size_t>(side);
+    const std::uint32_t serial = ++m_codeSerial;
+    std::vector<int>& busy = m_busyPlain[s];
+    std::vector<int>& cursors = m_cursor[s];
+    const auto advance = [&](int j) {
+        const auto js = static_cast<size_t>(j);
+        m_fedStamp[js] = serial;
+        const int k = m_dataOnly[js] ? advanceByBorders(js, cursors[js], code)
+                                     : advanceByTrying(js, side, cursors[js], code);
+        cursors[js] = k;
+        if (k == m_patternLength[js])
+            completed.push_back(j);
+        return k;
+    };
+
+    // The sequences in the middle of a match: on, back, or done.
+    size_t kept = 0;
+    for (size_t r = 0; r < busy.size(); ++r) {
+        const int j = busy[r];
+        const int k = advance(j);
+        if (k > 0 && k < m_patternLength[static_cast<size_t>(j)])
+            busy[kept++] = j;
+    }
+    busy.resize(kept);
+
+    // The ones waiting at their start for this code, or for any code.
+    for (const int j : bucket(m_plainStart, m_plainItems, code)) {
+        const auto js = static_cast<size_t>(j);
+        if (m_fedStamp[js] == serial)
+            continue;
+        m_fedStamp[js] = serial;
+        cursors[js] = 1;
+        if (!m_dataOnly[js])
+            m_captured[s][static_cast<size_t>(m_patternOffset[js])] = static_cast<qint16>(code);
+        if (m_patternLength[js] == 1)
+            completed.push_back(j);
+        else
+            busy.push_back(j);
+    }
+    for (const int j : m_plainAlways) {
+        if (m_fedStamp[static_cast<size_t>(j)] == serial)
+            continue;
+        const int k = advance(j);
+        if (k > 0 && k < m_patternLength[static_cast<size_t>(j)])
+            busy.push_back(j);
+    }
+}
+
+void ReceiveMatchIndex::syncPlain(ReceiveSequenceRecord& record, int j, int side)
+{
+    const auto s = static_cast<size_t>(side);
+    const auto js = static_cast<size_t>(j);
+    const int matched = m_cursor[s][js];
+    const auto offset = static_cast<size_t>(m_patternOffset[js]);
+    ClSequence& matcher = record.matcher;
+    const int cursor = matched < m_patternLength[js] ? m_elementPosition[offset + static_cast<size_t>(matched)]
+                                                     : matcher.size();
+    // A record changed behind the index's back keeps what it has.
+    if (matcher.numOfCursors() <= side || cursor > matcher.size())
+        return;
+    matcher.setCursors(side, cursor);
+    ClSequence& capture = record.receivedData[s];
+    if (matched == 0)
+        capture.clear();
+    else if (m_dataOnly[js])
+        matcher.getPart(0, matched - 1, capture);
+    else {
+        const qint16* captured = m_captured[s].data() + offset;
+        m_trial.assign(captured, captured + matched);
+        m_trial.push_back(SEQ_END);
+        capture.setSequence(m_trial);
+    }
+}
+
+void ReceiveMatchIndex::syncPlain(std::span<ReceiveSequenceRecord> records)
+{
+    if (!m_valid)
+        return;
+    const int count = std::min(m_count, static_cast<int>(records.size()));
+    for (int j = 0; j < count; ++j) {
+        if (!m_plain[static_cast<size_t>(j)])
+            continue;
+        ReceiveSequenceRecord& record = records[static_cast<size_t>(j)];
+        for (int side = 0; side < 2; ++side) {
+            const int matched = m_cursor[static_cast<size_t>(side)][static_cast<size_t>(j)];
+            // Behind: another length, or another code captured by a wildcard.
+            if (record.receivedData[static_cast<size_t>(side)].size() != matched || !m_dataOnly[static_cast<size_t>(j)])
+                syncPlain(record, j, side);
+        }
+    }
+}
+
+void ReceiveMatchIndex::restartPlain(int j, int side)
+{
+    // The record is at its start already; the busy list drops it at the next code.
+    m_cursor[static_cast<size_t>(side)][static_cast<size_t>(j)] = 0;
+}
+
+// ---- The other sequences --------------------------------------------------------------------
+
+std::span<const int> ReceiveMatchIndex::genericCandidates(int code, int side, bool functionOnly)
 {
     if (!m_filtering)
         return m_active;
@@ -73,22 +353,18 @@ std::span<const int> ReceiveMatchIndex::candidates(int code, int side, bool func
         std::erase_if(busy, [&](int j) { return !flags[static_cast<size_t>(j)]; });
         m_compact[static_cast<size_t>(side)] = false;
     }
-    std::span<const int> bucket;
-    if (code >= 0 && code <= 255)
-        bucket = std::span<const int>(m_bucketItems.data() + m_bucketStart[static_cast<size_t>(code)],
-                                      static_cast<size_t>(m_bucketStart[static_cast<size_t>(code) + 1] -
-                                                          m_bucketStart[static_cast<size_t>(code)]));
+    const std::span<const int> waiting = bucket(m_genericStart, m_genericItems, code);
     // The usual cases need no merging. The busy list changes while the candidates are
     // fed, so it is always copied.
     if (busy.empty()) {
         if (m_always.empty())
-            return bucket;
-        if (bucket.empty())
+            return waiting;
+        if (waiting.empty())
             return m_always;
     }
     m_scratch.clear();
     m_scratch.insert(m_scratch.end(), m_always.begin(), m_always.end());
-    m_scratch.insert(m_scratch.end(), bucket.begin(), bucket.end());
+    m_scratch.insert(m_scratch.end(), waiting.begin(), waiting.end());
     m_scratch.insert(m_scratch.end(), busy.begin(), busy.end());
     std::sort(m_scratch.begin(), m_scratch.end());
     m_scratch.erase(std::unique(m_scratch.begin(), m_scratch.end()), m_scratch.end());
@@ -98,7 +374,7 @@ std::span<const int> ReceiveMatchIndex::candidates(int code, int side, bool func
 void ReceiveMatchIndex::noteState(int j, int side, bool busy)
 {
     auto& flags = m_busyFlag[static_cast<size_t>(side)];
-    if (static_cast<size_t>(j) >= flags.size())
+    if (!m_filtering || static_cast<size_t>(j) >= flags.size())
         return;
     char& flag = flags[static_cast<size_t>(j)];
     if (busy && !flag) {
@@ -112,10 +388,12 @@ void ReceiveMatchIndex::noteState(int j, int side, bool busy)
 
 void ReceiveMatchIndex::clearBusy(int side)
 {
-    auto& flags = m_busyFlag[static_cast<size_t>(side)];
-    std::fill(flags.begin(), flags.end(), 0);
-    m_busy[static_cast<size_t>(side)].clear();
-    m_compact[static_cast<size_t>(side)] = false;
+    const auto s = static_cast<size_t>(side);
+    std::fill(m_busyFlag[s].begin(), m_busyFlag[s].end(), 0);
+    m_busy[s].clear();
+    m_compact[s] = false;
+    std::fill(m_cursor[s].begin(), m_cursor[s].end(), 0);
+    m_busyPlain[s].clear();
 }
 
 void ReceiveMatchIndex::clearBusy()

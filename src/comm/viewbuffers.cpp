@@ -15,7 +15,7 @@ void preallocate(QString& buffer, int size)
 
 // Removes the oldest characters of buffer[0..used) so that `keep` stay; returns how
 // many went. keep below 0 counts as 0; at most kFreeAfterTrim left means empty.
-int trimmed(QString& buffer, QString* sideCodes, int& used, int keep)
+int trimmed(QString& buffer, int& used, int keep)
 {
     keep = std::max(keep, 0);
     if (used <= keep)
@@ -24,12 +24,22 @@ int trimmed(QString& buffer, QString* sideCodes, int& used, int keep)
     const int removed = used - stay;
     QChar* data = buffer.data();
     std::copy(data + removed, data + used, data);
-    if (sideCodes && sideCodes->size() >= used) {
-        QChar* codes = sideCodes->data();
-        std::copy(codes + removed, codes + used, codes);
-    }
     used = stay;
     return removed;
+}
+
+// The style runs of what stays when the first `removed` characters go.
+void dropLeading(std::vector<StyledRun>& runs, int removed)
+{
+    size_t gone = 0;
+    while (gone < runs.size() && runs[gone].start + runs[gone].length <= removed)
+        ++gone;
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (StyledRun& run : runs) {
+        const int cut = std::max(0, removed - run.start);
+        run.length -= cut;
+        run.start += cut - removed;
+    }
 }
 
 // Writes text behind the used part; a text longer than the buffer keeps its newest part.
@@ -60,7 +70,7 @@ void ViewBuffers::initCommWindowBuffers()
 {
     for (int v = 0; v < kViewCount; ++v) {
         preallocate(m_screenBuffers[static_cast<size_t>(v)], kCapacity);
-        preallocate(m_screenSideCodes[static_cast<size_t>(v)], kCapacity);
+        m_screenRuns[static_cast<size_t>(v)].clear();
         m_screenLengths[static_cast<size_t>(v)] = 0;
     }
 }
@@ -103,11 +113,13 @@ void ViewBuffers::appendToScreenBuffer(int view, bool markRequest, int style, co
     const int before = m_screenLengths[v];
     int used = before;
     writeAt(m_screenBuffers[v], used, text, c);
-    if (colorMode()) {
-        QString& codes = m_screenSideCodes[v];
-        if (codes.size() < used)
-            codes.resize(used, QLatin1Char(' '));
-        std::fill(codes.data() + before, codes.data() + used, QChar(u'0' + style));
+    if (used > before) {
+        // One style per piece of text: the styles are kept as runs.
+        std::vector<StyledRun>& runs = m_screenRuns[v];
+        if (!runs.empty() && runs.back().style == style && runs.back().start + runs.back().length == before)
+            runs.back().length += used - before;
+        else
+            runs.push_back({before, used - before, style});
     }
     m_screenLengths[v] = used;
     if (markRequest) {
@@ -127,16 +139,17 @@ void ViewBuffers::appendToScriptBuffer(int view, const QString& text)
 void ViewBuffers::trimScreenBuffer(int view, int keep)
 {
     const auto v = static_cast<size_t>(view);
-    const int removed = trimmed(m_screenBuffers[v], colorMode() ? &m_screenSideCodes[v] : nullptr,
-                                m_screenLengths[v], keep);
-    if (removed > 0)
+    const int removed = trimmed(m_screenBuffers[v], m_screenLengths[v], keep);
+    if (removed > 0) {
+        dropLeading(m_screenRuns[v], removed);
         shiftViewHighlight(view, removed);
+    }
 }
 
 void ViewBuffers::trimScriptBuffer(int view, int keep)
 {
     const auto v = static_cast<size_t>(view);
-    trimmed(m_scriptBuffers[v], nullptr, m_scriptLengths[v], keep);
+    trimmed(m_scriptBuffers[v], m_scriptLengths[v], keep);
 }
 
 void ViewBuffers::shiftViewHighlight(int view, int removed)
@@ -181,23 +194,14 @@ bool ViewBuffers::copyCommBufferToView(int view, CommWindowControl& window, bool
     // A snapshot that waits for its trigger keeps the window as it is.
     if (!snapshotWaiting()) {
         trimRichTextView(view, window, kCapacity - used);
-        m_transferText = m_screenBuffers[v].left(used);
         m_transferRuns.clear();
-        const QString& codes = m_screenSideCodes[v];
-        if (colored && codes.size() >= used) {
-            int start = 0;
-            for (int i = 1; i <= used; ++i) {
-                if (i == used || codes[i] != codes[start]) {
-                    m_transferRuns.append({start, i - start, codes[start].unicode() - u'0'});
-                    start = i;
-                }
-            }
-        } else {
+        if (colored)
+            m_transferRuns.append(QList<StyledRun>(m_screenRuns[v].begin(), m_screenRuns[v].end()));
+        else
             m_transferRuns.append({0, used, kPlainTextStyle});
-        }
-        window.appendRuns(m_transferText, m_transferRuns);
-        m_transferText.clear();
+        window.appendRuns(QStringView(m_screenBuffers[v]).left(used), m_transferRuns);
         m_screenLengths[v] = 0;
+        m_screenRuns[v].clear();
     }
     if (viewMarks[v].start >= 1 && wasVisible)
         applyViewHighlight(view, window);
@@ -233,8 +237,14 @@ bool ViewBuffers::takeScreenBuffer(int view, QString& text, QString& sideCodes)
     const auto v = static_cast<size_t>(view);
     const int used = m_screenLengths[v];
     text = m_screenBuffers[v].left(used);
-    sideCodes = colorMode() ? m_screenSideCodes[v].left(used) : QString();
+    sideCodes.clear();
+    if (colorMode()) {
+        sideCodes.reserve(used);
+        for (const StyledRun& run : m_screenRuns[v])
+            sideCodes += QString(run.length, QChar(u'0' + run.style));
+    }
     m_screenLengths[v] = 0;
+    m_screenRuns[v].clear();
     return used > 0;
 }
 

@@ -19,8 +19,11 @@
 #include <QList>
 #include <QString>
 
+#include <QStringView>
+
 #include <array>
 #include <utility>
+#include <vector>
 
 class LoggingServices;
 class ScriptingServices;
@@ -55,7 +58,7 @@ public:
     // Removes the first count characters.
     virtual void removeLeading(int count) = 0;
     // Appends text at the end, formatted run by run; the runs cover the text in order.
-    virtual void appendRuns(const QString& text, const QList<StyledRun>& runs) = 0;
+    virtual void appendRuns(QStringView text, const QList<StyledRun>& runs) = 0;
     virtual void select(int start, int length) = 0;
 };
 
@@ -138,10 +141,10 @@ private:
     bool m_snapshotStopRequest = false;
 
     std::array<QString, kViewCount> m_screenBuffers;
-    std::array<QString, kViewCount> m_screenSideCodes;
+    std::array<std::vector<StyledRun>, kViewCount> m_screenRuns; // the style of each part
+
     std::array<int, kViewCount> m_screenLengths{};
     std::array<QString, kViewCount> m_scriptBuffers;
     std::array<int, kViewCount> m_scriptLengths{};
-    QString m_transferText;        // reused by the transfers
-    QList<StyledRun> m_transferRuns;
+    QList<StyledRun> m_transferRuns; // reused by the transfers
 };

@@ -154,7 +154,7 @@ QString EngineFixture::windowText(int view)
     // What the next receive pass would flush.
     engine->renderer().flushRenderBuffers(false);
     window.copyCommWindowBuffers();
-    return window.windowText[static_cast<size_t>(view)];
+    return window.windowText(view);
 }
 
 std::int32_t SteppedClock::libGetHiresTime(LibSystemTime* time)

@@ -193,7 +193,7 @@ TEST(ReceiveLoop, SideChannelTagIsCutToTheRecordBuffer)
         queueRecord(3, RXLS_BREAK | RXLS_MODEM_CHANGE, data);
         l.pass();
         const QString hex = l.hex();
-        l.f.window.windowText[1].clear();
+        l.f.window.commWindows[1].clear();
         // Room for the tags: the buffer minus header, data and the end mark.
         const int kept = std::min(tagLength, (kRxRecordBufferWords - 1 - 9 - kRxRecordMaxData - 5) / 2);
         const QString t = QString(kept, u't');

@@ -5,6 +5,7 @@
 
 #include "core/desktopservices.h"
 #include "core/representation.h"
+#include "platform/helperlib/rxrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -399,14 +400,15 @@ TEST(CommentPlaceholders, BeepAndCurrentTimeForScriptComments)
 
 namespace {
 
-// Feeding only the sequences a code can concern gives what feeding all of them gives:
-// random sequences with wildcards, optional characters and masks against random data
-// of both sides with pseudo characters and bursts.
+// Feeding only the sequences a code can concern, and moving plain sequences by their
+// borders, gives what feeding all of them the full way gives: random sequences with
+// wildcards, optional characters, masks, breaks and time gaps against random data of
+// both sides, fed code by code and as records of receive passes.
 TEST(Matching, CandidateFilteringChangesNoResult)
 {
     std::mt19937 random(11);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 16; ++round) {
         std::vector<QString> patterns;
         for (int s = 0; s < 25; ++s) {
             QStringList tokens;
@@ -428,33 +430,40 @@ TEST(Matching, CandidateFilteringChangesNoResult)
             }
             patterns.push_back(tokens.join(u' '));
         }
-        struct Feed {
-            qint16 code, previous;
+        // Chunks of one side: line status and data; a chunk of -1 ends a pass.
+        struct Chunk {
             int side;
-            std::int32_t time;
+            std::uint16_t status;
+            QByteArray data;
+            std::int32_t time; // hundredths
         };
-        std::vector<Feed> feeds;
+        std::vector<Chunk> chunks;
         std::int32_t time = 1000;
-        for (int i = 0; i < 3000; ++i) {
-            const int side = pick(5) == 0 ? 0 : 1;
-            const int kind = pick(40);
-            time += pick(3);
-            if (kind == 0) {
-                feeds.push_back({SEQ_PAUSE, -1, side, time});
-            } else if (kind == 1) {
-                feeds.push_back({SEQ_BREAK, -1, side, time});
-            } else if (kind == 2) {
-                feeds.push_back({SEQ_MODEMLINE, -1, side, time});
-                feeds.push_back({static_cast<qint16>(pick(64)), SEQ_MODEMLINE, side, time});
-            } else {
-                feeds.push_back({static_cast<qint16>(0x41 + pick(3)), static_cast<qint16>(0x41), side, time});
+        for (int c = 0; c < 400; ++c) {
+            time += pick(4);
+            if (pick(8) == 0) {
+                chunks.push_back({-1, 0, {}, time});
+                continue;
             }
+            Chunk chunk{pick(5) == 0 ? 0 : 1, 0, {}, time};
+            if (pick(10) == 0)
+                chunk.status |= RXLS_BREAK;
+            if (pick(10) == 0)
+                chunk.status |= RXLS_MODEM_CHANGE | static_cast<std::uint16_t>(pick(64) << 9);
+            const int n = 1 + pick(12);
+            for (int k = 0; k < n; ++k)
+                chunk.data.append(static_cast<char>(0x41 + pick(3)));
+            chunks.push_back(chunk);
         }
-        QList<int> counts[2];
-        QString comments[2];
+        const bool byRecords = round % 2 == 1;
+        struct Outcome {
+            QList<int> counts;
+            QStringList state;
+            QString text;
+        } outcome[2];
         for (int filtering = 0; filtering < 2; ++filtering) {
-            MatchFixture m(round % 2);
-            m.f.tweaks.NoParallelMatching = round % 4 >= 2;
+            MatchFixture m(round % 4 >= 2 ? 1 : 0);
+            m.f.tweaks.NoParallelMatching = round % 8 >= 4;
             for (size_t s = 0; s < patterns.size(); ++s) {
                 const int index = m.add(QStringLiteral("S%1").arg(s), patterns[s]);
                 m.seq(index).comment = QStringLiteral("%_I:%_H");
@@ -462,15 +471,50 @@ TEST(Matching, CandidateFilteringChangesNoResult)
             }
             m.start();
             m.f.engine->setCandidateFiltering(filtering == 1);
-            for (const Feed& feed : feeds)
-                m.f.engine->matchReceivedCharacter(feed.code, feed.previous, feed.side, feed.time);
-            for (int s = 0; s < m.f.lists.receiveSeqCount(); ++s)
-                counts[filtering].append(m.seq(s).matchCount);
-            comments[filtering] = m.f.engine->pendingComment;
+            CommEngine& e = *m.f.engine;
+            for (const Chunk& chunk : chunks) {
+                if (byRecords) {
+                    if (chunk.side < 0)
+                        e.processReceivedData();
+                    else
+                        queueRecord(chunk.side == 0 ? 1 : 2, chunk.status, chunk.data, chunk.time * 10);
+                    continue;
+                }
+                if (chunk.side < 0) {
+                    e.matchReceivedCharacter(SEQ_PAUSE, -1, 0, chunk.time);
+                    e.matchReceivedCharacter(SEQ_PAUSE, -1, 1, chunk.time);
+                    continue;
+                }
+                qint16 previous = -1;
+                auto feed = [&](qint16 code) {
+                    e.matchReceivedCharacter(code, previous, chunk.side, chunk.time);
+                    previous = code;
+                };
+                if (chunk.status & RXLS_MODEM_CHANGE) {
+                    feed(SEQ_MODEMLINE);
+                    feed(static_cast<qint16>((chunk.status >> 9) & 0x3F));
+                }
+                if (chunk.status & RXLS_BREAK)
+                    feed(SEQ_BREAK);
+                for (char c : chunk.data)
+                    feed(static_cast<qint16>(static_cast<std::uint8_t>(c)));
+            }
+            if (byRecords)
+                e.processReceivedData();
+            Outcome& o = outcome[filtering];
+            for (int s = 0; s < m.f.lists.receiveSeqCount(); ++s) {
+                const ReceiveSequenceRecord& record = m.seq(s);
+                o.counts.append(record.matchCount);
+                for (int side = 0; side < 2; ++side)
+                    o.state << QStringLiteral("%1:%2").arg(record.matcher.Cursors(side)).arg(
+                                   record.receivedData[size_t(side)].getClipboardText(REPR_HEX));
+            }
+            o.text = byRecords ? m.f.windowText(0) : e.pendingComment;
         }
-        EXPECT_EQ(counts[0], counts[1]) << round;
-        EXPECT_EQ(comments[0], comments[1]) << round;
-        EXPECT_GT(std::accumulate(counts[1].begin(), counts[1].end(), 0), 100) << round;
+        EXPECT_EQ(outcome[0].counts, outcome[1].counts) << round;
+        EXPECT_EQ(outcome[0].state, outcome[1].state) << round;
+        EXPECT_EQ(outcome[0].text, outcome[1].text) << round;
+        EXPECT_GT(std::accumulate(outcome[1].counts.begin(), outcome[1].counts.end(), 0), 50) << round;
     }
 }
 

@@ -30,7 +30,7 @@ struct Views {
             views.copyCommBufferToPlainView(v, windows[size_t(v)]);
         else
             views.copyCommBufferToRtfView(v, windows[size_t(v)]);
-        return texts[size_t(v)];
+        return windows[size_t(v)].text();
     }
     QString take(int v)
     {
@@ -44,9 +44,7 @@ struct Views {
     bool armed = false;
     bool triggered = false;
     ViewBuffers views;
-    std::array<QString, 4> texts;
-    std::array<StringCommWindow, 4> windows{StringCommWindow(texts[0]), StringCommWindow(texts[1]),
-                                            StringCommWindow(texts[2]), StringCommWindow(texts[3])};
+    std::array<StringCommWindow, 4> windows;
 };
 
 TEST(ViewBuffers, FullBufferDropsItsOldestTextLeaving16000Free)
@@ -117,7 +115,7 @@ TEST(ViewBuffers, TransferTrimsTheWindowAndKeepsStyleRuns)
     EXPECT_EQ(v.windows[0].lastRuns, (QList<StyledRun>{{0, 1, kPlainTextStyle}}));
 
     // A window that cannot take the text drops its oldest, leaving 16000 free.
-    v.texts[1] = QString(120000, u'a');
+    v.windows[1].appendRuns(QString(120000, u'a'), {});
     v.views.outputToView(1, false, 1, QString(20000, u'b'));
     const QString window = v.transfer(1);
     EXPECT_EQ(window.size(), 128000 - 16000);
@@ -128,7 +126,7 @@ TEST(Snapshot, WindowsWaitForTheTriggerThenShowTheTriggerPoint)
 {
     Views v;
     v.armed = true;
-    v.texts[0] = QStringLiteral("old");
+    v.windows[0].appendRuns(u"old", {});
     // Before the trigger: at most 64000 characters wait, the window is left alone.
     v.views.outputToView(0, false, 1, QString(50000, u'a'));
     v.views.outputToView(0, false, 1, QString(20000, u'b'));
@@ -139,7 +137,7 @@ TEST(Snapshot, WindowsWaitForTheTriggerThenShowTheTriggerPoint)
     // The trigger empties the window (the engine does it); the data that completed
     // the trigger carry the mark.
     v.triggered = true;
-    v.texts[0].clear();
+    v.windows[0].clear();
     v.views.outputToView(0, true, 2, QStringLiteral("TRIG"));
     v.views.outputToView(0, false, 2, QStringLiteral("after"));
     const QString window = v.transfer(0);

@@ -102,7 +102,7 @@ protected:
     {
         engine->renderer().flushRenderBuffers(false);
         window.copyCommWindowBuffers();
-        return window.windowText[static_cast<size_t>(view)];
+        return window.windowText(view);
     }
     int addSend(const char* name, const ClSequence& sequence)
     {
