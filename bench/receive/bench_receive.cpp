@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -244,30 +246,38 @@ void benchThroughput(size_t megabytes)
     const double mb = double(data.size()) / (1 << 20);
     std::printf("Receive throughput, %.0f MB from a loopback TCP peer\n", mb);
 
-    // The engine.
-    double engineSeconds = 0;
-    {
+    // The engine: with 100 sequences and four views, and with neither (what the
+    // channel, the receive queue and the pass cost alone).
+    const auto runEngine = [&](bool full) {
         int port = 0;
         const int listener = listenLocal(port);
         std::thread writer = startWriter(listener, data);
         Program program(port);
-        std::mt19937 random(3);
-        program.addHundredSequences(random);
+        if (full) {
+            std::mt19937 random(3);
+            program.addHundredSequences(random);
+        } else {
+            program.options.textSetup.CommDisplayModeEnabled = {false, false, false, false};
+        }
         const int end = program.addReceive(std::string(kEndMarker, 4));
         program.start();
         const double start = steadyMilliseconds();
         while (program.lists.receiveSequence(end).matchCount == 0 && program.engine->commStopped == 0)
             program.step();
-        engineSeconds = (steadyMilliseconds() - start) / 1000.0;
+        const double seconds = (steadyMilliseconds() - start) / 1000.0;
         int matches = 0;
         for (int i = 0; i < program.lists.receiveSeqCount(); ++i)
             matches += program.lists.receiveSequence(i).matchCount;
-        std::printf("  engine: %d Receive Sequences, %d matches, display overload %s\n",
-                    program.lists.receiveSeqCount(), matches, program.engine->displayOverload ? "yes" : "no");
+        if (full)
+            std::printf("  engine: %d Receive Sequences, %d matches, display overload %s\n",
+                        program.lists.receiveSeqCount(), matches, program.engine->displayOverload ? "yes" : "no");
         program.engine->stopCommunication();
         writer.join();
         ::close(listener);
-    }
+        return seconds;
+    };
+    const double engineSeconds = runEngine(true);
+    const double bareSeconds = runEngine(false);
 
     // A plain reader of the same socket.
     double plainSeconds = 0;
@@ -293,6 +303,7 @@ void benchThroughput(size_t megabytes)
     const double engineRate = mb / engineSeconds;
     const double plainRate = mb / plainSeconds;
     std::printf("  engine (4 views, 100 sequences) %9.1f MB/s\n", engineRate);
+    std::printf("  engine (no views, 1 sequence)   %9.1f MB/s\n", mb / bareSeconds);
     std::printf("  plain read-and-discard          %9.1f MB/s\n", plainRate);
     std::printf("  ratio                           %9.3f\n", engineRate / plainRate);
 }
@@ -365,14 +376,17 @@ void benchLatency(int count)
 
 // ---- Periodic send ---------------------------------------------------------------------------
 
-// Accepts one connection and stamps every byte that arrives until it closes.
+// Accepts one connection and stamps every byte that arrives until it closes. It polls
+// without sleeping, so that its own wake-up does not blur the figures.
 std::thread startStamper(int listener, std::vector<double>& arrivals)
 {
     return std::thread([listener, &arrivals] {
         const int fd = ::accept(listener, nullptr, nullptr);
         char buffer[64];
         for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
             if (n <= 0)
                 break;
             const double now = steadyMilliseconds();

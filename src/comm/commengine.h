@@ -268,6 +268,13 @@ private:
     ReceiveMatchIndex& matchIndex();
     bool matchOneSequence(int j, qint16 code, qint16 previousCode, int side, std::int32_t& time, bool& walkEnds);
     bool completeMatch(int j, int side, bool& walkEnds);
+    void beginMatch(int side);
+    bool finishMatch(ReceiveMatchIndex& index, qint16 code, qint16 previousCode, int side, std::int32_t time,
+                     bool functionOnly);
+    // Feeds codes[first..last] of a side until one of them completes a match; the
+    // index of that code (matched set), or last when none did.
+    int matchReceivedRun(const std::int16_t* codes, int first, int last, qint16 previousCode, int side,
+                         std::int32_t time, bool& matched);
     void runMatchActions(int j, int side, bool& walkEnds);
     void queueReceiveEvent(int j, int side);
     void resetSideMatching(int side);
@@ -293,6 +300,7 @@ private:
     double m_loadPassStart = 0;
     int m_lastPieceCodes = 0;              // codes of the last data piece handed over
     bool m_rxQueueDrained = false;         // the last receive pass found the queue empty
+    bool m_periodicSendDueSoon = false;    // a periodic send is due within a millisecond
     int m_normalNice = 0;                  // the process priority before high-priority mode
     bool m_priorityRaised = false;
     QList<qint16> m_txCodes;               // codes handed to a channel, then -1

@@ -73,24 +73,57 @@ bool CommEngine::matchReceivedCharacter(qint16 code, qint16 previousCode, int si
 {
     if (side != 0 && side != 1)
         return false;
+    beginMatch(side);
+    // Pseudo characters and the line states after '!' concern only sequences with
+    // function characters; the end of a burst only those with time gaps among them.
+    const bool functionOnly = code == SEQ_PAUSE || code == SEQ_BREAK || code == SEQ_MODEMLINE ||
+                              previousCode == SEQ_MODEMLINE;
+    ReceiveMatchIndex& index = matchIndex();
+    // Plain sequences move first (that has no other effect); the matches of all are
+    // then handled in list order.
+    m_completedPlain.clear();
+    if (!functionOnly)
+        index.advancePlain(code, side, m_completedPlain);
+    return finishMatch(index, code, previousCode, side, time, functionOnly);
+}
+
+int CommEngine::matchReceivedRun(const std::int16_t* codes, int first, int last, qint16 previousCode, int side,
+                                 std::int32_t time, bool& matched)
+{
+    matched = false;
+    ReceiveMatchIndex& index = matchIndex();
+    for (int i = first; i <= last; ++i) {
+        const qint16 code = codes[i];
+        // Data codes while only plain sequences take part: moved here without more.
+        if (side == lastMatchSide && code >= 0 && previousCode != SEQ_MODEMLINE && !index.hasOthers()) {
+            headerAfterComment = false;
+            m_completedPlain.clear();
+            index.advancePlain(code, side, m_completedPlain);
+            matched = !m_completedPlain.empty() && finishMatch(index, code, previousCode, side, time, false);
+        } else {
+            matched = matchReceivedCharacter(code, previousCode, side, time);
+        }
+        if (matched)
+            return i;
+        previousCode = code;
+    }
+    return last;
+}
+
+void CommEngine::beginMatch(int side)
+{
     if (side != lastMatchSide) {
         lastMatchSide = side;
         if (m_tweaks.FrameBasedMatching)
             resetReceiveMatching();
     }
     headerAfterComment = false;
-    // Pseudo characters and the line states after '!' concern only sequences with
-    // function characters; the end of a burst only those with time gaps among them.
-    const bool functionOnly = code == SEQ_PAUSE || code == SEQ_BREAK || code == SEQ_MODEMLINE ||
-                              previousCode == SEQ_MODEMLINE;
-    ReceiveMatchIndex& index = matchIndex();
-    const std::span<ReceiveSequenceRecord> records = m_lists.receiveSequences();
+}
 
-    // Plain sequences move first (that has no other effect); the matches of all are
-    // then handled in list order.
-    m_completedPlain.clear();
-    if (!functionOnly)
-        index.advancePlain(code, side, m_completedPlain);
+bool CommEngine::finishMatch(ReceiveMatchIndex& index, qint16 code, qint16 previousCode, int side, std::int32_t time,
+                             bool functionOnly)
+{
+    const std::span<ReceiveSequenceRecord> records = m_lists.receiveSequences();
     if (m_completedPlain.size() > 1)
         std::sort(m_completedPlain.begin(), m_completedPlain.end());
     const std::span<const int> others = index.genericCandidates(code, side, functionOnly);

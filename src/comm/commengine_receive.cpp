@@ -154,24 +154,22 @@ void CommEngine::processRecord(std::int32_t n)
     const bool shown = filter == 0 || (filter == 1 && side == 0) || (filter == 2 && side == 1);
     qint16 previous = -1;
     for (int i = start; i <= end && !receiveStopRequest; ++i) {
-        const qint16 code = record[i];
-        const bool matched = matchReceivedCharacter(code, previous, side, time);
+        bool matched = false;
+        i = matchReceivedRun(record, i, end, previous, side, time, matched);
         if (snapshotTriggerPending)
             triggerSnapshot();
-        if (i == end || matched) {
-            if (newHeaderRequest || shown) {
-                m_renderer.printDataHeader(side, newHeaderRequest, recordDateTime, recordMilliseconds);
-                newHeaderRequest = false;
-            }
-            if (shown) {
-                m_renderer.printAndLogIntCommData(side, snapshotTriggerPending, buffer, std::max(start, int(RXW_DATA)),
-                                                  i);
-                snapshotTriggerPending = false;
-            }
-            start = i + 1;
-            printPendingComment();
+        // i is the end or the code that completed a match.
+        if (newHeaderRequest || shown) {
+            m_renderer.printDataHeader(side, newHeaderRequest, recordDateTime, recordMilliseconds);
+            newHeaderRequest = false;
         }
-        previous = code;
+        if (shown) {
+            m_renderer.printAndLogIntCommData(side, snapshotTriggerPending, buffer, std::max(start, int(RXW_DATA)), i);
+            snapshotTriggerPending = false;
+        }
+        start = i + 1;
+        printPendingComment();
+        previous = record[i];
     }
 }
 

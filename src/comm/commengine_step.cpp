@@ -13,6 +13,7 @@
 
 namespace {
 constexpr int kIdleWaitMs = 1;
+constexpr long kDueSoonWaitNs = 100000;
 constexpr int kFrameErrorIdleWaitMs = 15;
 constexpr int kFrameErrorBusyWaitMs = 5;
 
@@ -65,12 +66,13 @@ void CommEngine::idleWait()
     // Up to 1 ms, ended early when a reader thread of the helper library queues data.
     // The signal stays raised until a read finds the queue empty, so it is waited for
     // only after a pass that drained the queue. The channel host's queue has no such
-    // signal here.
+    // signal here. Before a periodic send that is due the steps come more often.
+    const timespec wait{0, m_periodicSendDueSoon ? kDueSoonWaitNs : kIdleWaitMs * 1000000L};
     if (m_access.externalHostMode() || !m_rxQueueDrained) {
-        sleepOneMillisecond();
+        nanosleep(&wait, nullptr);
         return;
     }
     pollfd wake{libRXQueueWakeHandle(), POLLIN, 0};
-    if (wake.fd < 0 || ::poll(&wake, 1, kIdleWaitMs) < 0)
-        sleepOneMillisecond();
+    if (wake.fd < 0 || ::ppoll(&wake, 1, &wait, nullptr) < 0)
+        nanosleep(&wait, nullptr);
 }

@@ -58,23 +58,19 @@ void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
     m_active.clear();
     m_functionSequences.clear();
     m_always.clear();
-    m_plain.assign(static_cast<size_t>(count), 0);
-    m_dataOnly.assign(static_cast<size_t>(count), 0);
-    m_patternOffset.assign(static_cast<size_t>(count), 0);
-    m_patternLength.assign(static_cast<size_t>(count), 0);
+    m_info.assign(static_cast<size_t>(count), PlainInfo());
     m_elementKind.clear();
     m_elementA.clear();
     m_elementB.clear();
     m_elementPosition.clear();
     m_border.clear();
     m_plainAlways.clear();
-    m_fedStamp.assign(static_cast<size_t>(count), 0);
-    m_codeSerial = 0;
     std::vector<std::pair<int, int>> plainEntries;
     std::vector<std::pair<int, int>> genericEntries;
     for (size_t s = 0; s < 2; ++s) {
         m_cursor[s].assign(static_cast<size_t>(count), 0);
-        m_busyPlain[s].clear();
+        m_busyPlain[s].assign(static_cast<size_t>(count), 0);
+        m_busyPlainCount[s] = 0;
         m_busy[s].clear();
         m_busyFlag[s].assign(static_cast<size_t>(count), 0);
         m_compact[s] = false;
@@ -157,10 +153,7 @@ void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
             continue;
         }
 
-        m_plain[js] = 1;
-        m_dataOnly[js] = dataOnly;
-        m_patternOffset[js] = offset;
-        m_patternLength[js] = elements;
+        m_info[js] = {offset, elements, true, dataOnly};
         m_border.resize(m_elementKind.size(), 0);
         if (dataOnly) {
             // border[k]: the longest proper end of the first k codes that begins the sequence.
@@ -183,39 +176,29 @@ void ReceiveMatchIndex::rebuild(std::span<const ReceiveSequenceRecord> records)
             const ClSequence& capture = record.receivedData[s];
             m_cursor[s][js] = capture.size();
             if (capture.size() > 0)
-                m_busyPlain[s].push_back(j);
+                m_busyPlain[s][m_busyPlainCount[s]++] = j;
         }
     }
     for (size_t s = 0; s < 2; ++s) {
         m_captured[s].assign(m_elementKind.size(), 0);
-        for (const int j : m_busyPlain[s]) {
+        for (size_t b = 0; b < m_busyPlainCount[s]; ++b) {
+            const int j = m_busyPlain[s][b];
             const ClSequence& capture = records[static_cast<size_t>(j)].receivedData[s];
             std::copy(capture.constData(), capture.constData() + capture.size(),
-                      m_captured[s].begin() + m_patternOffset[static_cast<size_t>(j)]);
+                      m_captured[s].begin() + m_info[static_cast<size_t>(j)].offset);
         }
     }
     fillBuckets(plainEntries, m_plainStart, m_plainItems);
     fillBuckets(genericEntries, m_genericStart, m_genericItems);
+    m_hasOthers = !m_filtering || !m_always.empty() || !genericEntries.empty();
     m_valid = true;
 }
 
 // ---- Plain sequences ---------------------------------------------------------------------
 
-int ReceiveMatchIndex::advanceByBorders(size_t j, int matched, int code) const
-{
-    const qint16* p = m_elementA.data() + m_patternOffset[j];
-    const int* border = m_border.data() + m_patternOffset[j];
-    int k = matched;
-    while (k > 0 && p[k] != code)
-        k = border[k];
-    if (p[k] == code)
-        ++k;
-    return k;
-}
-
 int ReceiveMatchIndex::advanceByTrying(size_t j, int side, int matched, int code)
 {
-    const auto offset = static_cast<size_t>(m_patternOffset[j]);
+    const auto offset = static_cast<size_t>(m_info[j].offset);
     qint16* captured = m_captured[static_cast<size_t>(side)].data() + offset;
     if (fits(offset + static_cast<size_t>(matched), code)) {
         captured[matched] = static_cast<qint16>(code);
@@ -242,62 +225,77 @@ void ReceiveMatchIndex::advancePlain(int code, int side, std::vector<int>& compl
     if (!m_filtering)
         return;
     const auto s = static_cast<size_t>(side);
-    const std::uint32_t serial = ++m_codeSerial;
-    std::vector<int>& busy = m_busyPlain[s];
-    std::vector<int>& cursors = m_cursor[s];
-    const auto advance = [&](int j) {
-        const auto js = static_cast<size_t>(j);
-        m_fedStamp[js] = serial;
-        const int k = m_dataOnly[js] ? advanceByBorders(js, cursors[js], code)
-                                     : advanceByTrying(js, side, cursors[js], code);
-        cursors[js] = k;
-        if (k == m_patternLength[js])
-            completed.push_back(j);
-        return k;
-    };
+    // Every plain sequence is at most once in the busy list, which has room for all.
+    int* const busy = m_busyPlain[s].data();
+    const size_t busyCount = m_busyPlainCount[s];
+    int* const cursors = m_cursor[s].data();
+    const qint16* const elementCodes = m_elementA.data();
+    const int* const borders = m_border.data();
 
-    // The sequences in the middle of a match: on, back, or done.
+    // The sequences in the middle of a match: on, back, or done. Those of data codes
+    // only go back along their borders.
     size_t kept = 0;
-    for (size_t r = 0; r < busy.size(); ++r) {
+    for (size_t r = 0; r < busyCount; ++r) {
         const int j = busy[r];
-        const int k = advance(j);
-        if (k > 0 && k < m_patternLength[static_cast<size_t>(j)])
+        const auto js = static_cast<size_t>(j);
+        const PlainInfo& info = m_info[js];
+        int k = cursors[js];
+        if (info.dataOnly) {
+            const qint16* p = elementCodes + info.offset;
+            const int* border = borders + info.offset;
+            while (k > 0 && p[k] != code)
+                k = border[k];
+            if (p[k] == code)
+                ++k;
+        } else {
+            k = advanceByTrying(js, side, k, code);
+        }
+        cursors[js] = k;
+        if (k == info.length)
+            completed.push_back(j);
+        else if (k > 0)
             busy[kept++] = j;
     }
-    busy.resize(kept);
 
-    // The ones waiting at their start for this code, or for any code.
+    // The ones waiting at their start for this code, or for any code. One that has a
+    // cursor now was busy and has been moved already; one that was busy and is back
+    // at its start cannot begin with this code.
     for (const int j : bucket(m_plainStart, m_plainItems, code)) {
         const auto js = static_cast<size_t>(j);
-        if (m_fedStamp[js] == serial)
+        if (cursors[js] != 0)
             continue;
-        m_fedStamp[js] = serial;
+        const PlainInfo& info = m_info[js];
         cursors[js] = 1;
-        if (!m_dataOnly[js])
-            m_captured[s][static_cast<size_t>(m_patternOffset[js])] = static_cast<qint16>(code);
-        if (m_patternLength[js] == 1)
+        if (!info.dataOnly)
+            m_captured[s][static_cast<size_t>(info.offset)] = static_cast<qint16>(code);
+        if (info.length == 1)
             completed.push_back(j);
         else
-            busy.push_back(j);
+            busy[kept++] = j;
     }
     for (const int j : m_plainAlways) {
-        if (m_fedStamp[static_cast<size_t>(j)] == serial)
+        const auto js = static_cast<size_t>(j);
+        if (cursors[js] != 0)
             continue;
-        const int k = advance(j);
-        if (k > 0 && k < m_patternLength[static_cast<size_t>(j)])
-            busy.push_back(j);
+        const int k = advanceByTrying(js, side, 0, code);
+        cursors[js] = k;
+        if (k == m_info[js].length)
+            completed.push_back(j);
+        else if (k > 0)
+            busy[kept++] = j;
     }
+    m_busyPlainCount[s] = kept;
 }
 
 void ReceiveMatchIndex::syncPlain(ReceiveSequenceRecord& record, int j, int side)
 {
     const auto s = static_cast<size_t>(side);
     const auto js = static_cast<size_t>(j);
+    const PlainInfo& info = m_info[js];
     const int matched = m_cursor[s][js];
-    const auto offset = static_cast<size_t>(m_patternOffset[js]);
+    const auto offset = static_cast<size_t>(info.offset);
     ClSequence& matcher = record.matcher;
-    const int cursor = matched < m_patternLength[js] ? m_elementPosition[offset + static_cast<size_t>(matched)]
-                                                     : matcher.size();
+    const int cursor = matched < info.length ? m_elementPosition[offset + static_cast<size_t>(matched)] : matcher.size();
     // A record changed behind the index's back keeps what it has.
     if (matcher.numOfCursors() <= side || cursor > matcher.size())
         return;
@@ -305,7 +303,7 @@ void ReceiveMatchIndex::syncPlain(ReceiveSequenceRecord& record, int j, int side
     ClSequence& capture = record.receivedData[s];
     if (matched == 0)
         capture.clear();
-    else if (m_dataOnly[js])
+    else if (info.dataOnly)
         matcher.getPart(0, matched - 1, capture);
     else {
         const qint16* captured = m_captured[s].data() + offset;
@@ -321,13 +319,14 @@ void ReceiveMatchIndex::syncPlain(std::span<ReceiveSequenceRecord> records)
         return;
     const int count = std::min(m_count, static_cast<int>(records.size()));
     for (int j = 0; j < count; ++j) {
-        if (!m_plain[static_cast<size_t>(j)])
+        const PlainInfo& info = m_info[static_cast<size_t>(j)];
+        if (!info.plain)
             continue;
         ReceiveSequenceRecord& record = records[static_cast<size_t>(j)];
         for (int side = 0; side < 2; ++side) {
             const int matched = m_cursor[static_cast<size_t>(side)][static_cast<size_t>(j)];
             // Behind: another length, or another code captured by a wildcard.
-            if (record.receivedData[static_cast<size_t>(side)].size() != matched || !m_dataOnly[static_cast<size_t>(j)])
+            if (record.receivedData[static_cast<size_t>(side)].size() != matched || !info.dataOnly)
                 syncPlain(record, j, side);
         }
     }
@@ -347,6 +346,8 @@ std::span<const int> ReceiveMatchIndex::genericCandidates(int code, int side, bo
         return m_active;
     if (functionOnly)
         return m_functionSequences;
+    if (!m_hasOthers)
+        return {};
     auto& busy = m_busy[static_cast<size_t>(side)];
     if (m_compact[static_cast<size_t>(side)]) {
         const auto& flags = m_busyFlag[static_cast<size_t>(side)];
@@ -393,7 +394,7 @@ void ReceiveMatchIndex::clearBusy(int side)
     m_busy[s].clear();
     m_compact[s] = false;
     std::fill(m_cursor[s].begin(), m_cursor[s].end(), 0);
-    m_busyPlain[s].clear();
+    m_busyPlainCount[s] = 0;
 }
 
 void ReceiveMatchIndex::clearBusy()

@@ -51,7 +51,9 @@ public:
     // After a sequence of the full way was fed: whether it is in the middle of a match.
     void noteState(int j, int side, bool busy);
 
-    bool isPlain(int j) const { return m_plain[static_cast<size_t>(j)] != 0; }
+    // Some sequence goes the full way (not every code is a matter of plain ones).
+    bool hasOthers() const { return m_hasOthers; }
+    bool isPlain(int j) const { return m_info[static_cast<size_t>(j)].plain; }
     // Writes the cursor and capture of every plain sequence whose record is behind.
     void syncPlain(std::span<ReceiveSequenceRecord> records);
     // The same for one sequence and side.
@@ -85,12 +87,15 @@ private:
     // in the sequence and, for data-only sequences, its border.
     enum ElementKind : char { ElementData, ElementAny, ElementMask, ElementExcept };
     bool fits(size_t element, int code) const;
-    int advanceByBorders(size_t j, int matched, int code) const;
     int advanceByTrying(size_t j, int side, int matched, int code);
-    std::vector<char> m_plain;
-    std::vector<char> m_dataOnly;
-    std::vector<int> m_patternOffset;
-    std::vector<int> m_patternLength; // elements
+    struct PlainInfo {
+        int offset = 0; // of its elements
+        int length = 0; // elements
+        bool plain = false;
+        bool dataOnly = false;
+    };
+    std::vector<PlainInfo> m_info;
+    bool m_hasOthers = false;         // any sequence goes the full way
     std::vector<char> m_elementKind;
     std::vector<qint16> m_elementA;   // data code, mask, or excluded code
     std::vector<qint16> m_elementB;   // mask value
@@ -99,9 +104,8 @@ private:
     std::vector<int> m_plainAlways;               // plain ones not starting with a data code
     std::array<std::vector<int>, 2> m_cursor;     // elements matched, per side and sequence
     std::array<std::vector<qint16>, 2> m_captured; // codes matched, per side, at the element offsets
-    std::array<std::vector<int>, 2> m_busyPlain;  // per side, unordered
-    std::vector<std::uint32_t> m_fedStamp;        // the code a sequence was last advanced by
-    std::uint32_t m_codeSerial = 0;
+    std::array<std::vector<int>, 2> m_busyPlain;  // per side, unordered, room for all
+    std::array<size_t, 2> m_busyPlainCount{};
     std::vector<qint16> m_trial;
 
     // The other sequences.

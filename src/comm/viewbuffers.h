@@ -101,8 +101,8 @@ public:
     // The script's collected text of a view; the buffer is then empty.
     QString takeScriptCommWindowData(int view);
 
-    int screenBufferLength(int view) const { return m_screenLengths[static_cast<size_t>(view)]; }
-    int scriptCommBufferLength(int view) const { return m_scriptLengths[static_cast<size_t>(view)]; }
+    int screenBufferLength(int view) const { return m_screen[static_cast<size_t>(view)].length(); }
+    int scriptCommBufferLength(int view) const { return m_script[static_cast<size_t>(view)].length(); }
 
     // Mark of a view: the snapshot's trigger point (character position and length)
     // and the characters written since the trigger.
@@ -140,11 +140,28 @@ private:
     const bool& m_snapshotTriggered;
     bool m_snapshotStopRequest = false;
 
-    std::array<QString, kViewCount> m_screenBuffers;
-    std::array<std::vector<StyledRun>, kViewCount> m_screenRuns; // the style of each part
+    // A buffer of text written at its end and dropped at its front. Dropped text is
+    // skipped until the storage (twice the capacity) is used up, then the rest moves
+    // to the front, so that appending costs about the text's length.
+    class TextStore {
+    public:
+        void init();
+        int length() const { return m_length; }
+        QStringView text() const { return QStringView(m_storage).mid(m_start, m_length); }
+        // Keeps the newest `keep` characters (none below 0); returns how many went.
+        int dropOldest(int keep);
+        // Appends text, at most its newest `room` characters; returns how many.
+        int append(const QString& text, int room);
+        void clear();
 
-    std::array<int, kViewCount> m_screenLengths{};
-    std::array<QString, kViewCount> m_scriptBuffers;
-    std::array<int, kViewCount> m_scriptLengths{};
+    private:
+        QString m_storage;
+        int m_start = 0;
+        int m_length = 0;
+    };
+
+    std::array<TextStore, kViewCount> m_screen;
+    std::array<std::vector<StyledRun>, kViewCount> m_screenRuns; // the style of each part
+    std::array<TextStore, kViewCount> m_script;
     QList<StyledRun> m_transferRuns; // reused by the transfers
 };
