@@ -61,6 +61,21 @@ TEST(ReceiveLoop, DataAppearInAllViewsAfterOneHeader)
     EXPECT_TRUE(l.pass());
 }
 
+// Records of a side whose channel delivers frames each start a header line.
+TEST(ReceiveLoop, FramesStartTheirOwnHeaderLines)
+{
+    for (bool frames : {false, true}) {
+        LoopFixture l;
+        l.start();
+        l.f.engine->frameModeSides = {false, frames};
+        queueRecord(2, 0, QByteArray("AB"), kNoon);
+        queueRecord(2, 0, QByteArray("CD"), kNoon + 7);
+        l.pass();
+        const QString first = kCrLf + QStringLiteral("12:00:00.000 [RX] - 41 42 ");
+        EXPECT_EQ(l.hex(), frames ? first + kCrLf + QStringLiteral("12:00:00.007 [RX] - 43 44 ") : first + QStringLiteral("43 44 "));
+    }
+}
+
 TEST(ReceiveLoop, CommentFollowsTheDataThatCompletedItsMatch)
 {
     LoopFixture l;
