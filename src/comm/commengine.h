@@ -224,7 +224,8 @@ public:
     // Receive Sequence and runs the actions of those that matched. time: hundredths of
     // a second of the day, -1 for now. True when a sequence matched. The active flags
     // and the sequences are taken as they are at the start of each receive pass (and
-    // after prepareReceiveSequences or a reset).
+    // after prepareReceiveSequences or a reset); the records' cursors and captures are
+    // up to date between passes and after a call made outside one.
     bool matchReceivedCharacter(qint16 code, qint16 previousCode, int side, std::int32_t time);
     // The first trigger of an armed snapshot: empties the windows, which from then on
     // collect what follows.

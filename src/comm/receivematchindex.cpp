@@ -205,15 +205,14 @@ int ReceiveMatchIndex::advanceByTrying(size_t j, int side, int matched, int code
         return matched + 1;
     }
     // The latest end of the captured codes and the new one that fits the start.
-    m_trial.assign(captured, captured + matched);
-    m_trial.push_back(static_cast<qint16>(code));
     for (int start = 1; start <= matched; ++start) {
         const int length = matched + 1 - start;
-        bool fit = true;
-        for (int e = 0; fit && e < length; ++e)
-            fit = fits(offset + static_cast<size_t>(e), m_trial[static_cast<size_t>(start + e)]);
+        bool fit = fits(offset + static_cast<size_t>(length - 1), code);
+        for (int e = 0; fit && e < length - 1; ++e)
+            fit = fits(offset + static_cast<size_t>(e), captured[start + e]);
         if (fit) {
-            std::copy(m_trial.begin() + start, m_trial.end(), captured);
+            std::copy(captured + start, captured + matched, captured);
+            captured[length - 1] = static_cast<qint16>(code);
             return length;
         }
     }

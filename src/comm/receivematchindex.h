@@ -106,7 +106,7 @@ private:
     std::array<std::vector<qint16>, 2> m_captured; // codes matched, per side, at the element offsets
     std::array<std::vector<int>, 2> m_busyPlain;  // per side, unordered, room for all
     std::array<size_t, 2> m_busyPlainCount{};
-    std::vector<qint16> m_trial;
+    std::vector<qint16> m_trial; // a capture on its way into a record
 
     // The other sequences.
     std::array<std::vector<int>, 2> m_busy;        // per side, unordered

@@ -81,7 +81,7 @@ public:
     // of the text becomes the view's mark.
     void outputToView(int view, bool markRequest, int style, const QString& text);
 
-    // Preallocates the screen buffers and side codes; all waiting text is dropped.
+    // Preallocates the screen buffers; all waiting text (and its styles) is dropped.
     void initCommWindowBuffers();
     void initScriptCommBuffers();
 
