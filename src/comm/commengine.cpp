@@ -6,6 +6,7 @@
 #include "comm/localcommchannel.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
+#include "comm/receivematchindex.h"
 #include "comm/scriptingservices.h"
 #include "comm/serialvocabulary.h"
 #include "comm/wildcarddialog.h"
@@ -42,7 +43,7 @@ CommEngine::CommEngine(UserOptions& options, const Tweaks& tweaks, SequenceLists
       m_scripting(services.scripting), m_logging(services.logging), m_wildcardDialog(services.wildcardDialog),
       m_access(library), m_views(options, services.logging, services.scripting, snapshotArmed, snapshotTriggered),
       m_renderer(options, m_access, m_views), m_preciseWait([](double ms) { preciseWait(ms); }),
-      m_rxRecord(kRxRecordBufferWords, 0)
+      m_rxRecord(kRxRecordBufferWords, 0), m_matchIndex(std::make_unique<ReceiveMatchIndex>())
 {
     if (channelFactory)
         m_access.setChannelFactory(std::move(channelFactory));
@@ -165,7 +166,10 @@ void CommEngine::startCommunication(bool showMessages)
     lastLineStatus = 0;
     pendingComment.clear();
     snapshotTriggered = false;
+    (void)m_views.takeSnapshotStopRequest();
     newHeaderRequest = false;
+    headerAfterComment = false;
+    receiveStopRequest = false;
     proxyClientConnected = false;
     snapshotTriggerPending = false;
     proVersionText.clear();
@@ -524,11 +528,14 @@ void CommEngine::resetReceiveMatching()
         record.receivedData[0].clear();
         record.receivedData[1].clear();
     }
+    m_matchIndex->clearBusy();
 }
 
 void CommEngine::resetReceiveSequences(int index, bool resetMatching, bool resetCounter)
 {
     auto records = m_lists.receiveSequences();
+    // The matcher's own state of the others goes into their records first.
+    m_matchIndex->syncPlain(records);
     const bool all = index < 0 || index >= static_cast<int>(records.size());
     for (int i = 0; i < static_cast<int>(records.size()); ++i) {
         if (!all && i != index)
@@ -542,6 +549,7 @@ void CommEngine::resetReceiveSequences(int index, bool resetMatching, bool reset
         if (resetCounter)
             record.matchCount = 0;
     }
+    invalidateMatchIndex();
 }
 
 // ---- Load monitor ----------------------------------------------------------------------

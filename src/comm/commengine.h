@@ -26,9 +26,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class HelperLibraryBinding;
 class LoggingServices;
+class ReceiveMatchIndex;
 class ScriptingServices;
 class SequenceLists;
 class WildcardDialogServices;
@@ -212,8 +214,36 @@ public:
     void resetRepeatSend();
 
     // ---- receive pass -------------------------------------------------------------------------
-    // Drains the receive queue for at most 1 s; true when nothing was received.
+    // Drains the receive queue for at most 1 s; true when nothing was received (or the
+    // pass was skipped while a proxy waits for its client).
     bool processReceivedData();
+
+    // ---- matching ------------------------------------------------------------------------------
+    // Feeds one code of a side (0..255, or the pseudo characters of a break, a
+    // modem-line change with its line states, and the end of a burst) to every active
+    // Receive Sequence and runs the actions of those that matched. time: hundredths of
+    // a second of the day, -1 for now. True when a sequence matched. The active flags
+    // and the sequences are taken as they are at the start of each receive pass (and
+    // after prepareReceiveSequences or a reset); the records' cursors and captures are
+    // up to date between passes and after a call made outside one.
+    bool matchReceivedCharacter(qint16 code, qint16 previousCode, int side, std::int32_t time);
+    // The first trigger of an armed snapshot: empties the windows, which from then on
+    // collect what follows.
+    void triggerSnapshot();
+    // The comment of Receive Sequence index with its placeholders expanded for a
+    // match on side.
+    QString expandReceiveComment(int index, int side);
+    // "%_L", "%_S" and "%_T" (the current time) of a comment the script writes.
+    void expandCommentPlaceholders(QString& text);
+    // The comments waiting in the ring, oldest first, each followed by CR LF; the
+    // ring is then empty.
+    QString getReceiveComments();
+    // The match state of the Receive Sequences changed outside the matcher (their
+    // active flags or sequences): take it into account before the next code.
+    void invalidateMatchIndex();
+    // Off feeds every code to every active sequence instead of only to those it can
+    // concern; the results are the same (for comparisons).
+    void setCandidateFiltering(bool on);
 
     // Program messages of the engine (frame with time stamp and "TRAVINEL reports: ").
     void printSystemMessage(const QString& text, bool padded) { m_renderer.printSystemMessage(text, padded); }
@@ -231,6 +261,24 @@ private:
     void rewriteSendRow(int index);
     void updateChannelEnvironment();
     void processRecord(std::int32_t n);
+    bool forwardRecord(int side, std::int32_t n);
+    void reportLineStatus(int source, int side, std::uint16_t status);
+    void wrapSideChannelTag(int source, int& start, int& end);
+    void processTapTextRecord(int source, int start, int end);
+    void printPendingComment();
+    ReceiveMatchIndex& matchIndex();
+    bool matchOneSequence(int j, qint16 code, qint16 previousCode, int side, std::int32_t& time, bool& walkEnds);
+    bool completeMatch(int j, int side, bool& walkEnds);
+    void beginMatch(int side);
+    bool finishMatch(ReceiveMatchIndex& index, qint16 code, qint16 previousCode, int side, std::int32_t time,
+                     bool functionOnly);
+    // Feeds codes[first..last] of a side until one of them completes a match; the
+    // index of that code (matched set), or last when none did.
+    int matchReceivedRun(const std::int16_t* codes, int first, int last, qint16 previousCode, int side,
+                         std::int32_t time, bool& matched);
+    void runMatchActions(int j, int side, bool& walkEnds);
+    void queueReceiveEvent(int j, int side);
+    void resetSideMatching(int side);
 
     UserOptions& m_options;
     const Tweaks& m_tweaks;
@@ -253,8 +301,14 @@ private:
     double m_loadPassStart = 0;
     int m_lastPieceCodes = 0;              // codes of the last data piece handed over
     bool m_rxQueueDrained = false;         // the last receive pass found the queue empty
+    bool m_periodicSendDueSoon = false;    // a periodic send is due within a millisecond
     int m_normalNice = 0;                  // the process priority before high-priority mode
     bool m_priorityRaised = false;
     QList<qint16> m_txCodes;               // codes handed to a channel, then -1
     std::vector<std::int16_t> m_rxRecord;  // the record buffer of the receive pass
+    QList<qint16> m_forwardCodes;          // a record's data on their way to the other channel
+    std::unique_ptr<ReceiveMatchIndex> m_matchIndex;
+    ClSequence m_refeed;                   // the codes a broken-off partial match feeds again
+    std::vector<int> m_completedPlain;     // plain sequences that matched on the current code
+    bool m_receivePassRunning = false;
 };

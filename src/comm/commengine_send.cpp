@@ -59,6 +59,7 @@ void CommEngine::prepareSendSequences()
 
 void CommEngine::prepareReceiveSequences()
 {
+    invalidateMatchIndex();
     modemDetectionUsed = false;
     breakDetectionUsed = false;
     for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {
@@ -392,6 +393,7 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
 
 void CommEngine::processPeriodicSends()
 {
+    m_periodicSendDueSoon = false;
     if (commStopped != 0 || !sendReceiveMode() || !m_access.channelReadyForTransmission())
         return;
     bool clockRead = false;
@@ -399,10 +401,16 @@ void CommEngine::processPeriodicSends()
         SendSequenceRecord& record = m_lists.sendSequence(i);
         if (record.periodicActive == 0)
             continue;
-        if (m_access.getElapsedMs(record.periodicStartTime, clockRead) >= record.repeatIntervalMs) {
+        std::int32_t elapsed = m_access.getElapsedMs(record.periodicStartTime, clockRead);
+        if (elapsed >= record.repeatIntervalMs) {
             record.periodicStartTime = m_access.currentMsOfDay();
             queueSendSequence(i);
+            elapsed = 0;
         }
+        // Due within the next millisecond: the idle wait of the step is shortened, so
+        // that the send leaves close to its time.
+        if (elapsed >= record.repeatIntervalMs - 1)
+            m_periodicSendDueSoon = true;
         clockRead = true;
     }
 }

@@ -4,11 +4,11 @@
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr int kWindowCapacity = 128000;
-
 const char* iconName(MessageIcon icon)
 {
     switch (icon) {
@@ -63,16 +63,23 @@ void HeadlessMainWindow::copyCommWindowBuffers()
 {
     if (!m_engine)
         return;
-    QString text;
-    QString sideCodes;
-    for (int v = 0; v < 4; ++v) {
-        if (!m_engine->views().takeScreenBuffer(v, text, sideCodes))
-            continue;
-        QString& window = windowText[static_cast<size_t>(v)];
-        window += text;
-        if (window.size() > kWindowCapacity)
-            window.remove(0, window.size() - kWindowCapacity);
+    m_engine->markLoadMonitorStart();
+    ViewBuffers& views = m_engine->views();
+    const bool plain = m_engine->options().textSetup.plainTextDisplay == 1;
+    for (int v = 0; v < ViewBuffers::kViewCount; ++v) {
+        StringCommWindow& window = commWindows[static_cast<size_t>(v)];
+        if (plain)
+            views.copyCommBufferToPlainView(v, window);
+        else
+            views.copyCommBufferToRtfView(v, window);
     }
+    m_engine->updateLoadMonitor();
+}
+
+void HeadlessMainWindow::clearCommWindowTexts()
+{
+    for (StringCommWindow& window : commWindows)
+        window.clear();
 }
 
 void HeadlessMainWindow::executeToolbarCommand()
@@ -105,4 +112,35 @@ MessageAnswer HeadlessMainWindow::showMessageBox(const MessageBoxRequest& reques
         return answer;
     }
     return MainWindowServices::showMessageBox(request);
+}
+
+// ---- StringCommWindow ------------------------------------------------------------------
+
+void StringCommWindow::removeLeading(int count)
+{
+    m_start += std::clamp<qsizetype>(count, 0, textLength());
+    if (m_start >= kWindowCapacity) {
+        m_text.remove(0, m_start);
+        m_start = 0;
+    }
+}
+
+void StringCommWindow::appendRuns(QStringView text, const QList<StyledRun>& runs)
+{
+    m_text += text;
+    lastRuns = runs;
+}
+
+void StringCommWindow::clear()
+{
+    m_text.clear();
+    m_start = 0;
+    selectionStart = 0;
+    selectionLength = 0;
+}
+
+void StringCommWindow::select(int start, int length)
+{
+    selectionStart = start;
+    selectionLength = length;
 }

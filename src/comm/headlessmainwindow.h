@@ -4,6 +4,7 @@
 // standard error (when asked) and answers them with their default button or a
 // prepared answer, and runs the main loop.
 #include "comm/mainwindowservices.h"
+#include "comm/viewbuffers.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,29 @@
 #include <functional>
 
 class CommEngine;
+
+// A communication window kept as a string, with the selection the transfer made.
+// Text dropped from the front is only skipped until there is much of it.
+class StringCommWindow : public CommWindowControl {
+public:
+    bool isVisible() const override { return visible; }
+    int textLength() const override { return static_cast<int>(m_text.size() - m_start); }
+    void removeLeading(int count) override;
+    void appendRuns(QStringView text, const QList<StyledRun>& runs) override;
+    void select(int start, int length) override;
+
+    QString text() const { return m_text.mid(m_start); }
+    void clear();
+
+    bool visible = true;
+    int selectionStart = 0;
+    int selectionLength = 0;
+    QList<StyledRun> lastRuns; // of the last transfer
+
+private:
+    QString m_text;
+    qsizetype m_start = 0;
+};
 
 class HeadlessMainWindow : public MainWindowServices {
 public:
@@ -30,7 +54,14 @@ public:
     void showWelcomeDialog() override { ++welcomeShown; }
     void ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute) override;
     MessageAnswer showMessageBox(const MessageBoxRequest& request) override;
-    void setMainScreenDisplayStatus() override { ++displayRefreshes; }
+    void setMainScreenDisplayStatus() override
+    {
+        ++displayRefreshes;
+        if (onDisplayRefresh)
+            onDisplayRefresh();
+    }
+    void setAdditionalClickLabels() override { ++clickLabelRefreshes; }
+    void clearCommWindowTexts() override;
 
     // What the window was asked to do.
     QList<MessageBoxRequest> messages;
@@ -47,17 +78,22 @@ public:
     bool shown = false;
     int welcomeShown = 0;
     int displayRefreshes = 0;
+    int clickLabelRefreshes = 0;
     bool loopRunning = false;
 
-    // The communication windows: what the engine's views handed over, the newest
-    // 128000 characters each.
-    std::array<QString, 4> windowText;
+    // The communication windows: what the engine's views handed over, at most 128000
+    // characters each. The headless window shows all four, also while communication
+    // runs.
+    std::array<StringCommWindow, 4> commWindows;
+    QString windowText(int view) const { return commWindows.at(static_cast<size_t>(view)).text(); }
 
     // Polled once per pass of the main loop and by the command dispatch: true closes
     // the window (a termination signal, a test's end).
     std::function<bool()> closeRequest;
     // Run by the command dispatch; a test's pending command.
     std::function<void()> pendingCommand;
+    // Run at every display refresh (a change of the run state).
+    std::function<void()> onDisplayRefresh;
 
 private:
     void pollCloseRequest();

@@ -59,6 +59,8 @@ public:
     virtual void setMainScreenDisplayStatus() {}
     // Rebuilds the labels above the communication windows.
     virtual void setAdditionalClickLabels() {}
+    // Empties the text of the four communication windows (a snapshot's trigger).
+    virtual void clearCommWindowTexts() {}
     // Closes the non-modal Find dialog (it stores its selections first).
     virtual void closeFindDialog() {}
     // Rewrites one row of the Send Sequence list; the attribute "R" or "" shows the

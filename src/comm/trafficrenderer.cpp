@@ -3,9 +3,13 @@
 #include "comm/channelaccess.h"
 #include "comm/viewbuffers.h"
 #include "core/ansi.h"
+#include "core/internalerror.h"
 #include "core/representation.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -76,10 +80,10 @@ void TrafficRenderer::resetRenderBuffers()
     m_renderCount = 0;
     m_lastRenderSide = 0;
     m_renderMarkPending = false;
-    m_ascii.clear();
-    m_hex.clear();
-    m_decimal.clear();
-    m_binary.clear();
+    m_ascii.resize(0);
+    m_hex.resize(0);
+    m_decimal.resize(0);
+    m_binary.resize(0);
     // One record's worth of every representation, so rendering does not allocate.
     m_ascii.reserve(66296);
     m_hex.reserve(24861);
@@ -95,31 +99,61 @@ void TrafficRenderer::resetHeaderState()
     lastDataTime = kLongAgo;
 }
 
-void TrafficRenderer::appendAsciiCode(int side, bool markRequest, int code)
-{
-    const TextSetupOptions& text = m_options.textSetup;
-    m_lineBreak.processNextCharacter(code);
-    if (m_lineBreak.newLineBeforeCharacter())
-        m_ascii += kCrLf;
-    if (text.ControlCharNameInASCII && code < 32) {
-        const QString name = getControlCharName(code, true);
-        if (text.plainTextDisplay == 1) {
-            m_ascii += name;
-        } else {
-            // In colour the name has the comment style: it goes out on its own.
-            m_views.outputToView(0, markRequest, side + 1, m_ascii);
-            m_ascii.clear();
-            m_views.outputToView(0, false, STYLE_COMMENT, name);
+// ---- Rendering ---------------------------------------------------------------------
+// The buffers are written through raw pointers: each representation's buffer is grown
+// once per call to the most the call can write and cut back to what was written.
+
+namespace {
+
+struct RenderTables {
+    char16_t ascii[256];       // the character a byte shows as (0 as 127)
+    char16_t hex[256][2];
+    char16_t decimal[256][3];
+    char16_t binary[256][8];
+    QString controlNames[32];  // "<CR>" ...
+    RenderTables()
+    {
+        for (int c = 0; c < 256; ++c) {
+            ascii[c] = c == 0 ? char16_t(127) : ansi::toChar(static_cast<unsigned char>(c)).unicode();
+            hex[c][0] = char16_t(kHexDigits[c >> 4]);
+            hex[c][1] = char16_t(kHexDigits[c & 15]);
+            decimal[c][0] = char16_t('0' + c / 100);
+            decimal[c][1] = char16_t('0' + c / 10 % 10);
+            decimal[c][2] = char16_t('0' + c % 10);
+            for (int bit = 0; bit < 8; ++bit)
+                binary[c][bit] = char16_t((c >> (7 - bit)) & 1 ? '1' : '0');
         }
+        for (int c = 0; c < 32; ++c)
+            controlNames[c] = getControlCharName(c, true);
     }
-    if (code >= 32 || (!text.ControlCharSuppress && code != 13 && code != 10))
-        m_ascii += code == 0 ? QChar(127) : ansi::toChar(static_cast<unsigned char>(code));
-    if (m_lineBreak.newLineAfterCharacter())
-        m_ascii += kCrLf;
+};
+
+const RenderTables& tables()
+{
+    static const RenderTables instance;
+    return instance;
 }
+
+// Most characters one code can add to the ASCII text: a line break, a bracketed
+// control-character name of three letters, the character.
+constexpr int kMaxAsciiPerCode = 8;
+
+char16_t* chars(QString& s) { return reinterpret_cast<char16_t*>(s.data()); }
+
+} // namespace
 
 void TrafficRenderer::printAndLogIntCommData(int side, bool markRequest, std::span<const qint16> codes, int first,
                                              int last)
+{
+    try {
+        renderCodes(side, markRequest, codes, first, last);
+    } catch (const std::exception&) {
+        raiseInternalError(INTERR_PROCESSING, QStringLiteral("Internal comm. processing error"),
+                           QStringLiteral("MdCommunication.printAndLogIntCommData"));
+    }
+}
+
+void TrafficRenderer::renderCodes(int side, bool markRequest, std::span<const qint16> codes, int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, static_cast<int>(codes.size()) - 2);
@@ -127,34 +161,117 @@ void TrafficRenderer::printAndLogIntCommData(int side, bool markRequest, std::sp
     if (m_renderCount > 0 && (side != m_lastRenderSide || m_renderCount + n > kFlushThreshold))
         flushRenderBuffers(true);
     m_lastRenderSide = side;
-    for (int i = first; i <= last; ++i) {
-        const int c = codes[static_cast<size_t>(i)];
-        if (c < 0 || c > 255)
-            continue;
+    if (n > 0) {
+        const RenderTables& t = tables();
+        const qint16* const in = codes.data() + first;
+        const qint16* const end = in + n;
+        const int base = m_renderCount;
+        int count = -1;
         if (m_viewFlags[0])
-            appendAsciiCode(side, markRequest, c);
+            renderAscii(side, markRequest, in, end);
         if (m_viewFlags[1]) {
-            m_hex += QLatin1Char(kHexDigits[c >> 4]);
-            m_hex += QLatin1Char(kHexDigits[c & 15]);
-            m_hex += QLatin1Char(' ');
+            m_hex.resize(3 * (base + n));
+            char16_t* const start = chars(m_hex) + 3 * base;
+            char16_t* out = start;
+            for (const qint16* p = in; p != end; ++p) {
+                const int c = *p;
+                if (c < 0 || c > 255)
+                    continue;
+                out[0] = t.hex[c][0];
+                out[1] = t.hex[c][1];
+                out[2] = u' ';
+                out += 3;
+            }
+            count = static_cast<int>(out - start) / 3;
+            m_hex.resize(3 * (base + count));
         }
         if (m_viewFlags[2]) {
-            m_decimal += QLatin1Char(char('0' + c / 100));
-            m_decimal += QLatin1Char(char('0' + c / 10 % 10));
-            m_decimal += QLatin1Char(char('0' + c % 10));
-            m_decimal += QLatin1Char(' ');
+            m_decimal.resize(4 * (base + n));
+            char16_t* const start = chars(m_decimal) + 4 * base;
+            char16_t* out = start;
+            for (const qint16* p = in; p != end; ++p) {
+                const int c = *p;
+                if (c < 0 || c > 255)
+                    continue;
+                std::memcpy(out, t.decimal[c], 3 * sizeof(char16_t));
+                out[3] = u' ';
+                out += 4;
+            }
+            count = static_cast<int>(out - start) / 4;
+            m_decimal.resize(4 * (base + count));
         }
         if (m_viewFlags[3]) {
-            for (int bit = 7; bit >= 0; --bit)
-                m_binary += QLatin1Char((c >> bit) & 1 ? '1' : '0');
-            m_binary += QLatin1Char(' ');
+            m_binary.resize(9 * (base + n));
+            char16_t* const start = chars(m_binary) + 9 * base;
+            char16_t* out = start;
+            for (const qint16* p = in; p != end; ++p) {
+                const int c = *p;
+                if (c < 0 || c > 255)
+                    continue;
+                std::memcpy(out, t.binary[c], 8 * sizeof(char16_t));
+                out[8] = u' ';
+                out += 9;
+            }
+            count = static_cast<int>(out - start) / 9;
+            m_binary.resize(9 * (base + count));
         }
-        ++m_renderCount;
+        if (count < 0)
+            count = static_cast<int>(std::count_if(in, end, [](qint16 c) { return c >= 0 && c <= 255; }));
+        m_renderCount = base + count;
     }
     if (markRequest) {
         m_renderMarkPending = true;
         flushRenderBuffers(false);
     }
+}
+
+void TrafficRenderer::renderAscii(int side, bool markRequest, const qint16* in, const qint16* end)
+{
+    const RenderTables& t = tables();
+    const TextSetupOptions& text = m_options.textSetup;
+    const bool names = text.ControlCharNameInASCII;
+    const bool namesInline = text.plainTextDisplay == 1;
+    const bool suppress = text.ControlCharSuppress;
+    const qsizetype used = m_ascii.size();
+    m_ascii.resize(used + kMaxAsciiPerCode * (end - in));
+    char16_t* out = chars(m_ascii) + used;
+    for (const qint16* p = in; p != end; ++p) {
+        const int c = *p;
+        if (c < 0 || c > 255)
+            continue;
+        // A printable character while no line break is pending: the character alone.
+        if (c >= 32 && !m_lineBreak.lineBreakPending()) {
+            *out++ = t.ascii[c];
+            continue;
+        }
+        m_lineBreak.processNextCharacter(c);
+        if (m_lineBreak.newLineBeforeCharacter()) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
+        if (names && c < 32) {
+            const QString& name = t.controlNames[c];
+            if (namesInline) {
+                std::memcpy(out, name.constData(), static_cast<size_t>(name.size()) * sizeof(char16_t));
+                out += name.size();
+            } else {
+                // In colour the name has the comment style: it goes out on its own.
+                m_ascii.resize(out - chars(m_ascii));
+                if (!m_ascii.isEmpty())
+                    m_views.outputToView(0, markRequest, side + 1, m_ascii);
+                m_views.outputToView(0, false, STYLE_COMMENT, name);
+                m_ascii.resize(kMaxAsciiPerCode * (end - p));
+                out = chars(m_ascii);
+            }
+        }
+        if (c >= 32 || (!suppress && c != 13 && c != 10))
+            *out++ = t.ascii[c];
+        if (m_lineBreak.newLineAfterCharacter()) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
+    }
+    m_ascii.resize(out - chars(m_ascii));
 }
 
 void TrafficRenderer::flushRenderBuffers(bool finishLine)
@@ -167,7 +284,7 @@ void TrafficRenderer::flushRenderBuffers(bool finishLine)
         }
         if (!m_ascii.isEmpty()) {
             m_views.outputToView(0, m_renderMarkPending, style, m_ascii);
-            m_ascii.clear();
+            m_ascii.resize(0);
         }
     }
     if (m_renderCount > 0) {
@@ -178,9 +295,10 @@ void TrafficRenderer::flushRenderBuffers(bool finishLine)
         if (m_viewFlags[3])
             m_views.outputToView(3, m_renderMarkPending, style, m_binary);
     }
-    m_hex.clear();
-    m_decimal.clear();
-    m_binary.clear();
+    // resize keeps the storage, so the next rendering does not allocate.
+    m_hex.resize(0);
+    m_decimal.resize(0);
+    m_binary.resize(0);
     m_renderCount = 0;
     m_renderMarkPending = false;
 }

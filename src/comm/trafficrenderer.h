@@ -90,7 +90,8 @@ public:
     std::int32_t lastDataTime = kLongAgo;
 
 private:
-    void appendAsciiCode(int side, bool markRequest, int code);
+    void renderCodes(int side, bool markRequest, std::span<const qint16> codes, int first, int last);
+    void renderAscii(int side, bool markRequest, const qint16* in, const qint16* end);
 
     const UserOptions& m_options;
     ChannelAccess& m_clock;

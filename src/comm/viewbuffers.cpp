@@ -3,45 +3,74 @@
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 
+#include <algorithm>
+
 namespace {
 
-void preallocate(QString& buffer, int size)
+// The style runs of what stays when the first `removed` characters go.
+void dropLeading(std::vector<StyledRun>& runs, int removed)
 {
-    if (buffer.size() < size)
-        buffer = QString(size, QLatin1Char(' '));
-}
-
-// Removes the oldest characters of buffer[0..used) so that `keep` stay; returns how
-// many went. keep below 0 counts as 0; at most kFreeAfterTrim left means empty.
-int trimmed(QString& buffer, QString* sideCodes, int& used, int keep)
-{
-    keep = std::max(keep, 0);
-    if (used <= keep)
-        return 0;
-    const int stay = keep <= ViewBuffers::kFreeAfterTrim ? 0 : keep - ViewBuffers::kFreeAfterTrim;
-    const int removed = used - stay;
-    QChar* data = buffer.data();
-    std::copy(data + removed, data + used, data);
-    if (sideCodes && sideCodes->size() >= used) {
-        QChar* codes = sideCodes->data();
-        std::copy(codes + removed, codes + used, codes);
+    size_t gone = 0;
+    while (gone < runs.size() && runs[gone].start + runs[gone].length <= removed)
+        ++gone;
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (StyledRun& run : runs) {
+        const int cut = std::max(0, removed - run.start);
+        run.length -= cut;
+        run.start += cut - removed;
     }
-    used = stay;
-    return removed;
-}
-
-// Writes text behind the used part; a text longer than the buffer keeps its newest part.
-void writeAt(QString& buffer, int& used, const QString& text, int room)
-{
-    const int n = static_cast<int>(text.size());
-    const int skip = std::max(0, n - room);
-    if (buffer.size() < used + n - skip)
-        buffer.resize(used + n - skip, QLatin1Char(' '));
-    std::copy(text.constData() + skip, text.constData() + n, buffer.data() + used);
-    used += n - skip;
 }
 
 } // namespace
+
+// ---- TextStore ----------------------------------------------------------------------------
+
+void ViewBuffers::TextStore::init()
+{
+    if (m_storage.size() < 2 * kCapacity)
+        m_storage = QString(2 * kCapacity, QLatin1Char(' '));
+    clear();
+}
+
+void ViewBuffers::TextStore::clear()
+{
+    m_start = 0;
+    m_length = 0;
+}
+
+int ViewBuffers::TextStore::dropOldest(int keep)
+{
+    // At most 16000 characters left means none: a text dropped at all leaves room.
+    keep = std::max(keep, 0);
+    if (m_length <= keep)
+        return 0;
+    const int stay = keep <= kFreeAfterTrim ? 0 : keep - kFreeAfterTrim;
+    const int removed = m_length - stay;
+    m_start += removed;
+    m_length = stay;
+    if (m_length == 0)
+        m_start = 0;
+    return removed;
+}
+
+int ViewBuffers::TextStore::append(const QString& text, int room)
+{
+    const int n = static_cast<int>(text.size());
+    const int skip = std::max(0, n - room);
+    const int added = n - skip;
+    if (m_start + m_length + added > m_storage.size()) {
+        if (m_storage.size() < m_length + added)
+            m_storage.resize(m_length + added);
+        QChar* data = m_storage.data();
+        std::copy(data + m_start, data + m_start + m_length, data);
+        m_start = 0;
+    }
+    std::copy(text.constData() + skip, text.constData() + n, m_storage.data() + m_start + m_length);
+    m_length += added;
+    return added;
+}
+
+// ---- ViewBuffers ----------------------------------------------------------------------------
 
 ViewBuffers::ViewBuffers(const UserOptions& options, LoggingServices& logging, ScriptingServices& scripting,
                          const bool& snapshotArmed, const bool& snapshotTriggered)
@@ -57,26 +86,31 @@ int ViewBuffers::capacity() const { return m_snapshotArmed && !m_snapshotTrigger
 void ViewBuffers::initCommWindowBuffers()
 {
     for (int v = 0; v < kViewCount; ++v) {
-        preallocate(m_screenBuffers[static_cast<size_t>(v)], kCapacity);
-        preallocate(m_screenSideCodes[static_cast<size_t>(v)], kCapacity);
-        m_screenLengths[static_cast<size_t>(v)] = 0;
+        m_screen[static_cast<size_t>(v)].init();
+        m_screenRuns[static_cast<size_t>(v)].clear();
     }
 }
 
 void ViewBuffers::initScriptCommBuffers()
 {
-    for (int v = 0; v < kViewCount; ++v) {
-        preallocate(m_scriptBuffers[static_cast<size_t>(v)], kCapacity);
-        m_scriptLengths[static_cast<size_t>(v)] = 0;
-    }
+    for (TextStore& store : m_script)
+        store.init();
 }
 
 void ViewBuffers::outputToView(int view, bool markRequest, int style, const QString& text)
 {
     if (view < 0 || view >= kViewCount)
         return;
-    if (m_options.textSetup.CommDisplayModeEnabled[static_cast<size_t>(view)])
+    const auto v = static_cast<size_t>(view);
+    if (m_options.textSetup.CommDisplayModeEnabled[v]) {
         appendToScreenBuffer(view, markRequest, style, text);
+        if (m_snapshotArmed && m_snapshotTriggered) {
+            int& count = viewMarks[v].snapshotCount;
+            count = static_cast<int>(std::min<qsizetype>(qsizetype(count) + text.size(), kCapacity * 2));
+            if (count > kSnapshotLimit)
+                m_snapshotStopRequest = true;
+        }
+    }
     if (m_scripting.scriptState() != SCRIPT_IDLE)
         appendToScriptBuffer(view, text);
     m_logging.writeToLogFile(view, style, text);
@@ -90,16 +124,16 @@ void ViewBuffers::appendToScreenBuffer(int view, bool markRequest, int style, co
     const int n = static_cast<int>(text.size());
     const int c = capacity();
     trimScreenBuffer(view, c - n);
-    const int before = m_screenLengths[v];
-    int used = before;
-    writeAt(m_screenBuffers[v], used, text, c);
-    if (colorMode()) {
-        QString& codes = m_screenSideCodes[v];
-        if (codes.size() < used)
-            codes.resize(used, QLatin1Char(' '));
-        std::fill(codes.data() + before, codes.data() + used, QChar(u'0' + style));
+    const int before = m_screen[v].length();
+    const int used = before + m_screen[v].append(text, c);
+    if (used > before) {
+        // One style per piece of text: the styles are kept as runs.
+        std::vector<StyledRun>& runs = m_screenRuns[v];
+        if (!runs.empty() && runs.back().style == style && runs.back().start + runs.back().length == before)
+            runs.back().length += used - before;
+        else
+            runs.push_back({before, used - before, style});
     }
-    m_screenLengths[v] = used;
     if (markRequest) {
         viewMarks[v].start = used - 1;
         viewMarks[v].length = 1;
@@ -111,22 +145,23 @@ void ViewBuffers::appendToScriptBuffer(int view, const QString& text)
     const auto v = static_cast<size_t>(view);
     const int c = capacity();
     trimScriptBuffer(view, c - static_cast<int>(text.size()));
-    writeAt(m_scriptBuffers[v], m_scriptLengths[v], text, c);
+    m_script[v].append(text, c);
 }
 
 void ViewBuffers::trimScreenBuffer(int view, int keep)
 {
     const auto v = static_cast<size_t>(view);
-    const int removed = trimmed(m_screenBuffers[v], colorMode() ? &m_screenSideCodes[v] : nullptr,
-                                m_screenLengths[v], keep);
-    if (removed > 0)
+    const int removed = m_screen[v].dropOldest(keep);
+    if (removed > 0) {
+        dropLeading(m_screenRuns[v], removed);
         shiftViewHighlight(view, removed);
+    }
 }
 
 void ViewBuffers::trimScriptBuffer(int view, int keep)
 {
     const auto v = static_cast<size_t>(view);
-    trimmed(m_scriptBuffers[v], nullptr, m_scriptLengths[v], keep);
+    m_script[v].dropOldest(keep);
 }
 
 void ViewBuffers::shiftViewHighlight(int view, int removed)
@@ -140,15 +175,88 @@ void ViewBuffers::shiftViewHighlight(int view, int removed)
     }
 }
 
-bool ViewBuffers::takeScreenBuffer(int view, QString& text, QString& sideCodes)
+void ViewBuffers::resetSnapshotMarks()
+{
+    viewMarks = {};
+    m_snapshotStopRequest = false;
+}
+
+// ---- Transfer into the windows ------------------------------------------------------
+
+bool ViewBuffers::copyCommBufferToRtfView(int view, CommWindowControl& window)
+{
+    return copyCommBufferToView(view, window, true);
+}
+
+bool ViewBuffers::copyCommBufferToPlainView(int view, CommWindowControl& window)
+{
+    return copyCommBufferToView(view, window, false);
+}
+
+bool ViewBuffers::copyCommBufferToView(int view, CommWindowControl& window, bool colored)
 {
     if (view < 0 || view >= kViewCount)
         return false;
     const auto v = static_cast<size_t>(view);
-    const int used = m_screenLengths[v];
-    text = m_screenBuffers[v].left(used);
-    sideCodes = colorMode() ? m_screenSideCodes[v].left(used) : QString();
-    m_screenLengths[v] = 0;
+    const int used = m_screen[v].length();
+    if (used <= 0)
+        return false;
+    const bool wasVisible = window.isVisible();
+    window.beginUpdate();
+    // A snapshot that waits for its trigger keeps the window as it is.
+    if (!snapshotWaiting()) {
+        trimRichTextView(view, window, kCapacity - used);
+        m_transferRuns.clear();
+        if (colored)
+            m_transferRuns.append(QList<StyledRun>(m_screenRuns[v].begin(), m_screenRuns[v].end()));
+        else
+            m_transferRuns.append({0, used, kPlainTextStyle});
+        window.appendRuns(m_screen[v].text(), m_transferRuns);
+        m_screen[v].clear();
+        m_screenRuns[v].clear();
+    }
+    if (viewMarks[v].start >= 1 && wasVisible)
+        applyViewHighlight(view, window);
+    window.endUpdate();
+    return true;
+}
+
+void ViewBuffers::trimRichTextView(int view, CommWindowControl& window, int keep)
+{
+    keep = std::max(keep, 0);
+    const int length = window.textLength();
+    if (length <= keep)
+        return;
+    const int removed = length - std::max(keep - kFreeAfterTrim, 0);
+    shiftViewHighlight(view, removed);
+    window.removeLeading(removed);
+}
+
+void ViewBuffers::applyViewHighlight(int view, CommWindowControl& window)
+{
+    ViewMark& mark = viewMarks[static_cast<size_t>(view)];
+    window.select(mark.start, mark.length);
+    if (!m_snapshotArmed) {
+        mark.start = 0;
+        mark.length = 0;
+    }
+}
+
+bool ViewBuffers::takeScreenBuffer(int view, QString& text, QString& sideCodes)
+{
+    if (view < 0 || view >= kViewCount || snapshotWaiting())
+        return false;
+    const auto v = static_cast<size_t>(view);
+    const int used = m_screen[v].length();
+    text = m_screen[v].text().toString();
+    sideCodes.clear();
+    if (colorMode()) {
+        sideCodes.reserve(used);
+        for (const StyledRun& run : m_screenRuns[v])
+            sideCodes += QString(run.length, QChar(u'0' + run.style));
+    }
+    m_screen[v].clear();
+    m_screenRuns[v].clear();
     return used > 0;
 }
 
@@ -157,7 +265,7 @@ QString ViewBuffers::takeScriptCommWindowData(int view)
     if (view < 0 || view >= kViewCount)
         return {};
     const auto v = static_cast<size_t>(view);
-    const QString text = m_scriptBuffers[v].left(m_scriptLengths[v]);
-    m_scriptLengths[v] = 0;
+    const QString text = m_script[v].text().toString();
+    m_script[v].clear();
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "core/representation.h"
 #include "core/timing.h"
+#include "platform/helperlib/trvfctlb.h"
 
 RecordingChannel::~RecordingChannel()
 {
@@ -153,7 +154,7 @@ QString EngineFixture::windowText(int view)
     // What the next receive pass would flush.
     engine->renderer().flushRenderBuffers(false);
     window.copyCommWindowBuffers();
-    return window.windowText[static_cast<size_t>(view)];
+    return window.windowText(view);
 }
 
 std::int32_t SteppedClock::libGetHiresTime(LibSystemTime* time)
@@ -173,4 +174,28 @@ ClSequence hexSequence(const QString& text)
     ClSequence sequence;
     sequence.parseText(REPR_HEX, text, 4096);
     return sequence;
+}
+
+bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay)
+{
+    std::vector<std::int16_t> words{2026,
+                                    3,
+                                    14,
+                                    static_cast<std::int16_t>(msOfDay / 3600000),
+                                    static_cast<std::int16_t>(msOfDay / 60000 % 60),
+                                    static_cast<std::int16_t>(msOfDay / 1000 % 60),
+                                    static_cast<std::int16_t>(msOfDay % 1000),
+                                    static_cast<std::int16_t>(lineStatus)};
+    for (char c : data)
+        words.push_back(static_cast<std::uint8_t>(c));
+    return libRXQueueWriteWordsAndTime(words.data(), static_cast<std::int32_t>(data.size()), source) == 1;
+}
+
+QList<qint16> codeArray(std::initializer_list<int> codes)
+{
+    QList<qint16> array;
+    for (int c : codes)
+        array.append(static_cast<qint16>(c));
+    array.append(-1);
+    return array;
 }

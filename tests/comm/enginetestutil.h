@@ -141,3 +141,10 @@ public:
 
 // ClSequence from a HEX text with special characters ("41 && 02 42").
 ClSequence hexSequence(const QString& text);
+
+// Puts a record into the receive queue as a channel's reader would: source, line
+// status and data bytes, stamped 2026-03-14 at the time of day given (ms).
+bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay = 12 * 3600000);
+
+// A code array as the renderer and the channels take it: the codes, then -1.
+QList<qint16> codeArray(std::initializer_list<int> codes);

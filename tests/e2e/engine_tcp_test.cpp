@@ -114,7 +114,7 @@ protected:
     {
         engine->renderer().flushRenderBuffers(false);
         window.copyCommWindowBuffers();
-        return window.windowText[static_cast<size_t>(view)];
+        return window.windowText(view);
     }
 
     Peer peer;

@@ -1,0 +1,232 @@
+// The engine receiving from loopback TCP peers: what the windows show, answers of
+// Receive Sequences, the stop action, and forwarding in Monitoring.
+#include "comm/commengine.h"
+#include "comm/headlessmainwindow.h"
+#include "comm/helperlibrarybinding.h"
+#include "comm/loggingservices.h"
+#include "comm/scriptingservices.h"
+#include "comm/wildcarddialog.h"
+#include "core/representation.h"
+#include "core/sequencelists.h"
+#include "core/timing.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+ClSequence ascii(const char* text)
+{
+    ClSequence sequence;
+    sequence.parseText(REPR_ASCII, QString::fromLatin1(text), 4096);
+    return sequence;
+}
+
+// A server on 127.0.0.1 that takes one connection and keeps what arrives.
+class Peer {
+public:
+    Peer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            socket.reset(server.nextPendingConnection());
+            QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
+            QObject::connect(socket.get(), &QTcpSocket::disconnected, [this] { closed = true; });
+        });
+    }
+    void send(const QByteArray& bytes)
+    {
+        socket->write(bytes);
+        socket->flush();
+    }
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray received;
+    bool closed = false;
+};
+
+class EngineReceiving : public ::testing::Test {
+protected:
+    EngineReceiving()
+    {
+        library.checkHelperLibrary();
+        options.textSetup.CommDisplayModeEnabled = {true, true, true, true};
+        options.textSetup.plainTextDisplay = 1;
+        options.textSetup.ControlCharNameInASCII = true;
+        options.stamp.Time = true;
+        options.stamp.MilliSeconds = true;
+        options.stamp.NewLine = true;
+        options.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer1.server.serverPort());
+        options.comm.CommChannelB = QStringLiteral("127.0.0.1:%1").arg(peer2.server.serverPort());
+    }
+    ~EngineReceiving() override
+    {
+        if (engine) {
+            engine->quitRequested = true;
+            engine->stopCommunication();
+        }
+    }
+    void startConnected()
+    {
+        engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
+                                              CommEngine::Services{window, scripting, logging, dialog});
+        window.setEngine(engine.get());
+        engine->applyChannelSettings(options.comm);
+        engine->startCommunication(true);
+        ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        const bool monitoring = options.comm.CommType == 1;
+        steps(5000, [&] {
+            return peer1.socket && engine->access().getCommChannel(1)->readyForTransmission() &&
+                   (!monitoring || (peer2.socket && engine->access().getCommChannel(2)->readyForTransmission()));
+        });
+        ASSERT_TRUE(peer1.socket);
+        ASSERT_TRUE(!monitoring || peer2.socket);
+    }
+    void steps(double ms, const std::function<bool()>& done = {})
+    {
+        const double start = steadyMilliseconds();
+        while (steadyMilliseconds() - start < ms) {
+            engine->processIdleCycle(false, true);
+            if (done && done())
+                return;
+        }
+    }
+    QString windowText(int view)
+    {
+        engine->renderer().flushRenderBuffers(false);
+        window.copyCommWindowBuffers();
+        return window.windowText(view);
+    }
+    int addSend(const char* name, const ClSequence& sequence)
+    {
+        SendSequenceRecord record;
+        record.name = QString::fromLatin1(name);
+        record.sequence = sequence;
+        const int index = lists.sendSeqCount();
+        lists.InsertAction(record, index, false);
+        return index;
+    }
+    int addReceive(const char* name, const ClSequence& sequence)
+    {
+        ReceiveSequenceRecord record;
+        record.name = QString::fromLatin1(name);
+        record.sequence = sequence;
+        const int index = lists.receiveSeqCount();
+        lists.InsertEvent(record, index, false);
+        return index;
+    }
+
+    Peer peer1;
+    Peer peer2;
+    UserOptions options;
+    Tweaks tweaks;
+    SequenceLists lists;
+    HelperLibraryBinding library;
+    HeadlessMainWindow window;
+    HeadlessScripting scripting{window};
+    LoggingServices logging;
+    HeadlessWildcardDialog dialog;
+    std::unique_ptr<CommEngine> engine;
+};
+
+TEST_F(EngineReceiving, BytesAppearInAllFourViewsUnderOneHeader)
+{
+    startConnected();
+    peer1.send(QByteArray("Hel"));
+    steps(3000, [&] { return windowText(1).contains(QStringLiteral("48 65 6C ")); });
+    peer1.send(QByteArray("lo\r\n"));
+    steps(3000, [&] { return windowText(1).endsWith(QStringLiteral("0D 0A ")); });
+    const QRegularExpression header(QStringLiteral("^\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d \\[RX\\] - "));
+    const QString expected[4] = {
+        QStringLiteral("Hello<CR><LF>\r\n"),
+        QStringLiteral("48 65 6C 6C 6F 0D 0A "),
+        QStringLiteral("072 101 108 108 111 013 010 "),
+        QStringLiteral("01001000 01100101 01101100 01101100 01101111 00001101 00001010 "),
+    };
+    QString stamp;
+    for (int v = 0; v < 4; ++v) {
+        const QString text = windowText(v);
+        const QRegularExpressionMatch match = header.match(text);
+        ASSERT_TRUE(match.hasMatch()) << v << " " << text.toStdString();
+        EXPECT_EQ(text.mid(match.capturedLength()), expected[v]) << v;
+        // The same header in every view.
+        if (v == 0)
+            stamp = match.captured();
+        EXPECT_EQ(match.captured(), stamp) << v;
+    }
+    EXPECT_TRUE(engine->commActivity[1]);
+}
+
+TEST_F(EngineReceiving, AnswerLeavesInTheStepThatCompletedTheRequest)
+{
+    const int pong = addSend("Pong", ascii("PONG"));
+    const int ping = addReceive("Ping", ascii("PING"));
+    lists.receiveSequence(ping).answerIndex = static_cast<qint16>(pong);
+    lists.receiveSequence(ping).comment = QStringLiteral("ping seen");
+    startConnected();
+    peer1.send(QByteArray("xPI"));
+    steps(300);
+    peer1.send(QByteArray("NGy"));
+    // Step by step until the request is matched: the answer has gone out in that step.
+    const double start = steadyMilliseconds();
+    while (lists.receiveSequence(ping).matchCount == 0 && steadyMilliseconds() - start < 3000)
+        engine->processIdleCycle(false, true);
+    ASSERT_EQ(lists.receiveSequence(ping).matchCount, 1);
+    EXPECT_TRUE(engine->SendQueue.queueEmpty());
+    // The comment follows the data that completed the match; the answer follows it.
+    const QString text = windowText(0);
+    const qsizetype comment = text.indexOf(QStringLiteral("xPING ping seen "));
+    const qsizetype answer = text.indexOf(QStringLiteral("[TX] - PONG"));
+    EXPECT_GE(comment, 0) << text.toStdString();
+    EXPECT_GT(answer, comment) << text.toStdString();
+    steps(3000, [&] { return peer1.received.size() >= 4; });
+    EXPECT_EQ(peer1.received, QByteArray("PONG"));
+}
+
+TEST_F(EngineReceiving, StopActionEndsCommunicationWithItsMessage)
+{
+    const int quit = addReceive("Quit", ascii("QUIT"));
+    lists.receiveSequence(quit).stopCommunication = 1;
+    startConnected();
+    peer1.send(QByteArray("QUIT and more"));
+    steps(3000, [&] { return engine->commStopped == 1; });
+    ASSERT_EQ(engine->commStopped, 1);
+    EXPECT_TRUE(windowText(0).endsWith(QStringLiteral("QUIT ") + kCrLf +
+                                       QStringLiteral("Communication stopped by receive sequence \"Quit\". ")))
+        << windowText(0).toStdString();
+    steps(3000, [&] { return peer1.closed; });
+    EXPECT_TRUE(peer1.closed);
+}
+
+TEST_F(EngineReceiving, MonitoringForwardsBothWaysUnchanged)
+{
+    options.comm.CommType = 1;
+    startConnected();
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    QByteArray large;
+    for (int i = 0; i < 20000; ++i)
+        large.append(static_cast<char>(i * 7 + i / 256));
+    peer1.send(all + large);
+    peer2.send(large + all);
+    steps(5000, [&] { return peer2.received.size() >= all.size() + large.size() &&
+                             peer1.received.size() >= all.size() + large.size(); });
+    EXPECT_EQ(peer2.received, all + large);
+    EXPECT_EQ(peer1.received, large + all);
+    EXPECT_TRUE(engine->commActivity[0]);
+    EXPECT_TRUE(engine->commActivity[1]);
+    // Both sides are shown with the channels' names.
+    const QString text = windowText(1);
+    EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer1.server.serverPort())));
+    EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer2.server.serverPort())));
+}
+
+} // namespace
