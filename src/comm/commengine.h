@@ -302,6 +302,8 @@ private:
     int m_lastPieceCodes = 0;              // codes of the last data piece handed over
     bool m_rxQueueDrained = false;         // the last receive pass found the queue empty
     bool m_periodicSendDueSoon = false;    // a periodic send is due within a millisecond
+    bool m_lastWakeBySocket = false;       // the last idle wait ended on a socket's data
+    int m_idleSocketWakes = 0;             // such wakes in a row after which nothing arrived
     int m_normalNice = 0;                  // the process priority before high-priority mode
     bool m_priorityRaised = false;
     QList<qint16> m_txCodes;               // codes handed to a channel, then -1

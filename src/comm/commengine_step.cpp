@@ -1,6 +1,7 @@
 // The main-loop step of the engine.
 #include "comm/commengine.h"
 
+#include "comm/localcommchannel.h"
 #include "comm/loggingservices.h"
 #include "core/timing.h"
 #include "platform/helperlib/trvfctlb.h"
@@ -9,6 +10,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <ctime>
 
 namespace {
@@ -43,6 +45,9 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
             }
         } else {
             const bool idle = processReceivedData();
+            // A socket that wakes the wait but delivers nothing must not make the loop spin.
+            m_idleSocketWakes = !idle ? 0 : m_idleSocketWakes + (m_lastWakeBySocket ? 1 : 0);
+            m_lastWakeBySocket = false;
             processSendQueue();
             processPeriodicSends();
             superviseChannels();
@@ -63,16 +68,35 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
 
 void CommEngine::idleWait()
 {
-    // Up to 1 ms, ended early when a reader thread of the helper library queues data.
-    // The signal stays raised until a read finds the queue empty, so it is waited for
-    // only after a pass that drained the queue. The channel host's queue has no such
-    // signal here. Before a periodic send that is due the steps come more often.
+    // Up to 1 ms, ended early when a reader thread of the helper library queues data or
+    // a network channel's socket has data (they arrive as events, read at the next
+    // step). The queue's signal stays raised until a read finds the queue empty, so it
+    // is waited for only after a pass that drained the queue. The channel host's queue
+    // has no such signal here. Before a periodic send that is due the steps come more
+    // often.
     const timespec wait{0, m_periodicSendDueSoon ? kDueSoonWaitNs : kIdleWaitMs * 1000000L};
-    if (m_access.externalHostMode() || !m_rxQueueDrained) {
+    std::array<pollfd, 1 + ChannelAccess::kSideChannelCount> fds{};
+    nfds_t count = 0;
+    if (!m_access.externalHostMode() && m_rxQueueDrained && libRXQueueWakeHandle() >= 0)
+        fds[count++] = pollfd{libRXQueueWakeHandle(), POLLIN, 0};
+    const nfds_t firstSocket = count;
+    if (m_idleSocketWakes < 2) {
+        for (int channel = 1; channel <= ChannelAccess::kSideChannelCount; ++channel) {
+            const auto* local = dynamic_cast<const ClLocalCommChannel*>(m_access.getCommChannel(channel));
+            const int fd = local ? local->networkWakeDescriptor() : -1;
+            if (fd >= 0)
+                fds[count++] = pollfd{fd, POLLIN, 0};
+        }
+    }
+    if (count == 0) {
         nanosleep(&wait, nullptr);
         return;
     }
-    pollfd wake{libRXQueueWakeHandle(), POLLIN, 0};
-    if (wake.fd < 0 || ::ppoll(&wake, 1, &wait, nullptr) < 0)
+    if (::ppoll(fds.data(), count, &wait, nullptr) < 0) {
         nanosleep(&wait, nullptr);
+        return;
+    }
+    for (nfds_t i = firstSocket; i < count; ++i)
+        if (fds[i].revents)
+            m_lastWakeBySocket = true;
 }

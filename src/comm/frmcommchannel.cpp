@@ -294,6 +294,8 @@ void FrmCommChannel::listen(quint16 port)
         throw ChannelCallError(socketErrorNumber(s.serverError()), s.errorString());
 }
 
+qintptr FrmCommChannel::dataDescriptor() const { return m_comm ? m_comm->socketDescriptor() : -1; }
+
 void FrmCommChannel::closeListen()
 {
     m_listenFailed = false;

@@ -92,6 +92,10 @@ public:
     // Resets every waiting peer, so it sees the refusal at once.
     void refuseRequests();
 
+    // The data socket's descriptor, -1 without one: the main loop's idle wait ends
+    // when it becomes readable.
+    qintptr dataDescriptor() const;
+
     // ---- Retry timer ------------------------------------------------------------------
     void startRetryTimer(int milliseconds);
     void stopRetryTimer();

@@ -39,6 +39,9 @@ public:
     QString channelSettings() const override { return m_settings; }
     bool isDevicePort() const override;
     bool isNetworkSocket() const override { return !isDevicePort(); }
+    // The descriptor of an open network channel's data socket (-1 otherwise), for the
+    // idle wait of the main loop: socket data arrive as events, not through the queue.
+    int networkWakeDescriptor() const;
     QString channelName() const override;
     QString channelNameShort() const override;
     bool readyForTransmission() override;

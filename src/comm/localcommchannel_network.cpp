@@ -52,6 +52,13 @@ QString socketErrorText(std::int32_t number, const QString& description)
 
 } // namespace
 
+int ClLocalCommChannel::networkWakeDescriptor() const
+{
+    if (!m_open || !m_form || !isNetworkSocket())
+        return -1;
+    return static_cast<int>(m_form->dataDescriptor());
+}
+
 FrmCommChannel& ClLocalCommChannel::form()
 {
     if (!m_form) {

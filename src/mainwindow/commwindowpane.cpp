@@ -30,34 +30,6 @@ QColor colorFromOption(int value) { return QColor(value & 0xFF, (value >> 8) & 0
 
 int optionFromColor(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
 
-// The box counts one character per line break, so CR LF (and a lone CR or LF) become
-// one "\n"; the style codes stay aligned with the text.
-void normalizeLineBreaks(QString& text, QString& codes)
-{
-    if (!text.contains(QLatin1Char('\r')))
-        return;
-    const bool withCodes = codes.size() == text.size();
-    QString outText;
-    QString outCodes;
-    outText.reserve(text.size());
-    if (withCodes)
-        outCodes.reserve(codes.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                continue; // the LF that follows stands for both
-            c = QLatin1Char('\n');
-        }
-        outText += c;
-        if (withCodes)
-            outCodes += codes[i];
-    }
-    text = outText;
-    if (withCodes)
-        codes = outCodes;
-}
-
 QString withCrLf(QString text)
 {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -286,49 +258,108 @@ void CommWindowPane::copyCommWindowBuffers()
 
 void CommWindowPane::transfer(int view)
 {
-    CommEngine& engine = m_form.engine();
-    QString text;
-    QString codes;
-    if (!engine.views().takeScreenBuffer(view, text, codes))
-        return;
-    const bool plain = m_form.options().textSetup.plainTextDisplay == 1;
-    normalizeLineBreaks(text, codes);
-    CommTextBox* box = rtfWin[static_cast<size_t>(view)];
-    box->setUpdatesEnabled(false);
-    QTextDocument* doc = box->document();
-    const int incoming = static_cast<int>(text.size());
-    const int length = box->textLength();
-    const bool snapshotWaiting = engine.snapshotArmed && !engine.snapshotTriggered;
-    if (!snapshotWaiting && length + incoming > kWindowCapacity) {
-        // Cut in large steps: afterwards 16000 characters stay free.
-        const int keep = std::max(0, kWindowCapacity - kFreeAfterTrim - incoming);
-        const int remove = length - keep;
-        if (remove > 0) {
-            QTextCursor cut(doc);
-            cut.setPosition(0);
-            cut.setPosition(remove, QTextCursor::KeepAnchor);
-            cut.removeSelectedText();
-        }
+    ViewBuffers& views = m_form.engine().views();
+    Transfer& window = m_transfers[static_cast<size_t>(view)];
+    if (m_form.options().textSetup.plainTextDisplay == 1)
+        views.copyCommBufferToPlainView(view, window);
+    else
+        views.copyCommBufferToRtfView(view, window);
+}
+
+CommTextBox& CommWindowPane::Transfer::box() const { return *m_pane.rtfWin[static_cast<size_t>(m_view)]; }
+
+bool CommWindowPane::Transfer::isVisible() const { return box().isVisible(); }
+
+void CommWindowPane::Transfer::beginUpdate()
+{
+    m_selected = false;
+    box().setUpdatesEnabled(false);
+}
+
+void CommWindowPane::Transfer::endUpdate()
+{
+    CommTextBox& b = box();
+    if (!m_selected) {
+        QTextCursor end(b.document());
+        end.movePosition(QTextCursor::End);
+        b.setTextCursor(end);
     }
-    QTextCursor cursor(doc);
+    b.setUpdatesEnabled(true);
+    b.ensureCursorVisible();
+}
+
+namespace {
+// Engine characters of the paragraph end after a block: CR LF counts two, a lone CR
+// or LF one, a break the user typed one.
+int breakWeight(const QTextBlock& block) { return block.userState() == 2 ? 2 : 1; }
+} // namespace
+
+int CommWindowPane::Transfer::textLength() const
+{
+    const QTextDocument* doc = box().document();
+    int length = doc->characterCount() - 1;
+    for (QTextBlock block = doc->begin(); block.isValid() && block.next().isValid(); block = block.next())
+        length += breakWeight(block) - 1;
+    return length;
+}
+
+int CommWindowPane::Transfer::documentPosition(int enginePosition) const
+{
+    int remaining = std::max(0, enginePosition);
+    for (QTextBlock block = box().document()->begin(); block.isValid(); block = block.next()) {
+        const int text = block.length() - 1;
+        if (remaining <= text || !block.next().isValid())
+            return block.position() + std::min(remaining, text);
+        remaining -= text + breakWeight(block);
+        if (remaining <= 0)
+            return block.next().position();
+    }
+    return 0;
+}
+
+void CommWindowPane::Transfer::removeLeading(int count)
+{
+    QTextCursor cut(box().document());
+    cut.setPosition(0);
+    cut.setPosition(documentPosition(count), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+}
+
+void CommWindowPane::Transfer::appendRuns(QStringView text, const QList<StyledRun>& runs)
+{
+    QTextCursor cursor(box().document());
     cursor.movePosition(QTextCursor::End);
-    if (plain || codes.size() != text.size()) {
-        cursor.insertText(text, m_plainFormat);
-    } else {
-        qsizetype start = 0;
-        while (start < text.size()) {
-            const QChar style = codes[start];
-            qsizetype end = start + 1;
-            while (end < text.size() && codes[end] == style)
-                ++end;
-            const int s = std::clamp(style.unicode() - u'0', 0, 2);
-            cursor.insertText(text.mid(start, end - start), m_styleFormats[static_cast<size_t>(s)]);
-            start = end;
+    for (const StyledRun& run : runs) {
+        const QStringView piece = text.mid(run.start, run.length);
+        const QTextCharFormat& format = run.style == kPlainTextStyle
+                                            ? m_pane.m_plainFormat
+                                            : m_pane.m_styleFormats[static_cast<size_t>(std::clamp(run.style, 0, 2))];
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const QChar c = piece[i];
+            if (c != u'\r' && c != u'\n')
+                continue;
+            cursor.insertText(piece.mid(from, i - from).toString(), format);
+            const bool crLf = c == u'\r' && i + 1 < piece.size() && piece[i + 1] == u'\n';
+            cursor.block().setUserState(crLf ? 2 : 1);
+            cursor.insertBlock(QTextBlockFormat(), format);
+            if (crLf)
+                ++i;
+            from = i + 1;
         }
+        if (from < piece.size())
+            cursor.insertText(piece.mid(from).toString(), format);
     }
-    box->setTextCursor(cursor);
-    box->setUpdatesEnabled(true);
-    box->ensureCursorVisible();
+}
+
+void CommWindowPane::Transfer::select(int start, int length)
+{
+    CommTextBox& b = box();
+    QTextCursor cursor(b.document());
+    cursor.setPosition(documentPosition(start));
+    cursor.setPosition(documentPosition(start + length), QTextCursor::KeepAnchor);
+    b.setTextCursor(cursor);
+    m_selected = true;
 }
 
 void CommWindowPane::InitCommWindows()

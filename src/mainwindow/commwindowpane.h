@@ -8,6 +8,8 @@
 //
 // Window index i (0..3) is at once the tab number minus 1, the engine's view number
 // and the representation of the window's text.
+#include "comm/viewbuffers.h"
+
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QWidget>
@@ -108,6 +110,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The engine's view of one box: the engine counts a line break as CR LF (two
+    // characters), the box as one paragraph end; this maps between the two.
+    class Transfer : public CommWindowControl {
+    public:
+        Transfer(CommWindowPane& pane, int view) : m_pane(pane), m_view(view) {}
+        bool isVisible() const override;
+        void beginUpdate() override;
+        void endUpdate() override;
+        int textLength() const override;
+        void removeLeading(int count) override;
+        void appendRuns(QStringView text, const QList<StyledRun>& runs) override;
+        void select(int start, int length) override;
+
+    private:
+        CommTextBox& box() const;
+        int documentPosition(int enginePosition) const;
+
+        CommWindowPane& m_pane;
+        int m_view;
+        bool m_selected = false;
+    };
+
     void transfer(int view);
     void insertRuns(QTextCursor& cursor, const RtfText& text);
     QWidget* makeCover(const QString& text, const QString& link, const std::function<void()>& action);
@@ -117,4 +141,5 @@ private:
     QStackedWidget* m_stack = nullptr;
     std::array<QTextCharFormat, 3> m_styleFormats;
     QTextCharFormat m_plainFormat;
+    std::array<Transfer, 4> m_transfers{Transfer(*this, 0), Transfer(*this, 1), Transfer(*this, 2), Transfer(*this, 3)};
 };

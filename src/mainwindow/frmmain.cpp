@@ -1072,3 +1072,10 @@ void frmMain::copyCommWindowBuffers()
     if (m_engine)
         commPane->copyCommWindowBuffers();
 }
+
+void frmMain::clearCommWindowTexts()
+{
+    for (CommTextBox* box : commPane->rtfWin)
+        box->clear();
+    findStartPosition = 0;
+}

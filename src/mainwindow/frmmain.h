@@ -96,6 +96,7 @@ public:
     // ---- main-loop step ---------------------------------------------------------------
     void updateAdditionalIndicators() override;
     void copyCommWindowBuffers() override;
+    void clearCommWindowTexts() override;
     void executeToolbarCommand() override;
 
     // ---- commands -----------------------------------------------------------------------

@@ -248,6 +248,35 @@ TEST_F(CommPane, AWindowKeepsAtMost128000CharactersCutInLargeSteps)
     EXPECT_TRUE(text.startsWith(QLatin1Char('a')));
 }
 
+// Traffic ends its lines with CR LF, which the engine counts as two characters and
+// the window shows as one paragraph end: the cut still lands on the engine's count.
+TEST_F(CommPane, CrLfLinesAreCutByTheEnginesCount)
+{
+    const QString first = (QString(78, QLatin1Char('a')) + QStringLiteral("\r\n")).repeated(1250);
+    const QString second = (QString(78, QLatin1Char('b')) + QStringLiteral("\r\n")).repeated(1250);
+    rig.engine->views().outputToView(0, false, 0, first);
+    rig.steps(5);
+    EXPECT_EQ(box(0)->textLength(), 1250 * 79);
+    rig.engine->views().outputToView(0, false, 0, second);
+    rig.steps(5);
+    // 112000 engine characters remain: 1400 lines of 80, every b line and 150 a lines.
+    const QString text = box(0)->toPlainText();
+    EXPECT_EQ(text.count(QLatin1Char('b')), 78 * 1250);
+    EXPECT_EQ(text.count(QLatin1Char('a')), 78 * 150);
+    EXPECT_TRUE(text.startsWith(QString(78, QLatin1Char('a')) + QLatin1Char('\n')));
+}
+
+TEST_F(CommPane, SnapshotTriggerEmptiesTheWindows)
+{
+    rig.engine->views().outputToView(1, false, 0, QStringLiteral("41 42 \r\n"));
+    rig.steps(2);
+    ASSERT_FALSE(box(1)->toPlainText().isEmpty());
+    rig.engine->snapshotArmed = true;
+    rig.engine->triggerSnapshot();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(box(i)->toPlainText().isEmpty()) << i;
+}
+
 TEST_F(CommPane, AnOverloadSwitchesToPlainTextOnceThenPointsToLogging)
 {
     rig.options.values.textSetup.plainTextDisplay = 0;
