@@ -7,6 +7,7 @@
 #include "settings/programoptions.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,6 +112,12 @@ void frmExpertOptions::buildPerformancePage(QWidget* page)
     layout->addWidget(forwardFrame);
     layout->addStretch(1);
     page->setMinimumWidth(560);
+    // The buttons stand in rows of their own: the groups keep each pair exclusive.
+    for (const auto& pair : {optProgramMode, optDataForwarding}) {
+        auto* group = new QButtonGroup(page);
+        group->addButton(pair[0]);
+        group->addButton(pair[1]);
+    }
 }
 
 void frmExpertOptions::buildDevicesPage(QWidget* page)

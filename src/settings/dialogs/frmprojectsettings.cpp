@@ -14,6 +14,7 @@
 #include "settings/programoptions.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,8 +212,10 @@ void frmProjectSettings::buildFlowControlPage(QWidget* page)
         "synchronization.",
         "Hardware Handshaking - RTS/CTS", "Software Handshaking -  XON/XOFF",
         "RS485 Transceiver Control - Set RTS high while sending"};
+    m_flowGroup = new QButtonGroup(this);
     for (size_t i = 0; i < kFlowCodes.size(); ++i) {
         auto* button = new QRadioButton(FrameFlowControl);
+        m_flowGroup->addButton(button, kFlowCodes[i]);
         button->setObjectName(QStringLiteral("optFlowControl%1").arg(kFlowCodes[i]));
         optFlowControl[static_cast<size_t>(kFlowCodes[i])] = button;
         frameLayout->addWidget(wrappedButtonRow(button, QString::fromLatin1(texts[i]), FrameFlowControl));
@@ -385,12 +388,11 @@ void frmProjectSettings::setFlowControlOption(int code)
         return;
     }
     // No option for this code: none checked.
+    m_flowGroup->setExclusive(false);
     for (QRadioButton* b : optFlowControl)
-        if (b) {
-            b->setAutoExclusive(false);
+        if (b)
             b->setChecked(false);
-            b->setAutoExclusive(true);
-        }
+    m_flowGroup->setExclusive(true);
 }
 
 int frmProjectSettings::checkedFlowControl() const

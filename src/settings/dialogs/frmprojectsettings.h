@@ -20,6 +20,7 @@ class ClickLabel;
 class ComPortMap;
 class FtdiDeviceLister;
 class ProgramOptions;
+class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -129,6 +130,7 @@ private:
     void fail(bool& ok, const QString& message, int tab, QWidget* focus);
 
     ProgramOptions& m_options;
+    QButtonGroup* m_flowGroup = nullptr;
     std::unique_ptr<ClDeviceDiscovery> m_discovery;
     std::unique_ptr<ClDeviceWatcher> m_watcher;
 };
