@@ -293,12 +293,13 @@ void frmProjectSettings::Form_Load()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int i = 0; i < 5; ++i)
         PicOp0ParityCombo->addItem(getParityName(i));
-    for (int i = 0; i < 4; ++i)
+    // Data-bits codes 1 to 4 ("5" to "8") stand at list positions 0 to 3.
+    for (int i = 1; i <= 4; ++i)
         PicOp0DataBitsCombo->addItem(getDataBitsName(i));
     for (int i = 0; i < 3; ++i)
         PicOp0StopBitsCombo->addItem(getStopBitsName(i));
-    comboQuorrelSigLevel->addItems(
-        {QStringLiteral("0-RS232/TTL"), QStringLiteral("1-RS485/422"), QStringLiteral("2-Inverted")});
+    for (int i = 0; i < 3; ++i)
+        comboQuorrelSigLevel->addItem(getLineModeName(i));
     const std::array<int, 5> parErrCodes{0, 35, 42, 63, 248};
     for (int code : parErrCodes)
         PicOp0ParErrCombo->addItem(showParErrChar(code) + (code == 248 ? QStringLiteral(" ('") +
@@ -378,6 +379,8 @@ bool frmProjectSettings::isChannelSettingValid(const ClCommChannel& channel)
 }
 
 QString frmProjectSettings::portListText() const { return m_discovery->portListText(); }
+
+bool frmProjectSettings::portListTimerRunning() const { return m_watcher->isActive(); }
 
 bool frmProjectSettings::monitoringSelected() const { return PicOp0OptionType[1]->isChecked(); }
 

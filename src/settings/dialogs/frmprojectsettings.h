@@ -56,6 +56,8 @@ public:
     bool flowControlEnabled = false;
     // The port list of the last scan.
     QString portListText() const;
+    // The rescan every 4 s runs while the dialog is loaded.
+    bool portListTimerRunning() const;
 
     // ---- operations ----------------------------------------------------------------------
     void updateControlStates();
