@@ -143,6 +143,8 @@ void frmOptions::buildDisplayPage(QWidget* page)
         grid->addWidget(CheckUndrln[k], row, 5, Qt::AlignCenter);
     }
     grid->addWidget(OptionOutputFormatting[1], 6, 0, 1, 6);
+    ComboFontSize->setMaximumWidth(90);
+    grid->setColumnStretch(6, 1);
     layout->addWidget(format);
 
     auto* control = new QGroupBox(QStringLiteral("Control Characters (ASCII 0 - 31)"), page);

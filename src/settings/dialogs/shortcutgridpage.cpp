@@ -30,6 +30,7 @@ ShortcutGridPage::ShortcutGridPage(QWidget* parent) : QWidget(parent)
     gridCtrlCharacters->setSelectionMode(QAbstractItemView::SingleSelection);
     gridCtrlCharacters->setSelectionBehavior(QAbstractItemView::SelectItems);
     gridCtrlCharacters->verticalHeader()->hide();
+    gridCtrlCharacters->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     gridCtrlCharacters->setMinimumHeight(260);
     gridCtrlCharacters->installEventFilter(this);
     Label3 = new QLabel(QStringLiteral("Use combinations of Ctrl/Alt/Shift plus a regular key to define a new shortcut"),
