@@ -37,6 +37,10 @@ SettingsDialog::SettingsDialog(const QString& caption, SettingsDialogHost& host,
 
 SettingsDialog::~SettingsDialog()
 {
+    // Nothing may reach the parts of the dialog that are already gone while the widgets
+    // are taken down.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(tbsOptions, nullptr, this, nullptr);
     if (m_filterInstalled)
         qApp->removeEventFilter(this);
 }
