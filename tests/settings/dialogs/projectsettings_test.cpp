@@ -149,8 +149,9 @@ TEST_F(ProjectSettingsTest, BaudRateCheckCorrectsAndReports)
         EXPECT_EQ(d->validateField(d->comboCommSpeed), c.ok);
         EXPECT_EQ(d->comboCommSpeed->currentText(), QString::fromLatin1(c.shown));
         EXPECT_EQ(ui.texts(), c.ok ? QStringList{} : QStringList{kIllegal});
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(ui.messages[0].title, QStringLiteral("Project Settings"));
+        }
     }
 }
 
@@ -312,9 +313,11 @@ TEST_F(ProjectSettingsTest, AFlowControlCodeWithoutOptionIsKeptWhileLineSettings
     options.values.comm.CommFlowControl = 4;
     {
         auto d = open();
-        for (QRadioButton* b : d->optFlowControl)
-            if (b)
+        for (QRadioButton* b : d->optFlowControl) {
+            if (b) {
                 EXPECT_FALSE(b->isChecked());
+            }
+        }
         d->cmdOK->click();
         EXPECT_EQ(options.values.comm.CommFlowControl, 4);
     }
@@ -477,8 +480,9 @@ TEST_F(ProjectSettingsTest, UnusualBaudRatesAndRs485AreConfirmed)
             EXPECT_EQ(q.icon, MessageIcon::Warning);
         }
         EXPECT_EQ(d->result() == QDialog::Accepted, c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(d->tbsOptions->currentIndex(), c.tab);
+        }
     }
     EXPECT_EQ(options.values.comm.CommFlowControl, 6);
     EXPECT_EQ(options.values.comm.CommSpeed, 250000);
