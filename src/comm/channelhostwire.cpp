@@ -1,0 +1,111 @@
+#include "comm/channelhostwire.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace hostwire {
+
+namespace {
+constexpr char kLastPacket = 0;
+constexpr char kMoreFollow = 1;
+} // namespace
+
+void prepareStream(QDataStream& stream)
+{
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream.setByteOrder(QDataStream::LittleEndian);
+}
+
+QByteArray encodeFrame(const Frame& frame)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    prepareStream(out);
+    out << frame.callId << frame.objectId << frame.memberId << static_cast<quint8>(frame.kind);
+    bytes.append(frame.arguments);
+    return bytes;
+}
+
+bool decodeFrame(const QByteArray& bytes, Frame& frame)
+{
+    constexpr qsizetype kHeaderBytes = 4 + 4 + 4 + 1;
+    if (bytes.size() < kHeaderBytes)
+        return false;
+    QDataStream in(bytes);
+    prepareStream(in);
+    quint8 kind = 0;
+    in >> frame.callId >> frame.objectId >> frame.memberId >> kind;
+    if (in.status() != QDataStream::Ok || kind < quint8(FrameKind::Call) || kind > quint8(FrameKind::Fault))
+        return false;
+    frame.kind = static_cast<FrameKind>(kind);
+    frame.arguments = bytes.mid(kHeaderBytes);
+    return true;
+}
+
+bool sendMessage(int fd, const QByteArray& message)
+{
+    if (message.size() > kMaxMessageBytes) {
+        errno = EMSGSIZE;
+        return false;
+    }
+    std::vector<char> packet;
+    qsizetype offset = 0;
+    do {
+        const qsizetype chunk = std::min<qsizetype>(kMaxPacketPayload, message.size() - offset);
+        const bool last = offset + chunk >= message.size();
+        packet.resize(static_cast<size_t>(chunk) + 1);
+        packet[0] = last ? kLastPacket : kMoreFollow;
+        std::copy(message.constData() + offset, message.constData() + offset + chunk, packet.begin() + 1);
+        ssize_t sent;
+        do {
+            sent = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(packet.size()))
+            return false;
+        offset += chunk;
+    } while (offset < message.size());
+    return true;
+}
+
+ReadResult MessageReader::read(int fd, QByteArray& message)
+{
+    std::vector<char> packet(kMaxPacketPayload + 1);
+    for (;;) {
+        const ssize_t got = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_TRUNC);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return ReadResult::WouldBlock;
+            if (errno == ECONNRESET || errno == EPIPE)
+                return ReadResult::Closed;
+            return ReadResult::Failed;
+        }
+        if (got == 0)
+            return ReadResult::Closed;
+        // A packet larger than any the other side sends, or one that would make the
+        // message too large, ends the connection: the stream cannot be trusted.
+        if (got > static_cast<ssize_t>(packet.size()) ||
+            m_partial.size() + got - 1 > kMaxMessageBytes) {
+            m_partial.clear();
+            errno = EMSGSIZE;
+            return ReadResult::Failed;
+        }
+        m_partial.append(packet.data() + 1, got - 1);
+        if (packet[0] == kLastPacket) {
+            message = std::move(m_partial);
+            m_partial = QByteArray();
+            return ReadResult::Message;
+        }
+        if (packet[0] != kMoreFollow) {
+            m_partial.clear();
+            errno = EPROTO;
+            return ReadResult::Failed;
+        }
+    }
+}
+
+} // namespace hostwire
