@@ -18,7 +18,7 @@ struct CallFault {
 };
 
 template <typename... T>
-void readArguments(QDataStream& in, T&... values)
+void readArguments(QDataStream& in, T&&... values)
 {
     if constexpr (sizeof...(T) > 0)
         (in >> ... >> values);
@@ -191,13 +191,13 @@ QByteArray ChannelHostServer::callWrapper(ClLibWrapper& wrapper, qint32 member, 
         QList<qint16> record;
         const qint32 n = wrapper.srvRXQueueRead(record);
         const bool changed = !record.isEmpty();
-        return changed ? results(n, changed, record) : results(n, changed);
+        return changed ? results(n, changed, wordsOut(record)) : results(n, changed);
     }
     case W::srvRXQueueWriteWordsAndTime: {
         QList<qint16> words;
         qint32 size = 0;
         qint16 queueId = 0;
-        readArguments(in, words, size, queueId);
+        readArguments(in, wordsIn(words), size, queueId);
         return results(qint32(wrapper.srvRXQueueWriteWordsAndTime(words, size, queueId)));
     }
     case W::srvGetHiresTime: {
@@ -220,9 +220,9 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
     }
     if (member == qint32(ChannelSrvMember::srvTransmitData) && kind == FrameKind::Call) {
         QList<qint16> data;
-        readArguments(in, data);
+        readArguments(in, wordsIn(data));
         const bool ok = channel.srvTransmitData(data);
-        return results(ok, data);
+        return results(ok, wordsOut(data));
     }
 
     using M = CommChannelMember;
@@ -291,7 +291,7 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
         QList<qint16> data;
         qint32 first = 0;
         qint32 last = 0;
-        readArguments(in, data, first, last);
+        readArguments(in, wordsIn(data), first, last);
         return results(channel.transmitData(data, first, last));
     }
     case M::clearInputBuffer:
@@ -303,7 +303,7 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
     case M::readData: {
         QList<qint16> data;
         channel.readData(data);
-        return results(data);
+        return results(wordsOut(data));
     }
     case M::ReadCharacter:
         return results(qint16(channel.ReadCharacter()));

@@ -19,6 +19,41 @@ void prepareStream(QDataStream& stream)
     stream.setByteOrder(QDataStream::LittleEndian);
 }
 
+QDataStream& operator<<(QDataStream& out, WordsOut words)
+{
+    out << qint32(words.list.size());
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        out.writeRawData(reinterpret_cast<const char*>(words.list.constData()), int(words.list.size() * 2));
+    } else {
+        for (qint16 w : words.list)
+            out << w;
+    }
+    return out;
+}
+
+QDataStream& operator>>(QDataStream& in, WordsIn words)
+{
+    qint32 count = 0;
+    in >> count;
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (in.status() != QDataStream::Ok || count < 0 || qint64(count) * 2 > left) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
+    }
+    QList<qint16> list(count);
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        if (in.readRawData(reinterpret_cast<char*>(list.data()), count * 2) != count * 2) {
+            in.setStatus(QDataStream::ReadPastEnd);
+            return in;
+        }
+    } else {
+        for (qint16& w : list)
+            in >> w;
+    }
+    words.list = std::move(list);
+    return in;
+}
+
 QByteArray encodeFrame(const Frame& frame)
 {
     QByteArray bytes;
@@ -72,7 +107,9 @@ bool sendMessage(int fd, const QByteArray& message)
 
 ReadResult MessageReader::read(int fd, QByteArray& message)
 {
-    std::vector<char> packet(kMaxPacketPayload + 1);
+    std::vector<char>& packet = m_packet;
+    if (packet.empty())
+        packet.resize(kMaxPacketPayload + 1);
     for (;;) {
         const ssize_t got = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_TRUNC);
         if (got < 0) {

@@ -10,9 +10,11 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace hostwire {
 
@@ -70,6 +72,19 @@ constexpr int kMaxMessageBytes = 16 * 1024 * 1024;
 // Streams in the one format both sides use.
 void prepareStream(QDataStream& stream);
 
+// Arrays of 16-bit words (data codes, receive records) travel as a count and their
+// bytes in one piece: `out << wordsOut(list)`, `in >> wordsIn(list)`.
+struct WordsOut {
+    const QList<qint16>& list;
+};
+struct WordsIn {
+    QList<qint16>& list;
+};
+inline WordsOut wordsOut(const QList<qint16>& list) { return WordsOut{list}; }
+inline WordsIn wordsIn(QList<qint16>& list) { return WordsIn{list}; }
+QDataStream& operator<<(QDataStream& out, WordsOut words);
+QDataStream& operator>>(QDataStream& in, WordsIn words);
+
 QByteArray encodeFrame(const Frame& frame);
 // False when the bytes are no frame.
 bool decodeFrame(const QByteArray& bytes, Frame& frame);
@@ -92,6 +107,7 @@ public:
 
 private:
     QByteArray m_partial;
+    std::vector<char> m_packet;
 };
 
 } // namespace hostwire

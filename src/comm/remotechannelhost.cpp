@@ -39,7 +39,8 @@ bool RemoteCommChannelSrv::srvTransmitData(QList<qint16>& data)
 {
     bool result = false;
     QList<qint16> after;
-    unpack(invoke(qint32(ChannelSrvMember::srvTransmitData), FrameKind::Call, data), result, after);
+    unpack(invoke(qint32(ChannelSrvMember::srvTransmitData), FrameKind::Call, wordsOut(data)), result,
+           wordsIn(after));
     data = std::move(after);
     return result;
 }
@@ -74,7 +75,7 @@ void RemoteCommChannelSrv::closeChannel() { run(M::closeChannel); }
 
 bool RemoteCommChannelSrv::transmitData(QList<qint16>& newData, std::int32_t startIndex, std::int32_t endIndex)
 {
-    return get<bool>(M::transmitData, newData, qint32(startIndex), qint32(endIndex));
+    return get<bool>(M::transmitData, wordsOut(newData), qint32(startIndex), qint32(endIndex));
 }
 
 void RemoteCommChannelSrv::clearInputBuffer() { run(M::clearInputBuffer); }
@@ -83,7 +84,7 @@ void RemoteCommChannelSrv::clearChannelErrors() { run(M::clearChannelErrors); }
 void RemoteCommChannelSrv::readData(QList<qint16>& ReceivedData)
 {
     QList<qint16> data;
-    unpack(invoke(qint32(M::readData), FrameKind::Call), data);
+    unpack(invoke(qint32(M::readData), FrameKind::Call), wordsIn(data));
     ReceivedData = std::move(data);
 }
 
@@ -221,7 +222,7 @@ std::int32_t RemoteLibWrapper::srvRXQueueRead(QList<qint16>& record)
     in >> result >> changed;
     if (changed) {
         QList<qint16> words;
-        in >> words;
+        in >> wordsIn(words);
         checkResults(in);
         record = std::move(words);
     }
@@ -242,7 +243,8 @@ bool RemoteLibWrapper::srvGetHiresTime(LibSystemTime& time, bool useLastValue)
 std::int32_t RemoteLibWrapper::srvRXQueueWriteWordsAndTime(QList<qint16>& words, std::int32_t lSize,
                                                            std::int16_t queueID)
 {
-    return get<qint32>(LibWrapperMember::srvRXQueueWriteWordsAndTime, words, qint32(lSize), qint16(queueID));
+    return get<qint32>(LibWrapperMember::srvRXQueueWriteWordsAndTime, wordsOut(words), qint32(lSize),
+                       qint16(queueID));
 }
 
 // ---- Starting the host -------------------------------------------------------------------

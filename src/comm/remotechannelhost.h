@@ -35,7 +35,7 @@ protected:
     }
     // Reads the results in order; throws TravinelError when the answer is short.
     template <typename... R>
-    static void unpack(const QByteArray& reply, R&... results)
+    static void unpack(const QByteArray& reply, R&&... results)
     {
         QDataStream in(reply);
         hostwire::prepareStream(in);
