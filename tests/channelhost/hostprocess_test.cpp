@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -299,11 +300,18 @@ TEST_F(HostProcess, ClosedWireEndsTheHostAndClosesItsChannels)
     ASSERT_EQ(server.channelStatus(), COMSTAT_OPEN) << server.channelLastError().toStdString();
     ASSERT_TRUE(Socket::connectTo(port).has_value());
 
+    // Another program started meanwhile does not hold the wire open.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted(5000));
+
     // The client lets go without closing anything.
     channels.clear();
     host.reset();
     EXPECT_TRUE(processGone(pid));
     EXPECT_FALSE(Socket::connectTo(port).has_value());
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 // Every member of a host channel answers as the program's own channel class does for
