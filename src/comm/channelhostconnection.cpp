@@ -109,10 +109,16 @@ QByteArray ChannelHostConnection::call(qint32 objectId, qint32 memberId, FrameKi
     request.memberId = memberId;
     request.kind = kind;
     request.arguments = arguments;
-    if (!sendMessage(m_fd, encodeFrame(request)))
-        fail(QStringLiteral("The channel host has ended (") + errnoText(errno) + QStringLiteral(")."), true);
-
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs);
+    if (!sendMessage(m_fd, encodeFrame(request), m_timeoutMs)) {
+        if (errno == ETIMEDOUT)
+            fail(QStringLiteral("The channel host did not answer within %1 ms.").arg(m_timeoutMs), true);
+        if (errno == EPIPE || errno == ECONNRESET)
+            fail(QStringLiteral("The channel host has ended."), true);
+        fail(QStringLiteral("The connection to the channel host failed (") + errnoText(errno) + QStringLiteral(")."),
+             true);
+    }
+
     for (;;) {
         QByteArray message;
         const ReadResult result = m_reader.read(m_fd, message);
@@ -159,7 +165,8 @@ void ChannelHostConnection::release(qint32 objectId) noexcept
         note.callId = m_nextCallId++;
         note.objectId = objectId;
         note.kind = FrameKind::Release;
-        (void)sendMessage(m_fd, encodeFrame(note));
+        // A host that does not take it at once is ended with the connection anyway.
+        (void)sendMessage(m_fd, encodeFrame(note), 0);
     } catch (...) {
     }
 }

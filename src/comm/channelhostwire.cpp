@@ -1,9 +1,11 @@
 #include "comm/channelhostwire.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 namespace hostwire {
@@ -80,12 +82,13 @@ bool decodeFrame(const QByteArray& bytes, Frame& frame)
     return true;
 }
 
-bool sendMessage(int fd, const QByteArray& message)
+bool sendMessage(int fd, const QByteArray& message, int timeoutMs)
 {
     if (message.size() > kMaxMessageBytes) {
         errno = EMSGSIZE;
         return false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     std::vector<char> packet;
     qsizetype offset = 0;
     do {
@@ -94,12 +97,29 @@ bool sendMessage(int fd, const QByteArray& message)
         packet.resize(static_cast<size_t>(chunk) + 1);
         packet[0] = last ? kLastPacket : kMoreFollow;
         std::copy(message.constData() + offset, message.constData() + offset + chunk, packet.begin() + 1);
-        ssize_t sent;
-        do {
-            sent = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
-        if (sent != static_cast<ssize_t>(packet.size()))
-            return false;
+        for (;;) {
+            const ssize_t sent = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent == static_cast<ssize_t>(packet.size()))
+                break;
+            if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return false;
+            if (errno == EINTR)
+                continue;
+            // The peer has not taken the earlier packets yet.
+            int wait = -1;
+            if (timeoutMs >= 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    errno = ETIMEDOUT;
+                    return false;
+                }
+                wait = static_cast<int>(left.count()) + 1;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, wait) < 0 && errno != EINTR)
+                return false;
+        }
         offset += chunk;
     } while (offset < message.size());
     return true;

@@ -90,8 +90,9 @@ QByteArray encodeFrame(const Frame& frame);
 bool decodeFrame(const QByteArray& bytes, Frame& frame);
 
 // Sends a whole message in as many packets as it needs; false (errno set) when the
-// socket failed or the peer is gone. Never raises SIGPIPE.
-bool sendMessage(int fd, const QByteArray& message);
+// socket failed, the peer is gone, or (timeoutMs >= 0) the peer did not take the
+// packets within that time (ETIMEDOUT). Never raises SIGPIPE.
+bool sendMessage(int fd, const QByteArray& message, int timeoutMs = -1);
 
 enum class ReadResult {
     Message,    // `message` holds a whole message

@@ -224,6 +224,16 @@ TEST_F(ConnectionWithTestPeer, SilentPeerTimesOutThenEveryCallFailsAtOnce)
     EXPECT_LT(msSince(again), 250.0);
 }
 
+TEST_F(ConnectionWithTestPeer, PeerThatTakesNothingTimesOutWhileSending)
+{
+    // More than the socket buffers hold: the send itself must give up in time.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(connection.call(1, 1, FrameKind::Call, pattern(4 * 1024 * 1024)), TravinelError);
+    EXPECT_GE(msSince(start), 290.0);
+    EXPECT_LT(msSince(start), 5300.0);
+    EXPECT_TRUE(connection.broken());
+}
+
 TEST_F(ConnectionWithTestPeer, PeerThatEndsFailsTheCallWithoutWaitingForTheTimeOut)
 {
     connection.setTimeoutMs(20000);
