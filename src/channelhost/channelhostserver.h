@@ -12,7 +12,6 @@
 #include "comm/channelhostwire.h"
 #include "comm/helperlibrarybinding.h"
 
-#include <QObject>
 
 #include <functional>
 #include <map>
