@@ -6,8 +6,9 @@
 // characters) can be inserted only when the host allows them.
 //
 // The cells are painted, not child widgets: each cell keeps what a small text box
-// would (text, tag, colours, tooltip, caret, maximum length), and the keyboard, mouse
-// and focus events of the one grid widget are dispatched to the cell they concern.
+// would (text, tag, colours, caret, maximum length; the tooltip follows from the
+// code), and the keyboard, mouse and focus events of the one grid widget are
+// dispatched to the cell they concern.
 // Positions and sizes are kept in twips (15 per pixel), as the stored layouts are.
 #include "core/listservices.h"
 #include "core/sequence.h"
@@ -159,7 +160,6 @@ private:
     struct Cell {
         QString text;
         QString tag;
-        QString toolTip;
         QColor fore;
         QColor back;
         bool marked = false;
@@ -229,7 +229,6 @@ private:
     void initCell(int index);
     void colorCell(int index, bool marked);
     bool isCellMarked(int index) const;
-    void updateCellToolTip(int index);
     void repositionAllCells();
     void refreshAllCells();
     void positionCell(int index);

@@ -329,10 +329,8 @@ bool EditSequence::insertCellAt(int index, int code)
     addCell();
     initCell(m_cellCount);
     // Shift the display one cell to the right instead of redrawing every cell.
-    for (int d = m_cellCount - 1; d >= index + 1; --d) {
+    for (int d = m_cellCount - 1; d >= index + 1; --d)
         moveCellContents(d, d - 1);
-        updateCellToolTip(d);
-    }
     showCellValue(index);
     notifyModify();
     return true;
@@ -361,10 +359,8 @@ void EditSequence::removeCellAt(int index)
     if (index < 0 || index >= m_content.size())
         raiseInternalError(INTERR_OUT_OF_RANGE, QStringLiteral("Illegal sequence index for remove"), kModule);
     m_content.removeAt(index);
-    for (int i = index + 1; i <= m_cellCount - 1; ++i) {
+    for (int i = index + 1; i <= m_cellCount - 1; ++i)
         moveCellContents(i - 1, i);
-        updateCellToolTip(i - 1);
-    }
     removeLastCell();
     initCell(m_cellCount);
     notifyModify();
@@ -386,7 +382,6 @@ void EditSequence::moveCellContents(int destination, int source)
     d.fore = s.fore;
     d.back = s.back;
     d.marked = s.marked;
-    d.toolTip.clear();
     setCellText(destination, text);
 }
 

@@ -238,7 +238,6 @@ void EditSequence::showCellValue(int index)
     }
     setCellText(index, text);
     colorCell(index, false);
-    updateCellToolTip(index);
 }
 
 void EditSequence::commitCellText(int index)
@@ -291,7 +290,6 @@ void EditSequence::initCell(int index)
 {
     Cell& c = m_cells[static_cast<size_t>(index)];
     setCellText(index, QString());
-    c.toolTip.clear();
     c.tag.clear();
     c.back = buttonFace();
     c.fore = Qt::black;
@@ -325,22 +323,6 @@ void EditSequence::colorCell(int index, bool marked)
 
 bool EditSequence::isCellMarked(int index) const { return m_cells[static_cast<size_t>(index)].marked; }
 
-void EditSequence::updateCellToolTip(int index)
-{
-    Cell& c = m_cells[static_cast<size_t>(index)];
-    if (index >= m_cellCount || index >= m_content.size()) {
-        c.toolTip.clear();
-        return;
-    }
-    const int v = m_content[index];
-    const QString prefix = QStringLiteral("Char No. ") + QString::number(index + 1) + QStringLiteral(" : ");
-    QString description = getCharacterDescription(v, false);
-    // A character the tooltip cannot show as itself is shown as the character 127.
-    if (std::any_of(description.begin(), description.end(), [](QChar ch) { return !displayable(ch); }))
-        description = getCharacterDescription(v, true);
-    c.toolTip = prefix + description;
-}
-
 // --- inspection ------------------------------------------------------------------------------
 
 QString EditSequence::cellText(int index) const
@@ -355,7 +337,16 @@ QString EditSequence::cellTag(int index) const
 
 QString EditSequence::cellToolTip(int index) const
 {
-    return index >= 0 && index <= m_cellCount ? m_cells[static_cast<size_t>(index)].toolTip : QString();
+    // Written when asked for: it follows from the cell's number and code alone. The
+    // end cell has none.
+    if (index < 0 || index >= m_cellCount || index >= m_content.size())
+        return {};
+    const int v = m_content[index];
+    QString description = getCharacterDescription(v, false);
+    // A character the tooltip cannot show as itself is shown as the character 127.
+    if (std::any_of(description.begin(), description.end(), [](QChar ch) { return !displayable(ch); }))
+        description = getCharacterDescription(v, true);
+    return QStringLiteral("Char No. ") + QString::number(index + 1) + QStringLiteral(" : ") + description;
 }
 
 QColor EditSequence::cellBackColor(int index) const

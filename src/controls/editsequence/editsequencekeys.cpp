@@ -458,7 +458,9 @@ void EditSequence::focusCell(int index)
 {
     if (m_leaving)
         return;
-    if (!m_picture->hasFocus())
+    // A hidden control takes no focus; it would otherwise become the window's first
+    // focus when the host shows it.
+    if (m_picture->isVisible() && !m_picture->hasFocus())
         m_picture->setFocus(Qt::OtherFocusReason);
     if (m_focusCell == index)
         return;

@@ -6,6 +6,8 @@
 #include "core/keycodes.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -379,4 +381,47 @@ TEST_F(Control, FocusLeavingTheControlCommitsAndTellsTheHost)
     EXPECT_EQ(hosted->caretPosition(), 0);
     EXPECT_EQ(hosted->markStart(), 1);
     EXPECT_EQ(hosted->markEnd(), 2);
+}
+
+TEST_F(Control, KeysTheEditorDoesNotUseReachTheDialog)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* hosted = new EditSequence(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(hosted);
+    layout->addWidget(ok);
+    int clicked = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicked; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    hosted->SetIntegerSequence(SequenceArray({65, -1}));
+    hosted->SetCursor(1);
+    ASSERT_TRUE(hosted->picture()->hasFocus());
+    QTest::keyClick(hosted->picture(), Qt::Key_Return);
+    EXPECT_EQ(clicked, 1);
+    QTest::keyClick(hosted->picture(), Qt::Key_A);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(hosted->GetIntegerSequence(), SequenceArray({65, 'a', -1}));
+    QTest::keyClick(hosted->picture(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(Control, AHiddenControlTakesNoFocus)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QLineEdit(&window);
+    auto* hosted = new EditSequence(&window);
+    layout->addWidget(box);
+    layout->addWidget(hosted);
+    hosted->SetIntegerSequence(SequenceArray({65, -1}));
+    hosted->SetCursor(1);
+    EXPECT_EQ(hosted->GetCursor(), 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(box->hasFocus());
 }

@@ -4,7 +4,11 @@
 
 #include "core/keycodes.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
 
 namespace {
 
@@ -299,4 +303,30 @@ TEST(EditSequenceHelpers, AllowedSpecialCharacters)
     for (const Case& c : cases)
         EXPECT_EQ(EditSequence::isSpecialCharacterAllowed(c.code, QString::fromLatin1(c.allowed)), c.result)
             << c.code << " in " << c.allowed;
+}
+
+TEST_F(Grid, TheWheelScrollsOneRowPerMessage)
+{
+    load(letters(60));
+    struct Step {
+        int delta;
+        int value;
+    };
+    const Step steps[] = {{-120, 1}, {-30, 2}, {-120, 3}, {-120, 3}, {120, 2}, {240, 1}};
+    for (const Step& s : steps) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(editor->picture()->mapToGlobal(QPoint(10, 10))), QPoint(),
+                          QPoint(0, s.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor->picture(), &wheel);
+        EXPECT_EQ(editor->verticalScrollBar()->value(), s.value) << s.delta;
+    }
+    EXPECT_EQ(editor->cellGeometryTwips(8).top(), 0);
+}
+
+TEST_F(Grid, TheTooltipOfTheCellUnderTheMouseShows)
+{
+    load({65, 66});
+    QHelpEvent help(QEvent::ToolTip, centre(1), editor->picture()->mapToGlobal(centre(1)));
+    QApplication::sendEvent(editor->picture(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Char No. 2 : 'B' | 42 | 066 | 01000010"));
+    QToolTip::hideText();
 }
