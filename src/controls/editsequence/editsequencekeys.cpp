@@ -437,14 +437,13 @@ void EditSequence::cellLostFocus(int index)
                 SaveCursorPosition(m_cursorIndex - 1, m_caretPosition);
                 placeCursor();
             }
-            if (m_markStart > index)
-                --m_markStart;
-            if (m_markEnd > index)
-                --m_markEnd;
-            if (m_markStart >= m_cellCount)
-                m_markStart = m_cellCount - 1;
-            if (m_markEnd >= m_cellCount)
-                m_markEnd = m_cellCount - 1;
+            // The selection keeps to its codes.
+            int start = m_markStart > index ? m_markStart - 1 : m_markStart;
+            int end = m_markEnd > index ? m_markEnd - 1 : m_markEnd;
+            start = std::min(start, m_cellCount - 1);
+            end = std::min(end, m_cellCount - 1);
+            m_markStart = -1;
+            setMarkRange(start, end);
             paintMarks();
         } else {
             initCell(index);

@@ -306,7 +306,7 @@ TEST_F(Control, PopupEntriesActOnlyFromTheShownMenu)
         shown = shownEntries(menu);
         editor->popupEntry(QStringLiteral("mnuWildcardSingle"))->trigger();
     });
-    press(1, Qt::RightButton);
+    rightClick(1);
     EXPECT_EQ(tagWhileShown, QStringLiteral("VIS"));
     EXPECT_TRUE(shown.contains(QStringLiteral("mnuWildcardSingle")));
     EXPECT_EQ(editor->popupTag(), QString());
@@ -324,7 +324,7 @@ TEST_F(Control, PopupEditingEntriesFollowTheSelectionAndTheClipboard)
         for (QAction* a : menu.actions())
             enabled[a->objectName()] = a->isEnabled();
     });
-    press(1, Qt::RightButton);
+    rightClick(1);
     EXPECT_EQ(editor->GetCursor(), 1) << "the right button puts the cursor on the cell";
     EXPECT_FALSE(enabled[QStringLiteral("mnuPopupCut")]);
     EXPECT_FALSE(enabled[QStringLiteral("mnuPopupPaste")]);
@@ -334,12 +334,12 @@ TEST_F(Control, PopupEditingEntriesFollowTheSelectionAndTheClipboard)
     desktop.setClipboardText(QStringLiteral("x"), CF_PLAINTEXT);
     editor->SetCursor(0); // a cell gets the focus again
     editor->SetCursor(1);
-    press(1, Qt::RightButton);
+    rightClick(1);
     for (const char* name : {"mnuPopupCut", "mnuPopUpCopy", "mnuPopUpDelete", "mnuPopupPaste"})
         EXPECT_TRUE(enabled[QString::fromLatin1(name)]) << name;
 
     editor->setPopupRunner([&](QMenu&, const QPoint&) { editor->popupEntry(QStringLiteral("mnuPopUpDelete"))->trigger(); });
-    press(1, Qt::RightButton);
+    rightClick(1);
     EXPECT_EQ(codes(), QList<int>({65})) << "Delete removes the selection";
 }
 

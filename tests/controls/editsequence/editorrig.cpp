@@ -3,7 +3,6 @@
 #include "core/keycodes.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 void EditorRig::SetUp()
@@ -16,6 +15,11 @@ void EditorRig::SetUp()
 
 void EditorRig::TearDown()
 {
+    // QTest remembers held buttons from one event to the next.
+    if (editor) {
+        release(QPoint(1, 1), Qt::LeftButton);
+        release(QPoint(1, 1), Qt::RightButton);
+    }
     editor.reset();
     // The shortcut table is shared by every editor of the process.
     EditSequence probe;
@@ -91,40 +95,31 @@ void EditorRig::press(int cell, Qt::MouseButton button) { pressAt(centre(cell), 
 
 void EditorRig::pressAt(const QPoint& pos, Qt::MouseButton button)
 {
-    QWidget* w = editor->picture();
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, button,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+    QTest::mousePress(editor->picture(), button, Qt::NoModifier, pos);
 }
 
-void EditorRig::moveTo(const QPoint& pos)
-{
-    QWidget* w = editor->picture();
-    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::LeftButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+void EditorRig::moveTo(const QPoint& pos) { QTest::mouseMove(editor->picture(), pos); }
 
 void EditorRig::moveToCell(int cell) { moveTo(centre(cell)); }
 
-void EditorRig::release(const QPoint& pos)
+void EditorRig::release(const QPoint& pos, Qt::MouseButton button)
 {
-    QWidget* w = editor->picture();
-    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
-                  Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+    QTest::mouseRelease(editor->picture(), button, Qt::NoModifier, pos);
+}
+
+void EditorRig::rightClick(int cell)
+{
+    pressAt(centre(cell), Qt::RightButton);
+    release(centre(cell), Qt::RightButton);
 }
 
 void EditorRig::doubleClick(int cell)
 {
+    // As the window system delivers it: a click, then the double click, then its release.
     QWidget* w = editor->picture();
-    const QPoint pos = centre(cell);
-    pressAt(pos);
-    release(pos);
-    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-    release(pos);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre(cell));
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, centre(cell));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, centre(cell));
 }
 
 QList<int> EditorRig::markedCells() const

@@ -57,8 +57,9 @@ protected:
     void pressAt(const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
     void moveTo(const QPoint& pos);
     void moveToCell(int cell);
-    void release(const QPoint& pos);
+    void release(const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
     void doubleClick(int cell);
+    void rightClick(int cell);
     QPoint centre(int cell) const;
 
     // The cells that show as marked.

@@ -6,8 +6,7 @@
 #include "core/representation.h"
 #include "core/sequenceclipboard.h"
 
-#include <QApplication>
-#include <QMouseEvent>
+#include <QTest>
 #include <QScrollBar>
 
 namespace {
@@ -118,9 +117,7 @@ TEST_F(Selection, APressBesideThePictureEndsTheSelection)
     key(vk::End, kShift);
     ASSERT_EQ(markedCells().size(), 5);
     const QPoint strip(editor->picture()->width() + 1, 5);
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(strip), QPointF(editor->mapToGlobal(strip)), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor.get(), &e);
+    QTest::mouseClick(editor.get(), Qt::LeftButton, Qt::NoModifier, strip);
     EXPECT_EQ(markedCells(), QList<int>());
     EXPECT_EQ(editor->markStart(), -1);
 }
