@@ -110,8 +110,8 @@ QWidget* EditSequence::picture() const { return m_picture; }
 void EditSequence::setCharacterColorMode(int value)
 {
     if (value < 0 || value > 1)
-        raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("Illegal value for CharacterColorMode. Valid range 0 - 1."),
-                           kModule);
+        raiseInternalError(INTERR_ILLEGAL_ARGUMENT,
+                           QStringLiteral("Illegal value for CharacterColorMode. Valid range 0 - 1."), kModule);
     m_characterColorMode = value;
 }
 

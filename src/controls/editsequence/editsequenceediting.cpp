@@ -229,7 +229,8 @@ void EditSequence::SaveCursorPosition(int index, int caret)
     if (index < 0 || index > m_cellCount)
         raiseInternalError(INTERR_OUT_OF_RANGE, QStringLiteral("Illegal label index for SaveCursorPosition"), kModule);
     if (caret < -1)
-        raiseInternalError(INTERR_OUT_OF_RANGE, QStringLiteral("Illegal cursor position for SaveCursorPosition"), kModule);
+        raiseInternalError(INTERR_OUT_OF_RANGE, QStringLiteral("Illegal cursor position for SaveCursorPosition"),
+                           kModule);
     const int length = static_cast<int>(m_cells[static_cast<size_t>(index)].text.size());
     if (caret == -1 || caret > length)
         caret = length;

@@ -414,8 +414,8 @@ void EditSequence::paintPicture(QPainter& painter)
         painter.drawText(r, Qt::AlignCenter, shown);
         if (i == m_focusCell && m_picture->hasFocus()) {
             const int textWidth = metrics.horizontalAdvance(shown);
-            const int x = r.left() + (r.width() - textWidth) / 2 +
-                          metrics.horizontalAdvance(shown.left(std::clamp(c.selStart, 0, static_cast<int>(shown.size()))));
+            const int caret = std::clamp(c.selStart, 0, static_cast<int>(shown.size()));
+            const int x = r.left() + (r.width() - textWidth) / 2 + metrics.horizontalAdvance(shown.left(caret));
             painter.drawLine(x, r.top() + 3, x, r.bottom() - 3);
         }
     }

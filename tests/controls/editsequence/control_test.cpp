@@ -338,7 +338,8 @@ TEST_F(Control, PopupEditingEntriesFollowTheSelectionAndTheClipboard)
     for (const char* name : {"mnuPopupCut", "mnuPopUpCopy", "mnuPopUpDelete", "mnuPopupPaste"})
         EXPECT_TRUE(enabled[QString::fromLatin1(name)]) << name;
 
-    editor->setPopupRunner([&](QMenu&, const QPoint&) { editor->popupEntry(QStringLiteral("mnuPopUpDelete"))->trigger(); });
+    editor->setPopupRunner(
+        [&](QMenu&, const QPoint&) { editor->popupEntry(QStringLiteral("mnuPopUpDelete"))->trigger(); });
     rightClick(1);
     EXPECT_EQ(codes(), QList<int>({65})) << "Delete removes the selection";
 }

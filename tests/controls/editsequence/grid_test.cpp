@@ -235,9 +235,11 @@ TEST_F(Grid, TooltipsNameTheCharacter)
     load({65, 13, 0x81, SEQ_WILDCARD, 200});
     EXPECT_EQ(editor->cellToolTip(0), QStringLiteral("Char No. 1 : 'A' | 41 | 065 | 01000001"));
     EXPECT_EQ(editor->cellToolTip(1), QStringLiteral("Char No. 2 : <CR> | 0D | 013 | 00001101"));
-    EXPECT_EQ(editor->cellToolTip(2), QStringLiteral("Char No. 3 : '") + kDel + QStringLiteral("' | 81 | 129 | 10000001"));
+    EXPECT_EQ(editor->cellToolTip(2),
+              QStringLiteral("Char No. 3 : '") + kDel + QStringLiteral("' | 81 | 129 | 10000001"));
     EXPECT_EQ(editor->cellToolTip(3), QStringLiteral("Char No. 4 : Wildcard '?' (matches one character)"));
-    EXPECT_EQ(editor->cellToolTip(4), QStringLiteral("Char No. 5 : '") + QChar(0xC8) + QStringLiteral("' | C8 | 200 | 11001000"));
+    EXPECT_EQ(editor->cellToolTip(4),
+              QStringLiteral("Char No. 5 : '") + QChar(0xC8) + QStringLiteral("' | C8 | 200 | 11001000"));
     EXPECT_EQ(editor->cellToolTip(5), QString()) << "the end cell has none";
     // Inserting in front renumbers the cells behind.
     editor->SetCursor(0, false);
