@@ -2,6 +2,7 @@
 
 #include "comm/commandline.h"
 #include "comm/productinfo.h"
+#include "comm/remotechannelhost.h"
 #include "core/process.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/trvfctlb.h"
@@ -56,6 +57,7 @@ int ProgramMain::Main(const QStringList& arguments)
     m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
                                             CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
                                             channelFactory);
+    m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory());
     m_engine->setOptionsReportSource([this] {
         m_options.saveAllSettings(true);
         return m_options.optionsXmlText();
