@@ -1,9 +1,11 @@
+#include "app/programdialogs.h"
 #include "app/programmain.h"
 #include "comm/commandline.h"
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
 #include "mainwindow/frmmain.h"
+#include "settings/dialogs/settingsdialogs.h"
 #include "settings/settingsstore.h"
 
 #include <csignal>
@@ -54,6 +56,13 @@ int main(int argc, char* argv[])
     int rc = 0;
     {
         ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
+        ProgramDialogs dialogs;
+        std::unique_ptr<SettingsDialogs> settingsDialogs;
+        if (mainWindow) {
+            settingsDialogs = std::make_unique<SettingsDialogs>(program.options(), *mainWindow);
+            dialogs.setSettingsDialogs(settingsDialogs.get());
+            mainWindow->setDialogs(&dialogs);
+        }
         program.window.echoMessages = true;
         program.window.closeRequest = [&] {
             if (g_terminate) {
@@ -63,6 +72,8 @@ int main(int argc, char* argv[])
             return app.unhandledError().has_value();
         };
         rc = program.Main(arguments);
+        if (mainWindow)
+            mainWindow->setDialogs(nullptr);
     }
     mainWindow.reset();
     setInternalErrorPresenter(nullptr);

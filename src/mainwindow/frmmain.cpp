@@ -14,6 +14,8 @@
 #include "mainwindow/sequencelistpreview.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
+#include "settings/dialogs/monitors.h"
+#include "settings/dialogs/windowlayout.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
@@ -822,36 +824,18 @@ void frmMain::scaleToolbarImageLists()
 
 void frmMain::loadWindowLayout(const SettingsStore& store)
 {
-    WindowPlacementValues v;
-    readWindowPlacement(store, v);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QPoint topLeft(toPixels(v.MainLeft), toPixels(v.MainTop));
-    const QSize size(toPixels(v.MainWidth), toPixels(v.MainHeight));
-    const QPoint inside = topLeft + QPoint(size.width() / 20, size.height() / 20);
-    const bool usable = v.MainWidth > 0 && v.MainHeight > 0 && QGuiApplication::screenAt(topLeft) &&
-                        QGuiApplication::screenAt(inside);
-    QRect geometry;
-    int vSplit = 0;
-    int hSplit = 0;
-    int dSplit = 0;
-    if (usable) {
-        geometry = QRect(topLeft, size);
-        readSplitterPositions(store, v, toTwips(geometry.width()) * 0.3f, toTwips(geometry.height()) * 0.4f,
-                              toTwips(available.height()) * 0.7f);
-        vSplit = toPixels(v.vSplitt);
-        hSplit = toPixels(v.hSplitt);
-        dSplit = toPixels(v.dSplitt);
+    MonitorPlatform& platform = monitorPlatform ? *monitorPlatform : qtMonitorPlatform();
+    const MainWindowLayout layout = computeMainWindowLayout(store, platform, kDesignTwipsPerPixel,
+                                                            kDesignTwipsPerPixel, toTwips(width()), toTwips(height()));
+    if (layout.selectTab) {
         const QSignalBlocker block(tsTabDocAndScript);
-        tsTabDocAndScript->setCurrentIndex(v.ShowScript && tsTabDocAndScript->count() > 1 ? 1 : 0);
+        tsTabDocAndScript->setCurrentIndex(layout.tab == 2 && tsTabDocAndScript->count() > 1 ? 1 : 0);
         m_docStack->setCurrentIndex(tsTabDocAndScript->currentIndex());
-    } else {
-        geometry = QRect(available.topLeft() + QPoint(available.width() / 6, available.height() / 6),
-                         QSize(available.width() * 2 / 3, available.height() * 2 / 3));
-        vSplit = geometry.width() * 3 / 10;
-        hSplit = geometry.height() * 4 / 10;
-        dSplit = available.height() * 7 / 10;
     }
+    const QRect geometry(toPixels(layout.left), toPixels(layout.top), toPixels(layout.width), toPixels(layout.height));
+    int vSplit = toPixels(layout.vSplitt);
+    int hSplit = toPixels(layout.hSplitt);
+    int dSplit = toPixels(layout.dSplitt);
     setGeometry(geometry);
     const int width = geometry.width();
     const int height = geometry.height();
@@ -862,9 +846,9 @@ void frmMain::loadWindowLayout(const SettingsStore& store)
     m_listSplitter->setSizes({hSplit, std::max(80, content - hSplit)});
     dSplit = std::clamp(dSplit - 90, 80, std::max(80, content - 80));
     m_rightColumn->setSizes({dSplit, std::max(80, content - dSplit)});
-    setDocAndScriptVisibility(v.dSplittVisible);
+    setDocAndScriptVisibility(layout.docAreaVisible);
     setSequenceVisibility(true);
-    if (v.MainMaximized)
+    if (layout.maximized)
         setWindowState(2);
 }
 
@@ -886,6 +870,18 @@ void frmMain::saveWindowLayout()
     v.dSplittVisible = docAreaVisible;
     v.ShowScript = tsTabDocAndScript->currentIndex() > 0;
     saveWindowPlacement(m_options->store(), v);
+}
+
+void frmMain::clearDisplayOverload()
+{
+    if (m_engine)
+        m_engine->displayOverload = false;
+}
+
+void frmMain::showHelpTopic(int contextId)
+{
+    if (m_engine)
+        m_engine->showHelp(HH_HELP_CONTEXT, contextId);
 }
 
 void frmMain::applyChannelSettings(const CommSettings& settings)

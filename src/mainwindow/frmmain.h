@@ -13,6 +13,7 @@
 #include "app/programwindow.h"
 #include "comm/mainwindowservices.h"
 #include "mainwindow/mainwindowdialogs.h"
+#include "settings/dialogs/settingsdialoghost.h"
 #include "settings/optionshost.h"
 #include "settings/projecthost.h"
 
@@ -28,6 +29,7 @@ class CommWindowPane;
 class LinkLabel;
 class LoggingServices;
 class ModemLinePanel;
+class MonitorPlatform;
 class PictureLink;
 class ProgramOptions;
 class ProjectLifecycle;
@@ -52,7 +54,8 @@ class frmMain : public QMainWindow,
                 public MainWindowServices,
                 public ProjectHost,
                 public OptionsHost,
-                public ProgramWindow {
+                public ProgramWindow,
+                public SettingsDialogHost {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -89,7 +92,7 @@ public:
     bool QueryUnload(UnloadReason reason);
     // Stops communication and asks a running script to stop.
     void execUserStop();
-    void updateAfterOptionsChanged();
+    void updateAfterOptionsChanged() override;
     void setToolbarIconSet(int& set);
     void scaleToolbarImageLists();
 
@@ -165,6 +168,13 @@ public:
     QString channelSettings(int channelIndex) const override;
     void showRecentSeparator(RecentListKind kind) override;
     void showRecentItem(RecentListKind kind, int index, const QString& caption) override;
+    // The monitors the placement is checked against (nullptr: the application's screens).
+    MonitorPlatform* monitorPlatform = nullptr;
+
+    // ---- settings dialogs -------------------------------------------------------------------
+    QWidget* dialogOwner() override { return this; }
+    void clearDisplayOverload() override;
+    void showHelpTopic(int contextId) override;
 
     // ---- the run's objects (attached) -------------------------------------------------------
     CommEngine& engine() const { return *m_engine; }

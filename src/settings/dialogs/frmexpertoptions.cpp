@@ -1,0 +1,237 @@
+#include "settings/dialogs/frmexpertoptions.h"
+
+#include "settings/dialogs/dialogui.h"
+#include "settings/dialogs/dialogwidgets.h"
+#include "settings/dialogs/firmwareloaderrunner.h"
+#include "settings/dialogs/settingsdialoghost.h"
+#include "settings/programoptions.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QLabel* wrappedLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A warning text with the warning picture beside it.
+QWidget* warningRow(QLabel* label, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* picture = new QLabel(row);
+    const int size = row->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    picture->setPixmap(row->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size, size));
+    picture->setAlignment(Qt::AlignTop);
+    layout->addWidget(picture);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+frmExpertOptions::frmExpertOptions(ProgramOptions& options, SettingsDialogHost& host, DialogUi& ui,
+                                   FirmwareLoaderRunner& loader, QWidget* parent)
+    : SettingsDialog(QStringLiteral("Expert Options"), host, ui, parent), m_options(options), m_loader(loader)
+{
+    setObjectName(QStringLiteral("frmExpertOptions"));
+    programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    if (!programFolder.endsWith(u'/'))
+        programFolder += u'/';
+    secondsClock = steadySeconds;
+    buildPerformancePage(addPage(QStringLiteral("Performance"), kHelpContext));
+    buildDevicesPage(addPage(QStringLiteral("Devices"), kHelpContext));
+    finishLayout();
+    Form_Load();
+}
+
+void frmExpertOptions::buildPerformancePage(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* modeFrame = new QGroupBox(QStringLiteral("Communication Driver Mode"), page);
+    auto* modeLayout = new QVBoxLayout(modeFrame);
+    optProgramMode[0] = new QRadioButton(modeFrame);
+    optProgramMode[1] = new QRadioButton(modeFrame);
+    labExternWarning = wrappedLabel(QStringLiteral("Warning - External Process Mode uses the highest process priority "
+                                                   "available. High amounts of data traffic can freeze your PC!"),
+                                    modeFrame);
+    modeLayout->addWidget(wrappedButtonRow(
+        optProgramMode[0],
+        QStringLiteral("Internal (default) - High data throughput, but lower monitoring accuracy (typ. 15 milliseconds)"),
+        modeFrame));
+    modeLayout->addWidget(wrappedButtonRow(
+        optProgramMode[1],
+        QStringLiteral("External / High Priority Process - High monitoring accuracy (limited by serial device latency), "
+                       "but lower data throughput and high CPU usage. Use 'Administrator' user account for best "
+                       "results."),
+        modeFrame));
+    modeLayout->addWidget(warningRow(labExternWarning, modeFrame));
+    layout->addWidget(modeFrame);
+
+    auto* forwardFrame = new QGroupBox(QStringLiteral("Travinel Monitoring Mode"), page);
+    auto* forwardLayout = new QVBoxLayout(forwardFrame);
+    optDataForwarding[0] = new QRadioButton(forwardFrame);
+    optDataForwarding[1] = new QRadioButton(forwardFrame);
+    forwardLayout->addWidget(wrappedButtonRow(
+        optDataForwarding[0],
+        QStringLiteral("Data Forwarding for COM ports (default) - The data received on the first COM port is re-sent "
+                       "on the second COM, and the data received on the second COM port is re-sent on the first one. "
+                       "This allows routing serial data traffic through Travinel."),
+        forwardFrame));
+    forwardLayout->addWidget(wrappedButtonRow(
+        optDataForwarding[1],
+        QStringLiteral("No Data Forwarding -  passive COM port monitoring only. This can improve performance for "
+                       "RS232 data monitoring using Travinel Monitoring Cable."),
+        forwardFrame));
+    layout->addWidget(forwardFrame);
+    layout->addStretch(1);
+    page->setMinimumWidth(560);
+    // The buttons stand in rows of their own: the groups keep each pair exclusive.
+    for (const auto& pair : {optProgramMode, optDataForwarding}) {
+        auto* group = new QButtonGroup(page);
+        group->addButton(pair[0]);
+        group->addButton(pair[1]);
+    }
+}
+
+void frmExpertOptions::buildDevicesPage(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* comFrame = new QGroupBox(QStringLiteral("Windows COM Devices"), page);
+    auto* comLayout = new QVBoxLayout(comFrame);
+    chkDisableHotplug = new QCheckBox(comFrame);
+    comLayout->addWidget(wrappedButtonRow(chkDisableHotplug,
+                                          QStringLiteral("Disable I/O error detection / hotplug feature for Windows COM "
+                                                         "devices.  (Use this to fix \"general I/O error\" for "
+                                                         "specific COM drivers.)"),
+                                          comFrame));
+    layout->addWidget(comFrame);
+
+    auto* tapFrame = new QGroupBox(QStringLiteral("Kavrin / Kavrin 485"), page);
+    auto* tapLayout = new QVBoxLayout(tapFrame);
+    labFirmware = wrappedLabel(QStringLiteral("Check and update the firmware of your Travinel Kavrin or Travinel "
+                                              "Kavrin 485 hardware accessory."),
+                               tapFrame);
+    labFirmwareWarning = wrappedLabel(QStringLiteral("Warning - Before starting the update, please unplug any other "
+                                                     "USB device besides the Tap, if possible. Disconnect any "
+                                                     "USB-to- RS232/422/485 interfaces or any other Embedded "
+                                                     "development equipment! "),
+                                      tapFrame);
+    chkUnderstand = new QCheckBox(QStringLiteral("I understand the warning"), tapFrame);
+    cmdFirmwareUpdate = new QPushButton(QStringLiteral("Update Kavrin / Kavrin 485 now!"), tapFrame);
+    cmdFirmwareUpdate->setObjectName(QStringLiteral("cmdFirmwareUpdate"));
+    tapLayout->addWidget(labFirmware);
+    tapLayout->addWidget(warningRow(labFirmwareWarning, tapFrame));
+    tapLayout->addWidget(chkUnderstand);
+    tapLayout->addWidget(cmdFirmwareUpdate, 0, Qt::AlignLeft);
+    layout->addWidget(tapFrame);
+
+    labUpdateProgress =
+        wrappedLabel(QStringLiteral("Waiting for the following external command line program to complete:"), page);
+    labUpdatePath = wrappedLabel(QString(), page);
+    labUpdatePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(labUpdateProgress);
+    layout->addWidget(labUpdatePath);
+    layout->addStretch(1);
+
+    connect(chkUnderstand, &QCheckBox::toggled, this,
+            [this](bool ticked) { cmdFirmwareUpdate->setEnabled(ticked); });
+    connect(cmdFirmwareUpdate, &QPushButton::clicked, this, &frmExpertOptions::cmdFirmwareUpdate_Click);
+}
+
+void frmExpertOptions::Form_Load()
+{
+    labUpdatePath->hide();
+    labUpdateProgress->hide();
+    const ExpertOptions& o = m_options.values.expert;
+    optProgramMode[o.ExpertExternalProcessMode ? 1 : 0]->setChecked(true);
+    optDataForwarding[o.ExpertNoDataForwarding ? 1 : 0]->setChecked(true);
+    chkDisableHotplug->setChecked(o.ExpertDisableComHotplug);
+    cmdFirmwareUpdate->setEnabled(false);
+}
+
+void frmExpertOptions::cmdFirmwareUpdate_Click()
+{
+    cmdFirmwareUpdate->setEnabled(false);
+    QString folder = programFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString loaderPath = folder + loaderName();
+    labUpdatePath->setText(loaderPath);
+    labUpdatePath->show();
+    labUpdateProgress->show();
+    repaint();
+    const double start = secondsClock();
+    int result = -1;
+    try {
+        result = m_loader.runAndWait(loaderPath, folder.chopped(1), kUpdateTimeoutMs);
+    } catch (...) {
+        result = -1;
+    }
+    const double elapsed = std::fabs(secondsClock() - start);
+    if (result != 0 || elapsed < kMinimumUpdateSeconds) {
+        m_ui.messageBox(this, {QStringLiteral("External update tool ") + kCrLf + loaderPath + kCrLf +
+                                   QStringLiteral("not successful (or did not complete within 10 minutes)."),
+                               QStringLiteral("Expert Options: Kavrin / 485 Update"), MessageIcon::Critical,
+                               MessageButtons::Ok, false, 0});
+    }
+    labUpdatePath->hide();
+    labUpdateProgress->hide();
+    chkUnderstand->setChecked(false);
+    cmdFirmwareUpdate->setEnabled(false);
+}
+
+void frmExpertOptions::applyAndClose()
+{
+    if (optProgramMode[1]->isChecked()) {
+        const QString question =
+            QStringLiteral("You have choosen Expert Options: High Priority Mode. ") + kCrLf +
+            QStringLiteral("This can influence other applications and basic Windows operations, or even freeze / "
+                           "block your computer completely. ") +
+            kCrLf + QStringLiteral("Are you sure you want use this settings?");
+        if (askOkCancel(question, kHelpContext) != MessageAnswer::Ok) {
+            tbsOptions->setCurrentIndex(0);
+            optProgramMode[1]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    ExpertOptions& o = m_options.values.expert;
+    o.ExpertExternalProcessMode = optProgramMode[1]->isChecked();
+    o.ExpertNoDataForwarding = optDataForwarding[1]->isChecked();
+    o.ExpertDisableComHotplug = chkDisableHotplug->isChecked();
+    try {
+        m_options.saveAllSettings(false);
+    } catch (...) {
+    }
+    try {
+        m_host.updateAfterOptionsChanged();
+    } catch (...) {
+    }
+    accept();
+}

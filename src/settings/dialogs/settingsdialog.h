@@ -1,0 +1,96 @@
+#pragma once
+// What the three settings dialogs share: a modal, fixed-size window centred on its
+// owner with a tab strip that shows one page at a time (Ctrl+Tab and Ctrl+Shift+Tab
+// move through the tabs, wrapping around), OK, Cancel (also Esc) and Help (the topic
+// of the visible page; F1 too).
+//
+// Checked fields: a field's check runs when the focus leaves it for another control of
+// the dialog, and before OK acts when the focus is in it. A failed check shows its
+// warning box, titled with the dialog's caption, and keeps the focus in the field (its
+// page comes to the front). The buttons take no focus from a click, so clicking OK
+// checks the field that has the focus; Cancel checks nothing.
+#include "comm/mainwindowservices.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class DialogUi;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class SettingsDialogHost;
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettingsDialog(const QString& caption, SettingsDialogHost& host, DialogUi& ui, QWidget* parent);
+    ~SettingsDialog() override;
+
+    QTabWidget* tbsOptions = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdHelp = nullptr;
+
+    // Selects a start tab (1-based) when it is above 1 and names a tab.
+    void selectStartTab(int tab);
+    // Ctrl+Tab (forward) and Ctrl+Shift+Tab.
+    void selectNextTab(bool backwards);
+    int helpContextOfPage(int index) const;
+
+    // Runs the check of a field as leaving it does; false when it failed (the focus is
+    // back in the field).
+    bool validateField(QWidget* field);
+    // The check of the field that holds the focus, if it is a checked one.
+    bool validateFocusedField();
+
+signals:
+    // The page of the selected tab is shown (after a click, Ctrl+Tab or a program's
+    // selection).
+    void pageShown(int index);
+
+protected:
+    // A page with its tab title and help context; the caller fills it.
+    QWidget* addPage(const QString& title, int helpContext);
+    // A check returns false with the message to show (an empty one shows nothing).
+    using FieldCheck = std::function<bool(QString& message)>;
+    void addCheckedField(QWidget* field, FieldCheck check);
+    // Lays out tabs and buttons and fixes the size; call once the pages are filled.
+    void finishLayout();
+
+    // A warning box titled with the caption, OK only.
+    void warn(const QString& text);
+    // A warning question with OK and Cancel, Cancel the default.
+    MessageAnswer askOkCancel(const QString& text, int helpContext = 0);
+    void showPageOf(QWidget* widget);
+    // Puts the focus into a control (its page to the front) without checking the field
+    // it leaves.
+    void focusWithoutCheck(QWidget* widget);
+
+    // OK clicked and the focused field passed its check.
+    virtual void applyAndClose() = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    SettingsDialogHost& m_host;
+    DialogUi& m_ui;
+
+private:
+    struct Checked {
+        QPointer<QWidget> field;
+        FieldCheck check;
+    };
+    const Checked* checkedFieldOf(QWidget* widget) const;
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void okClicked();
+    void helpClicked();
+
+    QList<Checked> m_checked;
+    QList<int> m_helpContexts;
+    bool m_validating = false;
+    bool m_filterInstalled = false;
+};

@@ -1,0 +1,128 @@
+// The main window with the settings dialogs the program installs: each command opens
+// its dialog on the asked tab, and what the dialog applies reaches the window, the
+// options and the channels. The window's placement is checked against the monitors.
+#include "windowrig.h"
+
+#include "app/programdialogs.h"
+#include "comm/commchannel.h"
+#include "comm/ftdisupport.h"
+#include "comm/portenumeration.h"
+#include "platform/helperlib/comportmap.h"
+#include "settings/dialogs/frmexpertoptions.h"
+#include "settings/dialogs/frmoptions.h"
+#include "settings/dialogs/frmprojectsettings.h"
+#include "settings/dialogs/monitors.h"
+#include "settings/dialogs/settingsdialogs.h"
+#include "settings/windowplacement.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoPorts : public SerialPortEnumerator {
+public:
+    QList<SerialPortEntry> presentPorts() override { return {}; }
+};
+
+class NoFtdi : public FtdiDeviceLister {
+public:
+    std::int32_t listDevices(std::vector<FtdiListEntry>& entries) override
+    {
+        entries.clear();
+        return ftdistatus::kOk;
+    }
+};
+
+class WindowWithSettingsDialogs : public ::testing::Test {
+protected:
+    WindowWithSettingsDialogs()
+    {
+        settings.devices = {&ports, &map, &ftdi};
+        programDialogs.setSettingsDialogs(&settings);
+        rig.window.setDialogs(&programDialogs);
+    }
+    ~WindowWithSettingsDialogs() override { rig.window.setDialogs(nullptr); }
+
+    WindowRig rig;
+    NoPorts ports;
+    ComPortMap map;
+    NoFtdi ftdi;
+    SettingsDialogs settings{rig.options, rig.window};
+    ProgramDialogs programDialogs;
+};
+
+TEST_F(WindowWithSettingsDialogs, OptionsOpenOnTheirTabAndTheirOkReachesTheWindow)
+{
+    rig.engine->displayOverload = true;
+    int shownTab = -1;
+    settings.runDialog = [&](SettingsDialog& d) {
+        shownTab = d.tbsOptions->currentIndex();
+        auto& options = dynamic_cast<frmOptions&>(d);
+        options.ComboFontSize->setEditText(QStringLiteral("14"));
+        options.cmdOK->click();
+    };
+    rig.window.showOptions(2);
+    EXPECT_EQ(shownTab, 1);
+    EXPECT_EQ(rig.options.values.textSetup.DispFontSize, 14);
+    EXPECT_EQ(rig.store.read(QStringLiteral("TextSetup"), QStringLiteral("DispFontSize"), QString()),
+              QStringLiteral("14"));
+    EXPECT_FALSE(rig.engine->displayOverload);
+    EXPECT_TRUE(rig.window.noticeText().isEmpty());
+}
+
+TEST_F(WindowWithSettingsDialogs, ProjectSettingsHandTheNewChannelToTheEngineAndMarkTheProject)
+{
+    rig.window.DisableSave();
+    settings.runDialog = [&](SettingsDialog& d) {
+        auto& project = dynamic_cast<frmProjectSettings&>(d);
+        EXPECT_EQ(d.tbsOptions->currentIndex(), 0);
+        project.comboChannel1->setEditText(QStringLiteral("server:4711"));
+        ASSERT_TRUE(project.validateField(project.comboChannel1));
+        project.cmdOK->click();
+    };
+    rig.window.showProjectSettings(1);
+    EXPECT_EQ(rig.options.values.comm.CommChannelA, QStringLiteral("SERVER:4711"));
+    EXPECT_EQ(rig.engine->access().localChannel(0)->channelSettings(), QStringLiteral("SERVER:4711"));
+    EXPECT_TRUE(rig.window.projectModified);
+}
+
+TEST_F(WindowWithSettingsDialogs, ExpertOptionsOpenOnTheDevicesTabAndStoreOnOk)
+{
+    settings.runDialog = [&](SettingsDialog& d) {
+        auto& expert = dynamic_cast<frmExpertOptions&>(d);
+        EXPECT_EQ(d.tbsOptions->currentIndex(), 1);
+        expert.optDataForwarding[1]->setChecked(true);
+        expert.cmdOK->click();
+    };
+    rig.window.showExpertOptions(2);
+    EXPECT_TRUE(rig.options.values.expert.ExpertNoDataForwarding);
+    EXPECT_EQ(rig.store.read(QStringLiteral("Expert"), QStringLiteral("ExpertNoDataForwarding"), QString()),
+              QStringLiteral("true"));
+}
+
+TEST(WindowPlacementOnMonitors, TheWindowComesBackOnlyWhereAMonitorStillIs)
+{
+    WindowRig rig;
+    FixedMonitorPlatform two({{QRect(0, 0, 1920, 1080), {}}, {QRect(-1920, 0, 1920, 1080), {}}});
+    FixedMonitorPlatform one({{QRect(0, 0, 1920, 1080), {}}});
+    WindowPlacementValues v;
+    v.MainLeft = -1800 * 15;
+    v.MainTop = 100 * 15;
+    v.MainWidth = 1000 * 15;
+    v.MainHeight = 700 * 15;
+    saveWindowPlacement(rig.store, v);
+    rig.window.monitorPlatform = &two;
+    rig.window.loadWindowLayout(rig.store);
+    EXPECT_EQ(rig.window.geometry(), QRect(-1800, 100, 1000, 700));
+    rig.window.monitorPlatform = &one;
+    rig.window.loadWindowLayout(rig.store);
+    EXPECT_EQ(rig.window.geometry(), QRect(320, 180, 1281, 720));
+    rig.window.monitorPlatform = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// Doubles for what the settings dialogs put before the user or ask of the window, and
+// the devices the channel lists find.
+#include "comm/commsettings.h"
+#include "comm/ftdisupport.h"
+#include "comm/portenumeration.h"
+#include "settings/dialogs/dialogui.h"
+#include "settings/dialogs/firmwareloaderrunner.h"
+#include "settings/dialogs/settingsdialoghost.h"
+#include "settings/optionshost.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <ostream>
+
+class QDialog;
+class QWidget;
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// Message boxes are recorded and answered from a queue (OK when it is empty); the
+// colour chooser returns queued colours (cancelled when none is queued).
+class FakeDialogUi : public DialogUi {
+public:
+    MessageAnswer messageBox(QWidget* parent, const MessageBoxRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+
+    QStringList texts() const;
+
+    QList<MessageBoxRequest> messages;
+    std::deque<MessageAnswer> answers;
+    // Called while a box is "open" (the dialog's state at that moment).
+    std::function<void(const MessageBoxRequest&)> onMessage;
+    QList<QColor> chooserStarts;
+    std::deque<std::optional<QColor>> colors;
+};
+
+class RecordingDialogHost : public SettingsDialogHost {
+public:
+    void updateAfterOptionsChanged() override { calls << QStringLiteral("updateAfterOptionsChanged"); }
+    void EnableSave() override { calls << QStringLiteral("EnableSave"); }
+    void clearDisplayOverload() override { calls << QStringLiteral("clearDisplayOverload"); }
+    void showHelpTopic(int contextId) override { calls << QStringLiteral("help %1").arg(contextId); }
+
+    QStringList calls;
+};
+
+// What the options hand to the channels.
+class ChannelRecordingHost : public OptionsHost {
+public:
+    void applyChannelSettings(const CommSettings& s) override
+    {
+        calls << QStringLiteral("channels %1 %2").arg(s.CommChannelA, s.CommChannelB);
+    }
+    QStringList calls;
+};
+
+class FakeSerialPorts : public SerialPortEnumerator {
+public:
+    QList<SerialPortEntry> presentPorts() override { return ports; }
+    QList<SerialPortEntry> ports;
+};
+
+class FakeFtdi : public FtdiDeviceLister {
+public:
+    std::int32_t listDevices(std::vector<FtdiListEntry>& out) override
+    {
+        out.clear();
+        for (const QString& d : descriptions)
+            out.push_back({d, QStringLiteral("SN")});
+        return ftdistatus::kOk;
+    }
+    QStringList descriptions;
+};
+
+// A loader run that takes `seconds` on the dialog's clock and returns `result`.
+class FakeLoader : public FirmwareLoaderRunner {
+public:
+    int runAndWait(const QString& programPath, const QString& directory, int timeoutMs) override
+    {
+        path = programPath;
+        dir = directory;
+        timeout = timeoutMs;
+        ++runs;
+        if (whileRunning)
+            whileRunning();
+        clock += seconds;
+        return result;
+    }
+    double clock = 1000;
+    double seconds = 30;
+    int result = 0;
+    int runs = 0;
+    QString path;
+    QString dir;
+    int timeout = 0;
+    std::function<void()> whileRunning;
+};
+
+// Shows a dialog (not modal) and waits until it is the active window, so focus
+// moves between its controls as they do for the user.
+bool showAndActivate(QDialog& dialog);
+// Moves the focus as a user does and lets the checks run.
+void moveFocus(QWidget* to);
+// The texts of a combo box's list.
+QStringList comboItems(const class QComboBox* box);

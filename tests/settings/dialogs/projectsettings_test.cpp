@@ -1,0 +1,533 @@
+#include "dialogtestutil.h"
+
+#include "comm/commchannel.h"
+#include "platform/helperlib/comportmap.h"
+#include "settings/dialogs/channellists.h"
+#include "settings/dialogs/dialogwidgets.h"
+#include "settings/dialogs/frmprojectsettings.h"
+#include "settings/programoptions.h"
+#include "settings/settingsstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString kIllegal = QStringLiteral("Illegal value. Please correct.");
+const QString kPortLine = QStringLiteral("COM3  (Built-in - /dev/ttyS2)");
+
+class ProjectSettingsTest : public ::testing::Test {
+protected:
+    ProjectSettingsTest()
+    {
+        ports.ports = {{QStringLiteral("/dev/ttyS2"), QStringLiteral("Built-in")}};
+        CommSettings& c = options.values.comm;
+        c.CommType = 0;
+        c.CommChannelA = QStringLiteral("COM3");
+        c.CommChannelB = QStringLiteral("COM4");
+        c.CommSpeed = 19200;
+        c.CommParity = 0;
+        c.CommParErrChar = 63;
+        c.CommDataBits = 3;
+        c.CommStopBits = 2;
+        c.CommFlowControl = 2;
+        c.QuorrelSignalingLevel = 1;
+        c.ChannelAliasA = QStringLiteral("PLC");
+        c.ChannelAliasB = QStringLiteral("HMI");
+        options.values.ContentFilter = 2;
+        before = c;
+    }
+    std::unique_ptr<frmProjectSettings> open()
+    {
+        return std::make_unique<frmProjectSettings>(options, host, ui, DeviceSources{&ports, &map, &ftdi});
+    }
+    bool communicationWritten() const { return !store.list(QStringLiteral("Communication")).isEmpty(); }
+
+    MemorySettingsStore store;
+    ChannelRecordingHost channels;
+    ProgramOptions options{store, &channels};
+    RecordingDialogHost host;
+    FakeDialogUi ui;
+    FakeSerialPorts ports;
+    ComPortMap map;
+    FakeFtdi ftdi;
+    CommSettings before;
+};
+
+// ---- loading ---------------------------------------------------------------------------
+
+TEST_F(ProjectSettingsTest, LoadsTheCommunicationSettingsIntoItsControls)
+{
+    auto d = open();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Project Settings"));
+    EXPECT_TRUE(d->PicOp0OptionType[0]->isChecked());
+    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(d->comboChannel2->currentText(), QStringLiteral("COM4"));
+    EXPECT_TRUE(d->comboChannel2->isHidden());
+    EXPECT_EQ(d->comboCommSpeed->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(d->comboCommSpeed->count(), 17);
+    EXPECT_EQ(d->PicOp0ParityCombo->currentText(), QStringLiteral("Even"));
+    EXPECT_EQ(d->PicOp0ParErrCombo->currentText(), QStringLiteral("63 ('?')"));
+    EXPECT_EQ(d->PicOp0DataBitsCombo->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(d->PicOp0StopBitsCombo->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(d->comboQuorrelSigLevel->currentText(), QStringLiteral("1-RS485/422"));
+    EXPECT_TRUE(d->optFlowControl[2]->isChecked());
+    EXPECT_TRUE(d->optContentFilter[2]->isChecked());
+    EXPECT_EQ(d->txtAlias1->text(), QStringLiteral("PLC"));
+    EXPECT_EQ(d->txtDefault1->text(), QStringLiteral("TX"));
+    EXPECT_EQ(d->txtDefault2->text(), QStringLiteral("RX"));
+    EXPECT_EQ(comboItems(d->PicOp0ParErrCombo),
+              (QStringList{"(ignore)", "35 ('#')", "42 ('*')", "63 ('?')", QStringLiteral("248 ('ø')")}));
+    EXPECT_TRUE(d->portListTimerRunning());
+    EXPECT_EQ(d->editedSettings, before);
+}
+
+TEST_F(ProjectSettingsTest, BaudRateBoxShowsStandardCustomOrNone)
+{
+    struct Case {
+        std::int32_t speed;
+        const char* text;
+        int index;
+    };
+    for (const Case c : {Case{9600, "9600", 6}, Case{230400, "230400", 14}, Case{250000, "250000", 15},
+                         Case{0, "None", 16}}) {
+        options.values.comm.CommSpeed = c.speed;
+        auto d = open();
+        EXPECT_EQ(d->comboCommSpeed->currentText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(d->comboCommSpeed->currentIndex(), c.index);
+    }
+}
+
+TEST_F(ProjectSettingsTest, MonitoringShowsTheSecondChannelAndItsTexts)
+{
+    options.values.comm.CommType = 1;
+    auto d = open();
+    EXPECT_TRUE(d->PicOp0OptionType[1]->isChecked());
+    EXPECT_FALSE(d->comboChannel2->isHidden());
+    EXPECT_FALSE(d->PicOp0lblSelectPortA_Intercept->isHidden());
+    EXPECT_TRUE(d->PicOp0lblSelectPortA->isHidden());
+    EXPECT_FALSE(d->labCommChnlHelp[3]->isHidden());
+    EXPECT_TRUE(d->labCommChnlHelp[2]->isHidden());
+    EXPECT_EQ(d->txtDefault1->text(), QStringLiteral("COM3"));
+    EXPECT_EQ(d->txtDefault2->text(), QStringLiteral("COM4"));
+    EXPECT_FALSE(d->FrameFlowControl->isEnabled());
+    EXPECT_LT(d->comboChannel1->width(), 200);
+    d->PicOp0OptionType[0]->click();
+    EXPECT_TRUE(d->comboChannel2->isHidden());
+    EXPECT_GT(d->comboChannel1->width(), 250);
+    EXPECT_TRUE(d->FrameFlowControl->isEnabled());
+}
+
+// ---- field checks -----------------------------------------------------------------------
+
+TEST_F(ProjectSettingsTest, BaudRateCheckCorrectsAndReports)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool ok;
+    };
+    const QList<Case> cases{
+        {"none", "None", true},       {"NONE", "None", true},        {"0", "None", true},
+        {"230400", "230400", true},   {"1234.5", "1234", true},      {" 300 ", "300", true},
+        {"100000000", "99999999", false}, {"abc", "1", false},       {"0.4", "1", false},
+        {"-5", "1", false},           {"", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.messages.clear();
+        auto d = open();
+        d->comboCommSpeed->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(d->validateField(d->comboCommSpeed), c.ok);
+        EXPECT_EQ(d->comboCommSpeed->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(ui.texts(), c.ok ? QStringList{} : QStringList{kIllegal});
+        if (!c.ok) {
+            EXPECT_EQ(ui.messages[0].title, QStringLiteral("Project Settings"));
+        }
+    }
+}
+
+TEST_F(ProjectSettingsTest, NoBaudRateHidesTheLineSettingsAndSwitchesFlowControlOff)
+{
+    auto d = open();
+    d->comboCommSpeed->setEditText(QStringLiteral("none"));
+    d->validateField(d->comboCommSpeed);
+    EXPECT_TRUE(d->speedNone);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->PicOp0ParityCombo, d->labParity, d->PicOp0ParErrCombo,
+                                                      d->PicOp0DataBitsCombo, d->PicOp0StopBitsCombo})
+        EXPECT_TRUE(w->isHidden());
+    EXPECT_FALSE(d->labNoBaudRate->isHidden());
+    EXPECT_FALSE(d->labNoBaudRate2->isHidden());
+    EXPECT_TRUE(d->labNoBaudRateTap->isHidden());
+    EXPECT_TRUE(d->optFlowControl[0]->isChecked());
+    EXPECT_FALSE(d->FrameFlowControl->isEnabled());
+    EXPECT_FALSE(d->labNoBaudRate3->isHidden());
+    EXPECT_TRUE(d->labFlowControlUnavailable1->isHidden());
+    EXPECT_FALSE(d->labChangeCommMode->isHidden());
+    d->tbsOptions->setCurrentIndex(1);
+    QTest::mouseClick(d->labChangeCommMode, Qt::LeftButton);
+    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+    d->cmdOK->click();
+    EXPECT_EQ(options.values.comm.CommSpeed, 0);
+    EXPECT_EQ(options.values.comm.CommFlowControl, 0);
+}
+
+TEST_F(ProjectSettingsTest, CustomRateEmptiesTheBoxForTyping)
+{
+    auto d = open();
+    d->comboCommSpeed->setCurrentIndex(15);
+    emit d->comboCommSpeed->activated(15);
+    EXPECT_EQ(d->comboCommSpeed->currentText(), QString());
+}
+
+TEST_F(ProjectSettingsTest, ParityErrorCharacterCheck)
+{
+    struct Case {
+        QString typed;
+        QString shown;
+        int code;
+        bool ok;
+    };
+    const QList<Case> cases{
+        {"#", "35 ('#')", 35, true},
+        {"35", "35 ('#')", 35, true},
+        {"7", "55 ('7')", 55, true},
+        {"5", "53 ('5')", 53, true},
+        {"05", "05", 5, true},
+        {"(ignore)", "(ignore)", 0, true},
+        {QStringLiteral("248 ('ø')"), "248", 248, true},
+        {"127", "127 ('\x7f')", 127, true},
+        {"300", "255", 255, false},
+        {"-3", "(ignore)", 0, false},
+        {"xyz", "63 ('?')", 63, false},
+        {QStringLiteral("€"), "128", 128, true},
+        {QStringLiteral("Ω"), "63 ('?')", 63, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ui.messages.clear();
+        options.values.comm.CommParErrChar = 63;
+        auto d = open();
+        d->PicOp0ParErrCombo->setEditText(c.typed);
+        EXPECT_EQ(d->validateField(d->PicOp0ParErrCombo), c.ok);
+        EXPECT_EQ(d->PicOp0ParErrCombo->currentText(), c.shown);
+        EXPECT_EQ(d->editedSettings.CommParErrChar, c.code);
+        EXPECT_EQ(ui.texts(), c.ok ? QStringList{} : QStringList{kIllegal});
+        d->cmdOK->click();
+        EXPECT_EQ(options.values.comm.CommParErrChar, c.code);
+    }
+}
+
+TEST_F(ProjectSettingsTest, EnterInTheParityErrorBoxChecksItWithoutClosing)
+{
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    d->PicOp0ParErrCombo->setFocus();
+    d->PicOp0ParErrCombo->setEditText(QStringLiteral("42"));
+    QTest::keyClick(d->PicOp0ParErrCombo, Qt::Key_Return);
+    EXPECT_EQ(d->PicOp0ParErrCombo->currentText(), QStringLiteral("42 ('*')"));
+    EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(ProjectSettingsTest, AliasesAreTrimmedWhenLeft)
+{
+    auto d = open();
+    d->txtAlias1->setText(QStringLiteral("  Sensor  "));
+    EXPECT_TRUE(d->validateField(d->txtAlias1));
+    EXPECT_EQ(d->txtAlias1->text(), QStringLiteral("Sensor"));
+}
+
+TEST_F(ProjectSettingsTest, LeavingAWrongFieldKeepsTheFocusThere)
+{
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    d->comboCommSpeed->setFocus();
+    d->comboCommSpeed->setEditText(QStringLiteral("fast"));
+    moveFocus(d->PicOp0ParityCombo);
+    EXPECT_EQ(ui.texts(), QStringList{kIllegal});
+    EXPECT_TRUE(d->comboCommSpeed->hasFocus());
+    EXPECT_EQ(d->comboCommSpeed->currentText(), QStringLiteral("1"));
+    // A wrong channel text is checked the same way.
+    d->comboChannel1->setFocus();
+    d->comboChannel1->setEditText(QStringLiteral("COM300"));
+    moveFocus(d->comboCommSpeed);
+    EXPECT_EQ(ui.texts().last(),
+              QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256."));
+    EXPECT_TRUE(d->comboChannel1->hasFocus());
+}
+
+// ---- control states ------------------------------------------------------------------------
+
+TEST_F(ProjectSettingsTest, NetworkChannelHidesTheComSettingsButOkStillTakesTheSpeed)
+{
+    auto d = open();
+    d->comboChannel1->setEditText(QStringLiteral("server:3001"));
+    ASSERT_TRUE(d->validateField(d->comboChannel1));
+    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("SERVER:3001"));
+    EXPECT_TRUE(d->FrameCOMPortSettings->isHidden());
+    EXPECT_FALSE(d->labFlowControlUnavailable1->isHidden());
+    EXPECT_FALSE(d->comboCommSpeed->isEnabled());
+    EXPECT_TRUE(d->optFlowControl[0]->isChecked());
+    d->cmdOK->click();
+    EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("SERVER:3001"));
+    EXPECT_EQ(options.values.comm.CommSpeed, 19200);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(ProjectSettingsTest, TapAndProfessionalTapPortsShowTheirNotes)
+{
+    options.values.comm.CommType = 1;
+    options.values.comm.CommSpeed = 0;
+    struct Case {
+        const char* a;
+        const char* b;
+        bool kavrin;
+        bool usbTap;
+    };
+    for (const Case c : {Case{"QRL0", "QRL1", true, false}, Case{"TAP0", "TAP1", false, true},
+                         Case{"COM3", "TAP1", false, true}, Case{"COM3", "COM4", false, false}}) {
+        options.values.comm.CommChannelA = QString::fromLatin1(c.a);
+        options.values.comm.CommChannelB = QString::fromLatin1(c.b);
+        auto d = open();
+        SCOPED_TRACE(c.a);
+        EXPECT_EQ(d->kavrinPortSelected, c.kavrin);
+        EXPECT_EQ(d->usbTapSelected, c.usbTap);
+        EXPECT_EQ(d->labNoBaudRateProScan->isHidden(), !c.kavrin);
+        EXPECT_EQ(d->labNoBaudRateTap->isHidden(), !c.usbTap);
+        EXPECT_EQ(d->labNoBaudRate->isHidden(), c.kavrin || c.usbTap);
+        EXPECT_EQ(d->comboQuorrelSigLevel->isHidden(), !c.kavrin);
+        EXPECT_TRUE(d->labNoBaudRate3->isHidden()); // Monitoring
+    }
+}
+
+TEST_F(ProjectSettingsTest, AFlowControlCodeWithoutOptionIsKeptWhileLineSettingsAreOn)
+{
+    options.values.comm.CommFlowControl = 4;
+    {
+        auto d = open();
+        for (QRadioButton* b : d->optFlowControl) {
+            if (b) {
+                EXPECT_FALSE(b->isChecked());
+            }
+        }
+        d->cmdOK->click();
+        EXPECT_EQ(options.values.comm.CommFlowControl, 4);
+    }
+    options.values.comm.CommFlowControl = 5;
+    options.values.comm.CommSpeed = 0;
+    auto d = open();
+    EXPECT_TRUE(d->optFlowControl[0]->isChecked());
+    d->cmdOK->click();
+    EXPECT_EQ(options.values.comm.CommFlowControl, 0);
+}
+
+// ---- OK -------------------------------------------------------------------------------------
+
+TEST_F(ProjectSettingsTest, OkWithUnchangedValuesStillMarksTheProjectAndWritesTheSection)
+{
+    auto d = open();
+    d->cmdOK->click();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_FALSE(d->portListTimerRunning());
+    EXPECT_EQ(options.values.comm, before);
+    EXPECT_EQ(options.values.ContentFilter, 2);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("EnableSave")});
+    EXPECT_EQ(channels.calls, QStringList{QStringLiteral("channels COM3 COM4")});
+    EXPECT_EQ(store.read(QStringLiteral("Communication"), QStringLiteral("CommSpeedStr"), QString()),
+              QStringLiteral("19200"));
+    // The filter travels with the project only.
+    for (const auto& pair : store.list(QStringLiteral("Communication")))
+        EXPECT_FALSE(pair.first.contains(QLatin1String("Filter"), Qt::CaseInsensitive));
+}
+
+TEST_F(ProjectSettingsTest, OkTakesEveryControlBack)
+{
+    auto d = open();
+    d->PicOp0OptionType[1]->click();
+    d->comboChannel1->setEditText(QStringLiteral("udp:localhost:5000"));
+    d->comboChannel2->setEditText(QStringLiteral("pipe:Sniffer"));
+    d->comboCommSpeed->setEditText(QStringLiteral("38400"));
+    d->PicOp0ParityCombo->setCurrentIndex(4);
+    d->PicOp0DataBitsCombo->setCurrentIndex(0);
+    d->PicOp0StopBitsCombo->setCurrentIndex(1);
+    d->optContentFilter[3]->setChecked(true);
+    d->txtAlias1->setText(QStringLiteral("Left"));
+    d->txtAlias2->setText(QStringLiteral("Right"));
+    ASSERT_TRUE(d->validateField(d->comboChannel1));
+    ASSERT_TRUE(d->validateField(d->comboChannel2));
+    d->cmdOK->click();
+    const CommSettings& c = options.values.comm;
+    EXPECT_EQ(c.CommType, 1);
+    EXPECT_EQ(c.CommChannelA, QStringLiteral("UDP:LOCALHOST:5000"));
+    EXPECT_EQ(c.CommChannelB, QStringLiteral("PIPE:Sniffer"));
+    EXPECT_EQ(c.CommSpeed, 38400);
+    EXPECT_EQ(c.CommParity, 4);
+    EXPECT_EQ(c.CommDataBits, 1);
+    EXPECT_EQ(c.CommStopBits, 1);
+    EXPECT_EQ(c.ChannelAliasA, QStringLiteral("Left"));
+    EXPECT_EQ(c.ChannelAliasB, QStringLiteral("Right"));
+    EXPECT_EQ(options.values.ContentFilter, 3);
+    // Both network channels went to the recent list, channel 1 above channel 2.
+    QStringList recent;
+    ASSERT_TRUE(options.getRecentList(RecentNetworks, recent));
+    EXPECT_EQ(options.findInRecentList(RecentNetworks, c.CommChannelA), 1);
+    EXPECT_EQ(options.findInRecentList(RecentNetworks, QStringLiteral("PIPE:Sniffer")), 2);
+}
+
+TEST_F(ProjectSettingsTest, ChannelChecksOfOkStopAtTheFirstFailure)
+{
+    struct Case {
+        const char* name;
+        int type;
+        const char* a;
+        const char* b;
+        std::int32_t speed;
+        QStringList messages;
+        const char* focus;
+    };
+    const QString qrl = QStringLiteral(
+        "You need to use a QRL (Kavrin / Quorrel) port for BOTH monitoring directions. Please correct.");
+    const QString same =
+        QStringLiteral("You cannot use the same communication port for channel 1 and channel 2. Please correct.");
+    const QString tapSendReceive =
+        QStringLiteral("The TAP ports are for Monitoring Mode only. For Send/Receive, use a COM port.");
+    const QString tapSpeed = QStringLiteral(
+        "For a TAP port you always need to specify serial communication parameters (baud rate, ...). Please correct.");
+    const QList<Case> cases{
+        {"QRL with COM", 1, "QRL0", "COM3", 9600, {qrl}, "comboChannel2"},
+        {"COM with QRL", 1, "COM3", "QRL1", 9600, {qrl}, "comboChannel1"},
+        {"same port, other case", 1, "COM3", " com3 ", 9600, {same}, "comboChannel2"},
+        {"tap in Send/Receive", 0, "TAP0", "COM4", 9600, {tapSendReceive}, "comboChannel1"},
+        {"tap in Send/Receive without speed", 0, "TAP0", "COM4", 0, {tapSendReceive, tapSpeed}, "comboCommSpeed"},
+        {"taps without speed", 1, "TAP0", "TAP1", 0, {tapSpeed}, "comboCommSpeed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.values.comm.CommType = c.type;
+        options.values.comm.CommChannelA = QString::fromLatin1(c.a);
+        options.values.comm.CommChannelB = QString::fromLatin1(c.b);
+        options.values.comm.CommSpeed = c.speed;
+        const CommSettings stored = options.values.comm;
+        auto d = open();
+        ASSERT_TRUE(showAndActivate(*d));
+        d->comboChannel2->setEditText(QString::fromLatin1(c.b)); // as typed, blanks kept
+        d->tbsOptions->setCurrentIndex(2);
+        ui.messages.clear();
+        d->cmdOK->click();
+        EXPECT_EQ(ui.texts(), c.messages);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(options.values.comm, stored);
+        EXPECT_FALSE(communicationWritten());
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+}
+
+TEST_F(ProjectSettingsTest, UnusualBaudRatesAndRs485AreConfirmed)
+{
+    const QString nonStandard = QStringLiteral(
+        "You are using a non-standard baud rate (250000 baud). \r\nPlease note that the actual baud rate on the serial "
+        "line depends on the capabilities of your COM port's UART chip. You will receive no warning, if the baud rate "
+        "setting cannot be applied correctly. Are you sure you want to apply the new settings?");
+    const QString low = QStringLiteral(
+        "You are using an extremly low baud rate (50 baud). \r\nPlease make sure this baud rate is really supported by "
+        "your COM port device. Please also note that very large delays (> 10 second) may occur when closing the COM "
+        "port, and Travinel may appear frozen. Are you sure you want to apply the new settings?");
+    const QString rs485 = QStringLiteral(
+        "You are using Flow Control: RS485 Transceiver Control. This option can cause problems with many "
+        "USB-to-Serial or Virtual COM devices. Are you sure you want to apply the new settings?");
+    struct Case {
+        const char* name;
+        const char* speed;
+        bool rs485;
+        std::deque<MessageAnswer> answers;
+        QStringList questions;
+        bool accepted;
+        int tab;
+    };
+    const QList<Case> cases{
+        {"standard rate", "230400", false, {}, {}, true, 0},
+        {"non-standard rate", "250000", false, {MessageAnswer::Ok}, {nonStandard}, true, 0},
+        {"low rate refused", "50", false, {MessageAnswer::Cancel}, {low}, false, 0},
+        {"RS485 after a refused rate", "250000", true, {MessageAnswer::Cancel}, {nonStandard}, false, 0},
+        {"RS485 refused", "9600", true, {MessageAnswer::Cancel}, {rs485}, false, 1},
+        {"both accepted", "250000", true, {MessageAnswer::Ok, MessageAnswer::Ok}, {nonStandard, rs485}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.answers = c.answers;
+        auto d = open();
+        d->comboCommSpeed->setEditText(QString::fromLatin1(c.speed));
+        if (c.rs485)
+            d->optFlowControl[6]->setChecked(true);
+        d->cmdOK->click();
+        EXPECT_EQ(ui.texts(), c.questions);
+        for (const MessageBoxRequest& q : ui.messages) {
+            EXPECT_EQ(q.buttons, MessageButtons::OkCancel);
+            EXPECT_TRUE(q.cancelIsDefault);
+            EXPECT_EQ(q.icon, MessageIcon::Warning);
+        }
+        EXPECT_EQ(d->result() == QDialog::Accepted, c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(d->tbsOptions->currentIndex(), c.tab);
+        }
+    }
+    EXPECT_EQ(options.values.comm.CommFlowControl, 6);
+    EXPECT_EQ(options.values.comm.CommSpeed, 250000);
+}
+
+TEST_F(ProjectSettingsTest, CancelAndEscChangeNothing)
+{
+    for (bool esc : {false, true}) {
+        auto d = open();
+        ASSERT_TRUE(showAndActivate(*d));
+        d->PicOp0OptionType[1]->click();
+        d->comboCommSpeed->setEditText(QStringLiteral("115200"));
+        d->txtAlias1->setText(QStringLiteral("x"));
+        d->optContentFilter[0]->setChecked(true);
+        if (esc)
+            QTest::keyClick(d->txtAlias1, Qt::Key_Escape);
+        else
+            d->cmdCancel->click();
+        EXPECT_FALSE(d->isVisible());
+    }
+    EXPECT_EQ(options.values.comm, before);
+    EXPECT_EQ(options.values.ContentFilter, 2);
+    EXPECT_FALSE(communicationWritten());
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(channels.calls.isEmpty());
+}
+
+TEST_F(ProjectSettingsTest, TabsWrapAndHelpFollowsThePage)
+{
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    d->txtAlias1->setFocus(); // not on the first page: the tab strip moves anyway
+    d->tbsOptions->setCurrentIndex(0);
+    d->comboChannel1->setFocus();
+    QTest::keyClick(d->comboChannel1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->tbsOptions->currentIndex(), 2);
+    d->cmdHelp->click();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+    d->cmdHelp->click();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    d->cmdHelp->click();
+    EXPECT_EQ(host.calls, (QStringList{"help 22", "help 6", "help 18"}));
+    d->selectStartTab(3);
+    EXPECT_EQ(d->tbsOptions->currentIndex(), 2);
+}
+
+} // namespace
