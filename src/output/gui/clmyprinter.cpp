@@ -242,7 +242,9 @@ void ClMyPrinter::printGrid(const PrintGridSource& grid)
         m_currentY = bottom;
     };
     for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
-        const bool pageBegun = ensureLinesFit(0);
+        // Room for the row's line and the two a cell's own line break asks for, so a
+        // row never breaks between its cells.
+        const bool pageBegun = ensureLinesFit(3);
         if (r == grid.fixedRows() || pageBegun) {
             printVertLine(0.5f);
             for (int f = 0; f < grid.fixedRows(); ++f)
