@@ -1,3 +1,4 @@
+#include "app/programdialogs.h"
 #include "app/programmain.h"
 #include "comm/commandline.h"
 #include "core/gui/frminternalerror.h"
@@ -54,6 +55,12 @@ int main(int argc, char* argv[])
     int rc = 0;
     {
         ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
+        // What the window opens of the other parts: dialogs, log files, printing.
+        std::unique_ptr<ProgramDialogs> dialogs;
+        if (mainWindow) {
+            dialogs = std::make_unique<ProgramDialogs>(program, *mainWindow);
+            mainWindow->setDialogs(dialogs.get());
+        }
         program.window.echoMessages = true;
         program.window.closeRequest = [&] {
             if (g_terminate) {
@@ -63,6 +70,8 @@ int main(int argc, char* argv[])
             return app.unhandledError().has_value();
         };
         rc = program.Main(arguments);
+        if (mainWindow)
+            mainWindow->setDialogs(nullptr);
     }
     mainWindow.reset();
     setInternalErrorPresenter(nullptr);

@@ -1,0 +1,77 @@
+#include "app/programdialogs.h"
+
+#include "app/programmain.h"
+#include "comm/productinfo.h"
+#include "mainwindow/documentationpane.h"
+#include "mainwindow/frmmain.h"
+#include "output/gui/clmyprinter.h"
+#include "output/gui/guilogdialogs.h"
+#include "output/gui/logdialogservices.h"
+#include "output/gui/mdprint.h"
+
+// ---- logging and printing ---------------------------------------------------------------------------
+
+namespace {
+
+// The log dialogs' help pages go through the program's help.
+class ProgramLogDialogServices : public LogDialogServices {
+public:
+    explicit ProgramLogDialogServices(ProgramMain& program) : m_program(program) {}
+    void showHelp(int contextId) override
+    {
+        if (CommEngine* engine = m_program.engine())
+            engine->showHelp(HH_HELP_CONTEXT, contextId);
+    }
+
+private:
+    ProgramMain& m_program;
+};
+
+} // namespace
+
+ProgramDialogs::ProgramDialogs(ProgramMain& program, frmMain& window)
+    : m_program(program), m_window(window), m_logServices(std::make_unique<ProgramLogDialogServices>(program)),
+      m_logDialogs(std::make_unique<GuiLogDialogs>(program.options(), *m_logServices, &window, QString())),
+      m_printDialog(std::make_unique<QtPrintDialogService>(&window))
+{
+    m_program.logHost().dialogs = m_logDialogs.get();
+}
+
+ProgramDialogs::~ProgramDialogs() { m_program.logHost().dialogs = nullptr; }
+
+bool ProgramDialogs::startLoggingWithDialog()
+{
+    if (CommEngine* engine = m_program.engine())
+        m_logDialogs->setAppTitle(engine->appTitle());
+    m_program.logging().startLoggingWithDialog();
+    return true;
+}
+
+bool ProgramDialogs::stopLogging(bool ignoreErrors) { return m_program.logging().stopLogging(ignoreErrors); }
+
+ClMyPrinter& ProgramDialogs::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<ClMyPrinter>(m_printDialog.get());
+    return *m_printer;
+}
+
+bool ProgramDialogs::printCommWindow()
+{
+    CommEngine* engine = m_program.engine();
+    if (!engine || !m_program.lists())
+        return false;
+    MdPrint(printer(), *m_window.docPane, m_program.options().values, *m_program.lists(), engine->appTitle())
+        .printCommWindow();
+    return true;
+}
+
+bool ProgramDialogs::printProject()
+{
+    CommEngine* engine = m_program.engine();
+    if (!engine || !m_program.lists())
+        return false;
+    MdPrint(printer(), *m_window.docPane, m_program.options().values, *m_program.lists(), engine->appTitle())
+        .printProject();
+    return true;
+}
