@@ -31,10 +31,19 @@ private:
 
 ProgramDialogs::ProgramDialogs(ProgramMain& program, frmMain& window)
     : m_program(program), m_window(window), m_logServices(std::make_unique<ProgramLogDialogServices>(program)),
-      m_logDialogs(std::make_unique<GuiLogDialogs>(program.options(), *m_logServices, &window, QString())),
       m_printDialog(std::make_unique<QtPrintDialogService>(&window))
 {
+    useServices(nullptr, nullptr);
+}
+
+void ProgramDialogs::useServices(LogDialogServices* logServices, PrintDialogService* printDialog)
+{
+    m_logServicesInUse = logServices ? logServices : m_logServices.get();
+    m_printDialogInUse = printDialog ? printDialog : m_printDialog.get();
+    m_logDialogs = std::make_unique<GuiLogDialogs>(m_program.options(), *m_logServicesInUse, &m_window, QString());
     m_program.logHost().dialogs = m_logDialogs.get();
+    if (m_printer)
+        m_printer->setDialog(m_printDialogInUse);
 }
 
 ProgramDialogs::~ProgramDialogs() { m_program.logHost().dialogs = nullptr; }
@@ -52,7 +61,7 @@ bool ProgramDialogs::stopLogging(bool ignoreErrors) { return m_program.logging()
 ClMyPrinter& ProgramDialogs::printer()
 {
     if (!m_printer)
-        m_printer = std::make_unique<ClMyPrinter>(m_printDialog.get());
+        m_printer = std::make_unique<ClMyPrinter>(m_printDialogInUse);
     return *m_printer;
 }
 

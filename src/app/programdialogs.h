@@ -11,6 +11,7 @@ class ClMyPrinter;
 class frmMain;
 class GuiLogDialogs;
 class LogDialogServices;
+class PrintDialogService;
 class ProgramMain;
 class QtPrintDialogService;
 
@@ -26,6 +27,8 @@ public:
     bool stopLogging(bool ignoreErrors) override;
     bool printCommWindow() override;
     bool printProject() override;
+    // Tests answer the log dialogs and the print dialog (nullptr: the real ones).
+    void useServices(LogDialogServices* logServices, PrintDialogService* printDialog);
 
 private:
     ProgramMain& m_program;
@@ -36,5 +39,7 @@ private:
     std::unique_ptr<LogDialogServices> m_logServices;
     std::unique_ptr<GuiLogDialogs> m_logDialogs;
     std::unique_ptr<QtPrintDialogService> m_printDialog;
+    LogDialogServices* m_logServicesInUse = nullptr;
+    PrintDialogService* m_printDialogInUse = nullptr;
     std::unique_ptr<ClMyPrinter> m_printer; // the run's one printer, made on first use
 };
