@@ -2,6 +2,7 @@
 
 #include "comm/commandline.h"
 #include "comm/productinfo.h"
+#include "comm/remotechannelhost.h"
 #include "core/process.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/trvfctlb.h"
@@ -60,6 +61,7 @@ int ProgramMain::Main(const QStringList& arguments)
                                             CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
                                             channelFactory);
     m_logHost.engine = m_engine.get();
+    m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory());
     m_engine->setOptionsReportSource([this] {
         m_options.saveAllSettings(true);
         return m_options.optionsXmlText();

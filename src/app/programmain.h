@@ -50,6 +50,9 @@ public:
     HeadlessProgramWindow window;
     // Channel objects (default: the program's own channel class).
     ChannelAccess::ChannelFactory channelFactory;
+    // Starts the channel host of the high-priority driver mode (default: the host
+    // program beside this program).
+    ChannelHostFactory channelHostFactory;
     // The script host (default: none, which refuses to run scripts).
     ScriptingServices* scripting = nullptr;
 

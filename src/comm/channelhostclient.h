@@ -34,12 +34,24 @@ public:
     virtual std::int32_t srvSetPriority(std::int32_t level) = 0;
     // The host's receive-queue status (2 = overflow); 0 on an error.
     virtual std::int32_t srvRXQueueStatus() = 0;
+    // Data codes of all records in the host's queue; 0 on an error.
+    virtual std::int32_t srvRXQueueBytes() { return 0; }
     virtual void srvRXQueueErase() = 0;
     // One record: -1 when the queue is empty; otherwise the array holds the 9 header
     // words, the n data codes and one more word, and n is returned.
     virtual std::int32_t srvRXQueueRead(QList<qint16>& record) = 0;
     // Unless useLastValue, reads the host's clock; copies the time into the record.
     virtual bool srvGetHiresTime(LibSystemTime& time, bool useLastValue = false) = 0;
+    // Stores a record of source queueID in the host's queue: words holds the time words
+    // year, month, day, hour, minute, second, millisecond, the line-status word, lSize
+    // data codes and -1. The library's result; 0 before srvInit.
+    virtual std::int32_t srvRXQueueWriteWordsAndTime(QList<qint16>& words, std::int32_t lSize, std::int16_t queueID)
+    {
+        (void)words;
+        (void)lSize;
+        (void)queueID;
+        return 0;
+    }
 };
 
 // Starts (or reaches) the channel host and returns its entry object; throws

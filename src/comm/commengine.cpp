@@ -30,6 +30,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kModule = QStringLiteral("MdCommunication");
 const QString kHighPriorityTitle = QStringLiteral("Expert Options: High Priority Mode");
 constexpr int kHelpHighPriorityMode = 80;
+const QString kHostPriorityRefused =
+    QStringLiteral("The system refused the channel host real-time priority; it runs at normal priority.");
 constexpr int kHelpAddressInUse = 24;
 
 void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -274,7 +276,10 @@ void CommEngine::startCommunication(bool showMessages)
             }
             if (m_access.externalHostMode()) {
                 if (ok) {
-                    m_access.hostLibrary()->srvSetPriority(3);
+                    // Without the right to real-time scheduling the host runs on at its
+                    // normal priority; the user learns why the timing may suffer.
+                    if (m_access.hostLibrary()->srvSetPriority(3) == 0)
+                        m_renderer.printReport(kHostPriorityRefused);
                     setPriorities(true);
                 } else {
                     releaseExternalChannelHost();

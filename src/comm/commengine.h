@@ -179,6 +179,8 @@ public:
     void CommunicationPortClose(int channelIndex);
     bool startExternalChannelHost();
     void releaseExternalChannelHost();
+    // The channel host failed while communication ran in it: report and stop.
+    void channelHostLost(const QString& reason);
     void superviseChannels();
     void superviseTcpProxy();
     void resetReceiveMatching();

@@ -1,9 +1,11 @@
 // The main-loop step of the engine.
 #include "comm/commengine.h"
 
+#include "comm/channelhostconnection.h"
 #include "comm/localcommchannel.h"
 #include "comm/loggingservices.h"
 #include "core/timing.h"
+#include "core/travinelerror.h"
 #include "platform/helperlib/trvfctlb.h"
 
 #include <QCoreApplication>
@@ -44,21 +46,29 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
                     sleepOneMillisecond();
             }
         } else {
-            const bool idle = processReceivedData();
-            // A socket that wakes the wait but delivers nothing must not make the loop spin.
-            m_idleSocketWakes = !idle ? 0 : m_idleSocketWakes + (m_lastWakeBySocket ? 1 : 0);
-            m_lastWakeBySocket = false;
-            processSendQueue();
-            processPeriodicSends();
-            superviseChannels();
-            // Text of the send path or of the supervision may have filled a snapshot.
-            if (m_views.takeSnapshotStopRequest())
-                stopCommunication();
-            if (allowSleep) {
-                if (m_tweaks.ShowFrameErrors)
-                    waitForHandlesWithEvents(idle ? kFrameErrorIdleWaitMs : kFrameErrorBusyWaitMs);
-                else if (idle)
-                    idleWait();
+            try {
+                const bool idle = processReceivedData();
+                // A socket that wakes the wait but delivers nothing must not make the loop spin.
+                m_idleSocketWakes = !idle ? 0 : m_idleSocketWakes + (m_lastWakeBySocket ? 1 : 0);
+                m_lastWakeBySocket = false;
+                processSendQueue();
+                processPeriodicSends();
+                superviseChannels();
+                // Text of the send path or of the supervision may have filled a snapshot.
+                if (m_views.takeSnapshotStopRequest())
+                    stopCommunication();
+                if (allowSleep) {
+                    if (m_tweaks.ShowFrameErrors)
+                        waitForHandlesWithEvents(idle ? kFrameErrorIdleWaitMs : kFrameErrorBusyWaitMs);
+                    else if (idle)
+                        idleWait();
+                }
+            } catch (const TravinelError& e) {
+                // A channel host that died or stopped answering ends the communication
+                // that ran in it; the program goes on.
+                if (!m_access.externalHostMode() || e.userCode() != ChannelHostConnection::kCallFailedCode)
+                    throw;
+                channelHostLost(e.description());
             }
         }
     }
@@ -99,4 +109,11 @@ void CommEngine::idleWait()
     for (nfds_t i = firstSocket; i < count; ++i)
         if (fds[i].revents)
             m_lastWakeBySocket = true;
+}
+
+void CommEngine::channelHostLost(const QString& reason)
+{
+    lastCommErrorText = QStringLiteral("Communication stopped: ") + reason;
+    m_renderer.printReport(lastCommErrorText);
+    stopCommunication();
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The channel host's side of the wire: the objects its client made, the calls on them,
+// and the socket. Everything runs on the host's one thread: a call is served when its
+// message is complete, and between calls the event loop runs the network channels'
+// socket events (which write received data into the receive queue).
+//
+// When the client closes its end, every object is dropped (open channels close) and
+// `onClosed` runs; the program then ends.
+#include "channelhost/cllibwrapper.h"
+#include "channelhost/clcommchannelsrv.h"
+#include "comm/channelenvironment.h"
+#include "comm/channelhostwire.h"
+#include "comm/helperlibrarybinding.h"
+
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+namespace channelhost {
+
+class ChannelHostServer {
+public:
+    // functions, priority: the helper library and priority control the objects use;
+    // they must outlive the server.
+    ChannelHostServer(HelperLibraryFunctions& functions, PriorityControl& priority);
+    ~ChannelHostServer();
+    ChannelHostServer(const ChannelHostServer&) = delete;
+    ChannelHostServer& operator=(const ChannelHostServer&) = delete;
+
+    // Serves messages from a connected SOCK_SEQPACKET descriptor (taken over) while the
+    // event loop runs.
+    void listen(int fd);
+    std::function<void()> onClosed;
+
+    // One request; the answer (none for a release).
+    std::optional<hostwire::Frame> serve(const hostwire::Frame& request);
+
+    // Refuses new TCP peers while set; the host never sets it itself.
+    bool hostTerminating = false;
+
+    int objectCount() const { return static_cast<int>(m_wrappers.size() + m_channels.size()); }
+    // Drops every object (open channels close).
+    void releaseAll();
+
+private:
+    void onReadable();
+    void closeConnection();
+    QByteArray callWrapper(ClLibWrapper& wrapper, qint32 member, QDataStream& in);
+    QByteArray callChannel(ClCommChannelSrv& channel, qint32 member, hostwire::FrameKind kind, QDataStream& in);
+
+    HelperLibraryFunctions& m_functions;
+    PriorityControl& m_priority;
+    HelperLibraryBinding m_binding;
+    ChannelEnvironment m_environment;
+    std::map<qint32, std::unique_ptr<ClLibWrapper>> m_wrappers;
+    std::map<qint32, std::unique_ptr<ClCommChannelSrv>> m_channels;
+    qint32 m_nextObjectId = 1;
+
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    hostwire::MessageReader m_reader;
+};
+
+} // namespace channelhost

@@ -1,0 +1,76 @@
+#pragma once
+// The entry object of the channel host, one per client connection: the host's helper
+// library check, its receive queue and clock, the process priority, and the factory of
+// its channel objects. Every member catches its own errors and answers with its neutral
+// value; nothing raised reaches the client from here.
+#include "channelhost/clcommchannelsrv.h"
+#include "channelhost/processpriority.h"
+#include "platform/helperlib/rxrecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class HelperLibraryBinding;
+class HelperLibraryFunctions;
+struct ChannelEnvironment;
+
+namespace channelhost {
+
+class ClLibWrapper {
+public:
+    // Words of the buffer one receive record is copied into.
+    static constexpr int kReceiveBufferWords = 8203;
+
+    // binding: checks the library through `functions`, whose clock the wrapper reads;
+    // channelEnvironment: given to every channel made here. All must outlive the wrapper.
+    ClLibWrapper(HelperLibraryBinding& binding, HelperLibraryFunctions& functions, PriorityControl& priority,
+                 ChannelEnvironment& channelEnvironment);
+    ~ClLibWrapper();
+    ClLibWrapper(const ClLibWrapper&) = delete;
+    ClLibWrapper& operator=(const ClLibWrapper&) = delete;
+
+    // 0 when the helper library is present and of version 2.4.4 to 2.4.255 (its clock
+    // is restarted), -2 when it is missing or of another version, -1 on an unexpected
+    // error. Marks the wrapper initialised in every case.
+    std::int32_t srvInit(const QString& mode);
+    // A new channel object; false (ref unchanged) before srvInit.
+    bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& myChannelRef);
+    // 3 real-time, 1 idle, 2 high, any other value normal; nonzero when it was set.
+    std::int32_t srvSetPriority(std::int32_t priorityLevel);
+    std::int32_t srvRXQueueStatus();
+    std::int32_t srvRXQueueBytes();
+    // The library's result once initialised, else 0.
+    std::int32_t srvRXQueueErase();
+    // Not initialised: 0, array unchanged. Empty queue: -1, array unchanged. Else the
+    // array becomes the 9 header words, the n data words and the word after them, and
+    // n is returned.
+    std::int32_t srvRXQueueRead(QList<qint16>& dataArray);
+    // dataArray: 7 time words, the line-status word, lSize data words and -1. The
+    // library's result once initialised; 0 otherwise, or when the array is shorter than
+    // lSize says.
+    std::int32_t srvRXQueueWriteWordsAndTime(const QList<qint16>& dataArray, std::int32_t lSize,
+                                             std::int16_t queueID);
+    // Unless useLastValue, reads the clock into the host's time block (true when it
+    // returned nonzero); with useLastValue true without reading. Copies the block (the
+    // last value read, zeros before any) into hiresSystemtime.
+    bool srvGetHiresTime(LibSystemTime& hiresSystemtime, bool useLastValue = false);
+
+    bool initialised() const { return m_initialised; }
+    PriorityClass priorityClass() const { return m_priorityClass; }
+
+private:
+    HelperLibraryBinding& m_binding;
+    HelperLibraryFunctions& m_functions;
+    PriorityControl& m_priority;
+    ChannelEnvironment& m_channelEnvironment;
+    bool m_initialised = false;
+    std::array<std::int16_t, kReceiveBufferWords> m_receiveBuffer{};
+    PriorityClass m_priorityClass = PriorityClass::Normal;
+    LibSystemTime m_timeBlock;
+};
+
+} // namespace channelhost

@@ -1,0 +1,73 @@
+#include "channelhost/modcommsrvmain.h"
+
+#include "channelhost/channelhostserver.h"
+#include "channelhost/processpriority.h"
+#include "comm/helperlibrarybinding.h"
+#include "core/internalerror.h"
+#include "platform/helperlib/comportmap.h"
+#include "platform/helperlib/trvfctlb.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+
+namespace channelhost {
+
+namespace {
+
+bool isWire(int fd)
+{
+    int type = 0;
+    socklen_t size = sizeof(type);
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_SEQPACKET;
+}
+
+int usage(const char* why)
+{
+    std::fprintf(stderr, "TravinelChannelHost: %s\nThe channel host is started by Travinel Studio.\n", why);
+    return kExitUsage;
+}
+
+} // namespace
+
+int Main(const QStringList& arguments)
+{
+    setProgramName(QStringLiteral("TravinelChannelHost"));
+    setInternalErrorPresenter(nullptr);
+
+    int fd = -1;
+    QMap<int, QString> ports;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--fd") && i + 1 < arguments.size()) {
+            bool ok = false;
+            fd = arguments[++i].toInt(&ok);
+            if (!ok)
+                fd = -1;
+        } else if (argument == QLatin1String("--comport") && i + 1 < arguments.size()) {
+            const QString entry = arguments[++i];
+            const qsizetype eq = entry.indexOf(QLatin1Char('='));
+            bool ok = false;
+            const int number = eq > 0 ? entry.left(eq).toInt(&ok) : 0;
+            if (!ok)
+                return usage("bad serial-port entry");
+            ports.insert(number, entry.mid(eq + 1));
+        } else {
+            return usage("unknown argument");
+        }
+    }
+    if (!isWire(fd))
+        return usage("no connection to the program");
+    libComPortMap().setOverrides(ports);
+
+    SystemPriorityControl priority;
+    ChannelHostServer server(HelperLibraryFunctions::linked(), priority);
+    server.listen(fd);
+    server.onClosed = [] { QCoreApplication::exit(kExitNormal); };
+    return QCoreApplication::exec();
+}
+
+} // namespace channelhost

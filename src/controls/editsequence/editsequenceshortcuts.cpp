@@ -1,0 +1,11 @@
+#include "editsequenceshortcuts.h"
+
+ControlCharShortcutTable& editorShortcutTable()
+{
+    static ControlCharShortcutTable table = [] {
+        ControlCharShortcutTable t;
+        resetUserShortcuts(t);
+        return t;
+    }();
+    return table;
+}

@@ -1,0 +1,307 @@
+// The communication engine in the high-priority driver mode against the real channel
+// host: communication starts in the host, data go both ways between the engine and a
+// loopback TCP peer or a pseudo-terminal, and the stop releases the host process.
+#include "comm/commengine.h"
+#include "comm/headlessmainwindow.h"
+#include "comm/helperlibrarybinding.h"
+#include "comm/loggingservices.h"
+#include "comm/remotechannelhost.h"
+#include "comm/scriptingservices.h"
+#include "comm/wildcarddialog.h"
+#include "core/representation.h"
+#include "core/sequencelists.h"
+#include "core/timing.h"
+#include "platform/helperlib/comportmap.h"
+#include "platform/helperlib/libtestsupport.h"
+#include "platform/helperlib/trvfctlb.h"
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kCom = 204;
+
+ClSequence hex(const QString& text)
+{
+    ClSequence sequence;
+    sequence.parseText(REPR_HEX, text, 4096);
+    return sequence;
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A loopback listener and the one connection it takes.
+class TcpPeer {
+public:
+    TcpPeer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 2);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~TcpPeer()
+    {
+        if (m_connection >= 0)
+            ::close(m_connection);
+        ::close(m_listener);
+    }
+    bool accepted()
+    {
+        if (m_connection < 0) {
+            pollfd p{m_listener, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1)
+                m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        return m_connection >= 0;
+    }
+    void send(const QByteArray& bytes) { ASSERT_EQ(::send(m_connection, bytes.data(), bytes.size(), 0), bytes.size()); }
+    QByteArray take()
+    {
+        QByteArray got;
+        char buffer[1024];
+        pollfd p{m_connection, POLLIN, 0};
+        while (m_connection >= 0 && ::poll(&p, 1, 0) == 1) {
+            const ssize_t n = ::recv(m_connection, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+        }
+        return got;
+    }
+    std::uint16_t port = 0;
+
+private:
+    int m_listener = -1;
+    int m_connection = -1;
+};
+
+// Forwards to a real host but reports that the priority could not be raised, as a
+// system without the right to real-time scheduling does.
+class RefusingPriority : public ClLibWrapper {
+public:
+    explicit RefusingPriority(std::unique_ptr<ClLibWrapper> host) : m_host(std::move(host)) {}
+    std::int32_t srvInit() override { return m_host->srvInit(); }
+    bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& c) override { return m_host->srvCreateCommChannel(c); }
+    std::int32_t srvSetPriority(std::int32_t level) override
+    {
+        m_host->srvSetPriority(level);
+        return 0;
+    }
+    std::int32_t srvRXQueueStatus() override { return m_host->srvRXQueueStatus(); }
+    void srvRXQueueErase() override { m_host->srvRXQueueErase(); }
+    std::int32_t srvRXQueueRead(QList<qint16>& r) override { return m_host->srvRXQueueRead(r); }
+    bool srvGetHiresTime(LibSystemTime& t, bool last) override { return m_host->srvGetHiresTime(t, last); }
+
+private:
+    std::unique_ptr<ClLibWrapper> m_host;
+};
+
+class EngineInHost : public ::testing::Test {
+protected:
+    EngineInHost()
+    {
+        library.checkHelperLibrary();
+        options.textSetup.CommDisplayModeEnabled = {true, true, true, true};
+        options.textSetup.plainTextDisplay = 1;
+        options.expert.ExpertExternalProcessMode = true;
+        options.comm.CommType = 0; // Send/Receive
+        engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
+                                              CommEngine::Services{window, scripting, logging, dialog});
+        engine->setChannelHostFactory(makeChannelHostFactory(QStringLiteral(TRAVINEL_CHANNEL_HOST)));
+        window.setEngine(engine.get());
+    }
+    ~EngineInHost() override
+    {
+        engine->quitRequested = true;
+        engine->stopCommunication();
+        libComPortMap().setOverrides({});
+    }
+    void useChannel(const QString& settings)
+    {
+        options.comm.CommChannelA = settings;
+        engine->applyChannelSettings(options.comm);
+    }
+    bool steps(double ms, const std::function<bool()>& done)
+    {
+        const double start = steadyMilliseconds();
+        while (steadyMilliseconds() - start < ms) {
+            engine->processIdleCycle(false, true);
+            if (done())
+                return true;
+        }
+        return done();
+    }
+    QString windowText(int view)
+    {
+        engine->renderer().flushRenderBuffers(false);
+        window.copyCommWindowBuffers();
+        return window.windowText(view);
+    }
+    pid_t hostPid()
+    {
+        auto* remote = dynamic_cast<RemoteLibWrapper*>(engine->access().hostLibrary());
+        return remote ? remote->connection()->pid() : -1;
+    }
+    // Starts and checks that channel 1 lives in a host process.
+    pid_t startInHost()
+    {
+        engine->startCommunication(true);
+        EXPECT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        EXPECT_TRUE(engine->access().externalHostMode());
+        EXPECT_NE(dynamic_cast<RemoteCommChannelSrv*>(engine->access().getCommChannel(1)), nullptr);
+        EXPECT_EQ(engine->access().localChannel(0)->IsOpen(), false);
+        const pid_t pid = hostPid();
+        EXPECT_GT(pid, 0);
+        return pid;
+    }
+
+    UserOptions options;
+    Tweaks tweaks;
+    SequenceLists lists;
+    HelperLibraryBinding library;
+    HeadlessMainWindow window;
+    HeadlessScripting scripting{window};
+    LoggingServices logging;
+    HeadlessWildcardDialog dialog;
+    std::unique_ptr<CommEngine> engine;
+};
+
+TEST_F(EngineInHost, TcpDataBothWaysThenTheStopReleasesTheHost)
+{
+    TcpPeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    const pid_t pid = startInHost();
+    ASSERT_TRUE(steps(5000, [&] { return peer.accepted() && engine->access().channelReadyForTransmission(); }));
+
+    engine->transmitSequenceDirect(hex(QStringLiteral("01 02 03")));
+    QByteArray got;
+    steps(5000, [&] { return (got += peer.take()).size() >= 3; });
+    EXPECT_EQ(got, QByteArray("\x01\x02\x03", 3));
+    // The host's clock stamped it: the engine's time of day is today's.
+    EXPECT_EQ(engine->access().currentDateTime().date(), QDate::currentDate());
+
+    peer.send(QByteArray("\x50\x4F\x4E\x47", 4));
+    EXPECT_TRUE(steps(5000, [&] { return windowText(1).contains(QStringLiteral("50 4F 4E 47")); }))
+        << windowText(1).toStdString();
+    EXPECT_FALSE(windowText(0).contains(QStringLiteral("TRAVINEL reports:")) &&
+                 windowText(0).contains(QStringLiteral("refused")));
+
+    engine->stopCommunication();
+    EXPECT_EQ(engine->commStopped, 1);
+    EXPECT_FALSE(engine->access().externalHostMode());
+    EXPECT_EQ(engine->access().hostLibrary(), nullptr);
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_EQ(engine->access().getCommChannel(1), engine->access().localChannel(0));
+
+    // The next start makes a new host.
+    const pid_t second = startInHost();
+    EXPECT_NE(second, pid);
+    engine->stopCommunication();
+    EXPECT_TRUE(processGone(second));
+}
+
+TEST_F(EngineInHost, PseudoTerminalDataBothWays)
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.slavePath().empty());
+    pty.mapTo(kCom);
+    useChannel(QStringLiteral("COM%1:9600,NONE,8,1").arg(kCom));
+    const pid_t pid = startInHost();
+
+    engine->transmitSequenceDirect(hex(QStringLiteral("41 42")));
+    EXPECT_EQ(pty.readCount(2, 5s), (std::vector<std::uint8_t>{0x41, 0x42}));
+    ASSERT_TRUE(pty.writeAll({0x7E, 0x00, 0xFF}));
+    EXPECT_TRUE(steps(5000, [&] { return windowText(1).contains(QStringLiteral("7E 00 FF")); }))
+        << windowText(1).toStdString();
+
+    engine->stopCommunication();
+    EXPECT_TRUE(processGone(pid));
+    // The port is free again for the program's own channel.
+    options.expert.ExpertExternalProcessMode = false;
+    engine->startCommunication(false);
+    EXPECT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+    EXPECT_FALSE(engine->access().externalHostMode());
+}
+
+TEST_F(EngineInHost, RefusedPriorityIsReportedAndCommunicationRuns)
+{
+    TcpPeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    engine->setChannelHostFactory([] {
+        return std::make_unique<RefusingPriority>(RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST)));
+    });
+    engine->startCommunication(true);
+    ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+    EXPECT_TRUE(window.messages.isEmpty()); // not fatal, no message box
+    EXPECT_TRUE(windowText(0).contains(QStringLiteral(
+        "TRAVINEL reports: The system refused the channel host real-time priority; it runs at normal priority.")))
+        << windowText(0).toStdString();
+    ASSERT_TRUE(steps(5000, [&] { return peer.accepted() && engine->access().channelReadyForTransmission(); }));
+    engine->transmitSequenceDirect(hex(QStringLiteral("55")));
+    QByteArray got;
+    steps(5000, [&] { return (got += peer.take()).size() >= 1; });
+    EXPECT_EQ(got, QByteArray("\x55"));
+}
+
+TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
+{
+    // The channel cannot be opened in the host: the host goes again.
+    TcpPeer taken;
+    useChannel(QStringLiteral("SERVER:%1").arg(taken.port));
+    pid_t pid = -1;
+    engine->setChannelHostFactory([&pid]() -> std::unique_ptr<ClLibWrapper> {
+        auto host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        pid = host->connection()->pid();
+        return host;
+    });
+    engine->startCommunication(false);
+    EXPECT_EQ(engine->commStopped, 1);
+    EXPECT_TRUE(engine->lastCommErrorText.startsWith(
+        QStringLiteral("The communication port SERVER:%1 could not be opened. ").arg(taken.port)))
+        << engine->lastCommErrorText.toStdString();
+    EXPECT_FALSE(engine->access().externalHostMode());
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(processGone(pid));
+
+    // No host program at all.
+    engine->setChannelHostFactory(makeChannelHostFactory(QStringLiteral("/nonexistent/TravinelChannelHost")));
+    engine->startCommunication(false);
+    EXPECT_EQ(engine->commStopped, 1);
+    EXPECT_TRUE(engine->lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));
+}
+
+TEST_F(EngineInHost, HostThatDiesWhileRunningDoesNotStopTheProgram)
+{
+    TcpPeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    const pid_t pid = startInHost();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    // The next step finds the host gone: communication stops with a report, and the
+    // program goes on.
+    EXPECT_TRUE(steps(5000, [&] { return engine->commStopped == 1; }));
+    EXPECT_TRUE(windowText(0).contains(QStringLiteral("TRAVINEL reports: Communication stopped: The channel host has ended.")))
+        << windowText(0).toStdString();
+    EXPECT_TRUE(window.messages.isEmpty());
+    EXPECT_FALSE(engine->access().externalHostMode());
+    EXPECT_TRUE(processGone(pid));
+}
+
+} // namespace

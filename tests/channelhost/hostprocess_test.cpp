@@ -1,0 +1,529 @@
+// The real channel host process, started by the test: its entry object and every
+// member of its channel objects over the wire, loopback TCP and pseudo-terminal
+// channels running inside it, and its end.
+#include "comm/channelhostconnection.h"
+#include "comm/localcommchannel.h"
+#include "comm/remotechannelhost.h"
+#include "core/travinelerror.h"
+#include "platform/helperlib/comportmap.h"
+#include "platform/helperlib/libtestsupport.h"
+#include "platform/helperlib/linestate.h"
+#include "platform/helperlib/trvfctlb.h"
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kCom = 203;
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// ---- Plain loopback sockets for the far ends ---------------------------------------------
+
+class Socket {
+public:
+    explicit Socket(int fd = -1) : m_fd(fd) {}
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Socket(Socket&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
+    int fd() const { return m_fd; }
+
+    static Socket listener(std::uint16_t& port)
+    {
+        Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s.m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(s.m_fd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(s.m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        return s;
+    }
+    static std::optional<Socket> connectTo(std::uint16_t port)
+    {
+        Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (::connect(s.m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return std::nullopt;
+        return s;
+    }
+    std::optional<Socket> accept(std::chrono::milliseconds timeout)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, int(timeout.count())) != 1)
+            return std::nullopt;
+        return Socket(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC));
+    }
+    bool send(const QByteArray& bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == bytes.size(); }
+    QByteArray receive(int count, std::chrono::milliseconds timeout)
+    {
+        QByteArray got;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) == 1) {
+                char buffer[4096];
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                got.append(buffer, n);
+            }
+        }
+        return got;
+    }
+
+private:
+    int m_fd;
+};
+
+QList<qint16> codes(const QByteArray& bytes)
+{
+    QList<qint16> list;
+    for (char c : bytes)
+        list.append(qint16(static_cast<unsigned char>(c)));
+    list.append(-1);
+    return list;
+}
+
+// ---- The host --------------------------------------------------------------------------
+
+class HostProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        pid = host->connection()->pid();
+        ASSERT_GT(pid, 0);
+    }
+    void TearDown() override
+    {
+        channels.clear();
+        host.reset();
+        EXPECT_TRUE(processGone(pid)) << "the host outlived its client";
+    }
+
+    // A new host process, which learns the serial-port numbers mapped now.
+    void restartHost()
+    {
+        channels.clear();
+        host.reset();
+        ASSERT_TRUE(processGone(pid));
+        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        pid = host->connection()->pid();
+        initialised = false;
+    }
+
+    // An initialised host with a new channel object.
+    RemoteCommChannelSrv& newChannel()
+    {
+        if (!initialised) {
+            EXPECT_EQ(host->srvInit(), 0);
+            initialised = true;
+        }
+        std::unique_ptr<ClCommChannelSrv> channel;
+        EXPECT_TRUE(host->srvCreateCommChannel(channel));
+        EXPECT_EQ(channel->srvInit(), 0);
+        channels.push_back(std::move(channel));
+        return static_cast<RemoteCommChannelSrv&>(*channels.back());
+    }
+
+    // Reads the host's queue until `count` data bytes of `source` arrived.
+    QByteArray hostQueueData(int source, int count, std::chrono::milliseconds timeout = 5s)
+    {
+        QByteArray got;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            QList<qint16> record;
+            const std::int32_t n = host->srvRXQueueRead(record);
+            if (n < 0) {
+                std::this_thread::sleep_for(2ms);
+                continue;
+            }
+            if (record.value(RXW_SOURCE) == source)
+                for (int i = 0; i < n; ++i)
+                    got.append(char(record[RXW_DATA + i]));
+        }
+        return got;
+    }
+
+    std::unique_ptr<RemoteLibWrapper> host;
+    std::vector<std::unique_ptr<ClCommChannelSrv>> channels;
+    pid_t pid = -1;
+    bool initialised = false;
+};
+
+TEST_F(HostProcess, BeforeInitTheEntryObjectRefusesQueueAndChannels)
+{
+    std::unique_ptr<ClCommChannelSrv> channel;
+    EXPECT_FALSE(host->srvCreateCommChannel(channel));
+    EXPECT_EQ(channel, nullptr);
+    QList<qint16> array{5, 6};
+    EXPECT_EQ(host->srvRXQueueRead(array), 0);
+    EXPECT_EQ(array, (QList<qint16>{5, 6}));
+    QList<qint16> words{2026, 1, 1, 0, 0, 0, 0, 0, 1, -1};
+    EXPECT_EQ(host->srvRXQueueWriteWordsAndTime(words, 1, 1), 0);
+    host->srvRXQueueErase();
+    EXPECT_EQ(host->lastEraseResult(), 0);
+    EXPECT_EQ(host->srvRXQueueStatus(), 0);
+    EXPECT_EQ(host->srvInit(), 0); // the host's own library is there and fits
+}
+
+TEST_F(HostProcess, ReceiveQueueRecordsCrossWhole)
+{
+    ASSERT_EQ(host->srvInit(), 0);
+    QList<qint16> array{9, 9, 9};
+    EXPECT_EQ(host->srvRXQueueRead(array), -1);
+    EXPECT_EQ(array, (QList<qint16>{9, 9, 9}));
+
+    // A record as the script builds it: time, line status, 5 data words, -1.
+    QList<qint16> words{2026, 7, 4, 13, 14, 15, 167, 0x0400, 10, 20, 0, 255, 30, -1};
+    EXPECT_EQ(host->srvRXQueueWriteWordsAndTime(words, 5, 2), 1);
+    EXPECT_EQ(host->srvRXQueueStatus(), 1);
+    EXPECT_EQ(host->srvRXQueueBytes(), 5);
+    EXPECT_EQ(host->srvRXQueueRead(array), 5);
+    ASSERT_EQ(array.size(), 15);
+    EXPECT_EQ(array.mid(0, 9), (QList<qint16>{2, 2026, 7, 4, 13, 14, 15, 167, 0x0400}));
+    EXPECT_EQ(array.mid(9), (QList<qint16>{10, 20, 0, 255, 30, -1}));
+
+    // Erase drops what waits.
+    EXPECT_EQ(host->srvRXQueueWriteWordsAndTime(words, 5, 1), 1);
+    host->srvRXQueueErase();
+    EXPECT_EQ(host->srvRXQueueStatus(), 0);
+    EXPECT_EQ(host->srvRXQueueRead(array), -1);
+}
+
+TEST_F(HostProcess, ClockReadingAndLastValue)
+{
+    LibSystemTime time{9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_TRUE(host->srvGetHiresTime(time, true));
+    EXPECT_EQ(time.year, 0); // never read
+    EXPECT_EQ(time.hour, 0);
+    ASSERT_EQ(host->srvInit(), 0);
+    EXPECT_TRUE(host->srvGetHiresTime(time));
+    const QDate today = QDate::currentDate();
+    EXPECT_NEAR(time.year, today.year(), 1);
+    LibSystemTime last;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(host->srvGetHiresTime(last, true));
+    EXPECT_EQ(std::memcmp(&last, &time, sizeof time), 0);
+}
+
+TEST_F(HostProcess, PriorityClassOfEveryThreadAndBack)
+{
+    // A pseudo-terminal channel gives the host reader threads of the library.
+    PtyPair pty;
+    pty.mapTo(kCom);
+    restartHost();
+    libComPortMap().setOverrides({});
+    RemoteCommChannelSrv& channel = newChannel();
+    channel.setQueueID(1);
+    channel.setChannelSettings(QStringLiteral("COM%1:9600,NONE,8,1").arg(kCom));
+    channel.openChannel();
+    ASSERT_EQ(channel.channelStatus(), COMSTAT_OPEN) << channel.channelLastError().toStdString();
+
+    const auto policies = [&] {
+        QList<int> list;
+        QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            list.append(::sched_getscheduler(tid.toInt()));
+        return list;
+    };
+    errno = 0;
+    const int normalNice = ::getpriority(PRIO_PROCESS, pid);
+
+    if (host->srvSetPriority(3) != 0) {
+        // Real-time where the system allows it, else the strongest nice value.
+        const QList<int> p = policies();
+        EXPECT_GT(p.size(), 1);
+        const bool fifo = std::all_of(p.begin(), p.end(), [](int x) { return x == SCHED_FIFO; });
+        EXPECT_TRUE(fifo || ::getpriority(PRIO_PROCESS, pid) == -20);
+    }
+    EXPECT_NE(host->srvSetPriority(0), 0);
+    for (int policy : policies())
+        EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, pid), normalNice);
+    EXPECT_NE(host->srvSetPriority(7), 0);
+    for (int policy : policies())
+        EXPECT_EQ(policy, SCHED_OTHER);
+}
+
+TEST_F(HostProcess, HostThatDiesFailsTheNextCallAndIsReleasedQuietly)
+{
+    ASSERT_EQ(host->srvInit(), 0);
+    RemoteCommChannelSrv& channel = newChannel();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(host->srvRXQueueStatus(), TravinelError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s); // not the 5 s time-out
+    EXPECT_TRUE(host->connection()->broken());
+    EXPECT_THROW(channel.channelStatus(), TravinelError);
+    // Letting go of the objects does not fail; TearDown finds the process gone.
+}
+
+TEST_F(HostProcess, ClosedWireEndsTheHostAndClosesItsChannels)
+{
+    RemoteCommChannelSrv& server = newChannel();
+    std::uint16_t port = 0;
+    { Socket probe = Socket::listener(port); }
+    server.setChannelSettings(QStringLiteral("SERVER:%1").arg(port));
+    server.openChannel();
+    ASSERT_EQ(server.channelStatus(), COMSTAT_OPEN) << server.channelLastError().toStdString();
+    ASSERT_TRUE(Socket::connectTo(port).has_value());
+
+    // Another program started meanwhile does not hold the wire open.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted(5000));
+
+    // The client lets go without closing anything.
+    channels.clear();
+    host.reset();
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_FALSE(Socket::connectTo(port).has_value());
+    other.kill();
+    other.waitForFinished(5000);
+}
+
+// Every member of a host channel answers as the program's own channel class does for
+// the same settings, across the kinds of channel.
+TEST_F(HostProcess, ChannelMembersAnswerAsTheLocalChannelDoes)
+{
+    const QStringList settings{
+        QStringLiteral("127.0.0.1:5000"),
+        QStringLiteral("SERVER:6000"),
+        QStringLiteral("PROXY:6001"),
+        QStringLiteral("UDP:127.0.0.1:7000:7001"),
+        QStringLiteral("COM7:19200,EVEN,7,2"),
+        QStringLiteral("PIPE:travinel-test"),
+        QStringLiteral("HID:1234:5678"),
+        QStringLiteral("COM7:99x,NONE"), // rejected
+        QStringLiteral(""),
+    };
+    for (const QString& text : settings) {
+        SCOPED_TRACE(text.toStdString());
+        RemoteCommChannelSrv& remote = newChannel();
+        ClLocalCommChannel local;
+        local.setChannelSettings(text);
+        remote.setChannelSettings(text);
+        EXPECT_EQ(remote.channelSettings(), local.channelSettings());
+        EXPECT_EQ(remote.channelStatus(), local.channelStatus());
+        EXPECT_EQ(remote.channelLastError(), local.channelLastError());
+        EXPECT_EQ(remote.channelLastErrNum(), local.channelLastErrNum());
+        EXPECT_EQ(remote.channelType(), local.channelType());
+        EXPECT_EQ(remote.channelDataMode(), local.channelDataMode());
+        EXPECT_EQ(remote.IsOpen(), local.IsOpen());
+        EXPECT_EQ(remote.isDevicePort(), local.isDevicePort());
+        EXPECT_EQ(remote.isNetworkSocket(), local.isNetworkSocket());
+        EXPECT_EQ(remote.channelName(), local.channelName());
+        EXPECT_EQ(remote.channelNameShort(), local.channelNameShort());
+        EXPECT_EQ(remote.rs232_settings(), local.rs232_settings());
+        EXPECT_EQ(remote.readyForTransmission(), local.readyForTransmission());
+        EXPECT_EQ(remote.transmitBufferEmpty(), local.transmitBufferEmpty());
+
+        // The parsers give the same verdicts and the same out values.
+        QString a1, b1;
+        std::int16_t a2 = -5, b2 = -5;
+        EXPECT_EQ(remote.checkPipeSettings(text, a1, a2), local.checkPipeSettings(text, b1, b2));
+        EXPECT_EQ(a1, b1);
+        EXPECT_EQ(a2, b2);
+        std::int16_t v1 = 0, v2 = 0, p1 = 0, p2 = 0;
+        QString d1, d2;
+        bool o1 = false, o2 = false;
+        EXPECT_EQ(remote.checkHidSettings(text, v1, p1, d1, o1), local.checkHidSettings(text, v2, p2, d2, o2));
+        EXPECT_EQ(std::tie(v1, p1, d1, o1), std::tie(v2, p2, d2, o2));
+        std::int16_t c1 = 0, c2 = 0;
+        QString r1, r2;
+        EXPECT_EQ(remote.checkCOMSettings(text, c1, r1), local.checkCOMSettings(text, c2, r2));
+        EXPECT_EQ(std::tie(c1, r1), std::tie(c2, r2));
+        QString h1, h2;
+        std::int32_t rp1 = 0, rp2 = 0, lp1 = 0, lp2 = 0;
+        EXPECT_EQ(remote.checkUDPSettings(text, h1, rp1, lp1), local.checkUDPSettings(text, h2, rp2, lp2));
+        EXPECT_EQ(std::tie(h1, rp1, lp1), std::tie(h2, rp2, lp2));
+        QString t1, t2;
+        std::int32_t tp1 = 0, tp2 = 0;
+        EXPECT_EQ(remote.checkTCPClientSettings(text, t1, tp1), local.checkTCPClientSettings(text, t2, tp2));
+        EXPECT_EQ(std::tie(t1, tp1), std::tie(t2, tp2));
+        std::int32_t sp1 = 0, sp2 = 0;
+        EXPECT_EQ(remote.checkServerSettings(text, sp1), local.checkServerSettings(text, sp2));
+        EXPECT_EQ(sp1, sp2);
+
+        remote.clearChannelErrors();
+        local.clearChannelErrors();
+        EXPECT_EQ(remote.channelStatus(), local.channelStatus());
+        EXPECT_EQ(remote.channelLastError(), local.channelLastError());
+    }
+
+    // The properties with a write form, and the port helpers.
+    RemoteCommChannelSrv& remote = newChannel();
+    remote.setQueueID(7);
+    EXPECT_EQ(remote.queueID(), 7);
+    remote.setRs232_watchModemSignals(true);
+    EXPECT_TRUE(remote.rs232_watchModemSignals());
+    remote.setRs232_watchModemSignals(false);
+    EXPECT_FALSE(remote.rs232_watchModemSignals());
+    ClLocalCommChannel local;
+    EXPECT_EQ(remote.rs232_isPortAvailable(250), local.rs232_isPortAvailable(250));
+    EXPECT_EQ(remote.rs232_findNextPort(250), local.rs232_findNextPort(250));
+    EXPECT_EQ(remote.ReadCharacter(), -1);
+    QList<qint16> data{1, 2};
+    remote.readData(data);
+    EXPECT_EQ(data, QList<qint16>{-1});
+}
+
+TEST_F(HostProcess, TcpClientInTheHostSendsAndReceives)
+{
+    std::uint16_t port = 0;
+    Socket listener = Socket::listener(port);
+    RemoteCommChannelSrv& channel = newChannel();
+    channel.setQueueID(2);
+    channel.setChannelSettings(QStringLiteral("127.0.0.1:%1").arg(port));
+    channel.openChannel();
+    ASSERT_EQ(channel.channelStatus(), COMSTAT_OPEN) << channel.channelLastError().toStdString();
+    std::optional<Socket> peer = listener.accept(5s);
+    ASSERT_TRUE(peer.has_value());
+    ASSERT_TRUE(waitUntil([&] { return channel.readyForTransmission(); }, 5s));
+
+    // The data cross on the way in only: the array comes back as the end mark.
+    QList<qint16> words = codes(QByteArray("\x01\x02\x03", 3));
+    EXPECT_TRUE(channel.srvTransmitData(words));
+    EXPECT_EQ(words, QList<qint16>{-1});
+    EXPECT_EQ(peer->receive(3, 5s), QByteArray("\x01\x02\x03", 3));
+    // The channel member with a range sends only the range.
+    QList<qint16> more = codes("xABCy");
+    EXPECT_TRUE(channel.transmitData(more, 1, 3));
+    EXPECT_EQ(peer->receive(3, 5s), QByteArray("ABC"));
+
+    // What the peer sends lands in the host's queue while the host waits for calls.
+    ASSERT_TRUE(peer->send(QByteArray("\x00\xFFpong", 6)));
+    EXPECT_EQ(hostQueueData(2, 6), QByteArray("\x00\xFFpong", 6));
+
+    channel.closeChannel();
+    EXPECT_EQ(channel.channelStatus(), COMSTAT_CLOSED);
+    EXPECT_FALSE(channel.IsOpen());
+}
+
+TEST_F(HostProcess, TcpServerInTheHostWithItsInputBuffer)
+{
+    RemoteCommChannelSrv& server = newChannel();
+    std::uint16_t port = 0;
+    { Socket probe = Socket::listener(port); }
+    server.setQueueID(0); // no queue: the data wait in the channel's input buffer
+    server.setChannelSettings(QStringLiteral("SERVER:%1").arg(port));
+    server.openChannel();
+    ASSERT_EQ(server.channelStatus(), COMSTAT_OPEN) << server.channelLastError().toStdString();
+    EXPECT_FALSE(server.readyForTransmission());
+    std::optional<Socket> peer = Socket::connectTo(port);
+    ASSERT_TRUE(peer.has_value());
+    ASSERT_TRUE(waitUntil([&] { return server.readyForTransmission(); }, 5s));
+    sockaddr_in mine{};
+    socklen_t len = sizeof mine;
+    ::getsockname(peer->fd(), reinterpret_cast<sockaddr*>(&mine), &len);
+    EXPECT_EQ(server.server_remoteHost(), QStringLiteral("127.0.0.1:%1").arg(ntohs(mine.sin_port)));
+
+    ASSERT_TRUE(peer->send("abc"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            server.processIncomingData();
+            return server.ReadCharacter() == 'a';
+        },
+        5s));
+    QList<qint16> rest;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            server.readData(rest);
+            return rest.size() > 1;
+        },
+        5s));
+    EXPECT_EQ(rest, (QList<qint16>{'b', 'c', -1}));
+    ASSERT_TRUE(peer->send("zz"));
+    std::this_thread::sleep_for(100ms);
+    server.clearInputBuffer();
+    EXPECT_EQ(server.ReadCharacter(), -1);
+
+    QList<qint16> answer = codes("ok");
+    EXPECT_TRUE(server.srvTransmitData(answer));
+    EXPECT_EQ(peer->receive(2, 5s), QByteArray("ok"));
+}
+
+TEST_F(HostProcess, PseudoTerminalInTheHost)
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.slavePath().empty());
+    // The program's serial-port numbers reach the host when it starts.
+    pty.mapTo(kCom);
+    restartHost();
+    libComPortMap().setOverrides({});
+
+    RemoteCommChannelSrv& channel = newChannel();
+    channel.setQueueID(1);
+    channel.setChannelSettings(QStringLiteral("COM%1:19200,ODD,8,1").arg(kCom));
+    channel.openChannel();
+    ASSERT_EQ(channel.channelStatus(), COMSTAT_OPEN)
+        << channel.channelLastError().toStdString() << " " << channel.channelLastErrNum();
+    EXPECT_EQ(channel.channelType(), CHNTP_COMPORT);
+    EXPECT_TRUE(channel.isDevicePort());
+    EXPECT_EQ(channel.rs232_settings(), QStringLiteral("19200,ODD,8,1"));
+    EXPECT_EQ(readLineState(pty.slave()).baud, 19200u);
+    EXPECT_TRUE(readLineState(pty.slave()).parityOdd);
+    // The host knows the port's device, the test process no longer does.
+    EXPECT_TRUE(channel.rs232_isPortAvailable(kCom));
+    EXPECT_EQ(channel.rs232_findNextPort(kCom), QStringLiteral("COM%1").arg(kCom));
+
+    QList<qint16> words = codes("host");
+    EXPECT_TRUE(channel.srvTransmitData(words));
+    EXPECT_EQ(pty.readCount(4, 5s), (std::vector<std::uint8_t>{'h', 'o', 's', 't'}));
+    EXPECT_TRUE(waitUntil([&] { return channel.transmitBufferEmpty(); }, 5s));
+    ASSERT_TRUE(pty.writeAll({'p', 't', 'y', 0xFF}));
+    EXPECT_EQ(hostQueueData(1, 4), QByteArray("pty\xFF", 4));
+
+    // Line controls reach the terminal; the stored requests come back.
+    channel.rs232_switchParity(LIB_PARITY_EVEN);
+    EXPECT_FALSE(readLineState(pty.slave()).parityOdd);
+    channel.rs232_switchParity(-1);
+    EXPECT_TRUE(readLineState(pty.slave()).parityOdd);
+    channel.rs232_setRTSDTR(true, false);
+    bool rts = false, dtr = true;
+    channel.rs232_getRTSDTR(rts, dtr);
+    EXPECT_TRUE(rts);
+    EXPECT_FALSE(dtr);
+    bool cts = true, dsr = true, dcd = true, ring = true;
+    channel.rs232_readHandshakeLines(cts, dsr, dcd, ring); // a terminal has no such lines
+    channel.rs232_setBreak(true);
+    channel.rs232_setBreak(false);
+    EXPECT_NE(channel.channelStatus(), COMSTAT_SETTINGSERROR);
+
+    channel.closeChannel();
+    EXPECT_EQ(channel.channelStatus(), COMSTAT_CLOSED);
+}
+
+} // namespace
