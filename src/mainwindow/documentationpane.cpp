@@ -65,6 +65,12 @@ DocumentationPane::DocumentationPane(frmMain& form, QWidget* parent, QWidget* ic
     rtfDoc->setAcceptDrops(false);
     rtfDoc->viewport()->setAcceptDrops(false);
     rtfDoc->setPlainText(ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
+    // As a rich-text box does, the selection shows only while the box has the focus
+    // (a reset leaves the placeholder selected).
+    QPalette palette = rtfDoc->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    rtfDoc->setPalette(palette);
     rtfDoc->installEventFilter(this);
     rtfDoc->viewport()->installEventFilter(this);
     rtfNotesHiddenBuffer = new QTextDocument(this);
