@@ -5,7 +5,6 @@
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
 #include "mainwindow/frmmain.h"
-#include "settings/dialogs/settingsdialogs.h"
 #include "settings/settingsstore.h"
 
 #include <csignal>
@@ -56,12 +55,11 @@ int main(int argc, char* argv[])
     int rc = 0;
     {
         ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
-        ProgramDialogs dialogs;
-        std::unique_ptr<SettingsDialogs> settingsDialogs;
+        // What the window opens of the other parts: dialogs, log files, printing.
+        std::unique_ptr<ProgramDialogs> dialogs;
         if (mainWindow) {
-            settingsDialogs = std::make_unique<SettingsDialogs>(program.options(), *mainWindow);
-            dialogs.setSettingsDialogs(settingsDialogs.get());
-            mainWindow->setDialogs(&dialogs);
+            dialogs = std::make_unique<ProgramDialogs>(program, *mainWindow);
+            mainWindow->setDialogs(dialogs.get());
         }
         program.window.echoMessages = true;
         program.window.closeRequest = [&] {

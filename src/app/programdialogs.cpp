@@ -1,6 +1,46 @@
 #include "app/programdialogs.h"
 
+#include "app/programmain.h"
+#include "comm/productinfo.h"
+#include "mainwindow/documentationpane.h"
+#include "mainwindow/frmmain.h"
+#include "output/gui/clmyprinter.h"
+#include "output/gui/guilogdialogs.h"
+#include "output/gui/logdialogservices.h"
+#include "output/gui/mdprint.h"
 #include "settings/dialogs/settingsdialogs.h"
+
+// ---- logging and printing ---------------------------------------------------------------------------
+
+namespace {
+
+// The log dialogs' help pages go through the program's help.
+class ProgramLogDialogServices : public LogDialogServices {
+public:
+    explicit ProgramLogDialogServices(ProgramMain& program) : m_program(program) {}
+    void showHelp(int contextId) override
+    {
+        if (CommEngine* engine = m_program.engine())
+            engine->showHelp(HH_HELP_CONTEXT, contextId);
+    }
+
+private:
+    ProgramMain& m_program;
+};
+
+} // namespace
+
+ProgramDialogs::ProgramDialogs() = default;
+
+ProgramDialogs::ProgramDialogs(ProgramMain& program, frmMain& window)
+    : m_program(&program), m_window(&window),
+      m_ownSettings(std::make_unique<SettingsDialogs>(program.options(), window)),
+      m_logServices(std::make_unique<ProgramLogDialogServices>(program)),
+      m_printDialog(std::make_unique<QtPrintDialogService>(&window))
+{
+    m_settings = m_ownSettings.get();
+    useServices(nullptr, nullptr);
+}
 
 // ---- settings dialogs ----------------------------------------------------------------
 
@@ -17,4 +57,66 @@ bool ProgramDialogs::showOptions(int tab)
 bool ProgramDialogs::showExpertOptions(int tab)
 {
     return m_settings ? m_settings->showExpertOptions(tab) : MainWindowDialogs::showExpertOptions(tab);
+}
+
+// ---- logging and printing ---------------------------------------------------------------------------
+
+void ProgramDialogs::useServices(LogDialogServices* logServices, PrintDialogService* printDialog)
+{
+    if (!m_program)
+        return;
+    m_logServicesInUse = logServices ? logServices : m_logServices.get();
+    m_printDialogInUse = printDialog ? printDialog : m_printDialog.get();
+    m_logDialogs = std::make_unique<GuiLogDialogs>(m_program->options(), *m_logServicesInUse, m_window, QString());
+    m_program->logHost().dialogs = m_logDialogs.get();
+    if (m_printer)
+        m_printer->setDialog(m_printDialogInUse);
+}
+
+ProgramDialogs::~ProgramDialogs()
+{
+    if (m_program)
+        m_program->logHost().dialogs = nullptr;
+}
+
+bool ProgramDialogs::startLoggingWithDialog()
+{
+    if (!m_program)
+        return MainWindowDialogs::startLoggingWithDialog();
+    if (CommEngine* engine = m_program->engine())
+        m_logDialogs->setAppTitle(engine->appTitle());
+    m_program->logging().startLoggingWithDialog();
+    return true;
+}
+
+bool ProgramDialogs::stopLogging(bool ignoreErrors)
+{
+    return m_program ? m_program->logging().stopLogging(ignoreErrors) : MainWindowDialogs::stopLogging(ignoreErrors);
+}
+
+ClMyPrinter& ProgramDialogs::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<ClMyPrinter>(m_printDialogInUse);
+    return *m_printer;
+}
+
+bool ProgramDialogs::printCommWindow()
+{
+    CommEngine* engine = m_program ? m_program->engine() : nullptr;
+    if (!engine || !m_program->lists())
+        return false;
+    MdPrint(printer(), *m_window->docPane, m_program->options().values, *m_program->lists(), engine->appTitle())
+        .printCommWindow();
+    return true;
+}
+
+bool ProgramDialogs::printProject()
+{
+    CommEngine* engine = m_program ? m_program->engine() : nullptr;
+    if (!engine || !m_program->lists())
+        return false;
+    MdPrint(printer(), *m_window->docPane, m_program->options().values, *m_program->lists(), engine->appTitle())
+        .printProject();
+    return true;
 }

@@ -12,7 +12,8 @@
 
 ProgramMain::ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions, ProgramWindow* mainWindow)
     : m_store(store), m_window(mainWindow ? *mainWindow : window), m_services(m_window.windowServices()),
-      m_library(functions), m_options(store, &m_window.optionsHost()), m_scripting(m_services)
+      m_library(functions), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
+      m_logging(m_options.values, m_tweaks, &m_logHost)
 {
 }
 
@@ -21,6 +22,8 @@ ProgramMain::~ProgramMain()
     // The window lets go of the run's objects first; the engine goes before the lists
     // and options.
     m_window.detach();
+    m_logging.stopLogging(true);
+    m_logHost.engine = nullptr;
     m_lifecycle.reset();
     m_engine.reset();
 }
@@ -57,6 +60,7 @@ int ProgramMain::Main(const QStringList& arguments)
     m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
                                             CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
                                             channelFactory);
+    m_logHost.engine = m_engine.get();
     m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory());
     m_engine->setOptionsReportSource([this] {
         m_options.saveAllSettings(true);

@@ -6,14 +6,15 @@
 //
 // The objects of the run live in this object and stay after Main returns, so a test
 // can look at them; the channel objects are released at the end of Main.
+#include "app/programloghost.h"
 #include "app/programwindow.h"
 #include "comm/channelaccess.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/scriptingservices.h"
-#include "comm/loggingservices.h"
 #include "comm/wildcarddialog.h"
 #include "comm/optionvalues.h"
+#include "output/commlogfiles.h"
 #include "core/sequencelists.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
@@ -58,7 +59,9 @@ public:
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }
     ProgramOptions& options() { return m_options; }
-    LoggingServices& logging() { return m_logging; }
+    CommLogFiles& logging() { return m_logging; }
+    // The window's log dialogs go in here (ProgramLogHost::dialogs).
+    ProgramLogHost& logHost() { return m_logHost; }
     SequenceLists* lists() { return m_lists.get(); }
     ProjectLifecycle* lifecycle() { return m_lifecycle.get(); }
     const Tweaks& tweaks() const { return m_tweaks; }
@@ -74,7 +77,8 @@ private:
     ProgramOptions m_options;
     Tweaks m_tweaks;
     HeadlessScripting m_scripting;
-    LoggingServices m_logging;
+    ProgramLogHost m_logHost;
+    CommLogFiles m_logging;
     HeadlessWildcardDialog m_wildcardDialog;
     std::unique_ptr<SequenceLists> m_lists;
     std::unique_ptr<CommEngine> m_engine;

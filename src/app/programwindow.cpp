@@ -1,6 +1,7 @@
 #include "app/programwindow.h"
 
 #include "comm/commengine.h"
+#include "comm/loggingservices.h"
 #include "core/pathutil.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
@@ -39,6 +40,9 @@ void HeadlessProgramWindow::showMainWindow()
 void HeadlessProgramWindow::unloadMainWindow()
 {
     HeadlessMainWindow::unloadMainWindow();
+    // After communication and the script: the log files get their footers.
+    if (m_logging)
+        m_logging->stopLogging(true);
     if (!endedFromOutside && m_options) {
         m_options->savePaths();
         m_options->saveTextSetup();
@@ -79,6 +83,7 @@ void HeadlessProgramWindow::detach()
     m_engine = nullptr;
     m_options = nullptr;
     m_lifecycle = nullptr;
+    m_logging = nullptr;
 }
 
 bool HeadlessProgramWindow::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)

@@ -59,7 +59,11 @@ public:
     MainWindowServices& windowServices() override { return *this; }
     ProjectHost& projectHost() override { return *this; }
     OptionsHost& optionsHost() override { return *this; }
-    void attach(const ProgramParts& parts) override { attach(parts.engine, parts.options, parts.lifecycle); }
+    void attach(const ProgramParts& parts) override
+    {
+        attach(parts.engine, parts.options, parts.lifecycle);
+        m_logging = &parts.logging;
+    }
     void detach() override;
 
     void loadMainWindow() override;
@@ -91,4 +95,5 @@ private:
     CommEngine* m_engine = nullptr;
     ProgramOptions* m_options = nullptr;
     ProjectLifecycle* m_lifecycle = nullptr;
+    LoggingServices* m_logging = nullptr;
 };

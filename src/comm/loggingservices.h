@@ -34,4 +34,24 @@ public:
         (void)style;
         (void)text;
     }
+    // A script's start of logging with its own options (they become the program's
+    // log options); true when logging runs, also when it ran already.
+    virtual bool startLoggingFromScript(const QString& baseFilePath, bool appendData, const QString& representations,
+                                        int format, bool highspeed, bool noHeader)
+    {
+        (void)baseFilePath;
+        (void)appendData;
+        (void)representations;
+        (void)format;
+        (void)highspeed;
+        (void)noHeader;
+        return false;
+    }
+    // Writes the footers and closes the files; false on a close error (reported
+    // unless ignoreErrors). True when logging did not run.
+    virtual bool stopLogging(bool ignoreErrors)
+    {
+        (void)ignoreErrors;
+        return true;
+    }
 };

@@ -93,7 +93,9 @@ QString rtfRunText(const RtfTextRun& run, const QList<int>& colorTable)
         out += QStringLiteral("\\ul");
     if (run.fontSize > 0)
         out += QStringLiteral("\\fs") + QString::number(run.fontSize * 2);
-    out += QLatin1Char(' ');
+    // The blank ends a control word; after the bare brace it would be text.
+    if (out.size() > 1)
+        out += QLatin1Char(' ');
     appendEscaped(out, run.text);
     out += QLatin1Char('}');
     return out;

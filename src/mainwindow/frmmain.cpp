@@ -11,6 +11,7 @@
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
+#include "mainwindow/documentationpane.h"
 #include "mainwindow/sequencelistpreview.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
@@ -95,6 +96,7 @@ void frmMain::attach(const ProgramParts& parts)
 
 void frmMain::detach()
 {
+    docPane->detach();
     m_engine = nullptr;
     m_options = nullptr;
     m_lifecycle = nullptr;
@@ -289,6 +291,9 @@ QWidget* frmMain::buildDocArea()
     header->addWidget(tsTabDocAndScript);
     header->addStretch(1);
     m_docTitle = titleLabel(QStringLiteral("Documentation"), area);
+    m_docStack = new QStackedWidget(area);
+    docPane = new DocumentationPane(*this, m_docStack, area);
+    header->addWidget(docPane->lockIcons);
     header->addWidget(m_docTitle);
     lblClickShowHideDoc = new LinkLabel(QStringLiteral("v"), area);
     QFont f = lblClickShowHideDoc->font();
@@ -299,10 +304,7 @@ QWidget* frmMain::buildDocArea()
     header->addWidget(lblClickShowHideDoc);
     v->addLayout(header);
 
-    m_docStack = new QStackedWidget(area);
-    rtfDoc = new QTextEdit(m_docStack);
-    rtfDoc->setReadOnly(true);
-    rtfDoc->setPlaceholderText(QStringLiteral("(Add your documentation here)"));
+    rtfDoc = docPane->rtfDoc;
     m_docStack->addWidget(rtfDoc);
     rtfScript = new QPlainTextEdit(m_docStack);
     rtfScript->setReadOnly(true);
@@ -312,9 +314,14 @@ QWidget* frmMain::buildDocArea()
     v->addWidget(m_docStack, 1);
     connect(tsTabDocAndScript, &QTabBar::currentChanged, this, [this](int index) {
         m_docStack->setCurrentIndex(std::clamp(index, 0, 1));
-        m_docTitle->setText(index == 1 ? QStringLiteral("Script") : QStringLiteral("Documentation"));
+        m_docTitle->setText(index == 1 ? QStringLiteral("Script") : docTitleText());
         if (!docAreaVisible && index >= 0 && mainLoopRunning)
             setDocAndScriptVisibility(true);
+        setDocumentationLock(true);
+    });
+    connect(docPane, &DocumentationPane::titleChanged, this, [this] {
+        if (tsTabDocAndScript->currentIndex() != 1)
+            m_docTitle->setText(docTitleText());
     });
     return area;
 }
@@ -1009,7 +1016,7 @@ void frmMain::RefreshReceiveSeqList1()
         ReceiveSeqList1->refill(*m_lists, options().textSetup.sequenceDisplayMode);
 }
 
-void frmMain::ResetSequenceDoc() { rtfDoc->clear(); }
+void frmMain::ResetSequenceDoc() { docPane->ResetSequenceDoc(); }
 
 bool frmMain::VerifyIfSaveActualScript(bool forAutoProject)
 {

@@ -26,6 +26,7 @@
 
 class CommEngine;
 class CommWindowPane;
+class DocumentationPane;
 class LinkLabel;
 class LoggingServices;
 class ModemLinePanel;
@@ -153,6 +154,15 @@ public:
     void RefreshReceiveSeqList1() override;
     void resetFindDialogState() override;
     void ResetSequenceDoc() override;
+    bool LoadDocumentation(const QString& documentationFile, bool addToExistingProject, int actionIdStartOffset,
+                           int eventIdStartOffset) override;
+    bool SaveDocumentation(const QString& documentationFile) override;
+    void clearDocumentation() override;
+    bool documentationIsEmpty() override;
+    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
+    // or, for any other pair, the project notes; the shown text is kept first.
+    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void setDocumentationLock(bool isLocked);
     bool VerifyIfSaveActualScript(bool forAutoProject) override;
     void showScript() override;
     void setScriptEditorLock() override;
@@ -225,6 +235,7 @@ public:
     LinkLabel* lblClickShowHideDoc = nullptr;
     QTabBar* tsTabDocAndScript = nullptr;
     QTextEdit* rtfDoc = nullptr;
+    DocumentationPane* docPane = nullptr;
     QPlainTextEdit* rtfScript = nullptr;
     QTimer* TimerAnimation = nullptr;
 
@@ -266,6 +277,7 @@ private:
     void buildToolbar();
     QWidget* buildSequenceColumn();
     QWidget* buildDocArea();
+    QString docTitleText() const;
     void toolbarClick(const QString& key);
     // Sets an item's own enabled state; the item acts only while its menu is enabled too.
     void setItemEnabled(QAction* item, bool enabled);

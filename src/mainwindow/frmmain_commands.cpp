@@ -4,6 +4,7 @@
 
 #include "comm/commengine.h"
 #include "comm/loggingservices.h"
+#include "mainwindow/documentationpane.h"
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 #include "core/ansi.h"
@@ -353,6 +354,12 @@ bool frmMain::handleKeyPress(QKeyEvent* event, QWidget* target)
         if (pressed != 0 && keyCode == 0)
             return true;
     }
+    const bool documentation = target == rtfDoc;
+    if (documentation) {
+        keyCode = docPane->rtfDoc_KeyDown(keyCode, shift);
+        if (pressed != 0 && keyCode == 0)
+            return true;
+    }
     // The typed characters.
     const QString text = event->text();
     bool taken = false;
@@ -361,6 +368,8 @@ bool frmMain::handleKeyPress(QKeyEvent* event, QWidget* target)
         int left = Form_KeyPress(keyAscii);
         if (left != 0 && window >= 0)
             left = commPane->rtfWin_KeyPress(window, left);
+        if (left != 0 && documentation)
+            docPane->rtfDoc_KeyPress(left);
         taken = taken || left == 0;
     }
     return taken;

@@ -531,6 +531,7 @@ void frmMain::setDocAndScriptVisibility(bool visible)
         m_docSizesBeforeMinimize = m_rightColumn->sizes();
     docAreaVisible = visible;
     m_docStack->setVisible(visible);
+    setDocumentationLock(true);
     const QString text = (visible ? QStringLiteral("Minimize") : QStringLiteral("Restore")) + QLatin1Char(' ') + name +
                          QStringLiteral(" Area");
     lblClickShowHideDoc->setText(visible ? QStringLiteral("v") : QStringLiteral("^"));

@@ -29,6 +29,7 @@ TEST(RtfText, WrittenRunsReadBackUnchanged)
         run(QStringLiteral("back\\slash {braces}\n"), 0xFF0000, true),
         run(QStringLiteral("caf\u00e9 \u20ac \u03a9\tend"), 0x008000, false, false, true),
         run(QStringLiteral("big"), -1, false, false, false, 14),
+        run(QStringLiteral(" plain, with a blank in front")),
     };
     const QString rtf = rtfFromText(text);
     for (QChar c : rtf)

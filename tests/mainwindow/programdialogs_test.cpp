@@ -1,0 +1,104 @@
+// The program with its real window: the log and print commands of the menus reach the
+// log files and the printer through the program's dialogs.
+#include "app/programdialogs.h"
+#include "app/programmain.h"
+#include "mainwindow/frmmain.h"
+#include "output/gui/clmyprinter.h"
+#include "output/gui/frmsavelogfiledlg.h"
+#include "output/gui/logdialogservices.h"
+#include "settings/settingsstore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// OK in the Start Logging dialog with the base the test gives.
+class AnsweringLogServices : public LogDialogServices {
+public:
+    int execModal(QDialog& dialog) override
+    {
+        auto& start = static_cast<frmSaveLogFileDlg&>(dialog);
+        start.textLogFileBase->setText(base);
+        start.cmdOK->click();
+        return dialog.result();
+    }
+    QString base;
+};
+
+class PdfPrintDialog : public PrintDialogService {
+public:
+    Result showPrintDialog(QPrinter& printer, int) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return {true, 1, false};
+    }
+    QString pdf;
+};
+
+QAction* menuItem(frmMain& window, const QString& text)
+{
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == text)
+                    return item;
+    return nullptr;
+}
+
+TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
+{
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    frmMain window;
+    window.messageBoxAnswer = [](const MessageBoxRequest&) { return MessageAnswer::Ok; };
+    AnsweringLogServices logServices;
+    logServices.base = dir.filePath(QStringLiteral("session"));
+    PdfPrintDialog printDialog;
+    printDialog.pdf = dir.filePath(QStringLiteral("project.pdf"));
+    int passes = 0;
+    bool loggingShown = false;
+    QByteArray log;
+    ProgramMain program(store, HelperLibraryFunctions::linked(), &window);
+    ProgramDialogs dialogs(program, window);
+    dialogs.useServices(&logServices, &printDialog);
+    window.setDialogs(&dialogs);
+    window.systemCloseRequest = [&] {
+        if (++passes == 2) {
+            menuItem(window, QStringLiteral("Start Communication &Logging..."))->trigger();
+            loggingShown = program.logging().loggingState() == LOGGING_ON && window.mnuToolsStopLogging->isEnabled() &&
+                           !window.mnuToolsStartLogging->isEnabled();
+            menuItem(window, QStringLiteral("St&op Communication Logging"))->trigger();
+            QFile file(logServices.base + QStringLiteral("_asc.txt"));
+            if (file.open(QIODevice::ReadOnly))
+                log = file.readAll();
+            menuItem(window, QStringLiteral("Print &Project..."))->trigger();
+        }
+        return passes > 3;
+    };
+    ASSERT_EQ(program.Main({}), ProgramMain::kExitNormal);
+    window.setDialogs(nullptr);
+
+    EXPECT_TRUE(loggingShown);
+    EXPECT_EQ(program.logging().loggingState(), LOGGING_OFF);
+    EXPECT_TRUE(log.startsWith("Travinel Log File (ASCII) - Started ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Travinel Log File (ASCII) - Stopped "));
+    EXPECT_EQ(program.options().values.paths.logBaseFilePath, logServices.base);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {printDialog.pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Project Settings"));
+}
+
+} // namespace
