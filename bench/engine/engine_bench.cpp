@@ -11,7 +11,7 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 
@@ -105,14 +105,16 @@ int main(int argc, char** argv)
     ::tcgetattr(master, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(master, TCSANOW, &raw);
-    libComPortMap().setOverrides({{250, QString::fromLatin1(name)}});
+    // The engine on a helper library of its own.
+    HelperLibrary helperLibrary;
+    helperLibrary.comPortMap().setOverrides({{250, QString::fromLatin1(name)}});
 
     UserOptions options;
     options.comm.CommChannelA = QStringLiteral("COM250");
     options.comm.CommSpeed = 0;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibraryBinding library(helperLibrary);
     library.checkHelperLibrary();
     HeadlessMainWindow window;
     HeadlessScripting scripting(window);
@@ -156,12 +158,12 @@ int main(int argc, char** argv)
         const double written = steadyMilliseconds();
         if (::write(master, &byte, 1) != 1)
             return 1;
-        while (libRXQueueStatus() == 0) {
+        while (helperLibrary.libRXQueueStatus() == 0) {
             timespec ms{0, 1000000};
             nanosleep(&ms, nullptr);
         }
         baseline.push_back(steadyMilliseconds() - written);
-        libRXQueueErase();
+        helperLibrary.libRXQueueErase();
     }
     report("baseline: far-end write to a 1 ms sleeper", baseline);
 

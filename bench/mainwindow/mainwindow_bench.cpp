@@ -7,6 +7,7 @@
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "core/gui/travinelapplication.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
@@ -23,7 +24,8 @@ namespace {
 
 struct Rig {
     MemorySettingsStore store;
-    HelperLibraryBinding library{HelperLibraryFunctions::linked()};
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     ProgramOptions options{store};
     Tweaks tweaks;
     SequenceLists lists;

@@ -17,6 +17,7 @@
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 
@@ -200,7 +201,8 @@ struct Program {
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     LoggingServices logging;

@@ -5,6 +5,7 @@
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
 #include "mainwindow/frmmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/settingsstore.h"
 
 #include <csignal>
@@ -54,7 +55,7 @@ int main(int argc, char* argv[])
     }
     int rc = 0;
     {
-        ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
+        ProgramMain program(store, HelperLibrary::instance(), mainWindow.get());
         // What the window opens of the other parts: dialogs, log files, printing.
         std::unique_ptr<ProgramDialogs> dialogs;
         if (mainWindow) {

@@ -5,14 +5,15 @@
 #include "comm/remotechannelhost.h"
 #include "core/process.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/comports.h"
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
 
-ProgramMain::ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions, ProgramWindow* mainWindow)
+ProgramMain::ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow,
+                         HelperLibraryFunctions* standIn)
     : m_store(store), m_window(mainWindow ? *mainWindow : window), m_services(m_window.windowServices()),
-      m_library(functions), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
+      m_library(library, standIn), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
       m_logging(m_options.values, m_tweaks, &m_logHost)
 {
 }
@@ -45,7 +46,7 @@ int ProgramMain::Main(const QStringList& arguments)
     // The tuning options come before any sequence, channel or window object.
     m_tweaks = loadTweaks(m_store);
     // Serial ports: the user's COM map, and numbers given to new devices are kept.
-    ComPortMap& comPorts = libComPortMap();
+    ComPortMap& comPorts = m_library.library().comPortMap();
     comPorts.setOverrides(m_options.readComPortMap());
     comPorts.setAssignmentCallback(
         [this](int number, const QString& path) { m_options.writeComPortEntry(number, path); });
@@ -61,7 +62,7 @@ int ProgramMain::Main(const QStringList& arguments)
                                             CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
                                             channelFactory);
     m_logHost.engine = m_engine.get();
-    m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory());
+    m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory(comPorts));
     m_engine->setOptionsReportSource([this] {
         m_options.saveAllSettings(true);
         return m_options.optionsXmlText();

@@ -32,11 +32,12 @@ public:
     static constexpr int kExitNormal = 0;
     static constexpr int kExitNoHelperLibrary = 1;
 
-    // store: the user's options; functions: the helper library (a test stands in
-    // for a missing or wrong one); mainWindow: the window of the run (it outlives this
-    // object), or nullptr for the headless `window` below.
-    explicit ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions = HelperLibraryFunctions::linked(),
-                         ProgramWindow* mainWindow = nullptr);
+    // store: the user's options; library: the helper library of the run; mainWindow:
+    // the window of the run, or nullptr for the headless `window` below; standIn: answers
+    // the library's version, clock and error calls (a test stands in for a missing or
+    // wrong library). All outlive this object.
+    ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow = nullptr,
+                HelperLibraryFunctions* standIn = nullptr);
     ~ProgramMain();
     ProgramMain(const ProgramMain&) = delete;
     ProgramMain& operator=(const ProgramMain&) = delete;

@@ -44,8 +44,9 @@ CallFault noMember(qint32 member)
 
 } // namespace
 
-ChannelHostServer::ChannelHostServer(HelperLibraryFunctions& functions, PriorityControl& priority)
-    : m_functions(functions), m_priority(priority), m_binding(functions)
+ChannelHostServer::ChannelHostServer(HelperLibrary& library, PriorityControl& priority,
+                                     HelperLibraryFunctions* standIn)
+    : m_priority(priority), m_binding(library, standIn)
 {
     m_environment.binding = &m_binding;
     m_environment.hostProcess = true;
@@ -132,7 +133,7 @@ std::optional<Frame> ChannelHostServer::serve(const Frame& request)
             if (request.memberId != qint32(HostMember::createLibWrapper) || request.kind != FrameKind::Call)
                 throw noMember(request.memberId);
             const qint32 id = m_nextObjectId++;
-            m_wrappers[id] = std::make_unique<ClLibWrapper>(m_binding, m_functions, m_priority, m_environment);
+            m_wrappers[id] = std::make_unique<ClLibWrapper>(m_binding, m_priority, m_environment);
             answer.arguments = results(id);
         } else if (auto w = m_wrappers.find(request.objectId); w != m_wrappers.end()) {
             if (request.kind != FrameKind::Call)

@@ -5,7 +5,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "core/internalerror.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -61,10 +61,11 @@ int Main(const QStringList& arguments)
     }
     if (!isWire(fd))
         return usage("no connection to the program");
-    libComPortMap().setOverrides(ports);
+    HelperLibrary& library = HelperLibrary::instance();
+    library.comPortMap().setOverrides(ports);
 
     SystemPriorityControl priority;
-    ChannelHostServer server(HelperLibraryFunctions::linked(), priority);
+    ChannelHostServer server(library, priority);
     server.listen(fd);
     server.onClosed = [] { QCoreApplication::exit(kExitNormal); };
     return QCoreApplication::exec();

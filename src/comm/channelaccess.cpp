@@ -3,7 +3,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -207,7 +207,7 @@ std::int32_t ChannelAccess::getRxQueueStatus()
 {
     if (m_externalHostMode)
         return m_hostLibrary->srvRXQueueStatus();
-    return libRXQueueStatus();
+    return m_library.library().libRXQueueStatus();
 }
 
 void ChannelAccess::eraseRxQueue()
@@ -215,20 +215,25 @@ void ChannelAccess::eraseRxQueue()
     if (m_externalHostMode)
         m_hostLibrary->srvRXQueueErase();
     else
-        libRXQueueErase();
+        m_library.library().libRXQueueErase();
 }
 
 std::int32_t ChannelAccess::readRxRecord(std::int16_t* buffer)
 {
     static_assert(kRxRecordBufferWords >= kRxRecordMaxWords);
     if (!m_externalHostMode)
-        return libRXQueueRead(buffer);
+        return m_library.library().libRXQueueRead(buffer);
     const std::int32_t n = m_hostLibrary->srvRXQueueRead(m_hostRecord);
     if (n < 0)
         return -1;
     const qsizetype words = std::min<qsizetype>({qsizetype(n) + 10, m_hostRecord.size(), kRxRecordBufferWords});
     std::memcpy(buffer, m_hostRecord.constData(), static_cast<size_t>(words) * sizeof(std::int16_t));
     return std::min<std::int32_t>(n, kRxRecordBufferWords - 10);
+}
+
+int ChannelAccess::rxQueueWakeHandle() const
+{
+    return m_externalHostMode ? -1 : m_library.library().libRXQueueWakeHandle();
 }
 
 // ---- Clock ------------------------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
     // Reads one record into buffer (kRxRecordBufferWords words): the number of data
     // codes, -1 when the queue is empty.
     std::int32_t readRxRecord(std::int16_t* buffer);
+    // A descriptor that is readable while the program's own queue holds records (see
+    // RxQueue); -1 in host mode, whose queue has no such signal here.
+    int rxQueueWakeHandle() const;
 
     // --- clock ----------------------------------------------------------------------------
     // Refreshes the current time from the clock (useLastValue: recomputes it from the

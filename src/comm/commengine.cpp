@@ -14,16 +14,13 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
+#include "platform/system/idlewait.h"
 
 #include <QTime>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -34,7 +31,9 @@ const QString kHostPriorityRefused =
     QStringLiteral("The system refused the channel host real-time priority; it runs at normal priority.");
 constexpr int kHelpAddressInUse = 24;
 
-void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void sleepMs(int milliseconds) { sleepFor(std::chrono::milliseconds(milliseconds)); }
+// The nice value of the program while the channel host runs at high priority.
+constexpr int kHighPriorityNice = -10;
 
 double secondsSinceMidnight() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
 } // namespace
@@ -332,18 +331,10 @@ void CommEngine::settleAfterOpening()
 
 void CommEngine::setPriorities(bool high)
 {
-    // Without the right to raise it the process keeps its priority; the mode works anyway.
-    if (high == m_priorityRaised)
-        return;
-    if (high) {
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, 0);
-        m_normalNice = errno == 0 ? nice : 0;
-        (void)setpriority(PRIO_PROCESS, 0, std::min(m_normalNice, -10));
-    } else {
-        (void)setpriority(PRIO_PROCESS, 0, m_normalNice);
-    }
-    m_priorityRaised = high;
+    if (high)
+        m_nice.raiseTo(kHighPriorityNice);
+    else
+        m_nice.restore();
 }
 
 bool CommEngine::CommunicationPortInit(int channelIndex, bool dontOpen, bool showErrors)

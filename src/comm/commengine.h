@@ -18,6 +18,8 @@
 #include "comm/sequencequeue.h"
 #include "comm/trafficrenderer.h"
 #include "comm/viewbuffers.h"
+#include "platform/system/idlewait.h"
+#include "platform/system/processnice.h"
 
 #include <QDateTime>
 #include <QList>
@@ -306,8 +308,8 @@ private:
     bool m_periodicSendDueSoon = false;    // a periodic send is due within a millisecond
     bool m_lastWakeBySocket = false;       // the last idle wait ended on a socket's data
     int m_idleSocketWakes = 0;             // such wakes in a row after which nothing arrived
-    int m_normalNice = 0;                  // the process priority before high-priority mode
-    bool m_priorityRaised = false;
+    IdleWait m_idleWait;
+    ProcessNice m_nice;
     QList<qint16> m_txCodes;               // codes handed to a channel, then -1
     std::vector<std::int16_t> m_rxRecord;  // the record buffer of the receive pass
     QList<qint16> m_forwardCodes;          // a record's data on their way to the other channel

@@ -8,9 +8,10 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
+#include "platform/system/idlewait.h"
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -30,12 +31,6 @@ bool writeChecksum(const ClChecksumCalc& calc, ClSequence& sequence)
     } catch (const TravinelError&) {
         return false;
     }
-}
-
-void sleepMicroseconds(long us)
-{
-    timespec ts{0, us * 1000};
-    nanosleep(&ts, nullptr);
 }
 } // namespace
 
@@ -290,7 +285,7 @@ bool CommEngine::waitForEmptyTransmitBuffer()
     while (!m_access.channelTransmitBufferEmpty()) {
         if (steadyMilliseconds() - start >= limit)
             return false;
-        sleepMicroseconds(200);
+        sleepFor(std::chrono::microseconds(200));
     }
     return true;
 }

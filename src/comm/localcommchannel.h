@@ -19,6 +19,7 @@
 #include <memory>
 
 class FrmCommChannel;
+class HelperLibrary;
 
 class ClLocalCommChannel : public ClCommChannel {
 public:
@@ -86,6 +87,8 @@ public:
     {
         return m_env ? *m_env : ChannelEnvironment::defaults();
     }
+    // The helper library of the environment.
+    HelperLibrary& library() const { return environment().library(); }
 
     int inputBufferSize() const { return static_cast<int>(m_input.size()); }
 

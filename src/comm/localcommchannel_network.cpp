@@ -7,7 +7,7 @@
 #include "comm/frmcommchannel.h"
 #include "core/timing.h"
 #include "platform/helperlib/rxrecord.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QHostInfo>
 
@@ -272,14 +272,15 @@ void ClLocalCommChannel::takeReceivedData()
 // Records of at most the library's record size, in order.
 void ClLocalCommChannel::writeToReceiveQueue(const QByteArray& bytes)
 {
+    HelperLibrary& lib = library();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const qsizetype total = bytes.size();
     for (qsizetype done = 0; done < total;) {
         const qsizetype n = std::min<qsizetype>(total - done, kRxRecordMaxData);
-        libRXQueueWriteBytes(data + done, static_cast<std::int32_t>(n), m_queueId);
+        lib.libRXQueueWriteBytes(data + done, static_cast<std::int32_t>(n), m_queueId);
         done += n;
     }
-    if (total > 0 && libRXQueueStatus() == 2)
+    if (total > 0 && lib.libRXQueueStatus() == 2)
         setStatus(COMSTAT_BUFFEROVERFLOW);
 }
 

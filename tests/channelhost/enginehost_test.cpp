@@ -13,6 +13,7 @@
 #include "core/timing.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "platform/helperlib/trvfctlb.h"
 #include "qtprint.h"
 
@@ -125,7 +126,7 @@ protected:
         options.comm.CommType = 0; // Send/Receive
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, dialog});
-        engine->setChannelHostFactory(makeChannelHostFactory(QStringLiteral(TRAVINEL_CHANNEL_HOST)));
+        engine->setChannelHostFactory(makeChannelHostFactory(libComPortMap(), QStringLiteral(TRAVINEL_CHANNEL_HOST)));
         window.setEngine(engine.get());
     }
     ~EngineInHost() override
@@ -176,7 +177,8 @@ protected:
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    // The pseudo-terminals of the tests are mapped in the library of this process.
+    HelperLibraryBinding library{HelperLibrary::instance()};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     LoggingServices logging;
@@ -282,7 +284,7 @@ TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
     EXPECT_TRUE(processGone(pid));
 
     // No host program at all.
-    engine->setChannelHostFactory(makeChannelHostFactory(QStringLiteral("/nonexistent/TravinelChannelHost")));
+    engine->setChannelHostFactory(makeChannelHostFactory(libComPortMap(), QStringLiteral("/nonexistent/TravinelChannelHost")));
     engine->startCommunication(false);
     EXPECT_EQ(engine->commStopped, 1);
     EXPECT_TRUE(engine->lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));

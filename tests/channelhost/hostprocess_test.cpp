@@ -121,7 +121,8 @@ class HostProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST), ChannelHostConnection::kDefaultTimeoutMs,
+                                      libComPortMap().overrides());
         pid = host->connection()->pid();
         ASSERT_GT(pid, 0);
     }
@@ -138,7 +139,8 @@ protected:
         channels.clear();
         host.reset();
         ASSERT_TRUE(processGone(pid));
-        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST), ChannelHostConnection::kDefaultTimeoutMs,
+                                      libComPortMap().overrides());
         pid = host->connection()->pid();
         initialised = false;
     }

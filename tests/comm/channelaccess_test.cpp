@@ -4,7 +4,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +177,7 @@ public:
         *time = now;
         return 1;
     }
-    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
+    std::int32_t SioSystemError(char*, std::int32_t) override { return 0; }
 };
 
 LibSystemTime timeOfDay(int h, int m, int s, int ms, int day = 5)
@@ -195,7 +195,7 @@ LibSystemTime timeOfDay(int h, int m, int s, int ms, int day = 5)
 
 class ChannelAccessLayer : public ::testing::Test {
 protected:
-    ChannelAccessLayer() : binding(clock), access(binding)
+    ChannelAccessLayer() : binding(library, &clock), access(binding)
     {
         // Channel 1, channel 2, then the side channels 3 to 10.
         access.setChannelFactory([this]() -> std::unique_ptr<ClCommChannel> {
@@ -224,6 +224,7 @@ protected:
     }
 
     SetClock clock;
+    HelperLibrary library;
     HelperLibraryBinding binding;
     ChannelAccess access;
     RecordingChannel* local1 = nullptr;
@@ -389,9 +390,8 @@ TEST_F(ChannelAccessLayer, CurrentTimeComesFromTheClockOfTheMode)
 
 TEST_F(ChannelAccessLayer, ReceiveQueueOfTheMode)
 {
-    libRXQueueErase();
     const std::uint8_t bytes[] = {'a', 'b', 'c'};
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 2), 1);
+    ASSERT_EQ(library.libRXQueueWriteBytes(bytes, 3, 2), 1);
     EXPECT_EQ(access.getRxQueueStatus(), 1);
     std::vector<std::int16_t> buffer(8288, 0x7777);
     EXPECT_EQ(access.readRxRecord(buffer.data()), 3);
@@ -399,7 +399,7 @@ TEST_F(ChannelAccessLayer, ReceiveQueueOfTheMode)
     EXPECT_EQ((std::vector<std::int16_t>(buffer.begin() + RXW_DATA, buffer.begin() + RXW_DATA + 4)),
               (std::vector<std::int16_t>{'a', 'b', 'c', -1}));
     EXPECT_EQ(access.readRxRecord(buffer.data()), -1);
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 4), 1);
+    ASSERT_EQ(library.libRXQueueWriteBytes(bytes, 3, 4), 1);
     access.eraseRxQueue();
     EXPECT_EQ(access.getRxQueueStatus(), 0);
 

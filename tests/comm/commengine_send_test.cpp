@@ -383,7 +383,7 @@ TEST(SendPath, FrameBasedMatchingRestartsOnEverySend)
 TEST(SendPath, OverduePauseWaitsNothing)
 {
     SteppedClock clock;
-    EngineFixture f(clock);
+    EngineFixture f(&clock);
     QList<double> waits;
     f.engine->setPreciseWait([&](double ms) { waits.append(ms); });
     f.engine->startCommunication(false);
@@ -411,7 +411,7 @@ TEST(SendPath, PauseOverMidnightCountsFromTheDayBefore)
 {
     SteppedClock clock;
     clock.msOfDay = 86400000 - 100;
-    EngineFixture f(clock);
+    EngineFixture f(&clock);
     f.engine->setPreciseWait([](double) {});
     f.engine->startCommunication(false);
     const ClSequence sequence = hexSequence(QStringLiteral("41 && 0A 42"));

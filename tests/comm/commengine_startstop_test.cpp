@@ -3,7 +3,6 @@
 #include "comm/productinfo.h"
 #include "core/internalerror_capture.h"
 #include "core/timing.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +141,11 @@ TEST(CommStart, SerialPortSettlesAndDropsWhatTheOpeningCollected)
     const std::uint8_t noise[] = {1, 2, 3};
     // Records queued before the start are gone after it.
     f.engine->stopCommunication();
-    libRXQueueWriteBytes(noise, 3, 2);
+    f.helperLibrary.libRXQueueWriteBytes(noise, 3, 2);
     const double before = steadyMilliseconds();
     f.engine->startCommunication(false);
     EXPECT_GE(steadyMilliseconds() - before, 24.0);
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
 }
 
 TEST(CommStart, DirectionLabelsFromAliases)

@@ -2,7 +2,6 @@
 
 #include "core/timing.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <QRegularExpression>
 
@@ -63,7 +62,7 @@ TEST(MainLoopStep, ReceivedRecordsAreShownOnTheReceiveSide)
     EngineFixture f;
     f.engine->startCommunication(false);
     const std::uint8_t bytes[] = {'O', 'K', 13, 10};
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 4, 2), 1);
+    ASSERT_EQ(f.helperLibrary.libRXQueueWriteBytes(bytes, 4, 2), 1);
     f.runSteps(200, [&] { return f.engine->commActivity[1]; });
     EXPECT_TRUE(f.engine->commActivity[1]);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d \\[RX\\] - 4F 4B 0D 0A $"))
@@ -78,15 +77,15 @@ TEST(MainLoopStep, ReceiveQueueOverflowIsReportedAndDropped)
     EngineFixture f;
     f.engine->startCommunication(false);
     const std::uint8_t byte = 1;
-    while (libRXQueueWriteBytes(&byte, 1, 2) == 1) {
+    while (f.helperLibrary.libRXQueueWriteBytes(&byte, 1, 2) == 1) {
     }
-    ASSERT_EQ(libRXQueueStatus(), 2);
+    ASSERT_EQ(f.helperLibrary.libRXQueueStatus(), 2);
     EXPECT_FALSE(f.engine->processReceivedData());
     EXPECT_TRUE(f.engine->displayOverload);
     EXPECT_TRUE(f.windowText(0).contains(QStringLiteral("TRAVINEL reports: Input data queue overflow on 127.0.0.1:5000") +
                                          kCrLf + QStringLiteral("Travinel/PC is too slow, some packets have been dropped.") +
                                          kCrLf));
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
 }
 
 TEST(MainLoop, RunsRequestedScriptsAndEndsOnTheCloseRequest)
@@ -407,7 +406,7 @@ TEST(ChannelAccess, ChannelNumbersAndElapsedTime)
         EXPECT_EQ(access.getCommChannel(number), nullptr) << number;
 
     SteppedClock clock;
-    EngineFixture g(clock);
+    EngineFixture g(&clock);
     ChannelAccess& stepped = g.engine->access();
     clock.msOfDay = 100; // 00:00:00.100
     EXPECT_EQ(stepped.getElapsedMs(86400000 - 100), 200);

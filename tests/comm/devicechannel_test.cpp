@@ -6,6 +6,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/comportmap.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,7 @@ TEST_F(DeviceChannel, ComPortWithoutQueueIsReadDirectly)
 
 TEST_F(DeviceChannel, ComPortThatCannotBeOpenedSaysWhyAndStaysClosed)
 {
-    HelperLibraryBinding binding;
+    HelperLibraryBinding binding(HelperLibrary::instance());
     auto holder = opened(QStringLiteral("COM201"), 1);
     ASSERT_TRUE(holder->IsOpen());
     const struct {

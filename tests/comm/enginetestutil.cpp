@@ -2,7 +2,6 @@
 
 #include "core/representation.h"
 #include "core/timing.h"
-#include "platform/helperlib/trvfctlb.h"
 
 RecordingChannel::~RecordingChannel()
 {
@@ -97,7 +96,7 @@ UserOptions testUserOptions()
     return options;
 }
 
-EngineFixture::EngineFixture(HelperLibraryFunctions& functions) : library(functions)
+EngineFixture::EngineFixture(HelperLibraryFunctions* standIn) : library(helperLibrary, standIn)
 {
     library.checkHelperLibrary();
     window.echoMessages = false;
@@ -176,7 +175,7 @@ ClSequence hexSequence(const QString& text)
     return sequence;
 }
 
-bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay)
+bool EngineFixture::queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay)
 {
     std::vector<std::int16_t> words{2026,
                                     3,
@@ -188,7 +187,7 @@ bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, s
                                     static_cast<std::int16_t>(lineStatus)};
     for (char c : data)
         words.push_back(static_cast<std::uint8_t>(c));
-    return libRXQueueWriteWordsAndTime(words.data(), static_cast<std::int32_t>(data.size()), source) == 1;
+    return helperLibrary.libRXQueueWriteWordsAndTime(words.data(), static_cast<std::int32_t>(data.size()), source) == 1;
 }
 
 QList<qint16> codeArray(std::initializer_list<int> codes)

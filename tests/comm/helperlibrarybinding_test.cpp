@@ -1,5 +1,6 @@
 // The binding to the helper library: version check, clock reading, result texts.
 #include "comm/helperlibrarybinding.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ public:
             time->hour = 13;
         return clockResult;
     }
-    std::int32_t SioWinError(char* buffer, std::int32_t size) override
+    std::int32_t SioSystemError(char* buffer, std::int32_t size) override
     {
         std::strncpy(buffer, winText, static_cast<std::size_t>(size));
         return winError;
@@ -59,9 +60,10 @@ TEST(HelperLibraryBinding, VersionCheck)
         {0x030404, false, "Wrong version of 'TrvFctLb.dll'. Required version is V2.4.4, but the file has V3.4.4."},
     };
     for (const auto& c : cases) {
+        HelperLibrary library;
         FakeFunctions f;
         f.version = c.version;
-        HelperLibraryBinding binding(f);
+        HelperLibraryBinding binding(library, &f);
         EXPECT_EQ(binding.checkHelperLibrary(), c.ok) << std::hex << c.version;
         EXPECT_EQ(binding.helperLibraryOk(), c.ok);
         EXPECT_EQ(binding.helperLibraryError(), QString(c.error));
@@ -71,9 +73,10 @@ TEST(HelperLibraryBinding, VersionCheck)
 
 TEST(HelperLibraryBinding, MissingLibrary)
 {
+    HelperLibrary library;
     FakeFunctions f;
     f.missing = true;
-    HelperLibraryBinding binding(f);
+    HelperLibraryBinding binding(library, &f);
     EXPECT_FALSE(binding.checkHelperLibrary());
     EXPECT_FALSE(binding.helperLibraryOk());
     EXPECT_EQ(binding.helperLibraryError(), "Could not find 'TrvFctLb.dll'");
@@ -81,7 +84,8 @@ TEST(HelperLibraryBinding, MissingLibrary)
 
 TEST(HelperLibraryBinding, TheLinkedLibraryPasses)
 {
-    HelperLibraryBinding binding;
+    HelperLibrary library;
+    HelperLibraryBinding binding(library);
     EXPECT_TRUE(binding.checkHelperLibrary()) << binding.helperLibraryError().toStdString();
     EXPECT_EQ(binding.helperLibraryError(), "");
     EXPECT_TRUE(binding.readHiresTime());
@@ -90,8 +94,9 @@ TEST(HelperLibraryBinding, TheLinkedLibraryPasses)
 
 TEST(HelperLibraryBinding, AFailedClockReadingKeepsTheLastTime)
 {
+    HelperLibrary library;
     FakeFunctions f;
-    HelperLibraryBinding binding(f);
+    HelperLibraryBinding binding(library, &f);
     EXPECT_TRUE(binding.readHiresTime());
     EXPECT_EQ(binding.currentTimeBlock().hour, 13);
     f.clockResult = 0;
@@ -121,8 +126,9 @@ TEST(HelperLibraryBinding, ResultCodeTexts)
         {0, "Error code  0"},
         {5, "Error code  5"},
     };
+    HelperLibrary library;
     FakeFunctions f;
-    HelperLibraryBinding binding(f);
+    HelperLibraryBinding binding(library, &f);
     for (const auto& c : cases)
         EXPECT_EQ(binding.getSerialErrorText(c.code), QString(c.text)) << c.code;
 }
@@ -139,10 +145,11 @@ TEST(HelperLibraryBinding, SystemErrorTexts)
         {13, "Permission denied", "Windows error #13 - Permission denied"},
     };
     for (const auto& c : cases) {
+        HelperLibrary library;
         FakeFunctions f;
         f.winError = c.error;
         f.winText = c.text;
-        HelperLibraryBinding binding(f);
+        HelperLibraryBinding binding(library, &f);
         EXPECT_EQ(binding.getSerialErrorText(-103), QString(c.expected));
     }
 }

@@ -19,7 +19,7 @@ constexpr qint16 kEndOfBurst = SEQ_PAUSE;
 
 // An engine with running communication on a clock that stands at 12:00:00.000.
 struct MatchFixture {
-    explicit MatchFixture(int commType = 0) : f(clock)
+    explicit MatchFixture(int commType = 0) : f(&clock)
     {
         f.options.comm.CommType = commType;
         f.applySettings();
@@ -477,7 +477,7 @@ TEST(Matching, CandidateFilteringChangesNoResult)
                     if (chunk.side < 0)
                         e.processReceivedData();
                     else
-                        queueRecord(chunk.side == 0 ? 1 : 2, chunk.status, chunk.data, chunk.time * 10);
+                        m.f.queueRecord(chunk.side == 0 ? 1 : 2, chunk.status, chunk.data, chunk.time * 10);
                     continue;
                 }
                 if (chunk.side < 0) {

@@ -8,6 +8,7 @@
 #include "comm/channelaccess.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 
 class ProxyRig {
 public:
-    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : access(binding)
+    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : binding(HelperLibrary::instance()), access(binding)
     {
         access.createCommChannelObjects();
         S().setQueueID(1);

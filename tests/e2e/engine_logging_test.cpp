@@ -6,6 +6,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
@@ -96,7 +97,8 @@ protected:
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     ProgramLogHost host;

@@ -4,6 +4,7 @@
 #include "windowrig.h"
 
 #include "app/programmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "comm/commchannel.h"
 #include "core/sequencelists.h"
 
@@ -152,7 +153,8 @@ TEST(ProgramWithWindow, OpensTheSampleProjectAndEndsCleanly)
         return ++passes > 20;
     };
     {
-        ProgramMain program(store, HelperLibraryFunctions::linked(), &window);
+        HelperLibrary library;
+        ProgramMain program(store, library, &window);
         ASSERT_EQ(program.Main({QStringLiteral(TRAVINEL_SAMPLES_DIR "/demo.ptp")}), ProgramMain::kExitNormal);
         EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
         EXPECT_TRUE(sawLoop);

@@ -2,6 +2,7 @@
 // log files and the printer through the program's dialogs.
 #include "app/programdialogs.h"
 #include "app/programmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "mainwindow/frmmain.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/frmsavelogfiledlg.h"
@@ -69,7 +70,8 @@ TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
     int passes = 0;
     bool loggingShown = false;
     QByteArray log;
-    ProgramMain program(store, HelperLibraryFunctions::linked(), &window);
+    HelperLibrary library;
+    ProgramMain program(store, library, &window);
     ProgramDialogs dialogs(program, window);
     dialogs.useServices(&logServices, &printDialog);
     window.setDialogs(&dialogs);

@@ -10,6 +10,7 @@
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
 #include "core/sequencelists.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainwindowdialogs.h"
 #include "settings/programoptions.h"
@@ -141,7 +142,8 @@ public:
     void type(const QString& text);
 
     MemorySettingsStore store;
-    HelperLibraryBinding library{HelperLibraryFunctions::linked()};
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     ProgramOptions options{store};
     Tweaks tweaks;
     SequenceLists lists;

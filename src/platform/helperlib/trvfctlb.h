@@ -3,8 +3,12 @@
 // devices read into one receive queue and written from transmit queues by threads of
 // the library, time-stamped on its high-resolution clock.
 //
+// These calls act on the library of this process (HelperLibrary::instance()), as the
+// channel host uses them; the program hands its engine a HelperLibrary object, whose
+// members of the same names do the same on that object.
+//
 // All calls are made from one thread (the UI thread). Negative results are failures
-// (LibResult, libresult.h); LIB_SYSTEMERROR leaves the errno for SioWinError.
+// (LibResult, libresult.h); LIB_SYSTEMERROR leaves the errno for SioSystemError.
 // Port indexes are COM numbers minus 1 (COM1 = 0); the COM map gives the device.
 #include "platform/helperlib/ftdibackend.h"
 #include "platform/helperlib/libresult.h"
@@ -26,7 +30,7 @@ std::int32_t libInitHiresTime(std::int32_t mode);
 std::int32_t libGetHiresTime(LibSystemTime* time);
 // Text of the system error behind the last LIB_SYSTEMERROR of this thread (at most
 // size - 1 characters and a NUL); returns its errno (2: the device does not exist).
-std::int32_t SioWinError(char* buffer, std::int32_t size);
+std::int32_t SioSystemError(char* buffer, std::int32_t size);
 
 // ---- Receive queue ----------------------------------------------------------------
 // Copies the oldest record (kRxRecordHeaderWords header words, the data codes, a -1)

@@ -60,17 +60,17 @@ TEST(HelperLibrary, ClockGivesLocalWallTimeAndNeverGoesBack)
     EXPECT_EQ(libGetHiresTime(nullptr), 0);
 }
 
-TEST(HelperLibrary, SioWinErrorGivesTheErrnoAndItsText)
+TEST(HelperLibrary, SioSystemErrorGivesTheErrnoAndItsText)
 {
     libComPortMap().setOverrides({{240, "/nonexistent/dev"}});
     ASSERT_EQ(SioResetExt(239, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR);
     char text[120];
     std::memset(text, 'x', sizeof text);
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOENT);
+    EXPECT_EQ(SioSystemError(text, sizeof text), ENOENT);
     EXPECT_STREQ(text, std::strerror(ENOENT));
     // A short buffer gets a cut, terminated text.
     char shortText[5];
-    EXPECT_EQ(SioWinError(shortText, sizeof shortText), ENOENT);
+    EXPECT_EQ(SioSystemError(shortText, sizeof shortText), ENOENT);
     EXPECT_EQ(std::strlen(shortText), 4u);
     libComPortMap().setOverrides({});
 }

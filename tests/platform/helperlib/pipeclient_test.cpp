@@ -192,7 +192,7 @@ TEST_F(PipeClientTest, MissingServerFailsClearly)
 {
     EXPECT_EQ(libInitPipeClient(socketPath("absent"), kQueue, 0, 14), LIB_SYSTEMERROR);
     char text[120];
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOENT);
+    EXPECT_EQ(SioSystemError(text, sizeof text), ENOENT);
     EXPECT_LT(send("x"), 0) << "nothing is open under the queue";
 
     {
@@ -206,7 +206,7 @@ TEST_F(PipeClientTest, MissingServerFailsClearly)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
     EXPECT_EQ(libInitPipeClient(stale, kQueue, 0, 14), LIB_SYSTEMERROR);
-    EXPECT_EQ(SioWinError(text, sizeof text), ECONNREFUSED);
+    EXPECT_EQ(SioSystemError(text, sizeof text), ECONNREFUSED);
 
     EXPECT_EQ(libInitPipeClient("bad/name", kQueue, 0, 14), SIO_BADPORT);
     EXPECT_EQ(libInitPipeClient(stale, kQueue, 3, 14), LIB_RANGE);

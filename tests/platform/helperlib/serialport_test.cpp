@@ -384,11 +384,11 @@ TEST(SerialPortErrors, OpeningFailuresNameTheirCause)
 
     EXPECT_EQ(SioResetExt(250, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR);
     char text[120];
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOENT);
+    EXPECT_EQ(SioSystemError(text, sizeof text), ENOENT);
     EXPECT_STRNE(text, "");
 
     EXPECT_EQ(SioResetExt(251, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR) << "not a terminal";
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOTTY);
+    EXPECT_EQ(SioSystemError(text, sizeof text), ENOTTY);
     libComPortMap().setOverrides({});
 }
 

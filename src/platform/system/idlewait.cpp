@@ -1,0 +1,48 @@
+#include "platform/system/idlewait.h"
+
+#include <ctime>
+
+namespace {
+timespec toTimespec(std::chrono::nanoseconds duration)
+{
+    if (duration.count() < 0)
+        duration = {};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
+} // namespace
+
+int IdleWait::add(int fd)
+{
+    m_fds.push_back(pollfd{fd, POLLIN, 0});
+    return static_cast<int>(m_fds.size()) - 1;
+}
+
+bool IdleWait::wait(std::chrono::nanoseconds timeout)
+{
+    if (m_fds.empty()) {
+        sleepFor(timeout);
+        return false;
+    }
+    const timespec limit = toTimespec(timeout);
+    const int ready = ::ppoll(m_fds.data(), m_fds.size(), &limit, nullptr);
+    if (ready < 0) {
+        // Interrupted or refused: the step still must not come back at once.
+        for (pollfd& p : m_fds)
+            p.revents = 0;
+        sleepFor(timeout);
+        return false;
+    }
+    return ready > 0;
+}
+
+bool IdleWait::readable(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_fds.size()) && m_fds[static_cast<size_t>(index)].revents != 0;
+}
+
+void sleepFor(std::chrono::nanoseconds duration)
+{
+    const timespec ts = toTimespec(duration);
+    ::nanosleep(&ts, nullptr);
+}
