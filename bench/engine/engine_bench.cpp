@@ -124,8 +124,8 @@ int main(int argc, char** argv)
     window.setEngine(&engine);
     engine.applyChannelSettings(options.comm);
     engine.startCommunication(false);
-    if (engine.commStopped != 0) {
-        std::fprintf(stderr, "cannot start: %s\n", qPrintable(engine.lastCommErrorText));
+    if (engine.runFlags().commStopped != 0) {
+        std::fprintf(stderr, "cannot start: %s\n", qPrintable(engine.runFlags().lastCommErrorText));
         return 1;
     }
     FarEnd farEnd(master);
@@ -137,12 +137,12 @@ int main(int argc, char** argv)
         const double idleUntil = steadyMilliseconds() + (random() % 3000) / 1000.0;
         while (steadyMilliseconds() < idleUntil)
             engine.processIdleCycle(false, true);
-        engine.commActivity[1] = false;
+        engine.clearCommActivity(1);
         const std::uint8_t byte = 0x55;
         const double written = steadyMilliseconds();
         if (::write(master, &byte, 1) != 1)
             return 1;
-        while (!engine.commActivity[1])
+        while (!engine.runFlags().commActivity[1])
             engine.processIdleCycle(false, true);
         latency.push_back(steadyMilliseconds() - written);
     }
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
         intervals.push_back(periodic[i].atMs - periodic[i - 1].atMs - 100.0);
     report("periodic 100 ms: interval minus 100", intervals);
 
-    engine.quitRequested = true;
+    engine.requestQuit();
     engine.stopCommunication();
     ::close(slave);
     ::close(master);

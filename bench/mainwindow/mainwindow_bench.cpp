@@ -2,6 +2,7 @@
 // main-loop step into the shown window, with the window growing up to its 128000
 // characters and being cut from then on. Traffic as lines (headers break them) and as
 // one endless line, in both display formats. Runs on the offscreen platform.
+#include "comm/productinfo.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/loggingservices.h"
@@ -31,6 +32,7 @@ struct Rig {
     SequenceLists lists;
     LoggingServices logging;
     frmMain window;
+    ProductServices product{window};
     HeadlessScripting scripting{window};
     HeadlessWildcardDialog wildcard;
     std::unique_ptr<CommEngine> engine;
@@ -44,7 +46,7 @@ struct Rig {
         engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, wildcard});
         lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
-        window.attach(ProgramParts{*engine, options, *lifecycle, lists, logging, scripting});
+        window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
         window.messageBoxAnswer = [](const MessageBoxRequest&) { return MessageAnswer::Ok; };
         window.loadMainWindow();
         window.showMainWindow();

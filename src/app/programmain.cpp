@@ -13,7 +13,7 @@
 ProgramMain::ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow,
                          HelperLibraryFunctions* standIn)
     : m_store(store), m_window(mainWindow ? *mainWindow : window), m_services(m_window.windowServices()),
-      m_library(library, standIn), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
+      m_library(library, standIn), m_product(m_services), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
       m_logging(m_options.values, m_tweaks, &m_logHost)
 {
 }
@@ -24,7 +24,7 @@ ProgramMain::~ProgramMain()
     // and options.
     m_window.detach();
     m_logging.stopLogging(true);
-    m_logHost.engine = nullptr;
+    m_logHost.setEngine(nullptr, nullptr);
     m_lifecycle.reset();
     m_engine.reset();
 }
@@ -61,19 +61,20 @@ int ProgramMain::Main(const QStringList& arguments)
     m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
                                             CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
                                             channelFactory);
-    m_logHost.engine = m_engine.get();
+    m_logHost.setEngine(m_engine.get(), m_engine.get());
     m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory(comPorts));
-    m_engine->setOptionsReportSource([this] {
+    m_product.setOptionsReportSource([this] {
         m_options.saveAllSettings(true);
         return m_options.optionsXmlText();
     });
     m_lifecycle = std::make_unique<ProjectLifecycle>(m_options, *m_lists, m_window.projectHost());
-    m_window.attach(ProgramParts{*m_engine, m_options, *m_lifecycle, *m_lists, m_logging, scriptHost});
+    m_window.attach(ProgramParts{*m_engine, *m_engine, m_product, m_options, m_tweaks, *m_lifecycle, *m_lists,
+                                 m_logging, scriptHost});
 
     m_services.loadMainWindow();
     if (!m_invisible)
         m_services.showMainWindow();
-    m_engine->setAppTitle();
+    m_product.setAppTitle();
 
     m_lifecycle->newProject();
     m_lifecycle->newScript();
@@ -84,7 +85,8 @@ int ProgramMain::Main(const QStringList& arguments)
         m_services.showWelcomeDialog();
 
     if (runRequested)
-        m_engine->quitRequested = m_engine->scripting().runScript() || m_engine->quitRequested;
+        if (scriptHost.runScript())
+            m_engine->requestQuit();
 
     m_services.MainLoop();
 

@@ -11,6 +11,7 @@
 #include "comm/channelaccess.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
+#include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
 #include "comm/optionvalues.h"
@@ -59,6 +60,7 @@ public:
 
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }
+    ProductServices& product() { return m_product; }
     ProgramOptions& options() { return m_options; }
     CommLogFiles& logging() { return m_logging; }
     // The window's log dialogs go in here (ProgramLogHost::dialogs).
@@ -75,6 +77,7 @@ private:
     ProgramWindow& m_window;
     MainWindowServices& m_services;
     HelperLibraryBinding m_library;
+    ProductServices m_product;
     ProgramOptions m_options;
     Tweaks m_tweaks;
     HeadlessScripting m_scripting;

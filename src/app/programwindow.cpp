@@ -1,6 +1,6 @@
 #include "app/programwindow.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "core/pathutil.h"
 #include "settings/programoptions.h"
@@ -14,12 +14,14 @@ const QString kScriptSuffix = QStringLiteral(".pts");
 const QString kAutoSuffix = QStringLiteral("_auto");
 } // namespace
 
-void HeadlessProgramWindow::attach(CommEngine& engine, ProgramOptions& options, ProjectLifecycle& lifecycle)
+void HeadlessProgramWindow::attach(const ProgramParts& parts)
 {
-    m_engine = &engine;
-    m_options = &options;
-    m_lifecycle = &lifecycle;
-    setEngine(&engine);
+    m_comm = &parts.comm;
+    m_commView = &parts.commView;
+    m_options = &parts.options;
+    m_lifecycle = &parts.lifecycle;
+    m_logging = &parts.logging;
+    attachRun(&parts.comm, &parts.commView, &parts.scripting, &parts.options.values);
 }
 
 void HeadlessProgramWindow::loadMainWindow()
@@ -79,8 +81,9 @@ bool openScriptAndAutoProject(ProjectLifecycle& lifecycle, ProgramOptions& optio
 
 void HeadlessProgramWindow::detach()
 {
-    setEngine(nullptr);
-    m_engine = nullptr;
+    attachRun(nullptr, nullptr, nullptr, nullptr);
+    m_comm = nullptr;
+    m_commView = nullptr;
     m_options = nullptr;
     m_lifecycle = nullptr;
     m_logging = nullptr;
@@ -94,8 +97,8 @@ bool HeadlessProgramWindow::OpenExistingScript(const QString& scriptPathAndName,
 
 void HeadlessProgramWindow::box(const QString& text, MessageIcon icon, const QString& title)
 {
-    if (m_engine)
-        m_engine->showMessage(text, icon, title);
+    if (m_comm)
+        m_comm->showMessage(text, icon, title);
     else
         showMessageBox({text, title, icon, MessageButtons::Ok, false, 0});
 }
@@ -114,18 +117,16 @@ void HeadlessProgramWindow::showMessage(const QString& text, ListMessageIcon ico
 
 void HeadlessProgramWindow::applyChannelSettings(const CommSettings& settings)
 {
-    if (m_engine)
-        m_engine->applyChannelSettings(settings);
+    if (m_comm)
+        m_comm->applyChannelSettings(settings);
 }
 
 bool HeadlessProgramWindow::isNetworkSocket(int channelIndex) const
 {
-    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
-    return channel && channel->isNetworkSocket();
+    return m_commView && m_commView->localChannelView(channelIndex).networkSocket;
 }
 
 QString HeadlessProgramWindow::channelSettings(int channelIndex) const
 {
-    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
-    return channel ? channel->channelSettings() : QString();
+    return m_commView ? m_commView->localChannelView(channelIndex).settings : QString();
 }

@@ -9,18 +9,25 @@
 
 #include <functional>
 
-class CommEngine;
+class CommControl;
+class CommRunView;
 class LoggingServices;
+class ProductServices;
 class ProgramOptions;
 class ProjectLifecycle;
 class ScriptingServices;
 class SequenceLists;
+struct Tweaks;
 
 // The objects of a run that its window serves; they outlive the window's use of them
-// (until ProgramWindow::detach).
+// (until ProgramWindow::detach). The engine is seen through its commands and its
+// read-only view.
 struct ProgramParts {
-    CommEngine& engine;
+    CommControl& comm;
+    const CommRunView& commView;
+    ProductServices& product;
     ProgramOptions& options;
+    const Tweaks& tweaks;
     ProjectLifecycle& lifecycle;
     SequenceLists& lists;
     LoggingServices& logging;
@@ -53,17 +60,11 @@ class HeadlessProgramWindow : public HeadlessMainWindow,
                               public OptionsHost,
                               public ProgramWindow {
 public:
-    // The objects the window serves; set before it is loaded.
-    void attach(CommEngine& engine, ProgramOptions& options, ProjectLifecycle& lifecycle);
-
     MainWindowServices& windowServices() override { return *this; }
     ProjectHost& projectHost() override { return *this; }
     OptionsHost& optionsHost() override { return *this; }
-    void attach(const ProgramParts& parts) override
-    {
-        attach(parts.engine, parts.options, parts.lifecycle);
-        m_logging = &parts.logging;
-    }
+    // The objects the window serves; set before it is loaded.
+    void attach(const ProgramParts& parts) override;
     void detach() override;
 
     void loadMainWindow() override;
@@ -92,7 +93,8 @@ public:
 private:
     void box(const QString& text, MessageIcon icon, const QString& title = QString());
 
-    CommEngine* m_engine = nullptr;
+    CommControl* m_comm = nullptr;
+    const CommRunView* m_commView = nullptr;
     ProgramOptions* m_options = nullptr;
     ProjectLifecycle* m_lifecycle = nullptr;
     LoggingServices* m_logging = nullptr;

@@ -231,6 +231,21 @@ std::int32_t ChannelAccess::readRxRecord(std::int16_t* buffer)
     return std::min<std::int32_t>(n, kRxRecordBufferWords - 10);
 }
 
+std::int32_t ChannelAccess::writeRxRecord(std::int16_t queueId, const LibSystemTime& time,
+                                          std::span<const qint16> codes)
+{
+    // Seven time words and the line status in front of the codes, as both queues take
+    // them; the channel host's copy ends with -1.
+    QList<qint16> words{time.year, time.month, time.day, time.hour, time.minute, time.second, time.milliseconds, 0};
+    words.append(QList<qint16>(codes.begin(), codes.end()));
+    const auto count = static_cast<std::int32_t>(codes.size());
+    if (m_externalHostMode) {
+        words.append(-1);
+        return m_hostLibrary->srvRXQueueWriteWordsAndTime(words, count, queueId);
+    }
+    return m_library.library().libRXQueueWriteWordsAndTime(words.constData(), count, queueId);
+}
+
 int ChannelAccess::rxQueueWakeHandle() const
 {
     return m_externalHostMode ? -1 : m_library.library().libRXQueueWakeHandle();

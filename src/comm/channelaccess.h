@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class HelperLibraryBinding;
 
@@ -84,6 +85,10 @@ public:
     // Reads one record into buffer (kRxRecordBufferWords words): the number of data
     // codes, -1 when the queue is empty.
     std::int32_t readRxRecord(std::int16_t* buffer);
+    // Puts a record of source queueId with the time given, line status 0 and the codes
+    // into the queue in use; the library's result (1 stored, 0 the queue is full,
+    // negative bad arguments).
+    std::int32_t writeRxRecord(std::int16_t queueId, const LibSystemTime& time, std::span<const qint16> codes);
     // A descriptor that is readable while the program's own queue holds records (see
     // RxQueue); -1 in host mode, whose queue has no such signal here.
     int rxQueueWakeHandle() const;

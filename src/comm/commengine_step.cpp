@@ -25,12 +25,12 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
     if (!skipProcessing) {
-        if (quitRequested)
+        if (m_run.quitRequested)
             return;
         m_window.updateAdditionalIndicators();
         if (!(m_logging.loggingState() == LOGGING_ON && m_logging.logDisablesCommWindow()))
             m_window.copyCommWindowBuffers();
-        if (commStopped != 0) {
+        if (m_run.commStopped != 0) {
             if (allowSleep) {
                 if (m_tweaks.ShowFrameErrors)
                     waitForHandlesWithEvents(kFrameErrorIdleWaitMs);
@@ -41,8 +41,8 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
             try {
                 const bool idle = processReceivedData();
                 // A socket that wakes the wait but delivers nothing must not make the loop spin.
-                m_idleSocketWakes = !idle ? 0 : m_idleSocketWakes + (m_lastWakeBySocket ? 1 : 0);
-                m_lastWakeBySocket = false;
+                m_receive.idleSocketWakes = !idle ? 0 : m_receive.idleSocketWakes + (m_receive.lastWakeBySocket ? 1 : 0);
+                m_receive.lastWakeBySocket = false;
                 processSendQueue();
                 processPeriodicSends();
                 superviseChannels();
@@ -64,7 +64,7 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
             }
         }
     }
-    if (!quitRequested)
+    if (!m_run.quitRequested)
         m_window.executeToolbarCommand();
 }
 
@@ -77,11 +77,11 @@ void CommEngine::idleWait()
     // has no such signal here. Before a periodic send that is due the steps come more
     // often.
     m_idleWait.clear();
-    const int queueHandle = m_rxQueueDrained ? m_access.rxQueueWakeHandle() : -1;
+    const int queueHandle = m_receive.queueDrained ? m_access.rxQueueWakeHandle() : -1;
     if (queueHandle >= 0)
         m_idleWait.add(queueHandle);
     const int firstSocket = m_idleWait.empty() ? 0 : 1;
-    if (m_idleSocketWakes < 2) {
+    if (m_receive.idleSocketWakes < 2) {
         for (int channel = 1; channel <= ChannelAccess::kSideChannelCount; ++channel) {
             const auto* local = dynamic_cast<const ClLocalCommChannel*>(m_access.getCommChannel(channel));
             const int fd = local ? local->networkWakeDescriptor() : -1;
@@ -89,16 +89,16 @@ void CommEngine::idleWait()
                 m_idleWait.add(fd);
         }
     }
-    if (!m_idleWait.wait(m_periodicSendDueSoon ? std::chrono::nanoseconds(kDueSoonWait) : kIdleWait))
+    if (!m_idleWait.wait(m_send.periodicSendDueSoon ? std::chrono::nanoseconds(kDueSoonWait) : kIdleWait))
         return;
     for (int i = firstSocket; i < m_idleWait.size(); ++i)
         if (m_idleWait.readable(i))
-            m_lastWakeBySocket = true;
+            m_receive.lastWakeBySocket = true;
 }
 
 void CommEngine::channelHostLost(const QString& reason)
 {
-    lastCommErrorText = QStringLiteral("Communication stopped: ") + reason;
-    m_renderer.printReport(lastCommErrorText);
+    m_run.lastCommErrorText = QStringLiteral("Communication stopped: ") + reason;
+    m_renderer.printReport(m_run.lastCommErrorText);
     stopCommunication();
 }

@@ -68,6 +68,13 @@ void showHelp(MainWindowServices& window, const QString& programHelpFile, int co
         informationBox(window, QStringLiteral("The help page ") + page + QStringLiteral(" could not be opened."));
 }
 
+ProductServices::ProductServices(MainWindowServices& window) : m_window(window), m_helpFile(getDefaultHelpFile()) {}
+
+void ProductServices::showHelp(int command, int contextId, const QString& file)
+{
+    ::showHelp(m_window, m_helpFile, command, contextId, file);
+}
+
 QString getConfigurationReport(bool withOptions, const std::function<QString()>& saveOptionsToXml)
 {
     QString report = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf;

@@ -1,6 +1,6 @@
 #include "mainwindow/commwindowpane.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "core/desktopservices.h"
 #include "core/keycodes.h"
@@ -232,15 +232,16 @@ void CommWindowPane::applyOptions()
 
 void CommWindowPane::copyCommWindowBuffers()
 {
-    CommEngine& engine = m_form.engine();
-    engine.markLoadMonitorStart();
+    CommControl& comm = m_form.comm();
+    const CommRunView& run = m_form.runView();
+    comm.markLoadMonitorStart();
     for (int i = 0; i < 4; ++i)
-        if (engine.commStopped == 1 || i == m_form.currentCommWindow())
+        if (!run.commRunning() || i == m_form.currentCommWindow())
             transfer(i);
-    engine.updateLoadMonitor();
+    comm.updateLoadMonitor();
 
     StatusPanel* panel2 = m_form.sbStatusBar->panel(2);
-    if (engine.displayOverload && !m_form.displayOverloadNotified) {
+    if (run.displayOverload() && !m_form.displayOverloadNotified) {
         m_form.displayOverloadNotified = true;
         if (m_form.options().textSetup.plainTextDisplay == 0) {
             m_form.options().textSetup.plainTextDisplay = 1;
@@ -249,7 +250,7 @@ void CommWindowPane::copyCommWindowBuffers()
         } else {
             panel2->setToolTip(QStringLiteral("Display output too slow. Try High Speed Logging!"));
         }
-    } else if (!engine.displayOverload && m_form.displayOverloadNotified) {
+    } else if (!run.displayOverload() && m_form.displayOverloadNotified) {
         m_form.displayOverloadNotified = false;
         panel2->setToolTip(QStringLiteral("Communication Window Display Mode"));
         panel2->clearPicture();
@@ -258,7 +259,7 @@ void CommWindowPane::copyCommWindowBuffers()
 
 void CommWindowPane::transfer(int view)
 {
-    ViewBuffers& views = m_form.engine().views();
+    ViewBuffers& views = m_form.comm().views();
     Transfer& window = m_transfers[static_cast<size_t>(view)];
     if (m_form.options().textSetup.plainTextDisplay == 1)
         views.copyCommBufferToPlainView(view, window);
@@ -366,9 +367,9 @@ void CommWindowPane::InitCommWindows()
 {
     for (CommTextBox* box : rtfWin)
         box->clear();
-    m_form.engine().views().initCommWindowBuffers();
+    m_form.comm().views().initCommWindowBuffers();
     m_form.findStartPosition = 0;
-    m_form.engine().resetLoadMonitor();
+    m_form.comm().resetLoadMonitor();
 }
 
 void CommWindowPane::ClearCommWindows()
@@ -376,7 +377,7 @@ void CommWindowPane::ClearCommWindows()
     for (CommTextBox* box : rtfWin)
         box->clear();
     m_form.findStartPosition = 0;
-    m_form.engine().views().initCommWindowBuffers();
+    m_form.comm().views().initCommWindowBuffers();
 }
 
 // ---- tabs ----------------------------------------------------------------------------------------
@@ -385,7 +386,7 @@ void CommWindowPane::setCommTabs()
 {
     if (!m_form.isVisible() || !m_form.attached())
         return;
-    CommEngine& engine = m_form.engine();
+    const RunFlags& run = m_form.runView().runFlags();
     UserOptions& o = m_form.options();
     const int index = std::clamp(tsTabCommunication->currentIndex(), 0, 3);
     o.textSetup.currentCommWindow = index;
@@ -393,13 +394,13 @@ void CommWindowPane::setCommTabs()
     if (o.textSetup.CommDisplayModeEnabled[static_cast<size_t>(index)]) {
         if (m_form.loggingState() == LOGGING_ON && m_form.logging().logDisablesCommWindow())
             cover = picHighspeedLogging;
-        if (engine.snapshotArmed && !engine.snapshotTriggered)
+        if (run.snapshotArmed && !run.snapshotTriggered)
             cover = picSnapshotMode;
     } else {
         cover = PicCommModeDisabled;
         QString dropped;
         QString droppedCodes;
-        engine.views().takeScreenBuffer(index, dropped, droppedCodes);
+        m_form.comm().views().takeScreenBuffer(index, dropped, droppedCodes);
     }
     m_stack->setCurrentWidget(cover ? cover : rtfWin[static_cast<size_t>(index)]);
     if (index != o.textSetup.sequenceDisplayMode)
@@ -614,11 +615,11 @@ void CommWindowPane::commWindowPaste()
         box->insertPlainText(plain);
         return;
     }
-    if (!m_form.engine().keyboardConsoleOn)
+    if (!m_form.runView().runFlags().keyboardConsoleOn)
         return;
     ClSequence sequence;
     sequence.parseText(representation, getClipboardText(CF_PLAINTEXT), m_form.tweaks().MaximumSequenceLen);
-    m_form.engine().queueSendSequence(-1, &sequence);
+    m_form.comm().queueSendSequence(-1, &sequence);
 }
 
 void CommWindowPane::commWindowSelectAll()

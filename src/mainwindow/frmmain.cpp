@@ -2,7 +2,7 @@
 // re-application of options, and the services it gives the project files and options.
 #include "mainwindow/frmmain.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
@@ -86,7 +86,10 @@ frmMain::~frmMain()
 
 void frmMain::attach(const ProgramParts& parts)
 {
-    m_engine = &parts.engine;
+    m_comm = &parts.comm;
+    m_run = &parts.commView;
+    m_product = &parts.product;
+    m_tweaks = &parts.tweaks;
     m_options = &parts.options;
     m_lifecycle = &parts.lifecycle;
     m_lists = &parts.lists;
@@ -97,7 +100,10 @@ void frmMain::attach(const ProgramParts& parts)
 void frmMain::detach()
 {
     docPane->detach();
-    m_engine = nullptr;
+    m_comm = nullptr;
+    m_run = nullptr;
+    m_product = nullptr;
+    m_tweaks = nullptr;
     m_options = nullptr;
     m_lifecycle = nullptr;
     m_lists = nullptr;
@@ -109,13 +115,13 @@ void frmMain::setDialogs(MainWindowDialogs* dialogs) { m_dialogs = dialogs ? dia
 
 UserOptions& frmMain::options() const { return m_options->values; }
 
-const Tweaks& frmMain::tweaks() const { return m_engine->tweaks(); }
+const Tweaks& frmMain::tweaks() const { return *m_tweaks; }
 
 int frmMain::scriptState() const { return m_scripting ? m_scripting->scriptState() : SCRIPT_IDLE; }
 
 int frmMain::loggingState() const { return m_logging ? m_logging->loggingState() : LOGGING_OFF; }
 
-bool frmMain::commRunning() const { return m_engine && m_engine->commStopped == 0; }
+bool frmMain::commRunning() const { return m_comm && m_run->commRunning(); }
 
 int frmMain::currentCommWindow() const
 {
@@ -405,7 +411,7 @@ void frmMain::buildMenus()
 
     mnuRun = bar->addMenu(QStringLiteral("&Run"));
     mnuRunStartCommunication = add(mnuRun, QStringLiteral("St&art Communication"), QKeySequence(Qt::Key_F5),
-                                   [this] { m_engine->startCommunication(true); });
+                                   [this] { m_comm->startCommunication(true); });
     mnuRunStopCommunication =
         add(mnuRun, QStringLiteral("St&op Communication"), QKeySequence(Qt::Key_F6), [this] { execUserStop(); });
 
@@ -487,7 +493,7 @@ void frmMain::buildMenus()
     });
     add(mnuHelp, QStringLiteral("Web &Support -  FAQ and Troubleshooting"), {},
         [] { shellOpen(QStringLiteral(TRAVINEL_WEB_URL "/support")); });
-    add(mnuHelp, QStringLiteral("&Contact E-Mail Support"), {}, [this] { m_engine->sendSupportEmail(); });
+    add(mnuHelp, QStringLiteral("&Contact E-Mail Support"), {}, [this] { m_product->sendSupportEmail(); });
     mnuHelp->addSeparator();
     add(mnuHelp, QStringLiteral("&News and Updates"), {}, [] { shellOpen(QStringLiteral(TRAVINEL_WEB_URL "/news")); });
     add(mnuHelp, QStringLiteral("&About..."), {}, [this] {
@@ -630,7 +636,7 @@ void frmMain::loadMainWindow()
     m_options->refreshRecentMenu(RecentProjects);
     m_options->refreshRecentMenu(RecentScripts);
     m_options->loadAllSettings(false);
-    m_engine->applyChannelSettings(options().comm);
+    m_comm->applyChannelSettings(options().comm);
     sbStatusBar->panel(2)->setToolTip(QStringLiteral("Communication Window Display Mode"));
     updateAfterOptionsChanged();
 }
@@ -674,36 +680,34 @@ bool frmMain::OpenExistingScript(const QString& scriptPathAndName, bool autoLoad
 
 void frmMain::pollSystemCloseRequest()
 {
-    if (m_engine && !m_engine->quitRequested && systemCloseRequest && systemCloseRequest())
+    if (m_comm && !m_run->quitRequested() && systemCloseRequest && systemCloseRequest())
         QueryUnload(UnloadReason::System);
 }
 
 void frmMain::MainLoop()
 {
-    if (!m_engine || m_engine->quitRequested)
+    if (!m_comm || m_run->quitRequested())
         return;
     setMainScreenDisplayStatus();
     mainLoopRunning = true;
-    while (!m_engine->quitRequested) {
+    while (!m_run->quitRequested()) {
         pollSystemCloseRequest();
-        if (m_engine->quitRequested)
+        if (m_run->quitRequested())
             break;
-        if (m_engine->runScriptRequest) {
-            // A run starts here, between two steps, never inside an event.
-            m_engine->runScriptRequest = false;
+        // A run starts here, between two steps, never inside an event.
+        if (m_comm->takeScriptRunRequest())
             m_scripting->runScript();
-        }
-        if (m_engine->quitRequested)
+        if (m_run->quitRequested())
             break;
-        m_engine->processIdleCycle(false, true);
+        m_comm->processIdleCycle(false, true);
     }
 }
 
 void frmMain::execUserStop()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
-    m_engine->stopCommunication();
+    m_comm->stopCommunication();
     m_scripting->stopScriptOnUserStop();
 }
 
@@ -711,25 +715,24 @@ void frmMain::execUserStop()
 
 bool frmMain::QueryUnload(UnloadReason reason)
 {
-    if (!m_engine)
+    if (!m_comm)
         return false;
     if (m_queryUnloadDone)
         return false;
-    CommEngine& engine = *m_engine;
-    if (reason == UnloadReason::System || engine.quitRequested) {
+    if (reason == UnloadReason::System || m_run->quitRequested()) {
         // Nothing is asked and nothing is saved.
         if (reason == UnloadReason::System)
             endedFromOutside = true;
-        engine.quitRequested = true;
+        m_comm->requestQuit();
     } else {
         bool cancel = !m_dialogs->VerifyIfSaveActualProject(false);
         if (!cancel)
             cancel = !VerifyIfSaveActualScript(false);
         if (!cancel && options().scripting.externalEditorInUse)
             m_scripting->closeExternalEditor();
-        engine.quitRequested = !cancel;
         if (cancel)
             return true;
+        m_comm->requestQuit();
         saveWindowLayout();
         m_options->savePaths();
         m_options->saveTextSetup();
@@ -744,7 +747,7 @@ bool frmMain::QueryUnload(UnloadReason reason)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (!m_engine || m_unloaded || m_queryUnloadDone) {
+    if (!m_comm || m_unloaded || m_queryUnloadDone) {
         event->accept();
         return;
     }
@@ -765,24 +768,24 @@ void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // The relayout of a resize is no slow display.
-    if (m_engine)
-        m_engine->loadPassCounter = -4;
+    if (m_comm)
+        m_comm->forgiveSlowPasses(4);
 }
 
 void frmMain::unloadMainWindow()
 {
-    if (!m_engine || m_unloaded)
+    if (!m_comm || m_unloaded)
         return;
-    m_engine->quitRequested = true;
+    m_comm->requestQuit();
     QueryUnload(UnloadReason::Program);
     // Every step goes on whatever the one before did.
     closeAllHelpWindows();
     try {
-        m_engine->releaseExternalChannelHost();
+        m_comm->releaseExternalChannelHost();
     } catch (const std::exception&) {
     }
     try {
-        m_engine->releaseCommChannelObjects();
+        m_comm->releaseCommChannelObjects();
     } catch (const std::exception&) {
     }
     try {
@@ -800,11 +803,11 @@ void frmMain::applyUserShortcuts() { userShortcutsFromString(options().edit.user
 
 void frmMain::updateAfterOptionsChanged()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
     applyUserShortcuts();
     commPane->applyOptions();
-    m_engine->views().initCommWindowBuffers();
+    m_comm->views().initCommWindowBuffers();
     const int index = currentCommWindow();
     if (commPane->tsTabCommunication->currentIndex() != index)
         commPane->tsTabCommunication->setCurrentIndex(index);
@@ -881,32 +884,30 @@ void frmMain::saveWindowLayout()
 
 void frmMain::clearDisplayOverload()
 {
-    if (m_engine)
-        m_engine->displayOverload = false;
+    if (m_comm)
+        m_comm->clearDisplayOverload();
 }
 
 void frmMain::showHelpTopic(int contextId)
 {
-    if (m_engine)
-        m_engine->showHelp(HH_HELP_CONTEXT, contextId);
+    if (m_comm)
+        m_product->showHelp(HH_HELP_CONTEXT, contextId);
 }
 
 void frmMain::applyChannelSettings(const CommSettings& settings)
 {
-    if (m_engine)
-        m_engine->applyChannelSettings(settings);
+    if (m_comm)
+        m_comm->applyChannelSettings(settings);
 }
 
 bool frmMain::isNetworkSocket(int channelIndex) const
 {
-    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
-    return channel && channel->isNetworkSocket();
+    return m_run && m_run->localChannelView(channelIndex).networkSocket;
 }
 
 QString frmMain::channelSettings(int channelIndex) const
 {
-    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
-    return channel ? channel->channelSettings() : QString();
+    return m_run ? m_run->localChannelView(channelIndex).settings : QString();
 }
 
 void frmMain::showRecentSeparator(RecentListKind kind)
@@ -963,8 +964,8 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
     for (;;) {
         box.exec();
         if (help && box.clickedButton() == help) {
-            if (m_engine)
-                m_engine->showHelp(HH_HELP_CONTEXT, request.helpContext);
+            if (m_comm)
+                m_product->showHelp(HH_HELP_CONTEXT, request.helpContext);
             continue;
         }
         return cancel && box.clickedButton() == cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
@@ -973,16 +974,16 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
 
 void frmMain::showCriticalMessage(const QString& text)
 {
-    if (m_engine)
-        m_engine->showMessage(text, MessageIcon::Critical);
+    if (m_comm)
+        m_comm->showMessage(text, MessageIcon::Critical);
     else
         showMessageBox({text, QString(), MessageIcon::Critical, MessageButtons::Ok, false, 0});
 }
 
 void frmMain::showWarningMessage(const QString& text)
 {
-    if (m_engine)
-        m_engine->showMessage(text, MessageIcon::Warning);
+    if (m_comm)
+        m_comm->showMessage(text, MessageIcon::Warning);
     else
         showMessageBox({text, QString(), MessageIcon::Warning, MessageButtons::Ok, false, 0});
 }
@@ -1072,7 +1073,7 @@ void frmMain::DisableSave()
 
 void frmMain::copyCommWindowBuffers()
 {
-    if (m_engine)
+    if (m_comm)
         commPane->copyCommWindowBuffers();
 }
 

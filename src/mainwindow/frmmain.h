@@ -24,7 +24,8 @@
 #include <array>
 #include <functional>
 
-class CommEngine;
+class CommControl;
+class CommRunView;
 class CommWindowPane;
 class DocumentationPane;
 class LinkLabel;
@@ -32,6 +33,7 @@ class LoggingServices;
 class ModemLinePanel;
 class MonitorPlatform;
 class PictureLink;
+class ProductServices;
 class ProgramOptions;
 class ProjectLifecycle;
 class QAction;
@@ -187,8 +189,9 @@ public:
     void showHelpTopic(int contextId) override;
 
     // ---- the run's objects (attached) -------------------------------------------------------
-    CommEngine& engine() const { return *m_engine; }
-    bool attached() const { return m_engine != nullptr; }
+    CommControl& comm() const { return *m_comm; }
+    const CommRunView& runView() const { return *m_run; }
+    bool attached() const { return m_comm != nullptr; }
     UserOptions& options() const;
     ProgramOptions& programOptions() const { return *m_options; }
     SequenceLists& lists() const { return *m_lists; }
@@ -293,7 +296,10 @@ private:
     void scriptBreakCommand();
     void helpContents();
 
-    CommEngine* m_engine = nullptr;
+    CommControl* m_comm = nullptr;
+    const CommRunView* m_run = nullptr;
+    ProductServices* m_product = nullptr;
+    const Tweaks* m_tweaks = nullptr;
     ProgramOptions* m_options = nullptr;
     ProjectLifecycle* m_lifecycle = nullptr;
     SequenceLists* m_lists = nullptr;

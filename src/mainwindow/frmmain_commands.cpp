@@ -2,7 +2,7 @@
 // the keyboard console, and the commands that menus, toolbar and keys share.
 #include "mainwindow/frmmain.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "mainwindow/documentationpane.h"
 #include "comm/productinfo.h"
@@ -33,7 +33,7 @@ void frmMain::toolbarClick(const QString& key)
 void frmMain::executeToolbarCommand()
 {
     pollSystemCloseRequest();
-    if (pendingCommand.isEmpty() || !m_engine)
+    if (pendingCommand.isEmpty() || !m_comm)
         return;
     // Cleared before anything runs: a command that pumps messages may store the next
     // key, which then waits for the next step.
@@ -57,7 +57,7 @@ void frmMain::executeToolbarCommand()
     } else if (is("Find")) {
         findCommand();
     } else if (is("Start")) {
-        m_engine->startCommunication(true);
+        m_comm->startCommunication(true);
     } else if (is("Stop")) {
         execUserStop();
     } else if (is("Clean")) {
@@ -113,7 +113,7 @@ void frmMain::scriptRunCommand()
 {
     switch (scriptState()) {
     case SCRIPT_IDLE:
-        m_engine->runScriptRequest = true; // starts at the next pass of the main loop
+        m_comm->requestScriptRun(); // starts at the next pass of the main loop
         break;
     case SCRIPT_PAUSED:
         m_dialogs->pauseContinueScript(true);
@@ -129,13 +129,13 @@ void frmMain::scriptBreakCommand()
         m_dialogs->pauseContinueScript(false);
 }
 
-void frmMain::helpContents() { m_engine->showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
+void frmMain::helpContents() { m_product->showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
 
 // ---- commands --------------------------------------------------------------------------------------
 
 void frmMain::findCommand()
 {
-    if (!m_engine || m_engine->commStopped != 1)
+    if (!m_comm || m_run->commRunning())
         return;
     closeFindDialog();
     if (!m_dialogs->showFind())
@@ -149,32 +149,27 @@ void frmMain::startLogging()
         return;
     }
     // The time spent in the dialog is no slow display.
-    m_engine->loadPassCounter = -4;
+    m_comm->forgiveSlowPasses(4);
 }
 
 void frmMain::stopLogging(bool ignoreErrors)
 {
     m_dialogs->stopLogging(ignoreErrors);
-    if (m_engine && !m_engine->quitRequested)
+    if (m_comm && !m_run->quitRequested())
         setMainScreenDisplayStatus();
 }
 
 void frmMain::startSnapshotMode()
 {
-    CommEngine& engine = *m_engine;
-    if (!engine.snapshotArmed) {
+    if (!m_run->runFlags().snapshotArmed) {
         bool trigger = false;
         for (const ReceiveSequenceRecord& record : m_lists->receiveSequences())
             if (record.active > 0 && record.snapshotTrigger > 0)
                 trigger = true;
         if (trigger) {
-            engine.snapshotTriggered = false;
-            for (auto& mark : engine.views().viewMarks)
-                mark = {};
-            engine.startCommunication(true);
-            engine.snapshotArmed = engine.commStopped == 0;
+            m_comm->armSnapshot();
             // Snapshot mode and the console exclude each other.
-            if (engine.snapshotArmed && engine.keyboardConsoleOn)
+            if (m_run->runFlags().snapshotArmed && m_run->runFlags().keyboardConsoleOn)
                 keyboardConsoleOff();
         } else {
             MessageBoxRequest box;
@@ -191,50 +186,48 @@ void frmMain::startSnapshotMode()
 
 void frmMain::stopSnapshotMode()
 {
-    if (!m_engine->snapshotArmed)
+    if (!m_run->runFlags().snapshotArmed)
         return;
-    m_engine->snapshotTriggered = false;
-    m_engine->snapshotArmed = false;
+    m_comm->disarmSnapshot();
     setMainScreenDisplayStatus();
 }
 
 void frmMain::keyboardConsoleOn()
 {
-    CommEngine& engine = *m_engine;
-    engine.startCommunication(true);
-    engine.keyboardConsoleOn = engine.commStopped == 0;
+    m_comm->startCommunication(true);
+    m_comm->setKeyboardConsole(m_run->commRunning());
     setMainScreenDisplayStatus();
     CommTextBox* box = commPane->rtfWin[static_cast<size_t>(currentCommWindow())];
-    if (engine.keyboardConsoleOn && box->isVisible())
+    if (m_run->runFlags().keyboardConsoleOn && box->isVisible())
         box->setFocus();
 }
 
 void frmMain::keyboardConsoleOff()
 {
-    m_engine->keyboardConsoleOn = false;
+    m_comm->setKeyboardConsole(false);
     setMainScreenDisplayStatus();
 }
 
 void frmMain::showProjectSettings(int tab)
 {
     execUserStop();
-    if (m_engine->commStopped == 1 && !m_dialogs->showProjectSettings(tab))
+    if (!m_run->commRunning() && !m_dialogs->showProjectSettings(tab))
         notAvailable(QStringLiteral("Project Settings"));
-    m_engine->applyChannelSettings(options().comm);
+    m_comm->applyChannelSettings(options().comm);
     setMainScreenDisplayStatus();
 }
 
 void frmMain::showOptions(int tab)
 {
     execUserStop();
-    if (m_engine->commStopped == 1 && !m_dialogs->showOptions(tab))
+    if (!m_run->commRunning() && !m_dialogs->showOptions(tab))
         notAvailable(QStringLiteral("Options"));
 }
 
 void frmMain::showExpertOptions(int tab)
 {
     execUserStop();
-    if (m_engine->commStopped == 1 && !m_dialogs->showExpertOptions(tab))
+    if (!m_run->commRunning() && !m_dialogs->showExpertOptions(tab))
         notAvailable(QStringLiteral("Expert Options"));
 }
 
@@ -253,7 +246,7 @@ void frmMain::setSequencesDisplayMode(int representation)
 
 int frmMain::Form_KeyDown(int keyCode, int shift)
 {
-    if (!m_engine)
+    if (!m_comm)
         return keyCode;
     const int state = scriptState();
     const bool idle = state == SCRIPT_IDLE;
@@ -291,7 +284,7 @@ int frmMain::Form_KeyDown(int keyCode, int shift)
 
 int frmMain::handleConsoleKeyDown(int keyCode, int shift)
 {
-    if (!m_engine || !m_engine->keyboardConsoleOn || m_engine->commStopped != 0 || keyCode == 0)
+    if (!m_comm || !m_run->runFlags().keyboardConsoleOn || !m_run->commRunning() || keyCode == 0)
         return keyCode;
     ClSequence sequence;
     const int c = findShortcutCharacter(keyCode, shift);
@@ -309,16 +302,16 @@ int frmMain::handleConsoleKeyDown(int keyCode, int shift)
         keyCode = 0;
     }
     if (sequence.size() > 0)
-        m_engine->transmitSequenceDirect(sequence);
+        m_comm->transmitSequenceDirect(sequence);
     return keyCode;
 }
 
 int frmMain::Form_KeyPress(int keyAscii)
 {
-    if (m_engine && m_engine->keyboardConsoleOn && m_engine->commStopped == 0 && keyAscii >= 32) {
+    if (m_comm && m_run->runFlags().keyboardConsoleOn && m_run->commRunning() && keyAscii >= 32) {
         ClSequence sequence;
         sequence.appendCharacter(static_cast<qint16>(keyAscii));
-        m_engine->transmitSequenceDirect(sequence);
+        m_comm->transmitSequenceDirect(sequence);
         return 0;
     }
     return keyAscii;

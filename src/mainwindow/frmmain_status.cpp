@@ -4,7 +4,7 @@
 #include "mainwindow/frmmain.h"
 
 #include "comm/commchannel.h"
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
@@ -45,22 +45,13 @@ double leadingNumber(const QString& text)
     return t.left(end).toDouble();
 }
 
-template <typename F>
-void ignoringErrors(F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 } // namespace
 
 // ---- the global refresh ---------------------------------------------------------------------------
 
 void frmMain::setMainScreenDisplayStatus()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
     const bool monitoring = options().comm.CommType == 1;
     // 1, 2: the lists or their minimized pictures; the Receive Only panel.
@@ -73,9 +64,9 @@ void frmMain::setMainScreenDisplayStatus()
     setStatusBar();
     placeStatusLinesPanel();
     commPane->setCommTabs();
-    m_engine->updateViewFlags();
+    m_comm->updateViewFlags();
     setAdditionalClickLabels();
-    const bool console = m_engine->keyboardConsoleOn;
+    const bool console = m_run->runFlags().keyboardConsoleOn;
     SendSeqList1->setAllowKeyboardControl(!console);
     ReceiveSeqList1->setAllowKeyboardControl(!console);
     rtfScript->setFocusPolicy(console ? Qt::NoFocus : Qt::StrongFocus);
@@ -84,7 +75,7 @@ void frmMain::setMainScreenDisplayStatus()
 
 void frmMain::setWindowCaption()
 {
-    QString caption = m_engine && !m_engine->appTitle().isEmpty() ? m_engine->appTitle() : getApplicationTitle();
+    QString caption = m_comm && !m_product->appTitle().isEmpty() ? m_product->appTitle() : getApplicationTitle();
     if (m_options) {
         const PathOptions& paths = options().paths;
         if (!paths.projectName.isEmpty())
@@ -98,7 +89,7 @@ void frmMain::setWindowCaption()
 
 void frmMain::updateCommandStates()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
     const int state = scriptState();
     const bool idle = state == SCRIPT_IDLE;
@@ -106,10 +97,10 @@ void frmMain::updateCommandStates()
     const bool scriptActive = !idle;
     const bool running = commRunning();
     const bool stoppedAndIdle = idle && !running;
-    const bool armed = m_engine->snapshotArmed;
+    const bool armed = m_run->runFlags().snapshotArmed;
     const bool logging = loggingState() != LOGGING_OFF;
     const bool consoleAllowed = options().comm.CommType == 0 && !armed && idle;
-    const bool consoleOn = m_engine->keyboardConsoleOn;
+    const bool consoleOn = m_run->runFlags().keyboardConsoleOn;
     auto button = [this](const char* key) { return toolbarButtons.value(QString::fromLatin1(key)); };
 
     for (const char* key : {"New", "Open", "Print", "Start", "Find"})
@@ -154,97 +145,78 @@ void frmMain::updateCommandStates()
 
 void frmMain::setStatusBar()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
     const CommSettings& comm = options().comm;
     const bool monitoring = comm.CommType == 1;
-    ClCommChannel* channel1 = nullptr;
-    ClCommChannel* channel2 = nullptr;
-    ignoringErrors([&] {
-        channel1 = m_engine->access().getCommChannel(1);
-        channel2 = m_engine->access().getCommChannel(2);
-    });
+    const ChannelView channel1 = m_run->channelView(1);
+    const ChannelView channel2 = m_run->channelView(2);
 
     sbStatusBar->panel(2)->setText(options().textSetup.plainTextDisplay == 0 ? QStringLiteral("Colors&Fonts Mode")
                                                                             : QStringLiteral("Plain Text Mode"));
 
-    ignoringErrors([&] {
-        const QString name1 = channel1 ? channel1->channelName() : QString();
-        const QString name2 = channel2 ? channel2->channelName() : QString();
-        const bool aliases = !comm.ChannelAliasA.isEmpty() || !comm.ChannelAliasB.isEmpty();
-        QString text;
-        if (!monitoring) {
-            text = name1;
-            if (aliases)
-                text += QStringLiteral(" [") + (comm.ChannelAliasA.isEmpty() ? QStringLiteral("TX") : comm.ChannelAliasA) +
-                        QStringLiteral("]/[") +
-                        (comm.ChannelAliasB.isEmpty() ? QStringLiteral("RX") : comm.ChannelAliasB) +
-                        QStringLiteral("]");
-        } else if (!aliases) {
-            text = name1 + QStringLiteral(" / ") + name2;
-        } else {
-            text = name1;
-            if (!comm.ChannelAliasA.isEmpty())
-                text += QStringLiteral(" [") + comm.ChannelAliasA + QStringLiteral("]");
-            text += QStringLiteral(" / ") + name2;
-            if (!comm.ChannelAliasB.isEmpty())
-                text += QStringLiteral(" [") + comm.ChannelAliasB + QStringLiteral("]");
-        }
-        sbStatusBar->panel(3)->setText(QStringLiteral("  ") + text + QStringLiteral("  "));
-    });
+    const bool aliases = !comm.ChannelAliasA.isEmpty() || !comm.ChannelAliasB.isEmpty();
+    QString names;
+    if (!monitoring) {
+        names = channel1.name;
+        if (aliases)
+            names += QStringLiteral(" [") + (comm.ChannelAliasA.isEmpty() ? QStringLiteral("TX") : comm.ChannelAliasA) +
+                     QStringLiteral("]/[") + (comm.ChannelAliasB.isEmpty() ? QStringLiteral("RX") : comm.ChannelAliasB) +
+                     QStringLiteral("]");
+    } else if (!aliases) {
+        names = channel1.name + QStringLiteral(" / ") + channel2.name;
+    } else {
+        names = channel1.name;
+        if (!comm.ChannelAliasA.isEmpty())
+            names += QStringLiteral(" [") + comm.ChannelAliasA + QStringLiteral("]");
+        names += QStringLiteral(" / ") + channel2.name;
+        if (!comm.ChannelAliasB.isEmpty())
+            names += QStringLiteral(" [") + comm.ChannelAliasB + QStringLiteral("]");
+    }
+    sbStatusBar->panel(3)->setText(QStringLiteral("  ") + names + QStringLiteral("  "));
 
-    bool serial = false;
+    const bool serial = channel1.devicePort || (monitoring && channel2.devicePort);
+    const bool kavrin = m_run->isKavrinMode();
     bool scriptControlled = false;
-    ignoringErrors([&] {
-        serial = (channel1 && channel1->isDevicePort()) || (monitoring && channel2 && channel2->isDevicePort());
-    });
-    const bool kavrin = m_engine->isKavrinMode();
-    ignoringErrors([&] {
-        QString text;
-        if (!serial) {
-            text = QStringLiteral("Network comm.");
-        } else {
-            const QString parameters = getSerialParameterString(comm);
-            if (parameters.left(4).compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
-                text = kavrin ? QStringLiteral("Scan Mode") : QStringLiteral("No Serial Settings");
-            else
-                text = longToText(comm.CommSpeed) + QStringLiteral(", ") + getParityName(comm.CommParity) +
+    QString lineText;
+    if (!serial) {
+        lineText = QStringLiteral("Network comm.");
+    } else {
+        const QString parameters = getSerialParameterString(comm);
+        if (parameters.left(4).compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
+            lineText = kavrin ? QStringLiteral("Scan Mode") : QStringLiteral("No Serial Settings");
+        else
+            lineText = longToText(comm.CommSpeed) + QStringLiteral(", ") + getParityName(comm.CommParity) +
                        QStringLiteral(", ") + getDataBitsName(comm.CommDataBits) + QStringLiteral(", ") +
                        getStopBitsName(comm.CommStopBits);
-            if (scriptState() != SCRIPT_IDLE) {
-                // A script that changed a port's line settings shows so.
-                if (monitoring && channel2 && channel2->isDevicePort() && parameters != channel2->rs232_settings()) {
-                    text = QStringLiteral("Script Controlled");
-                    scriptControlled = true;
-                }
-                if (channel1 && channel1->isDevicePort() && parameters != channel1->rs232_settings()) {
-                    text = QStringLiteral("Script Controlled");
-                    scriptControlled = true;
-                }
+        if (scriptState() != SCRIPT_IDLE) {
+            // A script that changed a port's line settings shows so.
+            if ((monitoring && channel2.devicePort && parameters != channel2.rs232Settings) ||
+                (channel1.devicePort && parameters != channel1.rs232Settings)) {
+                lineText = QStringLiteral("Script Controlled");
+                scriptControlled = true;
             }
         }
-        sbStatusBar->panel(4)->setText(text);
-    });
+    }
+    sbStatusBar->panel(4)->setText(lineText);
 
-    ignoringErrors([&] {
-        StatusPanel* panel5 = sbStatusBar->panel(5);
-        if (kavrin) {
-            panel5->setVisible(true);
-            panel5->setText(QStringLiteral("Kavrin mode"));
-            picFlowControl->setVisible(true);
-            picFlowControl->label(0)->setToolTip(QStringLiteral("Request To Send (DTE side / Channel 2)"));
-            picFlowControl->label(1)->setToolTip(QStringLiteral("Data Terminal Ready (DTE side / Channel 2)"));
-        } else if (monitoring || comm.CommFlowControl == 0 || scriptControlled) {
-            panel5->setVisible(false);
-            picFlowControl->setVisible(false);
-        } else {
-            panel5->setVisible(true);
-            panel5->setText(getFlowControlName(comm.CommFlowControl));
-            picFlowControl->setVisible(comm.CommFlowControl == 1);
-            picFlowControl->label(0)->setToolTip(QStringLiteral("Request To Send - Double click to change"));
-            picFlowControl->label(1)->setToolTip(QStringLiteral("Data Terminal Ready - Double click to change"));
-        }
-    });
+    StatusPanel* panel5 = sbStatusBar->panel(5);
+    if (kavrin) {
+        panel5->setVisible(true);
+        panel5->setText(QStringLiteral("Kavrin mode"));
+        picFlowControl->setVisible(true);
+        picFlowControl->label(0)->setToolTip(QStringLiteral("Request To Send (DTE side / Channel 2)"));
+        picFlowControl->label(1)->setToolTip(QStringLiteral("Data Terminal Ready (DTE side / Channel 2)"));
+    } else if (monitoring || comm.CommFlowControl == 0 || scriptControlled) {
+        panel5->setVisible(false);
+        picFlowControl->setVisible(false);
+    } else {
+        panel5->setVisible(true);
+        panel5->setText(getFlowControlName(comm.CommFlowControl));
+        picFlowControl->setVisible(comm.CommFlowControl == 1);
+        picFlowControl->label(0)->setToolTip(QStringLiteral("Request To Send - Double click to change"));
+        picFlowControl->label(1)->setToolTip(QStringLiteral("Data Terminal Ready - Double click to change"));
+    }
     placeStatusLinesPanel();
     updateStatusLinesIndicators(true);
     updateCommStatusPanel();
@@ -252,77 +224,65 @@ void frmMain::setStatusBar()
 
 void frmMain::updateCommStatusPanel()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
-    CommEngine& engine = *m_engine;
+    const RunFlags& run = m_run->runFlags();
+    const TapReports& tap = m_run->tapReports();
     QString text;
     QString detail;
-    auto tcp = [](ClCommChannel* c) {
-        return c->channelType() == CHNTP_TCPCLIENT || c->channelType() == CHNTP_TCPSERVER;
+    auto tcp = [](const ChannelView& c) { return c.type == CHNTP_TCPCLIENT || c.type == CHNTP_TCPSERVER; };
+    auto connection = [](const ChannelView& c) {
+        return c.readyForTransmission ? QStringLiteral("connected") : QStringLiteral("no connection");
     };
-    auto connection = [](ClCommChannel* c) {
-        return c->readyForTransmission() ? QStringLiteral("connected") : QStringLiteral("no connection");
-    };
-    ignoringErrors([&] {
-        if (engine.snapshotTriggered)
-            text = engine.snapshotArmed ? QStringLiteral("Taking snapshot ...") : QStringLiteral("Snapshot complete");
-        else if (!engine.proScanResults[0].isEmpty() || !engine.proScanResults[1].isEmpty())
-            text = QStringLiteral("Kavrin scan results: ") + engine.proScanResults[0] + QStringLiteral(" / ") +
-                   engine.proScanResults[1];
-    });
+    if (run.snapshotTriggered)
+        text = run.snapshotArmed ? QStringLiteral("Taking snapshot ...") : QStringLiteral("Snapshot complete");
+    else if (!tap.scanResults[0].isEmpty() || !tap.scanResults[1].isEmpty())
+        text = QStringLiteral("Kavrin scan results: ") + tap.scanResults[0] + QStringLiteral(" / ") +
+               tap.scanResults[1];
     if (text.isEmpty()) {
         const bool monitoring = options().comm.CommType == 1;
+        const ProxyState& proxy = m_run->proxyState();
         bool error = false;
-        ClCommChannel* channel1 = nullptr;
-        ClCommChannel* channel2 = nullptr;
-        ignoringErrors([&] {
-            channel1 = engine.access().getCommChannel(1);
-            channel2 = engine.access().getCommChannel(2);
-        });
-        ignoringErrors([&] {
-            const ChannelStatusDef status = channel1 ? channel1->channelStatus() : COMSTAT_CLOSED;
-            if (status == COMSTAT_CLOSED) {
-                text = QStringLiteral("Commmunication port closed");
-            } else if (status == COMSTAT_OPEN) {
-                text = QStringLiteral("Commmunication port open");
-                if (tcp(channel1))
-                    detail = connection(channel1);
-                else if (channel1->channelType() == CHNTP_COMPORT && !channel1->readyForTransmission())
-                    detail = QStringLiteral("waiting for handshake");
+        const ChannelView channel1 = m_run->channelView(1);
+        const ChannelView channel2 = m_run->channelView(2);
+        if (channel1.status == COMSTAT_CLOSED) {
+            text = QStringLiteral("Commmunication port closed");
+        } else if (channel1.status == COMSTAT_OPEN) {
+            text = QStringLiteral("Commmunication port open");
+            if (tcp(channel1))
+                detail = connection(channel1);
+            else if (channel1.type == CHNTP_COMPORT && !channel1.readyForTransmission)
+                detail = QStringLiteral("waiting for handshake");
+        } else {
+            text = QStringLiteral("Error while accessing the communication port(s)");
+            error = true;
+        }
+        if (monitoring && commRunning() && (proxy.channel1 || proxy.channel2)) {
+            text = QStringLiteral("Commmunication ports open");
+            const bool connected = (channel2.readyForTransmission && proxy.channel2) ||
+                                   (channel1.readyForTransmission && proxy.channel1);
+            detail = connected ? QStringLiteral("Server connected") : QStringLiteral("Server waiting for connect");
+        } else if (monitoring && !error) {
+            if (channel2.status == COMSTAT_CLOSED) {
+                text = QStringLiteral("Commmunication ports closed");
+            } else if (channel2.status == COMSTAT_OPEN) {
+                text = QStringLiteral("Commmunication ports open");
+                if (!detail.isEmpty())
+                    detail = channel1.nameShort + QStringLiteral(": ") + detail;
+                QString second;
+                if (tcp(channel2))
+                    second = connection(channel2);
+                else if (channel2.type == CHNTP_COMPORT && !channel2.readyForTransmission)
+                    second = QStringLiteral("waiting for handshake");
+                if (!second.isEmpty()) {
+                    if (!detail.isEmpty())
+                        detail += QStringLiteral(" / ");
+                    detail += channel2.nameShort + QStringLiteral(": ") + second;
+                }
             } else {
                 text = QStringLiteral("Error while accessing the communication port(s)");
-                error = true;
             }
-        });
-        ignoringErrors([&] {
-            if (monitoring && commRunning() && (engine.proxyChannel1 || engine.proxyChannel2)) {
-                text = QStringLiteral("Commmunication ports open");
-                const bool connected = (channel2 && channel2->readyForTransmission() && engine.proxyChannel2) ||
-                                       (channel1 && channel1->readyForTransmission() && engine.proxyChannel1);
-                detail = connected ? QStringLiteral("Server connected") : QStringLiteral("Server waiting for connect");
-            } else if (monitoring && !error) {
-                const ChannelStatusDef status = channel2 ? channel2->channelStatus() : COMSTAT_CLOSED;
-                if (status == COMSTAT_CLOSED) {
-                    text = QStringLiteral("Commmunication ports closed");
-                } else if (status == COMSTAT_OPEN) {
-                    text = QStringLiteral("Commmunication ports open");
-                    if (!detail.isEmpty())
-                        detail = channel1->channelNameShort() + QStringLiteral(": ") + detail;
-                    QString second;
-                    if (tcp(channel2))
-                        second = connection(channel2);
-                    else if (channel2->channelType() == CHNTP_COMPORT && !channel2->readyForTransmission())
-                        second = QStringLiteral("waiting for handshake");
-                    if (!second.isEmpty()) {
-                        if (!detail.isEmpty())
-                            detail += QStringLiteral(" / ");
-                        detail += channel2->channelNameShort() + QStringLiteral(": ") + second;
-                    }
-                } else {
-                    text = QStringLiteral("Error while accessing the communication port(s)");
-                }
-            }
-        });
+        }
         if (!detail.isEmpty())
             text += QStringLiteral(" (") + detail + QStringLiteral(") ");
     }
@@ -350,19 +310,18 @@ void frmMain::placeStatusLinesPanel()
 
 void frmMain::updateStatusLinesIndicators(bool force)
 {
-    if (!m_engine || picFlowControl->isHidden())
+    if (!m_comm || picFlowControl->isHidden())
         return;
-    const int status = m_engine->getLineStatusFlags() & 0x7E00;
+    const int status = m_run->getLineStatusFlags() & 0x7E00;
     bool rts = false;
     bool dtr = false;
-    if (m_engine->isKavrinMode()) {
+    if (m_run->isKavrinMode()) {
         rts = (status & 0x2000) != 0;
         dtr = (status & 0x4000) != 0;
     } else {
-        ignoringErrors([&] {
-            if (ClCommChannel* channel = m_engine->access().getCommChannel(1))
-                channel->rs232_getRTSDTR(rts, dtr);
-        });
+        const ChannelView channel1 = m_run->channelView(1);
+        rts = channel1.rts;
+        dtr = channel1.dtr;
     }
     setStatusLineIndicator(0, rts, force);
     setStatusLineIndicator(1, dtr, force);
@@ -390,19 +349,19 @@ void frmMain::toggleStatusLine(int index)
         return;
     LineIndicator* indicator = picFlowControl->indicator(index);
     indicator->tag = indicator->tag.isEmpty() ? QStringLiteral("ON") : QString();
-    m_engine->setRtsDtrManual(!picFlowControl->indicator(0)->tag.isEmpty(), !picFlowControl->indicator(1)->tag.isEmpty());
+    m_comm->setRtsDtrManual(!picFlowControl->indicator(0)->tag.isEmpty(), !picFlowControl->indicator(1)->tag.isEmpty());
     // Shows the lines as they really are now.
     updateStatusLinesIndicators(true);
 }
 
 void frmMain::statusPanelDoubleClick(int panel)
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
     switch (panel) {
     case 1:
-        if (m_engine->commStopped == 1)
-            m_engine->startCommunication(true);
+        if (!m_run->commRunning())
+            m_comm->startCommunication(true);
         else
             execUserStop();
         break;
@@ -414,7 +373,7 @@ void frmMain::statusPanelDoubleClick(int panel)
         storeCommand(QStringLiteral("ProjectSettings"));
         break;
     case 5:
-        storeCommand(m_engine->isKavrinMode() ? QStringLiteral("ProjectSettings") : QStringLiteral("ProjectSettings2"));
+        storeCommand(m_run->isKavrinMode() ? QStringLiteral("ProjectSettings") : QStringLiteral("ProjectSettings2"));
         break;
     default:
         break;
@@ -423,25 +382,25 @@ void frmMain::statusPanelDoubleClick(int panel)
 
 void frmMain::TimerAnimation_Timer()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
-    CommEngine& engine = *m_engine;
     const bool monitoring = options().comm.CommType == 1;
     int picture = 5;
-    if (engine.commStopped == 0) {
+    if (m_run->commRunning()) {
         const int shown = animationPicture - (monitoring ? 5 : 0);
-        auto& activity = engine.commActivity;
+        const std::array<bool, 2> activity = m_run->runFlags().commActivity;
         if ((!activity[0] && !activity[1]) || shown <= 3) {
             picture = 4;
         } else if (activity[0] && activity[1]) {
             picture = 1;
-            activity = {false, false};
+            m_comm->clearCommActivity(0);
+            m_comm->clearCommActivity(1);
         } else if (activity[0]) {
             picture = 2;
-            activity[0] = false;
+            m_comm->clearCommActivity(0);
         } else {
             picture = 3;
-            activity[1] = false;
+            m_comm->clearCommActivity(1);
         }
     }
     if (monitoring)
@@ -450,7 +409,7 @@ void frmMain::TimerAnimation_Timer()
         animationPicture = picture;
         sbStatusBar->panel(1)->setPicture(activityPicture(animationPicture));
     }
-    if (engine.displayOverload) {
+    if (m_run->displayOverload()) {
         overloadBlinkOn = !overloadBlinkOn;
         sbStatusBar->panel(2)->setPicture(overloadPicture(overloadBlinkOn, toolbarIconSet));
     } else {
@@ -462,14 +421,14 @@ void frmMain::TimerAnimation_Timer()
 
 void frmMain::setAdditionalClickLabels()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
     const UserOptions& o = options();
     const bool monitoring = o.comm.CommType == 1;
     const bool expertShown = (monitoring && o.expert.ExpertNoDataForwarding) || o.expert.ExpertExternalProcessMode;
-    const QString& firmware = m_engine->proVersionText;
+    const QString& firmware = m_run->tapReports().firmwareVersion;
     const bool updateAvailable =
-        m_engine->isKavrinMode() && !firmware.isEmpty() && leadingNumber(firmware) < kCurrentKavrinFirmware;
+        m_run->isKavrinMode() && !firmware.isEmpty() && leadingNumber(firmware) < kCurrentKavrinFirmware;
     lblClickExpertSettings->setVisible(expertShown || updateAvailable);
     if (expertShown || updateAvailable) {
         QString caption = QStringLiteral("Expert option: ");
@@ -508,7 +467,7 @@ void frmMain::setAdditionalClickLabels()
         filter += (filter.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Channel Alias");
     lblClickContentsFilter->setText(filter);
     lblClickContentsFilter->setVisible(!filter.isEmpty());
-    lblClickKeyboardConsole->setVisible(commRunning() && m_engine->keyboardConsoleOn);
+    lblClickKeyboardConsole->setVisible(commRunning() && m_run->runFlags().keyboardConsoleOn);
 }
 
 // ---- minimizing the lists and the documentation area -------------------------------------------------

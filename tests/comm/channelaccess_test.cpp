@@ -143,6 +143,12 @@ public:
     std::int32_t srvSetPriority(std::int32_t) override { return 0; }
     std::int32_t srvRXQueueStatus() override { return status; }
     void srvRXQueueErase() override { ++erased; }
+    QList<QList<qint16>> written; // srvRXQueueWriteWordsAndTime's arrays
+    std::int32_t srvRXQueueWriteWordsAndTime(QList<qint16>& words, std::int32_t lSize, std::int16_t queueID) override
+    {
+        written.append(words);
+        return lSize >= 0 && queueID > 0 ? 1 : 0;
+    }
     std::int32_t srvRXQueueRead(QList<qint16>& record) override
     {
         if (fails)
@@ -386,6 +392,29 @@ TEST_F(ChannelAccessLayer, CurrentTimeComesFromTheClockOfTheMode)
     EXPECT_FALSE(access.updateHiresTime(false));
     EXPECT_EQ(access.currentMsOfDay(), 3723999);
     EXPECT_EQ(access.currentDateTime(), QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3)));
+}
+
+TEST_F(ChannelAccessLayer, SimulatedRecordsGoIntoTheQueueOfTheMode)
+{
+    const LibSystemTime time = timeOfDay(9, 8, 7, 654, 14);
+    const qint16 codes[] = {'h', 'i', 0x1FF};
+    ASSERT_EQ(access.writeRxRecord(2, time, codes), 1);
+    std::vector<std::int16_t> buffer(8288, 0);
+    ASSERT_EQ(access.readRxRecord(buffer.data()), 3);
+    EXPECT_EQ(buffer[RXW_SOURCE], 2);
+    EXPECT_EQ(buffer[RXW_DAY], 14);
+    EXPECT_EQ(buffer[RXW_HOUR], 9);
+    EXPECT_EQ(buffer[RXW_MILLISECOND], 654);
+    EXPECT_EQ(buffer[RXW_LINESTATUS], 0);
+    EXPECT_EQ((std::vector<std::int16_t>(buffer.begin() + RXW_DATA, buffer.begin() + RXW_DATA + 4)),
+              (std::vector<std::int16_t>{'h', 'i', 0x1FF, -1}));
+    EXPECT_LT(access.writeRxRecord(-1, time, codes), 0) << "no such source";
+
+    enterHostMode();
+    ASSERT_EQ(access.writeRxRecord(1, time, codes), 1);
+    ASSERT_EQ(hostLib->written.size(), 1);
+    EXPECT_EQ(hostLib->written[0], (QList<qint16>{2024, 3, 14, 9, 8, 7, 654, 0, 'h', 'i', 0x1FF, -1}));
+    EXPECT_EQ(library.libRXQueueStatus(), 0) << "nothing went into the program's own queue";
 }
 
 TEST_F(ChannelAccessLayer, ReceiveQueueOfTheMode)

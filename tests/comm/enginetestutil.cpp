@@ -113,7 +113,7 @@ EngineFixture::EngineFixture(HelperLibraryFunctions* standIn) : library(helperLi
 
 EngineFixture::~EngineFixture()
 {
-    engine->quitRequested = true;
+    engine->requestQuit();
     engine->stopCommunication();
     engine.reset();
 }

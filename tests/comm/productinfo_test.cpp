@@ -85,6 +85,30 @@ TEST_F(HelpTest, ExistingTopicOpensItsPage)
     EXPECT_TRUE(window.messages.isEmpty());
 }
 
+TEST_F(HelpTest, ProductServicesOfARun)
+{
+    ProductServices product(window);
+    EXPECT_EQ(product.appTitle(), QString()) << "set at start-up";
+    product.setAppTitle();
+    EXPECT_EQ(product.appTitle(), getApplicationTitle());
+    EXPECT_EQ(product.helpFile(), getDefaultHelpFile());
+    QFile page(folder.filePath(QStringLiteral("80.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    product.setHelpFile(folder.path());
+    product.showHelp(HH_HELP_CONTEXT, 80);
+    EXPECT_TRUE(window.messages.isEmpty());
+    ASSERT_EQ(headlessDesktopServices().openedUrls.size(), 1);
+    EXPECT_EQ(QUrl(headlessDesktopServices().openedUrls[0]).toLocalFile(), page.fileName());
+    int saves = 0;
+    product.setOptionsReportSource([&saves] {
+        ++saves;
+        return QStringLiteral("<Travinel/>");
+    });
+    EXPECT_TRUE(product.getConfigurationReport(true).contains(QStringLiteral("<Travinel/>")));
+    EXPECT_EQ(saves, 1);
+}
+
 TEST(ConfigurationReport, ProductSystemAndOptions)
 {
     int saves = 0;

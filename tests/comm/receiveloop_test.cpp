@@ -1,6 +1,7 @@
 // The receive pass on records put into the receive queue as the channels' readers
 // put them: what is shown, matched, forwarded and reported, in which order.
 #include "enginetestutil.h"
+#include "support/commengineprobe.h"
 
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct LoopFixture {
     void start()
     {
         f.engine->startCommunication(false);
-        ASSERT_EQ(f.engine->commStopped, 0);
+        ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     }
     // One receive pass; true when it received nothing.
     bool pass() { return f.engine->processReceivedData(); }
@@ -54,8 +55,8 @@ TEST(ReceiveLoop, DataAppearInAllViewsAfterOneHeader)
     EXPECT_EQ(l.hex(), header + QStringLiteral("41 42 43 0D 0A "));
     EXPECT_EQ(l.f.windowText(2), header + QStringLiteral("065 066 067 013 010 "));
     EXPECT_EQ(l.f.windowText(3), header + QStringLiteral("01000001 01000010 01000011 00001101 00001010 "));
-    EXPECT_TRUE(l.f.engine->commActivity[1]);
-    EXPECT_FALSE(l.f.engine->commActivity[0]);
+    EXPECT_TRUE(l.f.engine->runFlags().commActivity[1]);
+    EXPECT_FALSE(l.f.engine->runFlags().commActivity[0]);
     // Nothing more: the pass says so.
     EXPECT_TRUE(l.pass());
 }
@@ -66,7 +67,7 @@ TEST(ReceiveLoop, FramesStartTheirOwnHeaderLines)
     for (bool frames : {false, true}) {
         LoopFixture l;
         l.start();
-        l.f.engine->frameModeSides = {false, frames};
+        CommEngineProbe::receivePass(*l.f.engine).frameModeSides = {false, frames};
         l.f.queueRecord(2, 0, QByteArray("AB"), kNoon);
         l.f.queueRecord(2, 0, QByteArray("CD"), kNoon + 7);
         l.pass();
@@ -138,8 +139,8 @@ TEST(ReceiveLoop, BreakAndModemChangeBecomePseudoCharacters)
     const int modem = l.add(QStringLiteral("Modem"), QStringLiteral("!! 05 41"));
     const int plain = l.add(QStringLiteral("Plain"), QStringLiteral("41 42"));
     l.start();
-    ASSERT_TRUE(l.f.engine->breakDetectionUsed);
-    ASSERT_TRUE(l.f.engine->modemDetectionUsed);
+    ASSERT_TRUE(l.f.engine->matchState().breakDetectionUsed);
+    ASSERT_TRUE(l.f.engine->matchState().modemDetectionUsed);
     // A break without data: matched, a header may start, no data are shown.
     l.f.queueRecord(2, RXLS_BREAK, QByteArray());
     l.pass();
@@ -184,7 +185,7 @@ TEST(ReceiveLoop, SideChannelTags)
         LoopFixture l;
         const int tagged = l.add(QStringLiteral("Tagged"), QStringLiteral("3C 44 42 47 3E 41"));
         l.start();
-        l.f.engine->sideChannelNames[4] = c.tag;
+        l.f.engine->setSideChannelName(5, c.tag);
         l.f.queueRecord(5, 0, QByteArray("AB"));
         l.pass();
         EXPECT_EQ(l.seq(tagged).matchCount, c.matches) << c.tag.toStdString();
@@ -203,7 +204,7 @@ TEST(ReceiveLoop, SideChannelTagIsCutToTheRecordBuffer)
     l.start();
     const QByteArray data(kRxRecordMaxData, 'd');
     for (const int tagLength : {40, 3000}) {
-        l.f.engine->sideChannelNames[2] = QString(tagLength, u't');
+        l.f.engine->setSideChannelName(3, QString(tagLength, u't'));
         l.f.queueRecord(3, RXLS_BREAK | RXLS_MODEM_CHANGE, data);
         l.pass();
         const QString hex = l.hex();
@@ -238,8 +239,8 @@ TEST(ReceiveLoop, MonitoringForwardsBothWays)
     EXPECT_TRUE(text.contains(QStringLiteral("TRAVINEL reports: COM port overrun on 127.0.0.1:5000") + kCrLf));
     EXPECT_FALSE(l.hex().contains(QStringLiteral("6C 6F 73 74")));
     EXPECT_TRUE(l.hex().contains(QStringLiteral("74 6F 20 6F 6E 65")));
-    EXPECT_TRUE(l.f.engine->commActivity[0]);
-    EXPECT_TRUE(l.f.engine->commActivity[1]);
+    EXPECT_TRUE(l.f.engine->runFlags().commActivity[0]);
+    EXPECT_TRUE(l.f.engine->runFlags().commActivity[1]);
 
     LoopFixture off(1);
     off.f.options.expert.ExpertNoDataForwarding = true;
@@ -316,7 +317,7 @@ TEST(ReceiveLoop, ProfessionalTapOverflowEmptiesTheQueue)
     const QString text = l.ascii();
     EXPECT_TRUE(text.contains(QStringLiteral("TRAVINEL reports: Kavrin / Quorrel buffer overflow ") + kCrLf + kSlowHint));
     EXPECT_FALSE(text.contains(QStringLiteral("gone")));
-    EXPECT_FALSE(l.f.engine->commActivity[1]); // a device message is no traffic
+    EXPECT_FALSE(l.f.engine->runFlags().commActivity[1]); // a device message is no traffic
 }
 
 TEST(ReceiveLoop, ProfessionalTapTextRecords)
@@ -331,9 +332,9 @@ TEST(ReceiveLoop, ProfessionalTapTextRecords)
     l.f.queueRecord(100, 0, QByteArray("PROSCAN results: silent"), kNoon + 2);
     l.pass();
     CommEngine& e = *l.f.engine;
-    EXPECT_EQ(e.proScanResults[0], QStringLiteral(" [Left] - 12 frames"));
-    EXPECT_EQ(e.proScanResults[1], QStringLiteral("[Right] - silent"));
-    EXPECT_EQ(e.proVersionText, QStringLiteral("25"));
+    EXPECT_EQ(e.tapReports().scanResults[0], QStringLiteral(" [Left] - 12 frames"));
+    EXPECT_EQ(e.tapReports().scanResults[1], QStringLiteral("[Right] - silent"));
+    EXPECT_EQ(e.tapReports().firmwareVersion, QStringLiteral("25"));
     EXPECT_EQ(l.f.window.clickLabelRefreshes, 1);
     EXPECT_EQ(l.seq(0).matchCount, 0); // text records are not data
     EXPECT_EQ(l.ascii(), kCrLf + QStringLiteral("12:00:00.000  [Left] -  TRAVINEL reports: PROSCAN results: 12 frames ") +
@@ -350,7 +351,7 @@ TEST(ReceiveLoop, StopActionStopsAfterTheMatchWithItsMessage)
     l.f.queueRecord(2, 0, QByteArray("xAB"));
     l.f.queueRecord(2, 0, QByteArray("B"));
     l.pass();
-    EXPECT_EQ(l.f.engine->commStopped, 1);
+    EXPECT_EQ(l.f.engine->runFlags().commStopped, 1);
     EXPECT_EQ(l.seq(after).matchCount, 0);
     EXPECT_TRUE(l.ascii().endsWith(QStringLiteral("xA halting") + kCrLf +
                                    QStringLiteral("Communication stopped by receive sequence \"Halt\". ")));
@@ -369,13 +370,13 @@ TEST(ReceiveLoop, FullSnapshotStopsAtARecordBoundary)
     // records as well.
     const int each = l.add(QStringLiteral("Each"), QStringLiteral("64"));
     l.start();
-    l.f.engine->snapshotArmed = true;
+    CommEngineProbe::run(*l.f.engine).snapshotArmed = true;
     l.f.queueRecord(2, 0, QByteArray("T"));
     l.pass();
-    ASSERT_TRUE(l.f.engine->snapshotTriggered);
+    ASSERT_TRUE(l.f.engine->runFlags().snapshotTriggered);
     int matchedAtStop = -1;
     l.f.window.onDisplayRefresh = [&] {
-        if (l.f.engine->commStopped == 1 && matchedAtStop < 0)
+        if (l.f.engine->runFlags().commStopped == 1 && matchedAtStop < 0)
             matchedAtStop = l.seq(each).matchCount;
     };
     // Binary takes 9 characters a byte: the limit is passed within the second record.
@@ -383,7 +384,7 @@ TEST(ReceiveLoop, FullSnapshotStopsAtARecordBoundary)
     for (int r = 0; r < records; ++r)
         l.f.queueRecord(2, 0, QByteArray(kRxRecordMaxData, 'd'));
     l.pass();
-    EXPECT_EQ(l.f.engine->commStopped, 1);
+    EXPECT_EQ(l.f.engine->runFlags().commStopped, 1);
     EXPECT_GT(l.f.engine->views().viewMarks[3].snapshotCount, 64000);
     ASSERT_GT(matchedAtStop, 0);
     EXPECT_EQ(matchedAtStop % kRxRecordMaxData, 0) << matchedAtStop;

@@ -49,16 +49,15 @@ protected:
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, log, dialog});
         window.setEngine(engine.get());
-        host.engine = engine.get();
-        engine->setAppTitle();
+        host.setEngine(engine.get(), engine.get());
         engine->applyChannelSettings(options.comm);
     }
     ~EngineLogging() override
     {
-        engine->quitRequested = true;
+        engine->requestQuit();
         engine->stopCommunication();
         log.stopLogging(true);
-        host.engine = nullptr;
+        host.setEngine(nullptr, nullptr);
     }
     void steps(double ms, const std::function<bool()>& done = {})
     {
@@ -72,7 +71,7 @@ protected:
     void exchange()
     {
         engine->startCommunication(true);
-        ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
         ClCommChannel* channel = engine->access().getCommChannel(1);
         steps(5000, [&] { return socket && channel->readyForTransmission(); });
         ASSERT_TRUE(socket);

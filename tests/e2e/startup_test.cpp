@@ -92,7 +92,7 @@ TEST_F(Startup, EmptyCommandLineShowsTheWindowAndTheWelcomeDialog)
     EXPECT_TRUE(program.window.shown);
     EXPECT_EQ(program.window.welcomeShown, 1);
     EXPECT_TRUE(program.window.messages.isEmpty());
-    EXPECT_EQ(program.engine()->appTitle(), getApplicationTitle());
+    EXPECT_EQ(program.product().appTitle(), getApplicationTitle());
     // The loop ran; the channels are released at the end.
     EXPECT_EQ(program.engine()->access().localChannel(0), nullptr);
 }

@@ -1,6 +1,7 @@
 // The communication window pane: tabs and covers, editing while stopped, copy and
 // paste, the size cap and the load monitor's reaction.
 #include "windowrig.h"
+#include "support/commengineprobe.h"
 
 #include "comm/commchannel.h"
 #include "core/desktopservices.h"
@@ -40,7 +41,7 @@ protected:
     {
         rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
         rig.engine->startCommunication(true);
-        ASSERT_EQ(rig.engine->commStopped, 0);
+        ASSERT_EQ(rig.engine->runFlags().commStopped, 0);
         rig.steps(3000, [&] { return peer.connected(); });
     }
     HeadlessDesktopServices& clipboard() { return headlessDesktopServices(); }
@@ -76,11 +77,11 @@ TEST_F(CommPane, CoversOfLoggingAndSnapshotAndTheirLinks)
     rig.window.setMainScreenDisplayStatus();
     EXPECT_EQ(pane().shownWidget(), box(0));
 
-    rig.engine->snapshotArmed = true;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.window.setMainScreenDisplayStatus();
     EXPECT_EQ(pane().shownWidget(), pane().picSnapshotMode);
     pane().picSnapshotMode->findChild<PictureLink*>()->clicked();
-    EXPECT_FALSE(rig.engine->snapshotArmed);
+    EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
     EXPECT_EQ(pane().shownWidget(), box(0));
 }
 
@@ -271,7 +272,7 @@ TEST_F(CommPane, SnapshotTriggerEmptiesTheWindows)
     rig.engine->views().outputToView(1, false, 0, QStringLiteral("41 42 \r\n"));
     rig.steps(2);
     ASSERT_FALSE(box(1)->toPlainText().isEmpty());
-    rig.engine->snapshotArmed = true;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.engine->triggerSnapshot();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(box(i)->toPlainText().isEmpty()) << i;
@@ -282,7 +283,7 @@ TEST_F(CommPane, AnOverloadSwitchesToPlainTextOnceThenPointsToLogging)
     rig.options.values.textSetup.plainTextDisplay = 0;
     rig.window.updateAfterOptionsChanged();
     StatusPanel* panel2 = rig.window.sbStatusBar->panel(2);
-    rig.engine->displayOverload = true;
+    CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     rig.steps(5);
     EXPECT_EQ(rig.options.values.textSetup.plainTextDisplay, 1);
     EXPECT_EQ(panel2->toolTip(), QStringLiteral("Switched to 'Plain Text' for Performance!"));
@@ -290,12 +291,12 @@ TEST_F(CommPane, AnOverloadSwitchesToPlainTextOnceThenPointsToLogging)
     rig.window.TimerAnimation_Timer();
     EXPECT_TRUE(panel2->hasPicture()) << "the overload blinks";
 
-    rig.engine->displayOverload = false; // the Options dialog's OK
+    rig.engine->clearDisplayOverload(); // the Options dialog's OK
     rig.steps(5);
     EXPECT_EQ(panel2->toolTip(), QStringLiteral("Communication Window Display Mode"));
     EXPECT_FALSE(panel2->hasPicture());
 
-    rig.engine->displayOverload = true;
+    CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     rig.steps(5);
     EXPECT_EQ(panel2->toolTip(), QStringLiteral("Display output too slow. Try High Speed Logging!"));
 }

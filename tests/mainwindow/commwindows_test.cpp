@@ -34,7 +34,7 @@ protected:
             ClCommChannel* c = rig.engine->access().getCommChannel(1);
             return peer.connected() && c && c->readyForTransmission();
         });
-        ASSERT_EQ(rig.engine->commStopped, 0) << rig.engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(rig.engine->runFlags().commStopped, 0) << rig.engine->runFlags().lastCommErrorText.toStdString();
         ASSERT_TRUE(peer.connected());
     }
     QString panel(int i) const { return rig.window.sbStatusBar->panel(i)->text(); }
@@ -74,9 +74,9 @@ TEST_F(CommWindows, F5OpensTheChannelAndF6StopsItWithTheDisplayFollowing)
 
     rig.press(Qt::Key_F6);
     EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Stop"));
-    EXPECT_EQ(rig.engine->commStopped, 0);
-    rig.steps(100, [&] { return rig.engine->commStopped == 1; });
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
+    rig.steps(100, [&] { return rig.engine->runFlags().commStopped == 1; });
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_TRUE(rig.window.pendingCommand.isEmpty());
     EXPECT_EQ(panel(1), QStringLiteral("Commmunication port closed"));
     EXPECT_TRUE(enabled("Start"));
@@ -95,7 +95,7 @@ TEST_F(CommWindows, BytesFromThePeerAppearInAllFourWindowsWithStampAndDirection)
     ASSERT_TRUE(rig.steps(3000, [&] { return rig.windowText(0).contains(QStringLiteral("Hi")); }));
     EXPECT_TRUE(rig.windowText(1).isEmpty());
     rig.press(Qt::Key_F6);
-    rig.steps(500, [&] { return rig.engine->commStopped == 1 && !rig.windowText(3).isEmpty(); });
+    rig.steps(500, [&] { return rig.engine->runFlags().commStopped == 1 && !rig.windowText(3).isEmpty(); });
     const QString ascii = rig.windowText(0);
     EXPECT_TRUE(ascii.contains(QStringLiteral("[RX] - "))) << ascii.toStdString();
     EXPECT_TRUE(ascii.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d"))))
@@ -120,8 +120,8 @@ TEST_F(CommWindows, KeyboardConsoleSendsTypedCharactersEnterAndEscape)
 {
     startWithF5();
     rig.press(Qt::Key_F5, Qt::ControlModifier); // Run menu disabled: the key handler's "ConsoleOn"
-    rig.steps(50, [&] { return rig.engine->keyboardConsoleOn; });
-    ASSERT_TRUE(rig.engine->keyboardConsoleOn);
+    rig.steps(50, [&] { return rig.engine->runFlags().keyboardConsoleOn; });
+    ASSERT_TRUE(rig.engine->runFlags().keyboardConsoleOn);
     EXPECT_TRUE(rig.window.lblClickKeyboardConsole->isVisible());
     CommTextBox* box = rig.window.commPane->rtfWin[0];
     EXPECT_TRUE(box->hasFocus());
@@ -150,7 +150,7 @@ TEST_F(CommWindows, KeyboardConsoleSendsTypedCharactersEnterAndEscape)
     EXPECT_EQ(peer.received.toHex(' '), QByteArray("30 31 ff"));
 
     rig.window.lblClickKeyboardConsole->clicked();
-    EXPECT_FALSE(rig.engine->keyboardConsoleOn);
+    EXPECT_FALSE(rig.engine->runFlags().keyboardConsoleOn);
     peer.received.clear();
     rig.type(QStringLiteral("B"));
     rig.steps(200);

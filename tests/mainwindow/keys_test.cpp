@@ -75,18 +75,18 @@ protected:
     }
     void setCommunication(bool running)
     {
-        if (running && rig.engine->commStopped == 1) {
+        if (running && rig.engine->runFlags().commStopped == 1) {
             rig.engine->startCommunication(true);
             rig.steps(3000, [&] {
                 ClCommChannel* c = rig.engine->access().getCommChannel(1);
                 return c && c->readyForTransmission();
             });
-        } else if (!running && rig.engine->commStopped == 0) {
+        } else if (!running && rig.engine->runFlags().commStopped == 0) {
             rig.steps(100); // what was sent reaches the peer
             rig.engine->stopCommunication();
         }
-        ASSERT_EQ(rig.engine->commStopped, running ? 0 : 1)
-            << rig.engine->lastCommErrorText.toStdString() << (rig.messages.isEmpty() ? std::string() : rig.messages.last().text.toStdString());
+        ASSERT_EQ(rig.engine->runFlags().commStopped, running ? 0 : 1)
+            << rig.engine->runFlags().lastCommErrorText.toStdString() << (rig.messages.isEmpty() ? std::string() : rig.messages.last().text.toStdString());
     }
 
     LoopbackPeer peer;
@@ -101,7 +101,7 @@ TEST_F(Keys, KeyTable)
         rig.scripting.state = SCRIPT_IDLE;
         setCommunication(k.commRunning);
         rig.scripting.state = k.scriptState;
-        rig.engine->keyboardConsoleOn = k.consoleOn;
+        rig.engine->setKeyboardConsole(k.consoleOn);
         const bool docArea = rig.window.docAreaVisible;
         const int tab = rig.window.currentCommWindow();
         const int left = rig.window.Form_KeyDown(k.keyCode, k.shift);
@@ -122,15 +122,15 @@ TEST_F(Keys, AKeyRunsItsEnabledMenuItemOrTheHandlerNeverBoth)
 {
     // Stopped and idle: the Run menu is enabled and F5 is its item's shortcut.
     rig.press(Qt::Key_F5);
-    EXPECT_EQ(rig.engine->commStopped, 0) << "started inside the key event";
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0) << "started inside the key event";
     EXPECT_TRUE(rig.window.pendingCommand.isEmpty());
     rig.steps(2000, [&] { return peer.connected(); });
     // Running: the menus are disabled and the handler stores the key for the step.
     rig.press(Qt::Key_F6);
     EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Stop"));
-    EXPECT_EQ(rig.engine->commStopped, 0);
-    rig.steps(100, [&] { return rig.engine->commStopped == 1; });
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
+    rig.steps(100, [&] { return rig.engine->runFlags().commStopped == 1; });
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
 }
 
 TEST_F(Keys, OnlyTheLastOfTwoStoredKeysRuns)
@@ -152,12 +152,12 @@ TEST_F(Keys, ACommandStoredWhileACommandRunsWaitsForTheNextStep)
     // "ScriptRun" asks for a run; the run starts at the next pass of the main loop.
     rig.window.storeCommand(QStringLiteral("ScriptRun"));
     rig.window.executeToolbarCommand();
-    EXPECT_TRUE(rig.engine->runScriptRequest);
+    EXPECT_TRUE(rig.engine->runFlags().runScriptRequest);
     EXPECT_EQ(rig.scripting.runs, runsBefore);
-    rig.scripting.run = [&] { rig.engine->quitRequested = true; };
+    rig.scripting.run = [&] { rig.engine->requestQuit(); };
     rig.window.MainLoop();
     EXPECT_EQ(rig.scripting.runs, runsBefore + 1);
-    EXPECT_FALSE(rig.engine->runScriptRequest);
+    EXPECT_FALSE(rig.engine->runFlags().runScriptRequest);
 }
 
 TEST_F(Keys, CtrlBreakStopsCommunicationAndAsksTheScriptToStop)
@@ -166,7 +166,7 @@ TEST_F(Keys, CtrlBreakStopsCommunicationAndAsksTheScriptToStop)
     rig.scripting.state = SCRIPT_RUNNING;
     EXPECT_EQ(rig.window.Form_KeyDown(vk::Cancel, kCtrl), 0);
     rig.window.executeToolbarCommand();
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_EQ(rig.scripting.stopRequests, 1);
 }
 

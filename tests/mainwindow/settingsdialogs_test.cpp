@@ -2,6 +2,7 @@
 // its dialog on the asked tab, and what the dialog applies reaches the window, the
 // options and the channels. The window's placement is checked against the monitors.
 #include "windowrig.h"
+#include "support/commengineprobe.h"
 
 #include "app/programdialogs.h"
 #include "comm/commchannel.h"
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(WindowWithSettingsDialogs, OptionsOpenOnTheirTabAndTheirOkReachesTheWindow)
 {
-    rig.engine->displayOverload = true;
+    CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     int shownTab = -1;
     settings.runDialog = [&](SettingsDialog& d) {
         shownTab = d.tbsOptions->currentIndex();
@@ -71,7 +72,7 @@ TEST_F(WindowWithSettingsDialogs, OptionsOpenOnTheirTabAndTheirOkReachesTheWindo
     EXPECT_EQ(rig.options.values.textSetup.DispFontSize, 14);
     EXPECT_EQ(rig.store.read(QStringLiteral("TextSetup"), QStringLiteral("DispFontSize"), QString()),
               QStringLiteral("14"));
-    EXPECT_FALSE(rig.engine->displayOverload);
+    EXPECT_FALSE(rig.engine->displayOverload());
     EXPECT_TRUE(rig.window.noticeText().isEmpty());
 }
 

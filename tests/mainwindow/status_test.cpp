@@ -1,6 +1,7 @@
 // The state display: command states per run state, the status bar's panels, the
 // modem-line indicators, the activity picture and the labels above the windows.
 #include "windowrig.h"
+#include "support/commengineprobe.h"
 
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/statuswidgets.h"
@@ -54,11 +55,11 @@ TEST_F(Status, CommandStatesFollowTheRunState)
     for (const StateCase& s : states) {
         SCOPED_TRACE(s.what);
         rig.scripting.state = SCRIPT_IDLE;
-        if (s.running && rig.engine->commStopped == 1)
+        if (s.running && rig.engine->runFlags().commStopped == 1)
             rig.engine->startCommunication(true);
-        if (!s.running && rig.engine->commStopped == 0)
+        if (!s.running && rig.engine->runFlags().commStopped == 0)
             rig.engine->stopCommunication();
-        ASSERT_EQ(rig.engine->commStopped, s.running ? 0 : 1);
+        ASSERT_EQ(rig.engine->runFlags().commStopped, s.running ? 0 : 1);
         rig.scripting.state = s.script;
         rig.window.setMainScreenDisplayStatus();
         QStringList on;
@@ -95,13 +96,13 @@ TEST_F(Status, LoggingSnapshotConsoleAndSaveSwapTheirButtons)
     EXPECT_FALSE(rig.window.mnuToolsStartLogging->isEnabled());
     rig.logging.state = LOGGING_OFF;
 
-    rig.engine->snapshotArmed = true;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.window.setMainScreenDisplayStatus();
     EXPECT_FALSE(visible(QStringLiteral("SnapStart")));
     EXPECT_TRUE(visible(QStringLiteral("SnapStop")));
     EXPECT_FALSE(enabled(QStringLiteral("ConsoleOn")));
     EXPECT_TRUE(rig.window.mnuToolsStopSnapshotMode->isEnabled());
-    rig.engine->snapshotArmed = false;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = false;
 
     rig.window.setMainScreenDisplayStatus();
     EXPECT_FALSE(enabled(QStringLiteral("Save")));
@@ -221,19 +222,19 @@ TEST_F(Status, TheActivityPictureBlinksWithTrafficAndShowsTheMode)
     EXPECT_EQ(rig.window.animationPicture, 5) << "stopped";
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     rig.engine->startCommunication(true);
-    ASSERT_EQ(rig.engine->commStopped, 0);
+    ASSERT_EQ(rig.engine->runFlags().commStopped, 0);
     rig.window.TimerAnimation_Timer();
     EXPECT_EQ(rig.window.animationPicture, 4);
-    rig.engine->commActivity = {true, true};
+    CommEngineProbe::run(*rig.engine).commActivity = {true, true};
     rig.window.TimerAnimation_Timer();
     EXPECT_EQ(rig.window.animationPicture, 1);
-    EXPECT_FALSE(rig.engine->commActivity[0]);
-    rig.engine->commActivity = {false, true};
+    EXPECT_FALSE(rig.engine->runFlags().commActivity[0]);
+    CommEngineProbe::run(*rig.engine).commActivity = {false, true};
     rig.window.TimerAnimation_Timer();
     EXPECT_EQ(rig.window.animationPicture, 4) << "an activity picture is always followed by 4";
     rig.window.TimerAnimation_Timer();
     EXPECT_EQ(rig.window.animationPicture, 3);
-    rig.engine->commActivity = {true, false};
+    CommEngineProbe::run(*rig.engine).commActivity = {true, false};
     rig.window.TimerAnimation_Timer();
     rig.window.TimerAnimation_Timer();
     EXPECT_EQ(rig.window.animationPicture, 2);
@@ -245,9 +246,9 @@ TEST_F(Status, DoubleClicksOnThePanelsAndTheCaption)
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     StatusPanelBar* bar = rig.window.sbStatusBar;
     bar->panel(1)->doubleClicked();
-    EXPECT_EQ(rig.engine->commStopped, 0) << "panel 1 starts at once";
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0) << "panel 1 starts at once";
     bar->panel(1)->doubleClicked();
-    EXPECT_EQ(rig.engine->commStopped, 1) << "and stops";
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1) << "and stops";
     const std::pair<int, const char*> keys[] = {
         {2, "Options"}, {3, "ProjectSettings"}, {4, "ProjectSettings"}, {5, "ProjectSettings2"}};
     for (const auto& [index, key] : keys) {
@@ -260,7 +261,7 @@ TEST_F(Status, DoubleClicksOnThePanelsAndTheCaption)
     rig.options.values.paths.projectName = QStringLiteral("pump");
     rig.options.values.paths.scriptName = QStringLiteral("pump_auto");
     rig.window.setWindowCaption();
-    EXPECT_EQ(rig.window.windowTitle(), rig.engine->appTitle() + QStringLiteral(" - Project: pump - Script: pump_auto"));
+    EXPECT_EQ(rig.window.windowTitle(), rig.product.appTitle() + QStringLiteral(" - Project: pump - Script: pump_auto"));
 }
 
 TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
@@ -276,17 +277,17 @@ TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
     EXPECT_EQ(rig.messages[0].text, QStringLiteral("You must define and activate at least one Receive Sequence with the "
                                                    "\"Trigger\" option enabled"));
     EXPECT_EQ(rig.messages[0].helpContext, 8);
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
 
     rig.lists.receiveSequence(0).snapshotTrigger = 1;
-    rig.engine->keyboardConsoleOn = true;
+    rig.engine->setKeyboardConsole(true);
     rig.window.startSnapshotMode();
-    EXPECT_EQ(rig.engine->commStopped, 0);
-    EXPECT_TRUE(rig.engine->snapshotArmed);
-    EXPECT_FALSE(rig.engine->keyboardConsoleOn) << "the console and snapshot mode exclude each other";
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
+    EXPECT_TRUE(rig.engine->runFlags().snapshotArmed);
+    EXPECT_FALSE(rig.engine->runFlags().keyboardConsoleOn) << "the console and snapshot mode exclude each other";
     EXPECT_EQ(rig.window.commPane->shownWidget(), rig.window.commPane->picSnapshotMode);
     rig.window.stopSnapshotMode();
-    EXPECT_FALSE(rig.engine->snapshotArmed);
+    EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
 }
 
 } // namespace

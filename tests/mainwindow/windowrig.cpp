@@ -42,7 +42,7 @@ WindowRig::WindowRig()
     engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
                                           CommEngine::Services{window, scripting, logging, wildcardDialog});
     lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
-    window.attach(ProgramParts{*engine, options, *lifecycle, lists, logging, scripting});
+    window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
     window.setDialogs(&dialogs);
     window.messageBoxAnswer = [this](const MessageBoxRequest& request) {
         messages.append(request);
@@ -54,7 +54,7 @@ WindowRig::WindowRig()
         return MessageAnswer::Ok;
     };
     window.loadMainWindow();
-    engine->setAppTitle();
+    product.setAppTitle();
     window.showMainWindow();
     (void)QTest::qWaitForWindowActive(&window);
 }

@@ -7,6 +7,7 @@
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/loggingservices.h"
+#include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
 #include "core/sequencelists.h"
@@ -152,6 +153,7 @@ public:
     HeadlessWildcardDialog wildcardDialog;
     TestDialogs dialogs;
     frmMain window;
+    ProductServices product{window};
     std::unique_ptr<CommEngine> engine;
     std::unique_ptr<ProjectLifecycle> lifecycle;
     QList<MessageBoxRequest> messages;
