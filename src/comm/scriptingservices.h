@@ -20,7 +20,7 @@ public:
     // SCRIPT_RUNNING, SCRIPT_IDLE or SCRIPT_PAUSED.
     virtual int scriptState() const = 0;
     // While a script that defines TN_OnSend runs, the send-queue pump leaves the queue
-XX
+    // to the script's poll (which sends through ScriptCommAccess::sendNextQueuedSequence).
     virtual bool scriptDefinesOnSend() const = 0;
     // Matches are queued in ScriptCommAccess::receiveEventQueue for TN_OnReceive.
     virtual bool scriptDefinesOnReceive() const = 0;
