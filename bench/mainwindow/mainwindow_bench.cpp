@@ -41,13 +41,13 @@ struct Rig {
     Rig()
     {
         library.checkHelperLibrary();
-        options.setHost(&window);
-        lists.setHost(&window);
+        options.setHost(&window.optionsHost());
+        lists.setHost(&window.projectHost());
         engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, wildcard});
-        lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
+        lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window.projectHost());
         window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
-        window.messageBoxAnswer = [](const MessageBoxRequest&) { return MessageAnswer::Ok; };
+        window.setMessageBoxAnswer([](const MessageBoxRequest&) { return MessageAnswer::Ok; });
         window.loadMainWindow();
         window.showMainWindow();
         window.resize(1280, 800);

@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<frmMain> mainWindow;
     if (!invisible) {
         mainWindow = std::make_unique<frmMain>();
-        mainWindow->systemCloseRequest = [&app] { return g_terminate != 0 || app.unhandledError().has_value(); };
+        mainWindow->setSystemCloseRequest([&app] { return g_terminate != 0 || app.unhandledError().has_value(); });
     }
     int rc = 0;
     {

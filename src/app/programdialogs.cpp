@@ -2,7 +2,6 @@
 
 #include "app/programmain.h"
 #include "comm/productinfo.h"
-#include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/guilogdialogs.h"
@@ -103,7 +102,7 @@ bool ProgramDialogs::printCommWindow()
 {
     if (!m_program || !m_program->engine() || !m_program->lists())
         return false;
-    MdPrint(printer(), *m_window->docPane, m_program->options().values, *m_program->lists(),
+    MdPrint(printer(), m_window->printHost(), m_program->options().values, *m_program->lists(),
             m_program->product().appTitle())
         .printCommWindow();
     return true;
@@ -113,7 +112,7 @@ bool ProgramDialogs::printProject()
 {
     if (!m_program || !m_program->engine() || !m_program->lists())
         return false;
-    MdPrint(printer(), *m_window->docPane, m_program->options().values, *m_program->lists(),
+    MdPrint(printer(), m_window->printHost(), m_program->options().values, *m_program->lists(),
             m_program->product().appTitle())
         .printProject();
     return true;

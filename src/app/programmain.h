@@ -7,7 +7,7 @@
 // The objects of the run live in this object and stay after Main returns, so a test
 // can look at them; the channel objects are released at the end of Main.
 #include "app/programloghost.h"
-#include "app/programwindow.h"
+#include "app/headlessprogramwindow.h"
 #include "comm/channelaccess.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"

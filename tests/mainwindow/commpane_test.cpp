@@ -21,7 +21,7 @@ namespace {
 class CommPane : public ::testing::Test {
 protected:
     CommPane() { rig.enableAllWindows(); }
-    CommWindowPane& pane() { return *rig.window.commPane; }
+    CommWindowPane& pane() { return rig.commPane(); }
     CommTextBox* box(int i) { return pane().rtfWin[static_cast<size_t>(i)]; }
     void selectTab(int i) { pane().tsTabCommunication->setCurrentIndex(i); }
     // Text rendered into every view, moved into the windows by one step.
@@ -109,9 +109,9 @@ TEST_F(CommPane, TheSelectedTabIsTheListsRepresentation)
     rig.lists.InsertAction(record, 0, true);
     selectTab(1);
     EXPECT_EQ(rig.options.values.textSetup.sequenceDisplayMode, 1);
-    EXPECT_EQ(rig.window.SendSeqList1->topLevelItem(0)->text(1), QStringLiteral("41 42"));
+    EXPECT_EQ(rig.child<SequenceListPreview>("SendSeqList1")->topLevelItem(0)->text(1), QStringLiteral("41 42"));
     selectTab(2);
-    EXPECT_EQ(rig.window.SendSeqList1->topLevelItem(0)->text(1), QStringLiteral("065 066"));
+    EXPECT_EQ(rig.child<SequenceListPreview>("SendSeqList1")->topLevelItem(0)->text(1), QStringLiteral("065 066"));
 }
 
 TEST_F(CommPane, TypingWhileStoppedIsACommentAndChangesNothingWhileRunning)
@@ -225,11 +225,11 @@ TEST_F(CommPane, ClearEmptiesAllFourWindowsAndThePopupEditsOnlyWhileOpen)
     EXPECT_EQ(box(0)->selLength(), box(0)->textLength());
     // ...while Clear always stores its key.
     pane().mnuRTFPopClearComm->trigger();
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Clean"));
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("Clean"));
     rig.window.executeToolbarCommand();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(rig.windowText(i).isEmpty()) << i;
-    EXPECT_EQ(rig.window.findStartPosition, 0);
+    EXPECT_EQ(rig.window.findStartPosition(), 0);
 }
 
 TEST_F(CommPane, AWindowKeepsAtMost128000CharactersCutInLargeSteps)
@@ -282,7 +282,7 @@ TEST_F(CommPane, AnOverloadSwitchesToPlainTextOnceThenPointsToLogging)
 {
     rig.options.values.textSetup.plainTextDisplay = 0;
     rig.window.updateAfterOptionsChanged();
-    StatusPanel* panel2 = rig.window.sbStatusBar->panel(2);
+    StatusPanel* panel2 = rig.child<StatusPanelBar>("sbStatusBar")->panel(2);
     CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     rig.steps(5);
     EXPECT_EQ(rig.options.values.textSetup.plainTextDisplay, 1);
@@ -307,10 +307,10 @@ TEST_F(CommPane, FindStartsAtTheCaretAfterAKeyOrClick)
     box(0)->setFocus();
     select(0, 4, 0);
     QTest::keyRelease(box(0), Qt::Key_Right);
-    EXPECT_EQ(rig.window.findStartPosition, 4);
+    EXPECT_EQ(rig.window.findStartPosition(), 4);
     select(0, 7, 0);
     QTest::mouseRelease(box(0)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    EXPECT_EQ(rig.window.findStartPosition, box(0)->selStart());
+    EXPECT_EQ(rig.window.findStartPosition(), box(0)->selStart());
     // Find opens only while communication is stopped.
     rig.window.storeCommand(QStringLiteral("Find"));
     rig.window.executeToolbarCommand();

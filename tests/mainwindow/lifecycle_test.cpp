@@ -84,7 +84,7 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
 TEST_F(Lifecycle, FileExitClosesLikeTheCloseBox)
 {
     QAction* exitItem = nullptr;
-    for (QAction* a : rig.window.mnuFile->actions())
+    for (QAction* a : rig.child<QMenu>("mnuFile")->actions())
         if (a->text() == QStringLiteral("E&xit"))
             exitItem = a;
     ASSERT_NE(exitItem, nullptr);
@@ -116,10 +116,10 @@ TEST_F(Lifecycle, AnEndFromOutsideAsksAndSavesNothingButStops)
     startConnected();
     rig.window.EnableSave();
     int polls = 0;
-    rig.window.systemCloseRequest = [&] { return ++polls > 3; };
+    rig.window.setSystemCloseRequest([&] { return ++polls > 3; });
     rig.window.MainLoop();
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
-    EXPECT_TRUE(rig.window.endedFromOutside);
+    EXPECT_TRUE(rig.window.endedFromOutside());
     EXPECT_FALSE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
     EXPECT_FALSE(layoutSaved());
     EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
@@ -130,7 +130,7 @@ TEST_F(Lifecycle, AQuitRequestedBeforeTheLoopEndsWithoutQuestions)
 {
     rig.engine->requestQuit(); // a command-line run that ended normally
     rig.window.MainLoop();
-    EXPECT_FALSE(rig.window.mainLoopRunning);
+    EXPECT_FALSE(rig.window.mainLoopRunning());
     rig.window.unloadMainWindow();
     EXPECT_FALSE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
     EXPECT_FALSE(layoutSaved());
@@ -142,16 +142,16 @@ TEST(ProgramWithWindow, OpensTheSampleProjectAndEndsCleanly)
     MemorySettingsStore store;
     frmMain window;
     QList<MessageBoxRequest> messages;
-    window.messageBoxAnswer = [&](const MessageBoxRequest& r) {
+    window.setMessageBoxAnswer([&](const MessageBoxRequest& r) {
         messages.append(r);
         return MessageAnswer::Ok;
-    };
+    });
     int passes = 0;
     bool sawLoop = false;
-    window.systemCloseRequest = [&] {
-        sawLoop = sawLoop || window.mainLoopRunning;
+    window.setSystemCloseRequest([&] {
+        sawLoop = sawLoop || window.mainLoopRunning();
         return ++passes > 20;
-    };
+    });
     {
         HelperLibrary library;
         ProgramMain program(store, library, &window);
@@ -167,7 +167,7 @@ TEST(ProgramWithWindow, OpensTheSampleProjectAndEndsCleanly)
         EXPECT_EQ(program.lists()->answerIndexOf(2), 1);
         EXPECT_EQ(program.engine()->access().getCommChannel(1), nullptr) << "released at the end";
     }
-    EXPECT_FALSE(window.attached());
+    EXPECT_FALSE((window.run() != nullptr));
 }
 
 } // namespace
