@@ -106,11 +106,9 @@ QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
         } catch (...) {
             buffer[0] = '\0';
         }
-        if (n == 2)
-            return QStringLiteral("Device not available.");
-        if (n == 121)
-            return QStringLiteral("Windows error #121 - Timeout");
-        return QStringLiteral("Windows error #") + QString::number(n) + QStringLiteral(" - ") +
+        // The number is this system's errno and the text its own: numbers that mean
+        // something else on another system get no text of that system.
+        return QStringLiteral("System error #") + QString::number(n) + QStringLiteral(" - ") +
                QString::fromLocal8Bit(buffer);
     }
     default: return QStringLiteral("Error code ") + classicNumberText(code);

@@ -1,6 +1,6 @@
 #include "comm/localcommchannel.h"
 
-#include "comm/frmcommchannel.h"
+#include "comm/channelsockets.h"
 #include "core/textutil.h"
 
 #include <algorithm>

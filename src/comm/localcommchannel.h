@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class FrmCommChannel;
+class ChannelSockets;
 class HelperLibrary;
 
 class ClLocalCommChannel : public ClCommChannel {
@@ -187,14 +187,14 @@ protected:
 
 private:
     // ---- Network kinds: the sockets and their events --------------------------------
-    FrmCommChannel& form();
-    void ctlForm_evFormInputData();
-    void ctlForm_evWinsockCommError(std::int32_t number, const QString& description);
-    void ctlForm_evWinsockCommListenErr(std::int32_t number, const QString& description);
-    void ctlForm_evConnectionRequest();
-    void ctlForm_evConnectionClosed();
-    void ctlForm_evConnected();
-    void ctlForm_evRetryTimer();
+    ChannelSockets& sockets();
+    void onSocketInputData();
+    void onSocketCommError(std::int32_t number, const QString& description);
+    void onSocketListenError(std::int32_t number, const QString& description);
+    void onSocketConnectionRequest();
+    void onSocketConnectionClosed();
+    void onSocketConnected();
+    void onSocketRetryTimer();
     void startConnecting();
     // Closes the data socket and notes the time as the last connection attempt.
     void closeDataSocket();
@@ -207,7 +207,7 @@ private:
     bool isOpenTcpClient() const { return m_open && m_type == CHNTP_TCPCLIENT; }
 
     ChannelEnvironment* m_env = nullptr;
-    std::unique_ptr<FrmCommChannel> m_form;
+    std::unique_ptr<ChannelSockets> m_sockets;
     double m_lastConnectAttempt = -1e12;   // steady ms
     bool m_notConnectedReported = false;   // one report per time without a connection
     bool m_autoReconnect = false;          // the pending attempt was started by the retry timer

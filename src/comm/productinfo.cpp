@@ -80,10 +80,10 @@ QString getConfigurationReport(bool withOptions, const std::function<QString()>&
     QString report = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf;
     QString system;
     try {
-        system = getWindowsVersionText();
+        system = getSystemVersionText();
     } catch (...) {
     }
-    report += QStringLiteral("Windows OS: ") + system + kCrLf;
+    report += QStringLiteral("OS: ") + system + kCrLf;
     if (withOptions) {
         QString xml;
         try {

@@ -1,6 +1,7 @@
 // The binding to the helper library: version check, clock reading, result texts.
 #include "comm/helperlibrarybinding.h"
 #include "platform/helperlib/helperlibrary.h"
+#include "platform/helperlib/libresult.h"
 
 #include <gtest/gtest.h>
 
@@ -135,14 +136,17 @@ TEST(HelperLibraryBinding, ResultCodeTexts)
 
 TEST(HelperLibraryBinding, SystemErrorTexts)
 {
+    // The numbers are this system's errno values with its own texts; the numbers that
+    // mean something else on another system (2, 121) are no exception.
     const struct {
         int error;
         const char* text;
         const char* expected;
     } cases[] = {
-        {2, "No such file or directory", "Device not available."},
-        {121, "whatever", "Windows error #121 - Timeout"},
-        {13, "Permission denied", "Windows error #13 - Permission denied"},
+        {2, "No such file or directory", "System error #2 - No such file or directory"},
+        {121, "Remote I/O error", "System error #121 - Remote I/O error"},
+        {13, "Permission denied", "System error #13 - Permission denied"},
+        {0, "Success", "System error #0 - Success"},
     };
     for (const auto& c : cases) {
         HelperLibrary library;
@@ -152,4 +156,16 @@ TEST(HelperLibraryBinding, SystemErrorTexts)
         HelperLibraryBinding binding(library, &f);
         EXPECT_EQ(binding.getSerialErrorText(-103), QString(c.expected));
     }
+}
+
+TEST(HelperLibraryBinding, TheLibrarysSystemErrorIsNamedWithoutAnotherSystem)
+{
+    // A pipe that is not there: the library keeps ENOENT for the text.
+    HelperLibrary library;
+    HelperLibraryBinding binding(library);
+    const std::int32_t result = library.libInitPipeClient("/nonexistent-folder/pipe", 1, 0, 0);
+    ASSERT_EQ(result, LIB_SYSTEMERROR);
+    const QString text = binding.getSerialErrorText(result);
+    EXPECT_EQ(text, QStringLiteral("System error #%1 - %2").arg(ENOENT).arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
 }

@@ -1,6 +1,7 @@
 #include "comm/headlessmainwindow.h"
 #include "comm/productinfo.h"
 #include "core/desktopservices.h"
+#include "core/internalerror.h"
 
 #include "buildconfig.h"
 
@@ -116,9 +117,11 @@ TEST(ConfigurationReport, ProductSystemAndOptions)
         ++saves;
         return QStringLiteral("<Travinel/>");
     };
-    const QString head = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf + QStringLiteral("Windows OS: ");
+    const QString head = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf + QStringLiteral("OS: ");
     const QString shortReport = getConfigurationReport(false, source);
     EXPECT_TRUE(shortReport.startsWith(head));
+    EXPECT_FALSE(shortReport.contains(QStringLiteral("Windows"))) << "this system is named as it is";
+    EXPECT_TRUE(shortReport.contains(getSystemVersionText()));
     EXPECT_TRUE(shortReport.endsWith(kCrLf));
     EXPECT_EQ(shortReport.count(kCrLf), 2);
     EXPECT_EQ(saves, 0);
