@@ -31,6 +31,18 @@ bool isNetworkKind(ChannelTypeDef t)
     return t == CHNTP_TCPCLIENT || t == CHNTP_TCPSERVER || t == CHNTP_UDP;
 }
 
+// Parses text with a kind's struct parser and, when it accepts the text, hands the
+// parsed settings to out.
+template <typename Settings, typename Out>
+bool handOut(bool (*parse)(const QString&, Settings&), const QString& text, Out&& out)
+{
+    Settings settings;
+    if (!parse(text, settings))
+        return false;
+    out(settings);
+    return true;
+}
+
 // Keeps the busy flag of processIncomingData set for one call, also when it fails.
 class BusyGuard {
 public:
@@ -504,74 +516,65 @@ void ClLocalCommChannel::setQueueID(std::int16_t queueId)
 
 // ---- Parsers ----------------------------------------------------------------------
 
+// The interface's parsers hand a kind's fields out through references; the kind's struct
+// parser (channelsettings.h) does the parsing, and only an accepted text hands out.
+
 bool ClLocalCommChannel::checkPipeSettings(const QString& originalSettings, QString& chkPipeName,
                                            std::int16_t& chkPipeMode)
 {
-    PipeSettings s;
-    if (!parsePipeSettings(originalSettings, s))
-        return false;
-    chkPipeName = s.name;
-    chkPipeMode = s.mode;
-    return true;
+    return handOut(parsePipeSettings, originalSettings, [&](const PipeSettings& s) {
+        chkPipeName = s.name;
+        chkPipeMode = s.mode;
+    });
 }
 
 bool ClLocalCommChannel::checkHidSettings(const QString& originalSettings, std::int16_t& vendorId,
                                           std::int16_t& productId, QString& devPath, bool& dataOnly)
 {
-    HidSettings s;
-    if (!parseHidSettings(originalSettings, s))
-        return false;
-    vendorId = static_cast<std::int16_t>(s.vendorId);
-    productId = static_cast<std::int16_t>(s.productId);
-    devPath = s.devicePath;
-    dataOnly = s.dataOnly;
-    m_hid.option1 = s.option1;
-    m_hid.option2 = s.option2;
-    return true;
+    return handOut(parseHidSettings, originalSettings, [&](const HidSettings& s) {
+        vendorId = static_cast<std::int16_t>(s.vendorId);
+        productId = static_cast<std::int16_t>(s.productId);
+        devPath = s.devicePath;
+        dataOnly = s.dataOnly;
+        m_hid.option1 = s.option1;
+        m_hid.option2 = s.option2;
+    });
 }
 
 bool ClLocalCommChannel::checkCOMSettings(const QString& originalSettings, std::int16_t& portNo,
                                           QString& reformattedSettings)
 {
-    ComSettings s;
-    if (!parseComSettings(originalSettings, s))
-        return false;
-    portNo = s.portNo;
-    reformattedSettings = s.parameters;
-    return true;
+    return handOut(parseComSettings, originalSettings, [&](const ComSettings& s) {
+        portNo = s.portNo;
+        reformattedSettings = s.parameters;
+    });
 }
 
 bool ClLocalCommChannel::checkUDPSettings(const QString& originalSettings, QString& remoteHost,
                                           std::int32_t& remotePort, std::int32_t& localPort)
 {
-    UdpSettings s;
-    if (!parseUdpSettings(originalSettings, s))
-        return false;
-    remoteHost = s.remoteHost;
-    remotePort = s.remotePort;
-    localPort = s.localPort;
-    return true;
+    return handOut(parseUdpSettings, originalSettings, [&](const UdpSettings& s) {
+        remoteHost = s.remoteHost;
+        remotePort = s.remotePort;
+        localPort = s.localPort;
+    });
 }
 
 bool ClLocalCommChannel::checkTCPClientSettings(const QString& originalSettings, QString& ipHost,
                                                 std::int32_t& ipPort)
 {
-    TcpClientSettings s;
-    if (!parseTcpClientSettings(originalSettings, s))
-        return false;
-    ipHost = s.host;
-    ipPort = s.port;
-    return true;
+    return handOut(parseTcpClientSettings, originalSettings, [&](const TcpClientSettings& s) {
+        ipHost = s.host;
+        ipPort = s.port;
+    });
 }
 
 bool ClLocalCommChannel::checkServerSettings(const QString& originalSettings, std::int32_t& ipPort)
 {
-    ServerSettings s;
-    if (!parseServerSettings(originalSettings, s))
-        return false;
-    ipPort = s.port;
-    m_server.proxy = s.proxy;
-    return true;
+    return handOut(parseServerSettings, originalSettings, [&](const ServerSettings& s) {
+        ipPort = s.port;
+        m_server.proxy = s.proxy;
+    });
 }
 
 // ---- Lines ------------------------------------------------------------------------
