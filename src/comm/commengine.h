@@ -278,9 +278,7 @@ private:
     std::unique_ptr<ReceiveMatchIndex> m_matchIndex;
 
     // ---- working buffers -----------------------------------------------------------------
-    QList<qint16> m_txCodes;              // codes handed to a channel, then -1
     std::vector<std::int16_t> m_rxRecord; // the record buffer of the receive pass
-    QList<qint16> m_forwardCodes;         // a record's data on their way to the other channel
     ClSequence m_refeed;                  // the codes a broken-off partial match feeds again
     std::vector<int> m_completedPlain;    // plain sequences that matched on the current code
 };

@@ -57,7 +57,7 @@ bool CommEngine::processReceivedData()
             m_load.setOverload();
             n = 0;
         } else {
-            n = m_access.readRxRecord(m_rxRecord.data());
+            n = m_access.readRxRecord(m_rxRecord);
             if (n < 0) {
                 // The end of a burst lets time gaps at the end of a sequence complete.
                 m_receive.queueDrained = true;
@@ -180,15 +180,13 @@ bool CommEngine::forwardRecord(int side, std::int32_t n)
     const ChannelTypeDef targetType = target == 1 ? m_access.getChannel2Type() : m_access.getChannel1Type();
     if (targetType == CHNTP_KAVRIN || targetType == CHNTP_FTDI)
         return false;
-    m_forwardCodes.resize(n + 1);
-    std::copy(m_rxRecord.begin() + RXW_DATA, m_rxRecord.begin() + RXW_DATA + n, m_forwardCodes.begin());
-    m_forwardCodes[n] = -1;
     // A channel takes at most kMaxTransmitCodes at once; the channel host's records
     // can be longer.
+    const std::span<const qint16> data(m_rxRecord.data() + RXW_DATA, static_cast<size_t>(n));
     bool sent = true;
-    for (int first = 0; first < n; first += commchannel::kMaxTransmitCodes)
-        sent = m_access.transmitOnChannel(target, m_forwardCodes, first,
-                                          std::min(n, first + commchannel::kMaxTransmitCodes) - 1) &&
+    for (size_t first = 0; first < data.size(); first += commchannel::kMaxTransmitCodes)
+        sent = m_access.transmitOnChannel(target, data.subspan(first, std::min<size_t>(data.size() - first,
+                                                                                        commchannel::kMaxTransmitCodes))) &&
                sent;
     if (m_access.getChannel1Type() == CHNTP_COMPORT && m_access.getChannel2Type() == CHNTP_COMPORT) {
         if (target == 1)

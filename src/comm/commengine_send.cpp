@@ -231,11 +231,10 @@ bool CommEngine::sendNextQueuedSequence()
 
 bool CommEngine::transmitCodes(int channelIndex, const ClSequence& sequence, int first, int last)
 {
-    // The channel takes an array that ends with the -1 end mark.
-    const qsizetype n = sequence.size() + 1;
-    m_txCodes.resize(n);
-    std::copy(sequence.constData(), sequence.constData() + n, m_txCodes.begin());
-    return m_access.transmitOnChannel(channelIndex, m_txCodes, first, last);
+    if (first < 0 || last < first || last >= sequence.size())
+        return false;
+    return m_access.transmitOnChannel(
+        channelIndex, std::span<const qint16>(sequence.constData() + first, static_cast<size_t>(last - first + 1)));
 }
 
 void CommEngine::renderSentCodes(const ClSequence& sequence, int first, int last, bool forceHeader)

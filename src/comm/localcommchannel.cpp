@@ -366,14 +366,15 @@ bool ClLocalCommChannel::transmitData(QList<qint16>& newData, std::int32_t start
     }
     if (count < 1)
         return false;
-    const auto n = static_cast<std::int32_t>(count);
+    // From here on the codes are a range; the -1-ended array is the interface's form.
+    const std::span<const qint16> codes(newData.constData() + startIndex, static_cast<size_t>(count));
     try {
         switch (m_type) {
         case CHNTP_COMPORT:
         case CHNTP_NAMEDPIPE:
         case CHNTP_HID: {
             refreshHiresTime();
-            const int r = queueTransmit(newData, startIndex, n, m_portIndex);
+            const int r = queueTransmit(codes, m_portIndex);
             if (r == 0) {
                 m_status = COMSTAT_OPEN;
                 m_lastError.clear();
@@ -389,7 +390,7 @@ bool ClLocalCommChannel::transmitData(QList<qint16>& newData, std::int32_t start
         case CHNTP_TCPCLIENT:
         case CHNTP_TCPSERVER:
         case CHNTP_UDP:
-            return networkTransmit(newData, startIndex, n);
+            return networkTransmit(codes);
         }
     } catch (const ChannelCallError& e) {
         setRaisedError(e);

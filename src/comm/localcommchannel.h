@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 
 class ChannelSockets;
 class HelperLibrary;
@@ -105,9 +106,8 @@ protected:
     virtual bool comClosePort();
     // Direct reading without a queue: 0 ok, 1 overflow, 2 error.
     virtual int comReadInput();
-    // Queues codes[first .. first+count-1]: 0 taken, 1 queue full, 2 failed or no queue.
-    virtual int queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
-                              std::int32_t portIndex);
+    // Queues the codes (1..4096): 0 taken, 1 queue full, 2 failed or no queue.
+    virtual int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex);
     virtual bool comTransmitBufferEmpty();
     virtual bool comReadyToSend();
     virtual bool comSetParity(std::int32_t parityCode);
@@ -127,8 +127,8 @@ protected:
     // Network kinds (TCP client, TCP server and proxy, UDP), by channelType().
     virtual bool networkOpen();
     virtual void networkClose();
-    // Sends codes[first .. first+count-1] (1..4096 codes); sets the status itself.
-    virtual bool networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count);
+    // Sends the codes (1..4096); sets the status itself.
+    virtual bool networkTransmit(std::span<const qint16> codes);
     virtual bool networkReadyForTransmission();
     // Fetches what the data socket received (into the receive queue or the input buffer).
     virtual void networkFetch();

@@ -246,12 +246,12 @@ int ClLocalCommChannel::comReadInput()
     return n >= kPortBufferSize ? 1 : 0;
 }
 
-int ClLocalCommChannel::queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
-                                      std::int32_t portIndex)
+int ClLocalCommChannel::queueTransmit(std::span<const qint16> codes, std::int32_t portIndex)
 {
     if (m_queueId <= 0)
         return 2;
-    const std::int32_t r = library().libTXQueueWrite(portIndex, codes.constData() + first, count, m_queueId);
+    const std::int32_t r =
+        library().libTXQueueWrite(portIndex, codes.data(), static_cast<std::int32_t>(codes.size()), m_queueId);
     if (r > 0)
         return 0;
     return r == 0 ? 1 : 2;

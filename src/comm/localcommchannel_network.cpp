@@ -185,11 +185,11 @@ bool ClLocalCommChannel::networkReadyForTransmission()
     return m_sockets->commState() == SocketState::Connected;
 }
 
-bool ClLocalCommChannel::networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+bool ClLocalCommChannel::networkTransmit(std::span<const qint16> codes)
 {
-    QByteArray bytes(count, '\0');
-    for (std::int32_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>(codes[first + i] & 0xFF);
+    QByteArray bytes(static_cast<qsizetype>(codes.size()), '\0');
+    for (size_t i = 0; i < codes.size(); ++i)
+        bytes[static_cast<qsizetype>(i)] = static_cast<char>(codes[i] & 0xFF);
     ChannelSockets& f = sockets();
     if (networkReadyForTransmission()) {
         refreshHiresTime();

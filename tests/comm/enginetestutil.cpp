@@ -58,27 +58,27 @@ bool RecordingChannel::comOpenPort(std::int16_t, const QString&, bool reconfigur
 
 bool RecordingChannel::comClosePort() { return noteClose(); }
 
-void RecordingChannel::record(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+void RecordingChannel::record(std::span<const qint16> codes)
 {
     QByteArray bytes;
-    for (std::int32_t i = first; i < first + count; ++i)
-        bytes.append(static_cast<char>(codes[i]));
+    for (qint16 code : codes)
+        bytes.append(static_cast<char>(code));
     sent.append({bytes, steadyMilliseconds()});
 }
 
-int RecordingChannel::queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count, std::int32_t)
+int RecordingChannel::queueTransmit(std::span<const qint16> codes, std::int32_t)
 {
     if (queueResult == 0) {
-        record(codes, first, count);
+        record(codes);
         if (fillsTransmitBuffer)
             txEmpty = false;
     }
     return queueResult;
 }
 
-bool RecordingChannel::networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+bool RecordingChannel::networkTransmit(std::span<const qint16> codes)
 {
-    record(codes, first, count);
+    record(codes);
     return true;
 }
 

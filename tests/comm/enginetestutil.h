@@ -53,8 +53,7 @@ public:
 protected:
     bool comOpenPort(std::int16_t portNo, const QString& parameters, bool reconfigure) override;
     bool comClosePort() override;
-    int queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
-                      std::int32_t portIndex) override;
+    int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex) override;
     bool comTransmitBufferEmpty() override { return txEmpty; }
     bool comReadyToSend() override { return true; }
     bool comSetParity(std::int32_t) override { return true; }
@@ -64,14 +63,14 @@ protected:
     bool tapClose(bool) override { return noteClose(); }
     bool networkOpen() override { return failableOpen(); }
     void networkClose() override { noteClose(); }
-    bool networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count) override;
+    bool networkTransmit(std::span<const qint16> codes) override;
     bool networkReadyForTransmission() override { return networkReady; }
     QString networkRemoteHost() override { return remoteHost; }
 
 private:
     bool failableOpen();
     bool noteClose();
-    void record(const QList<qint16>& codes, std::int32_t first, std::int32_t count);
+    void record(std::span<const qint16> codes);
 };
 
 // A script host double: its state and callbacks are set by the test.

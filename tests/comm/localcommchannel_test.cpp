@@ -31,7 +31,7 @@ public:
 
     // What happened.
     QStringList calls;
-    std::int32_t lastFirst = -1;
+    std::int32_t lastFirstCode = -1; // the first code handed to the queue
     std::int32_t lastCount = -1;
     std::int32_t lastPortIndex = -2;
     int timeRefreshes = 0;
@@ -57,10 +57,10 @@ protected:
         appendPieceToInputBuffer(pieceToRead);
         return readResult;
     }
-    int queueTransmit(const QList<qint16>&, std::int32_t first, std::int32_t count, std::int32_t portIndex) override
+    int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex) override
     {
-        lastFirst = first;
-        lastCount = count;
+        lastFirstCode = codes.empty() ? -1 : codes.front();
+        lastCount = static_cast<std::int32_t>(codes.size());
         lastPortIndex = portIndex;
         return queueResult;
     }
@@ -123,9 +123,12 @@ private:
     }
 };
 
+// n codes counting up from 0 (modulo 256), then the end mark.
 QList<qint16> codes(int n)
 {
-    QList<qint16> a(n, qint16(0x41));
+    QList<qint16> a;
+    for (int i = 0; i < n; ++i)
+        a.append(static_cast<qint16>(i % 256));
     a.append(-1);
     return a;
 }
@@ -344,7 +347,7 @@ TEST(LocalChannel, TransmitLimitsAndResults)
     EXPECT_EQ(ch.lastCount, -1);
 
     EXPECT_TRUE(ch.transmitData(data, -5, 4095));
-    EXPECT_EQ(ch.lastFirst, 0);
+    EXPECT_EQ(ch.lastFirstCode, 0);
     EXPECT_EQ(ch.lastCount, 4096);
     EXPECT_EQ(ch.lastPortIndex, 1);
     EXPECT_EQ(ch.timeRefreshes, 1);
@@ -352,7 +355,7 @@ TEST(LocalChannel, TransmitLimitsAndResults)
     // The end mark is never sent.
     QList<qint16> small = codes(3);
     EXPECT_TRUE(ch.transmitData(small, 1, 100));
-    EXPECT_EQ(ch.lastFirst, 1);
+    EXPECT_EQ(ch.lastFirstCode, 1);
     EXPECT_EQ(ch.lastCount, 2);
 
     ch.queueResult = 1;

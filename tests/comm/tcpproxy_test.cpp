@@ -102,12 +102,11 @@ private:
     {
         std::vector<std::int16_t> record(kRxRecordBufferWords);
         for (;;) {
-            const std::int32_t n = access.readRxRecord(record.data());
+            const std::int32_t n = access.readRxRecord(record);
             if (n < 0)
                 return;
-            QList<qint16> codes(record.begin() + RXW_DATA, record.begin() + RXW_DATA + n + 1);
             const int target = record[RXW_SOURCE] == 1 ? 1 : 0;
-            access.transmitOnChannel(target, codes, 0, n - 1);
+            access.transmitOnChannel(target, std::span<const qint16>(record.data() + RXW_DATA, static_cast<size_t>(n)));
         }
     }
 
