@@ -85,6 +85,8 @@ bool ChannelAccess::startExternalChannelHost(const ChannelHostFactory& factory)
             return true;
         }
     } catch (const std::exception&) {
+        // Whatever failed (the program, the wire, a call), the caller's answer is the
+        // same: no host, which it reports.
     }
     releaseExternalChannelHost();
     return false;
@@ -92,16 +94,17 @@ bool ChannelAccess::startExternalChannelHost(const ChannelHostFactory& factory)
 
 void ChannelAccess::releaseExternalChannelHost()
 {
-    // Dropping a host object must not fail the caller; a lost host is simply gone.
     for (auto& channel : m_hostChannels) {
         try {
             channel.reset();
         } catch (...) {
+            // Dropping a host object must not fail the caller: a lost host is simply gone.
         }
     }
     try {
         m_hostLibrary.reset();
     } catch (...) {
+        // As above.
     }
     m_externalHostMode = false;
 }

@@ -168,6 +168,8 @@ void ChannelHostConnection::release(qint32 objectId) noexcept
         // A host that does not take it at once is ended with the connection anyway.
         (void)sendMessage(m_fd, encodeFrame(note), 0);
     } catch (...) {
+        // A release never fails (see the header): the object goes with the host at the
+        // latest.
     }
 }
 

@@ -454,7 +454,9 @@ void CommEngine::CommunicationPortClose(int channelIndex)
     try {
         if (ClCommChannel* channel = m_access.getCommChannel(channelIndex + 1))
             channel->closeChannel();
-    } catch (const std::exception&) {
+    } catch (const TravinelError&) {
+        // Only a channel of the channel host raises: a host that does not answer has
+        // closed its channels with it (its loss is reported where it was found).
     }
 }
 
@@ -467,7 +469,8 @@ void CommEngine::stopCommunication()
     if (hostMode) {
         try {
             m_access.hostLibrary()->srvSetPriority(0);
-        } catch (const std::exception&) {
+        } catch (const TravinelError&) {
+            // A host that does not answer is let go below; its priority goes with it.
         }
         setPriorities(false);
     }
@@ -482,7 +485,8 @@ void CommEngine::stopCommunication()
                 bool empty = true;
                 try {
                     empty = m_access.channelTransmitBufferEmpty();
-                } catch (const std::exception&) {
+                } catch (const TravinelError&) {
+                    // A host that does not answer has nothing left to send for us.
                 }
                 if (empty || steadyMilliseconds() - start >= 100.0)
                     break;
@@ -494,7 +498,8 @@ void CommEngine::stopCommunication()
     m_run.commStopped = 1;
     try {
         m_access.eraseRxQueue();
-    } catch (const std::exception&) {
+    } catch (const TravinelError&) {
+        // The queue of a host that does not answer goes with the host.
     }
     if (hostMode)
         releaseExternalChannelHost();
@@ -514,17 +519,16 @@ void CommEngine::releaseExternalChannelHost() { m_access.releaseExternalChannelH
 
 // ---- Supervision ------------------------------------------------------------------
 
+// A channel of the channel host that does not answer raises TravinelError here; the
+// step reports the lost host and stops.
 void CommEngine::superviseChannels()
 {
     for (int number = 1; number <= 2; ++number) {
-        try {
-            ClCommChannel* channel = m_access.getCommChannel(number);
-            if (channel && channel->channelStatus() == COMSTAT_COMMERROR) {
-                m_renderer.printReport(QStringLiteral("Error on channel ") + channel->channelName() +
-                                       QStringLiteral(":") + kCrLf + channel->channelLastError());
-                channel->clearChannelErrors();
-            }
-        } catch (const std::exception&) {
+        ClCommChannel* channel = m_access.getCommChannel(number);
+        if (channel && channel->channelStatus() == COMSTAT_COMMERROR) {
+            m_renderer.printReport(QStringLiteral("Error on channel ") + channel->channelName() +
+                                   QStringLiteral(":") + kCrLf + channel->channelLastError());
+            channel->clearChannelErrors();
         }
     }
     if (m_proxy.channel1 || m_proxy.channel2)
@@ -537,38 +541,35 @@ void CommEngine::superviseTcpProxy()
     ClCommChannel* client = m_access.getCommChannel(m_proxy.channel2 ? 1 : 2);
     if (!server || !client)
         return;
-    try {
-        const auto serverReady = [&] { return server->readyForTransmission(); };
-        const auto clientReady = [&] { return client->readyForTransmission(); };
-        if (client->channelStatus() != COMSTAT_CLOSED && !serverReady() && m_proxy.clientConnected) {
-            m_renderer.printReport(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
-                                   QStringLiteral("Closing client connection to ") + client->channelName());
-            client->closeChannel();
-        }
-        if (client->channelStatus() == COMSTAT_CLOSED && serverReady()) {
-            m_renderer.printReport(QStringLiteral("Connection accepted from ") + server->server_remoteHost() + kCrLf +
-                                   QStringLiteral("Opening client connection to ") + client->channelName());
-            client->openChannel();
-        }
-        if (clientReady() && serverReady() && !m_proxy.clientConnected) {
-            m_renderer.printReport(QStringLiteral("Client connected to ") + client->channelName());
-            m_proxy.clientConnected = true;
-        }
-        if (!clientReady() && serverReady() && m_proxy.clientConnected) {
-            m_renderer.printReport(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
-                                   QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
-                                   kCrLf);
-            client->closeChannel();
-            client->openChannel();
-            server->closeChannel();
-            server->openChannel();
-            m_proxy.clientConnected = false;
-            return;
-        }
-        if (!serverReady() && m_proxy.clientConnected)
-            m_proxy.clientConnected = false;
-    } catch (const std::exception&) {
+    const auto serverReady = [&] { return server->readyForTransmission(); };
+    const auto clientReady = [&] { return client->readyForTransmission(); };
+    if (client->channelStatus() != COMSTAT_CLOSED && !serverReady() && m_proxy.clientConnected) {
+        m_renderer.printReport(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
+                               QStringLiteral("Closing client connection to ") + client->channelName());
+        client->closeChannel();
     }
+    if (client->channelStatus() == COMSTAT_CLOSED && serverReady()) {
+        m_renderer.printReport(QStringLiteral("Connection accepted from ") + server->server_remoteHost() + kCrLf +
+                               QStringLiteral("Opening client connection to ") + client->channelName());
+        client->openChannel();
+    }
+    if (clientReady() && serverReady() && !m_proxy.clientConnected) {
+        m_renderer.printReport(QStringLiteral("Client connected to ") + client->channelName());
+        m_proxy.clientConnected = true;
+    }
+    if (!clientReady() && serverReady() && m_proxy.clientConnected) {
+        m_renderer.printReport(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
+                               QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
+                               kCrLf);
+        client->closeChannel();
+        client->openChannel();
+        server->closeChannel();
+        server->openChannel();
+        m_proxy.clientConnected = false;
+        return;
+    }
+    if (!serverReady() && m_proxy.clientConnected)
+        m_proxy.clientConnected = false;
 }
 
 // ---- Receive matching state -----------------------------------------------------------

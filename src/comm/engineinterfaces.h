@@ -126,7 +126,10 @@ public:
     // ---- channels -------------------------------------------------------------------
     // Hands channel 1 and 2 the settings texts built from the communication settings.
     virtual void applyChannelSettings(const CommSettings& settings) = 0;
+    // Lets go of the channel host's objects and leaves the high-priority driver mode;
+    // never fails (a lost host is simply gone).
     virtual void releaseExternalChannelHost() = 0;
+    // Releases all channel objects, closing open ones quietly; never fails.
     virtual void releaseCommChannelObjects() = 0;
 
     // ---- display ----------------------------------------------------------------------

@@ -80,6 +80,8 @@ void HelperLibraryBinding::restartHiresTime()
     try {
         m_functions->libInitHiresTime(0);
     } catch (...) {
+        // A clock that cannot restart runs on from its last start: the stamps stay in
+        // order, only not aligned with the wall clock again.
     }
 }
 

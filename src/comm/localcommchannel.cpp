@@ -207,6 +207,8 @@ void ClLocalCommChannel::reconfigureInPlace(const ChannelSettingsCheck& check)
     try {
         restored = comOpenPort(previous.portNo, previous.parameters, true);
     } catch (const ChannelCallError&) {
+        // A restore that raises is one that failed: the port is closed below and the
+        // status says so.
     }
     if (restored) {
         m_status = COMSTAT_SETTINGSERROR;
@@ -344,6 +346,8 @@ void ClLocalCommChannel::closeAllQuietly()
             break;
         }
     } catch (const ChannelCallError&) {
+        // Quietly: the caller reports its own failure (or there is none), and a device
+        // that fails to close is let go with its handle all the same.
     }
 }
 
@@ -494,6 +498,8 @@ bool ClLocalCommChannel::readyForTransmission()
             return true;
         }
     } catch (const ChannelCallError&) {
+        // A channel that cannot tell is not ready; its failure shows when data are
+        // handed over, which sets the status. Asked every step, this sets nothing.
     }
     return false;
 }
@@ -596,7 +602,8 @@ void ClLocalCommChannel::rs232_setRTSDTR(bool rts, bool dtr)
     if (m_open && m_type == CHNTP_COMPORT) {
         try {
             comApplyRtsDtr();
-        } catch (const ChannelCallError&) {
+        } catch (const ChannelCallError& e) {
+            setRaisedError(e);
         }
     }
 }
@@ -613,7 +620,8 @@ void ClLocalCommChannel::rs232_readHandshakeLines(bool& cts, bool& dsr, bool& dc
         try {
             bool changed = false;
             comPollModemLines(changed);
-        } catch (const ChannelCallError&) {
+        } catch (const ChannelCallError& e) {
+            setRaisedError(e);
         }
     }
     cts = m_cts;
@@ -628,7 +636,8 @@ void ClLocalCommChannel::rs232_setBreak(bool breakState)
         return;
     try {
         comSetBreak(breakState);
-    } catch (const ChannelCallError&) {
+    } catch (const ChannelCallError& e) {
+        setRaisedError(e);
     }
 }
 
@@ -638,7 +647,8 @@ void ClLocalCommChannel::rs232_switchParity(std::int16_t newParity)
         return;
     try {
         comSetParity(newParity >= LIB_PARITY_NONE && newParity <= LIB_PARITY_SPACE ? newParity : m_parity);
-    } catch (const ChannelCallError&) {
+    } catch (const ChannelCallError& e) {
+        setRaisedError(e);
     }
 }
 

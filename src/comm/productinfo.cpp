@@ -78,18 +78,15 @@ void ProductServices::showHelp(int command, int contextId, const QString& file)
 QString getConfigurationReport(bool withOptions, const std::function<QString()>& saveOptionsToXml)
 {
     QString report = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf;
-    QString system;
-    try {
-        system = getSystemVersionText();
-    } catch (...) {
-    }
-    report += QStringLiteral("OS: ") + system + kCrLf;
+    report += QStringLiteral("OS: ") + getSystemVersionText() + kCrLf;
     if (withOptions) {
         QString xml;
         try {
             if (saveOptionsToXml)
                 xml = saveOptionsToXml();
-        } catch (...) {
+        } catch (const std::exception&) {
+            // The report goes out with what could be read: options that cannot be
+            // written out must not keep the user from writing to the support.
         }
         report += QStringLiteral("Travinel User Options") + kCrLf + xml + kCrLf;
     }

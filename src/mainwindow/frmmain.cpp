@@ -766,20 +766,12 @@ void frmMain::unloadMainWindow()
         return;
     m_run->comm.requestQuit();
     QueryUnload(UnloadReason::Program);
-    // Every step goes on whatever the one before did.
+    // None of these fails: a lost channel host is simply let go, the channels close
+    // quietly, and the log files are closed ignoring their errors.
     closeAllHelpWindows();
-    try {
-        m_run->comm.releaseExternalChannelHost();
-    } catch (const std::exception&) {
-    }
-    try {
-        m_run->comm.releaseCommChannelObjects();
-    } catch (const std::exception&) {
-    }
-    try {
-        m_dialogs->stopLogging(true);
-    } catch (const std::exception&) {
-    }
+    m_run->comm.releaseExternalChannelHost();
+    m_run->comm.releaseCommChannelObjects();
+    m_dialogs->stopLogging(true);
     m_dialogs->closeFindDialog();
     m_unloaded = true;
     hide();

@@ -28,6 +28,7 @@ public:
     int readResult = 0;
     QByteArray pieceToRead;
     std::function<void()> duringFetch;
+    std::optional<ChannelCallError> linesThrow; // raised by the line routines
 
     // What happened.
     QStringList calls;
@@ -66,6 +67,31 @@ protected:
     }
     bool comTransmitBufferEmpty() override { return txEmpty; }
     bool comReadyToSend() override { return readyToSend; }
+    bool comSetParity(std::int32_t parityCode) override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        return ClLocalCommChannel::comSetParity(parityCode);
+    }
+    bool comSetBreak(bool on) override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        return ClLocalCommChannel::comSetBreak(on);
+    }
+    bool comApplyRtsDtr() override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        return true;
+    }
+    bool comPollModemLines(bool& anyChanged) override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        anyChanged = false;
+        return true;
+    }
     bool tapOpen(std::int16_t portNo, const QString& parameters, bool professional) override
     {
         calls << QStringLiteral("open %1%2:%3").arg(professional ? "QRL" : "TAP").arg(portNo).arg(parameters);
@@ -326,6 +352,33 @@ TEST(LocalChannel, RefusedSerialChangeIsReported)
     EXPECT_EQ(ch.channelLastErrNum(), -1);
     EXPECT_FALSE(ch.channelLastError().isEmpty());
     EXPECT_EQ(ch.channelSettings(), QStringLiteral("COM3:9600,NONE,8,1"));
+}
+
+TEST(LocalChannel, FailingLineCallsSetTheStatusForTheSupervision)
+{
+    const std::function<void(ClLocalCommChannel&)> calls[] = {
+        [](ClLocalCommChannel& ch) { ch.rs232_setBreak(true); },
+        [](ClLocalCommChannel& ch) { ch.rs232_switchParity(LIB_PARITY_EVEN); },
+        [](ClLocalCommChannel& ch) { ch.rs232_setRTSDTR(true, false); },
+        [](ClLocalCommChannel& ch) {
+            bool cts = false, dsr = false, dcd = false, ring = false;
+            ch.rs232_readHandshakeLines(cts, dsr, dcd, ring);
+        },
+    };
+    int index = 0;
+    for (const auto& call : calls) {
+        SCOPED_TRACE(index++);
+        ScriptedChannel ch;
+        ch.setChannelSettings(QStringLiteral("COM2"));
+        ch.openChannel();
+        ASSERT_EQ(ch.channelStatus(), COMSTAT_OPEN);
+        ch.linesThrow = ChannelCallError(5, QStringLiteral("Input/output error"));
+        call(ch);
+        expectStatus(ch, COMSTAT_COMMERROR, QStringLiteral("Input/output error (#5)"), 5);
+        ch.linesThrow.reset();
+        ch.clearChannelErrors();
+        EXPECT_EQ(ch.channelStatus(), COMSTAT_OPEN);
+    }
 }
 
 TEST(LocalChannel, TransmitLimitsAndResults)
