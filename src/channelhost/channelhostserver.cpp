@@ -1,10 +1,9 @@
 #include "channelhost/channelhostserver.h"
 
 #include "core/travinelerror.h"
+#include "platform/system/packetsocket.h"
 
 #include <QSocketNotifier>
-
-#include <unistd.h>
 
 using namespace hostwire;
 
@@ -58,7 +57,7 @@ ChannelHostServer::~ChannelHostServer()
     releaseAll();
     m_notifier.reset();
     if (m_fd >= 0)
-        ::close(m_fd);
+        closeDescriptor(m_fd);
 }
 
 void ChannelHostServer::releaseAll()

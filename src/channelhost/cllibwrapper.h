@@ -4,7 +4,7 @@
 // its channel objects. Every member catches its own errors and answers with its neutral
 // value; nothing raised reaches the client from here.
 #include "channelhost/clcommchannelsrv.h"
-#include "channelhost/processpriority.h"
+#include "platform/system/processpriority.h"
 #include "platform/helperlib/rxrecord.h"
 
 #include <QList>

@@ -1,13 +1,13 @@
 #include "comm/channelsockets.h"
 
+#include "platform/system/socketoptions.h"
+
 #include <QNetworkDatagram>
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -20,12 +20,6 @@ QString addressText(const QHostAddress& address)
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4).toString() : address.toString();
-}
-
-void setIntOption(qintptr fd, int option, int value)
-{
-    if (fd >= 0)
-        ::setsockopt(static_cast<int>(fd), SOL_SOCKET, option, &value, sizeof value);
 }
 
 } // namespace
@@ -226,9 +220,7 @@ void ChannelSockets::adjustUdpReuseAndBroadcastFlags(bool flagsEnabled)
 {
     if (!m_udp)
         return;
-    const qintptr fd = m_udp->socketDescriptor();
-    setIntOption(fd, SO_REUSEADDR, flagsEnabled ? 1 : 0);
-    setIntOption(fd, SO_BROADCAST, flagsEnabled ? 1 : 0);
+    setReuseAndBroadcast(m_udp->socketDescriptor(), flagsEnabled);
 }
 
 void ChannelSockets::closeComm()
@@ -325,12 +317,7 @@ void ChannelSockets::refuseRequests()
         return;
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
         s->setParent(m_context);
-        // Without lingering the close resets the connection.
-        const qintptr fd = s->socketDescriptor();
-        if (fd >= 0) {
-            const linger l{1, 0};
-            ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
-        }
+        setResetOnClose(s->socketDescriptor());
         s->abort();
         bury(s);
     }

@@ -25,15 +25,24 @@ bool IdleWait::wait(std::chrono::nanoseconds timeout)
         return false;
     }
     const timespec limit = toTimespec(timeout);
-    const int ready = ::ppoll(m_fds.data(), m_fds.size(), &limit, nullptr);
+    const int ready = ::ppoll(m_fds.data(), m_fds.size(), timeout.count() < 0 ? nullptr : &limit, nullptr);
     if (ready < 0) {
         // Interrupted or refused: the step still must not come back at once.
         for (pollfd& p : m_fds)
             p.revents = 0;
-        sleepFor(timeout);
+        if (timeout.count() >= 0)
+            sleepFor(timeout);
         return false;
     }
     return ready > 0;
+}
+
+int IdleWait::firstReadable() const
+{
+    for (size_t i = 0; i < m_fds.size(); ++i)
+        if (m_fds[i].revents)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool IdleWait::readable(int index) const
@@ -45,4 +54,12 @@ void sleepFor(std::chrono::nanoseconds duration)
 {
     const timespec ts = toTimespec(duration);
     ::nanosleep(&ts, nullptr);
+}
+
+void sleepUntil(std::chrono::steady_clock::time_point deadline)
+{
+    // The steady clock is CLOCK_MONOTONIC here.
+    const timespec ts = toTimespec(deadline.time_since_epoch());
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
 }

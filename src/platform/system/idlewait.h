@@ -17,8 +17,11 @@ public:
     int size() const { return static_cast<int>(m_fds.size()); }
 
     // Waits at most `timeout` (just sleeps without descriptors); true when a descriptor
-    // ended the wait. A failing wait sleeps the time instead.
+    // ended the wait. A negative timeout waits for a descriptor without limit. A failing
+    // wait sleeps the time instead.
     bool wait(std::chrono::nanoseconds timeout);
+    // The index of the first readable descriptor of the last wait, -1 for none.
+    int firstReadable() const;
     // After a wait: whether descriptor `index` was readable.
     bool readable(int index) const;
 
@@ -26,5 +29,7 @@ private:
     std::vector<pollfd> m_fds;
 };
 
-// Sleeps the calling thread (no events are handled meanwhile).
+// Sleep the calling thread (no events are handled meanwhile): for a time, or until a
+// point of the steady clock.
 void sleepFor(std::chrono::nanoseconds duration);
+void sleepUntil(std::chrono::steady_clock::time_point deadline);

@@ -67,6 +67,32 @@ TEST(IdleWait, EndsOnTheDescriptorThatBecomesReadable)
     EXPECT_FALSE(wait.readable(2)) << "no such descriptor";
 }
 
+TEST(IdleWait, WithoutATimeLimitOnlyADescriptorEndsIt)
+{
+    EventFd event;
+    IdleWait wait;
+    wait.add(event.fd);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(30ms);
+        event.signal();
+    });
+    const auto start = Clock::now();
+    EXPECT_TRUE(wait.wait(std::chrono::nanoseconds(-1)));
+    writer.join();
+    EXPECT_GE(msSince(start), 25.0);
+    EXPECT_EQ(wait.firstReadable(), 0);
+}
+
+TEST(Sleeps, UntilAPointOfTheSteadyClock)
+{
+    const auto start = Clock::now();
+    sleepUntil(start + 15ms);
+    EXPECT_GE(msSince(start), 15.0);
+    sleepUntil(start); // already past: at once
+    sleepFor(5ms);
+    EXPECT_GE(msSince(start), 20.0);
+}
+
 TEST(IdleWait, ABadDescriptorStillWaitsItsTime)
 {
     IdleWait wait;
