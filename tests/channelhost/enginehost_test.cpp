@@ -14,7 +14,7 @@
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
 #include "platform/helperlib/helperlibrary.h"
-#include "platform/helperlib/trvfctlb.h"
+
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
@@ -126,14 +126,14 @@ protected:
         options.comm.CommType = 0; // Send/Receive
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, dialog});
-        engine->setChannelHostFactory(makeChannelHostFactory(libComPortMap(), QStringLiteral(TRAVINEL_CHANNEL_HOST)));
+        engine->setChannelHostFactory(makeChannelHostFactory(HelperLibrary::instance().comPortMap(), QStringLiteral(TRAVINEL_CHANNEL_HOST)));
         window.setEngine(engine.get());
     }
     ~EngineInHost() override
     {
         engine->requestQuit();
         engine->stopCommunication();
-        libComPortMap().setOverrides({});
+        HelperLibrary::instance().comPortMap().setOverrides({});
     }
     void useChannel(const QString& settings)
     {
@@ -284,7 +284,7 @@ TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
     EXPECT_TRUE(processGone(pid));
 
     // No host program at all.
-    engine->setChannelHostFactory(makeChannelHostFactory(libComPortMap(), QStringLiteral("/nonexistent/TravinelChannelHost")));
+    engine->setChannelHostFactory(makeChannelHostFactory(HelperLibrary::instance().comPortMap(), QStringLiteral("/nonexistent/TravinelChannelHost")));
     engine->startCommunication(false);
     EXPECT_EQ(engine->runFlags().commStopped, 1);
     EXPECT_TRUE(engine->runFlags().lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));

@@ -8,7 +8,7 @@
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
 #include "platform/helperlib/linestate.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ protected:
     void SetUp() override
     {
         host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST), ChannelHostConnection::kDefaultTimeoutMs,
-                                      libComPortMap().overrides());
+                                      HelperLibrary::instance().comPortMap().overrides());
         pid = host->connection()->pid();
         ASSERT_GT(pid, 0);
     }
@@ -140,7 +140,7 @@ protected:
         host.reset();
         ASSERT_TRUE(processGone(pid));
         host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST), ChannelHostConnection::kDefaultTimeoutMs,
-                                      libComPortMap().overrides());
+                                      HelperLibrary::instance().comPortMap().overrides());
         pid = host->connection()->pid();
         initialised = false;
     }
@@ -246,7 +246,7 @@ TEST_F(HostProcess, PriorityClassOfEveryThreadAndBack)
     PtyPair pty;
     pty.mapTo(kCom);
     restartHost();
-    libComPortMap().setOverrides({});
+    HelperLibrary::instance().comPortMap().setOverrides({});
     RemoteCommChannelSrv& channel = newChannel();
     channel.setQueueID(1);
     channel.setChannelSettings(QStringLiteral("COM%1:9600,NONE,8,1").arg(kCom));
@@ -484,7 +484,7 @@ TEST_F(HostProcess, PseudoTerminalInTheHost)
     // The program's serial-port numbers reach the host when it starts.
     pty.mapTo(kCom);
     restartHost();
-    libComPortMap().setOverrides({});
+    HelperLibrary::instance().comPortMap().setOverrides({});
 
     RemoteCommChannelSrv& channel = newChannel();
     channel.setQueueID(1);

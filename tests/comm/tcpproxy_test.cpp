@@ -9,7 +9,6 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/helperlibrary.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +28,10 @@ public:
         C().setQueueID(2);
         S().setChannelSettings(QStringLiteral("PROXY:") + QString::number(proxyPort));
         C().setChannelSettings(QStringLiteral("127.0.0.1:") + QString::number(targetPort));
-        libRXQueueErase();
+        HelperLibrary::instance().libRXQueueErase();
         S().openChannel(); // the client side waits for a peer
     }
-    ~ProxyRig() { libRXQueueErase(); }
+    ~ProxyRig() { HelperLibrary::instance().libRXQueueErase(); }
 
     ClCommChannel& S() { return *access.getCommChannel(1); }
     ClCommChannel& C() { return *access.getCommChannel(2); }

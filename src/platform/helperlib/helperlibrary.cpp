@@ -1,5 +1,7 @@
 #include "helperlibrary.h"
 
+#include "core/checksum.h"
+
 #include "ftditap.h"
 #include "hiddevice.h"
 #include "libresult.h"
@@ -386,4 +388,14 @@ std::int32_t HelperLibrary::libCloseHidDevice(std::int32_t queueId)
 {
     std::lock_guard lock(m_mutex);
     return m_hids.erase(queueId) ? LIB_OK : SIO_BADPORT;
+}
+
+// ---- CRC --------------------------------------------------------------------------------------
+
+std::int32_t HelperLibrary::libCalcCRC(std::int16_t width, std::int32_t poly, std::int32_t init, std::int32_t xorOut,
+                                       std::int16_t reflectIn, std::int16_t reflectOut, const std::int16_t* codes,
+                                       std::int32_t first, std::int32_t last)
+{
+    return calcCRC(width, static_cast<std::uint32_t>(poly), static_cast<std::uint32_t>(init),
+                   static_cast<std::uint32_t>(xorOut), reflectIn != 0, reflectOut != 0, codes, first, last);
 }
