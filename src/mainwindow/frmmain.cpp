@@ -276,7 +276,7 @@ QWidget* frmMain::buildDocArea()
     v->addLayout(header);
 
     m_docStack->addWidget(m_docPane->rtfDoc);
-    m_scriptPane = new ScriptEditorPane(m_docStack);
+    m_scriptPane = std::make_unique<ScriptEditorPane>(m_docStack);
     m_docStack->addWidget(m_scriptPane->widget());
     v->addWidget(m_docStack, 1);
     connect(m_docAndScriptTabs, &QTabBar::currentChanged, this, [this](int index) {

@@ -214,7 +214,7 @@ private:
     std::unique_ptr<OptionsPart> m_optionsPart;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
-    ScriptEditorPane* m_scriptPane = nullptr;
+    std::unique_ptr<ScriptEditorPane> m_scriptPane;
     StatusDisplay* m_status = nullptr;
 
     // ---- state --------------------------------------------------------------------------------
