@@ -5,6 +5,7 @@
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
 #include "mainwindow/frmmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/settingsstore.h"
 
 #include <csignal>
@@ -50,11 +51,11 @@ int main(int argc, char* argv[])
     std::unique_ptr<frmMain> mainWindow;
     if (!invisible) {
         mainWindow = std::make_unique<frmMain>();
-        mainWindow->systemCloseRequest = [&app] { return g_terminate != 0 || app.unhandledError().has_value(); };
+        mainWindow->setSystemCloseRequest([&app] { return g_terminate != 0 || app.unhandledError().has_value(); });
     }
     int rc = 0;
     {
-        ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
+        ProgramMain program(store, HelperLibrary::instance(), mainWindow.get());
         // What the window opens of the other parts: dialogs, log files, printing.
         std::unique_ptr<ProgramDialogs> dialogs;
         if (mainWindow) {

@@ -5,7 +5,7 @@
 #include "comm/portenumeration.h"
 #include "comm/serialvocabulary.h"
 #include "core/ansi.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/dialogs/channellists.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
@@ -65,7 +65,7 @@ frmProjectSettings::frmProjectSettings(ProgramOptions& options, SettingsDialogHo
 {
     setObjectName(QStringLiteral("frmProjectSettings"));
     m_discovery = std::make_unique<ClDeviceDiscovery>(devices.ports ? *devices.ports : systemSerialPorts(),
-                                                      devices.comPorts ? *devices.comPorts : libComPortMap(),
+                                                      devices.comPorts ? *devices.comPorts : HelperLibrary::instance().comPortMap(),
                                                       devices.ftdi ? *devices.ftdi : libraryFtdiLister());
     m_watcher = std::make_unique<ClDeviceWatcher>(*m_discovery);
     connect(m_watcher.get(), &ClDeviceWatcher::devicesChanged, this, &frmProjectSettings::refreshChannelLists);
