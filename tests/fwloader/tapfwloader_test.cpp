@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -198,6 +199,11 @@ TEST(TapFwLoader, FlashThatNeedsTheStatusWriteEnable)
         EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x01, 0x50}), 1);
         EXPECT_TRUE(r.flashHoldsImage());
         EXPECT_EQ(count(r.console.output, "Verifying..."), c.verifies ? 1u : 0u);
+        EXPECT_EQ(count(r.console.output,
+                        "Writing..." + dots(651) + "Done\nWarning: the new firmware cannot be verified: tap firmware "
+                        "version 22 cannot read back this kind of flash memory (version 23 or later can). \n" + kCycle),
+                  c.verifies ? 0u : 1u)
+            << r.console.output.substr(r.console.output.size() - 300);
         EXPECT_EQ(r.tap.framesStartingWith({0x07}), c.verifies ? int((kTapFirmwareImageSize + 127) / 128) : 0);
         if (c.verifies) {
             // One byte more is asked for and the first dropped.
@@ -231,17 +237,65 @@ TEST(TapFwLoader, MismatchIsReportedAfterTheWholeVerifyPass)
     EXPECT_EQ(r.console.keysAsked, 2);
 }
 
-TEST(TapFwLoader, FailedByteWriteGoesOnAndShowsInTheVerify)
+// Each step's result counts: a failed one ends the run at once with -1, also where the
+// verify would not have caught it (a tap whose firmware cannot read this flash back).
+TEST(TapFwLoader, AFailedStepEndsTheRun)
 {
-    LoaderRun r("   ");
-    int programFrames = 0;
-    r.tap.acceptWrite = [&](const std::vector<std::uint8_t>& f) {
-        return !(f.size() == 10 && ++programFrames == 1000);
+    const auto failNth = [](std::initializer_list<std::uint8_t> prefix, int nth) {
+        const std::vector<std::uint8_t> p(prefix);
+        auto seen = std::make_shared<int>(0);
+        return [p, nth, seen](const std::vector<std::uint8_t>& f) {
+            return !(f.size() >= p.size() && std::equal(p.begin(), p.end(), f.begin()) && ++*seen == nth);
+        };
     };
+    struct Case {
+        const char* what;
+        std::function<void(FakeTap&)> setUp;
+        std::string message;
+        std::string before; // what the console shows just before the error
+    };
+    const Case cases[] = {
+        {"write enable of the unprotect", [&](FakeTap& t) { t.acceptWrite = failNth({0x06, 0x01, 0x06}, 1); },
+         "error unprotecting the flash memory", "Erasing..."},
+        {"status write of the unprotect", [&](FakeTap& t) { t.acceptWrite = failNth({0x06, 0x02, 0x01, 0x00}, 1); },
+         "error unprotecting the flash memory", "Erasing..."},
+        {"flash that stays protected",
+         [](FakeTap& t) {
+             t.statusLocked = true;
+             t.needsEwsrChip = true;
+             t.version = 22; // could not verify either
+         },
+         "error unprotecting the flash memory", "Erasing..."},
+        {"third erase", [&](FakeTap& t) { t.acceptWrite = failNth({0x06, 0x04, 0x52}, 3); },
+         "error erasing the flash memory", "Erasing..."},
+        {"byte 1000", [&](FakeTap& t) { t.acceptWrite = failNth({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}, 1000); },
+         "error writing the flash memory", "Writing..." + dots(3)},
+        {"byte 1000 where no verify follows",
+         [&](FakeTap& t) {
+             t.needsEwsrChip = true;
+             t.version = 22;
+             t.acceptWrite = failNth({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}, 1000);
+         },
+         "error writing the flash memory", "Writing..." + dots(3)},
+        {"reading back", [&](FakeTap& t) { t.acceptWrite = failNth({0x07}, 40); },
+         "error reading the flash memory", "Verifying..." + dots(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderRun r("   ");
+        c.setUp(r.tap);
+        EXPECT_EQ(r.go(), -1);
+        const std::string& out = r.console.output;
+        EXPECT_NE(out.find(c.before + fatal(c.message)), std::string::npos)
+            << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+        EXPECT_EQ(count(out, "Cycle device power"), 0u);
+    }
+    // A failed byte stops the writing after its piece of 128.
+    LoaderRun r("   ");
+    r.tap.acceptWrite = failNth({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}, 1000);
     EXPECT_EQ(r.go(), -1);
-    EXPECT_NE(r.console.output.find(fatal("verify error")), std::string::npos);
-    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}), int(kTapFirmwareImageSize) - 1);
-    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x89}), int(kTapFirmwareImageSize));
+    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}), 1023);
+    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x89}), 1024);
 }
 
 TEST(TapFwLoader, FatalErrorsOfOpeningAndVersionReading)
