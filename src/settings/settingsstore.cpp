@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cstdio>
+
 // ---- MemorySettingsStore ----
 
 const MemorySettingsStore::Section* MemorySettingsStore::findSection(const QString& name) const
@@ -154,4 +156,12 @@ QList<SettingsPair> IniSettingsStore::list(const QString& section) const
     return result;
 }
 
-void IniSettingsStore::flush() { m_settings->sync(); }
+void IniSettingsStore::flush()
+{
+    m_settings->sync();
+    // QSettings keeps its first error, so it is told once; the old file stays.
+    if (m_settings->status() != QSettings::NoError && !m_failureReported) {
+        m_failureReported = true;
+        std::fprintf(stderr, "Could not save the options to %s\n", qPrintable(fileName()));
+    }
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The per-user options store: text values addressed by section and key (the
 // application is always Travinel). Reads never fail: an absent key gives the
-// default the caller supplies. Writes that fail are dropped without a message.
+// default the caller supplies. A store that cannot be made durable (a full disk,
+// a file-size limit) keeps its previous file and says so on standard error.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -76,4 +77,5 @@ private:
     QString resolveKey(const QString& key) const;
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_failureReported = false;
 };
