@@ -5,14 +5,48 @@
 #include "settings/settingsstore.h"
 
 #include "core/ansi.h"
-#include "core/fileerror.h"
-#include "core/inputfile.h"
 #include "core/pathutil.h"
+
+#include <QFile>
+
+#include <optional>
 
 
 namespace {
 
+// An import reads the declaration line and at most 1024 lines after it. Lines can be
+// of any length, so the bytes read are bounded too, by what 1024 lines of 4096
+// characters hold: a longer file is cut like one of too many lines.
 constexpr int kMaxXmlLines = 1024;
+constexpr qint64 kMaxXmlBytes = qint64(kMaxXmlLines) * 4096;
+
+// The lines of the first maxBytes bytes of a file, each ended by CR LF, LF or CR as
+// the sequential text reader takes them; a line that the limit cuts is left out.
+// Nothing when the file cannot be read.
+std::optional<QList<QByteArray>> readLines(const QString& path, qint64 maxBytes, int maxLines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const bool cut = !file.atEnd();
+    QList<QByteArray> lines;
+    qsizetype p = 0;
+    while (p < bytes.size() && lines.size() < maxLines) {
+        qsizetype end = p;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size() && cut)
+            break;
+        lines.append(bytes.mid(p, end - p));
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+            ++end;
+        p = end + 1;
+    }
+    return lines;
+}
 
 // Busy pointer for the lifetime of the object, restored on every way out.
 class BusyPointer {
@@ -157,22 +191,17 @@ bool ProgramOptions::loadOptionsFromXmlFile(const QString& pathAndName)
 {
     BusyPointer busy(*m_host);
     m_xmlText.clear();
-    QString text;
-    try {
-        ClInputFile in;
-        in.OpenFile(pathAndName);
-        const QString first = in.ReadInfo();
-        if (!first.startsWith(u"<?xml version="))
-            return false;
-        const qsizetype declarationEnd = first.indexOf(u"?>");
-        text = declarationEnd < 0 ? first : first.mid(declarationEnd + 2);
-        for (int line = 0; line < kMaxXmlLines && !in.EndOfFile(); ++line)
-            text += in.ReadInfo() + QStringLiteral("\r\n");
-    } catch (const FileError&) {
+    const std::optional<QList<QByteArray>> lines = readLines(pathAndName, kMaxXmlBytes, kMaxXmlLines + 1);
+    if (!lines || lines->isEmpty())
         return false;
-    }
-    QString probe = text;
-    if (xmlExtractElement(probe, QStringLiteral("Travinel"), 0).isEmpty())
+    const QString first = ansi::toUnicode(lines->first());
+    if (!first.startsWith(u"<?xml version="))
+        return false;
+    const qsizetype declarationEnd = first.indexOf(u"?>");
+    QString text = declarationEnd < 0 ? first : first.mid(declarationEnd + 2);
+    for (qsizetype i = 1; i < lines->size(); ++i)
+        text += ansi::toUnicode(lines->at(i)) + QStringLiteral("\r\n");
+    if (!xmlHasElementContent(text, QStringLiteral("Travinel")))
         return false;
     m_xmlText = text;
     loadAllSettings(true);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 namespace {
 
 TEST(OptionXmlElements, StartTagsAreFoundFromAPosition)
@@ -124,3 +127,203 @@ TEST(XmlSettingsStore, EmptyElementsReadAsTheDefault)
 }
 
 } // namespace
+
+// ---- the reader that reads in one walk reads as the element-by-element one did ----
+
+namespace reference {
+
+// The element reader as first written: every read copies and cuts the text level by
+// level. What the one-walk reader finds must be what this one finds, whatever the text.
+int findStartTag(const QString& text, int start, QString& tagName)
+{
+    for (int p = qMax(start, 0); p < int(text.size()) - 1; ++p) {
+        if (text[p] != u'<' || text[p + 1] == u'/')
+            continue;
+        const int close = int(text.indexOf(u'>', p + 2));
+        if (close < 0)
+            return -1;
+        tagName = text.mid(p + 1, close - p - 1);
+        return close + 1;
+    }
+    return -1;
+}
+
+int findEndTag(const QString& text, int start, const QString& name, int depth)
+{
+    if (depth < 0 || depth > 20)
+        return -1;
+    const QString endTag = QStringLiteral("</") + name + u'>';
+    int a = qMax(start, 0);
+    while (a < text.size()) {
+        const int lt = int(text.indexOf(u'<', a));
+        if (lt < 0)
+            return -1;
+        if (QStringView(text).mid(lt).startsWith(endTag))
+            return lt;
+        QString nested;
+        const int contentStart = findStartTag(text, lt, nested);
+        if (contentStart < 0)
+            return -1;
+        const int nestedEnd = findEndTag(text, contentStart, nested, depth + 1);
+        if (nestedEnd < 0)
+            return -1;
+        a = nestedEnd + int(nested.size()) + 3;
+    }
+    return -1;
+}
+
+QString extract(QString& text, const QString& name, int start, bool* found = nullptr)
+{
+    if (found)
+        *found = false;
+    int p = qMax(start, 0);
+    while (p < text.size()) {
+        QString tag;
+        const int contentStart = findStartTag(text, p, tag);
+        if (contentStart < 0)
+            break;
+        const int end = findEndTag(text, contentStart, tag, 0);
+        if (end < 0)
+            break;
+        int q = end + int(tag.size()) + 3;
+        if (text.mid(q, 2) == QStringLiteral("\r\n"))
+            q += 2;
+        if (!name.isEmpty() && tag != name) {
+            p = q;
+            continue;
+        }
+        const QString content = text.mid(contentStart, end - contentStart);
+        const int lt = contentStart - int(tag.size()) - 2;
+        text.remove(lt, q - lt);
+        if (found)
+            *found = true;
+        return content;
+    }
+    return QString();
+}
+
+QString sectionText(const QString& text, const QString& section)
+{
+    QString copy = text;
+    QString root = extract(copy, QStringLiteral("Travinel"), 0);
+    QString options = extract(root, QStringLiteral("Options"), 0);
+    return extract(options, section, 0);
+}
+
+QString read(const QString& text, const QString& section, const QString& key)
+{
+    QString s = sectionText(text, section);
+    return xmlDecodeValue(extract(s, key, 0));
+}
+
+QList<SettingsPair> list(const QString& text, const QString& section)
+{
+    const QString s = sectionText(text, section);
+    QList<SettingsPair> result;
+    int p = 0;
+    while (p < s.size()) {
+        QString tag;
+        const int contentStart = findStartTag(s, p, tag);
+        if (contentStart < 0)
+            break;
+        const int end = findEndTag(s, contentStart, tag, 0);
+        if (end < 0)
+            break;
+        result.append({tag, xmlDecodeValue(s.mid(contentStart, end - contentStart))});
+        p = end + int(tag.size()) + 3;
+        if (s.mid(p, 2) == QStringLiteral("\r\n"))
+            p += 2;
+    }
+    return result;
+}
+
+} // namespace reference
+
+TEST(XmlSettingsStore, OneWalkReadsWhatTheElementByElementReaderRead)
+{
+    // Nested elements with now and then a broken piece: missing and stray end tags,
+    // attributes, self-closing elements, comments, a "<" alone, other letter case.
+    const QStringList names{"Colors", "Expert", "A", "a", "e", "DispBack", "travinel"};
+    const QStringList broken{"<", ">", "</", "</A>", "<A b=\"1\">", "<A/>", "<!-- c -->", "<e>", "&amp;"};
+    const QStringList sections{"Colors", "Expert", "A", "a", "e", "Missing"};
+    const QStringList keys{"DispBack", "A", "a", "e", "Colors", "Missing"};
+    std::uint32_t state = 7;
+    const auto pick = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    std::function<QString(int)> content = [&](int depth) {
+        QString out;
+        for (int k = pick(4); k >= 0; --k) {
+            const int r = pick(24);
+            if (r == 0) {
+                out += broken[pick(int(broken.size()))];
+            } else if (depth < 5 && r < 14) {
+                const QString name = names[pick(int(names.size()))];
+                out += u'<' + name + u'>' + content(depth + 1);
+                if (pick(30) != 0)
+                    out += QStringLiteral("</") + name + u'>';
+                if (pick(2) == 0)
+                    out += QStringLiteral("\r\n");
+            } else {
+                out += QStringList{"7", "x&amp;y", "", " ", "\r\n"}[pick(5)];
+            }
+        }
+        return out;
+    };
+    int checked = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QString text = pick(8) == 0 ? content(0)
+                                    : QStringLiteral("<Travinel><Options>") + content(2) +
+                                          QStringLiteral("</Options></Travinel>\r\n");
+        if (pick(6) == 0)
+            text.insert(pick(int(text.size()) + 1), broken[pick(int(broken.size()))]);
+        SCOPED_TRACE(text.toStdString());
+
+        const int start = pick(int(text.size()) + 1);
+        QString a, b;
+        ASSERT_EQ(xmlFindStartTag(text, start, a), reference::findStartTag(text, start, b));
+        ASSERT_EQ(a, b);
+        const QString name = names[pick(int(names.size()))];
+        const int depth = pick(22);
+        ASSERT_EQ(xmlFindEndTag(text, start, name, depth), reference::findEndTag(text, start, name, depth))
+            << name.toStdString();
+        QString cut = text, cutRef = text;
+        bool found = false, foundRef = false;
+        ASSERT_EQ(xmlExtractElement(cut, name, start, &found), reference::extract(cutRef, name, start, &foundRef));
+        ASSERT_EQ(found, foundRef);
+        ASSERT_EQ(cut, cutRef);
+
+        QString held = text;
+        XmlSettingsStore store(held);
+        for (const QString& section : sections) {
+            for (const QString& key : keys) {
+                const QString expected = reference::read(text, section, key);
+                ASSERT_EQ(store.read(section, key, QStringLiteral("default")),
+                          expected.isEmpty() ? QStringLiteral("default") : expected)
+                    << section.toStdString() << "/" << key.toStdString();
+            }
+            ASSERT_EQ(store.list(section), reference::list(text, section)) << section.toStdString();
+            checked += !reference::list(text, section).isEmpty();
+        }
+    }
+    // The texts reached the keys often enough to mean something.
+    EXPECT_GT(checked, 150);
+}
+
+TEST(XmlSettingsStore, ReadsFollowEveryChangeOfTheText)
+{
+    QString text;
+    XmlSettingsStore store(text);
+    store.write(QStringLiteral("Colors"), QStringLiteral("DispBack"), QStringLiteral("1"));
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("1"));
+    store.write(QStringLiteral("Colors"), QStringLiteral("DispBack"), QStringLiteral("2"));
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("12"));
+    text = QStringLiteral("<Travinel><Options><Colors><DispBack>3</DispBack></Colors></Options></Travinel>");
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("3"));
+    text.replace(u'3', u'4');
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("4"));
+    text.clear();
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QStringLiteral("none")),
+              QStringLiteral("none"));
+}
