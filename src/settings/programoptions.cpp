@@ -88,7 +88,7 @@ void ProgramOptions::loadAllSettings(bool fromXml)
     ::loadExpertOptions(source, values.expert);
 }
 
-void ProgramOptions::saveAllSettings(bool toXml)
+bool ProgramOptions::saveAllSettings(bool toXml)
 {
     if (toXml) {
         m_xmlText.clear();
@@ -109,7 +109,7 @@ void ProgramOptions::saveAllSettings(bool toXml)
     ::saveLogFileSettings(m_store, values.logFile);
     ::saveUserShortcuts(m_store, values.edit);
     ::saveExpertOptions(m_store, values.expert);
-    m_store.flush();
+    return m_store.flush();
 }
 
 void ProgramOptions::normalizeCommSettings()
@@ -125,58 +125,58 @@ void ProgramOptions::loadCommSettingsFrom(const SettingsStore& source)
 }
 
 void ProgramOptions::loadPaths() { ::loadPaths(m_store, values.paths); }
-void ProgramOptions::savePaths()
+bool ProgramOptions::savePaths()
 {
     ::savePaths(m_store, values.paths);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadScriptEditorSettings() { ::loadScriptEditorSettings(m_store, values.scripting); }
-void ProgramOptions::saveScriptEditorSettings()
+bool ProgramOptions::saveScriptEditorSettings()
 {
     ::saveScriptEditorSettings(m_store, values.scripting);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadCommSettings() { loadCommSettingsFrom(m_store); }
-void ProgramOptions::saveCommSettings()
+bool ProgramOptions::saveCommSettings()
 {
     ::saveCommSettings(m_store, values.comm);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadTextSetup() { ::loadTextSetup(m_store, values.textSetup); }
-void ProgramOptions::saveTextSetup()
+bool ProgramOptions::saveTextSetup()
 {
     ::saveTextSetup(m_store, values.textSetup);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadColors() { ::loadColors(m_store, values.colors); }
-void ProgramOptions::saveColors()
+bool ProgramOptions::saveColors()
 {
     ::saveColors(m_store, values.colors);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadStampSettings() { ::loadStampSettings(m_store, values.stamp); }
-void ProgramOptions::saveStampSettings()
+bool ProgramOptions::saveStampSettings()
 {
     ::saveStampSettings(m_store, values.stamp);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadLogFileSettings() { ::loadLogFileSettings(m_store, values.logFile); }
-void ProgramOptions::saveLogFileSettings()
+bool ProgramOptions::saveLogFileSettings()
 {
     ::saveLogFileSettings(m_store, values.logFile);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadUserShortcuts() { ::loadUserShortcuts(m_store, values.edit); }
-void ProgramOptions::saveUserShortcuts()
+bool ProgramOptions::saveUserShortcuts()
 {
     ::saveUserShortcuts(m_store, values.edit);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadExpertOptions() { ::loadExpertOptions(m_store, values.expert); }
-void ProgramOptions::saveExpertOptions()
+bool ProgramOptions::saveExpertOptions()
 {
     ::saveExpertOptions(m_store, values.expert);
-    m_store.flush();
+    return m_store.flush();
 }
 
 bool ProgramOptions::saveOptionsToXmlFile(const QString& pathAndName)

@@ -1,5 +1,6 @@
 #include "settings/dialogs/frmoptions.h"
 
+#include "core/failurelog.h"
 #include "core/textutil.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
@@ -293,7 +294,9 @@ QColor frmOptions::pickColor(const QColor& oldColor)
     try {
         const std::optional<QColor> chosen = m_ui.chooseColor(this, oldColor);
         return chosen ? *chosen : oldColor;
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // A chooser that fails counts as cancelled: the swatch keeps its colour.
+        logPassedOverFailure(QStringLiteral("Choosing a colour"), error);
         return oldColor;
     }
 }
@@ -381,14 +384,10 @@ void frmOptions::applyAndClose()
 
     o.edit.userShortcuts = userShortcutsToString(shortcutPage->workingShortcuts);
     copyUserShortcuts(userShortcutTable(), shortcutPage->workingShortcuts);
-    try {
-        m_options.saveAllSettings(false);
-    } catch (...) {
-    }
+    const bool saved = m_options.saveAllSettings(false);
     m_host.clearDisplayOverload();
-    try {
-        m_host.updateAfterOptionsChanged();
-    } catch (...) {
-    }
+    applyToWindow();
+    if (!saved)
+        warn(kOptionsNotSaved);
     accept();
 }

@@ -5,6 +5,7 @@
 #include "comm/portenumeration.h"
 #include "comm/serialvocabulary.h"
 #include "core/ansi.h"
+#include "core/failurelog.h"
 #include "platform/helperlib/trvfctlb.h"
 #include "settings/dialogs/channellists.h"
 #include "settings/dialogs/dialogui.h"
@@ -488,7 +489,10 @@ void frmProjectSettings::refreshChannelLists()
             for (const QString& entry : std::as_const(stored))
                 if (!entry.isEmpty())
                     networks.append(entry);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The lists go on without the recent networks; the channel boxes still take
+        // any typed text.
+        logPassedOverFailure(QStringLiteral("Reading the recent network channels"), error);
     }
     const ChannelLists lists = buildChannelLists(m_discovery->serialPortLines(), monitoringSelected(),
                                                  m_discovery->tapEntries(1), m_discovery->tapEntries(2), networks);
@@ -725,20 +729,20 @@ void frmProjectSettings::applyAndClose()
     m_options.values.comm = editedSettings;
     try {
         m_options.normalizeCommSettings();
-    } catch (...) {
-    }
-    try {
         if (monitoring && checkChannel2->isNetworkSocket())
             m_options.addToRecentList(RecentNetworks, checkChannel2->channelSettings());
         if (checkChannel1->isNetworkSocket())
             m_options.addToRecentList(RecentNetworks, checkChannel1->channelSettings());
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The settings are taken all the same; the user learns what did not follow.
+        warn(QStringLiteral("The new communication settings could not be handed on completely: ") +
+             QString::fromLocal8Bit(error.what()));
     }
     m_host.EnableSave();
-    try {
-        m_options.saveCommSettings();
-    } catch (...) {
-    }
+    const bool saved = m_options.saveCommSettings();
     m_watcher->stop();
+    if (!saved)
+        warn(QStringLiteral("The communication settings could not be saved to the options file. They apply until "
+                            "the program ends, and a saved project keeps them."));
     accept();
 }

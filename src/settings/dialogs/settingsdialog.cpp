@@ -166,6 +166,19 @@ void SettingsDialog::okClicked()
 
 void SettingsDialog::helpClicked() { m_host.showHelpTopic(helpContextOfPage(tbsOptions->currentIndex())); }
 
+const QString SettingsDialog::kOptionsNotSaved =
+    QStringLiteral("The options could not be saved to the options file. They apply until the program ends.");
+
+void SettingsDialog::applyToWindow()
+{
+    try {
+        m_host.updateAfterOptionsChanged();
+    } catch (const std::exception& error) {
+        warn(QStringLiteral("The new options could not be applied to the windows completely: ") +
+             QString::fromLocal8Bit(error.what()));
+    }
+}
+
 void SettingsDialog::warn(const QString& text)
 {
     m_ui.messageBox(this, {text, windowTitle(), MessageIcon::Warning, MessageButtons::Ok, false, 0});

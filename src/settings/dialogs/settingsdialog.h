@@ -62,6 +62,11 @@ protected:
 
     // A warning box titled with the caption, OK only.
     void warn(const QString& text);
+    // The main window applies the saved options; a failure there is told (the
+    // options are taken all the same).
+    void applyToWindow();
+    // Told when the store could not keep the options of an OK.
+    static const QString kOptionsNotSaved;
     // A warning question with OK and Cancel, Cancel the default.
     MessageAnswer askOkCancel(const QString& text, int helpContext = 0);
     void showPageOf(QWidget* widget);

@@ -49,7 +49,7 @@ protected:
     }
     std::unique_ptr<frmOptions> open() { return std::make_unique<frmOptions>(options, host, ui); }
 
-    MemorySettingsStore store;
+    FlakyStore store;
     ProgramOptions options{store};
     RecordingDialogHost host;
     FakeDialogUi ui;
@@ -314,6 +314,38 @@ TEST_F(OptionsTest, OkTakesEveryOptionBackSavesAllAndLetsTheWindowApplyThem)
     EXPECT_EQ(host.calls, (QStringList{QStringLiteral("clearDisplayOverload"), QStringLiteral("updateAfterOptionsChanged")}));
     EXPECT_EQ(d->result(), QDialog::Accepted);
     userShortcutsFromString(kDefaultUserShortcuts, userShortcutTable());
+}
+
+// A store that cannot keep the options, or a window that fails to apply them, is
+// told; the options are taken all the same.
+TEST_F(OptionsTest, FailuresOfOkAreToldAndTheOptionsStillTaken)
+{
+    struct Case {
+        const char* name;
+        bool storeFails;
+        bool windowFails;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {"store", true, false, {kOptionsNotSaved}},
+        {"window", false, true,
+         {QStringLiteral("The new options could not be applied to the windows completely: the window is gone")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        host.calls.clear();
+        store.failing = c.storeFails;
+        host.updateFails = c.windowFails;
+        auto d = open();
+        d->ComboFontSize->setEditText(QStringLiteral("14"));
+        d->cmdOK->click();
+        EXPECT_EQ(ui.texts(), c.messages);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(options.values.textSetup.DispFontSize, 14);
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("updateAfterOptionsChanged")));
+        options.values.textSetup.DispFontSize = 11;
+    }
 }
 
 TEST_F(OptionsTest, CancelAndEscLeaveOptionsAndStoreUntouched)

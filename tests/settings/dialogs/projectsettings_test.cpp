@@ -51,7 +51,7 @@ protected:
     }
     bool communicationWritten() const { return !store.list(QStringLiteral("Communication")).isEmpty(); }
 
-    MemorySettingsStore store;
+    FlakyStore store;
     ChannelRecordingHost channels;
     ProgramOptions options{store, &channels};
     RecordingDialogHost host;
@@ -347,6 +347,20 @@ TEST_F(ProjectSettingsTest, OkWithUnchangedValuesStillMarksTheProjectAndWritesTh
     // The filter travels with the project only.
     for (const auto& pair : store.list(QStringLiteral("Communication")))
         EXPECT_FALSE(pair.first.contains(QLatin1String("Filter"), Qt::CaseInsensitive));
+}
+
+TEST_F(ProjectSettingsTest, AStoreThatCannotKeepTheSettingsIsTold)
+{
+    store.failing = true;
+    auto d = open();
+    d->comboCommSpeed->setEditText(QStringLiteral("115200"));
+    d->cmdOK->click();
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("The communication settings could not be saved to the options "
+                                                     "file. They apply until the program ends, and a saved project "
+                                                     "keeps them.")});
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(options.values.comm.CommSpeed, 115200);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("EnableSave")});
 }
 
 TEST_F(ProjectSettingsTest, OkTakesEveryControlBack)
