@@ -81,9 +81,11 @@ frmOptions::frmOptions(ProgramOptions& options, SettingsDialogHost& host, Dialog
     addCheckedField(ComboFontSize, [this](QString&) { return checkFontSize(); });
     addCheckedField(txtStampIntervals, [this](QString& m) { return checkStampInterval(txtStampIntervals, m); });
     addCheckedField(txtStampPause, [this](QString& m) { return checkStampInterval(txtStampPause, m); });
+    // Checked as the focus moves: the click on another mode box must not tick it first.
     for (int i = 0; i < 4; ++i)
-        addCheckedField(CheckCommWindowModes[static_cast<size_t>(i)],
-                        [this, i](QString& m) { return checkDisplayMode(i, m); });
+        addCheckedField(
+            CheckCommWindowModes[static_cast<size_t>(i)], [this, i](QString& m) { return checkDisplayMode(i, m); },
+            CheckTime::AtTheMove);
     Form_Load();
 }
 

@@ -224,6 +224,37 @@ TEST_F(OptionsTest, TheLastDisplayModeCannotBeSwitchedOff)
     EXPECT_EQ(options.values.textSetup.CommDisplayModeEnabled, (std::array<bool, 4>{true, false, false, false}));
 }
 
+// The check of the mode box left runs as the focus moves to the next mode box, before
+// the click can tick that one: unticking the last mode and clicking another shows the
+// message, ticks the left box again, and the click does not tick the other.
+TEST_F(OptionsTest, LeavingTheLastModeForAnotherModeBoxIsChecked)
+{
+    options.values.textSetup.CommDisplayModeEnabled = {true, true, true, false};
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    d->tbsOptions->setCurrentIndex(1);
+    const auto& boxes = d->CheckCommWindowModes;
+    for (size_t i : {0u, 1u, 2u}) {
+        QTest::mouseClick(boxes[i], Qt::LeftButton, {}, indicator(boxes[i]));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(boxes[i]->isChecked()) << i;
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+    QTest::mouseClick(boxes[3], Qt::LeftButton, {}, indicator(boxes[3]));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.texts(),
+              QStringList{QStringLiteral("At least one of the display modes (ASCII, HEX, ...) must be selected.")});
+    EXPECT_TRUE(boxes[2]->isChecked());
+    EXPECT_FALSE(boxes[3]->isChecked());
+    EXPECT_TRUE(boxes[2]->hasFocus());
+    // The next click is the user's own again.
+    QTest::mouseClick(boxes[3], Qt::LeftButton, {}, indicator(boxes[3]));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes[3]->isChecked());
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
 TEST_F(OptionsTest, PlainTextDisablesTextColoursAndStylesButKeepsTheirValues)
 {
     auto d = open();
