@@ -29,6 +29,9 @@ bool hasInvisibleSwitch(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit must not end the program in the middle of a save: the write
+    // then fails (EFBIG) like any other, and the save keeps the previous file.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A run without a window needs no display.
     const bool invisible = hasInvisibleSwitch(argc, argv);
     if (invisible && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
