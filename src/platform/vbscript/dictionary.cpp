@@ -219,22 +219,6 @@ private:
         bool alive = true;
     };
 
-    class ListEnumerator : public Enumerator {
-    public:
-        explicit ListEnumerator(std::vector<Variant> items) : m_items(std::move(items)) {}
-        bool next(Variant& out) override
-        {
-            if (m_pos >= m_items.size())
-                return false;
-            out = m_items[m_pos++];
-            return true;
-        }
-
-    private:
-        std::vector<Variant> m_items;
-        size_t m_pos = 0;
-    };
-
     Key makeKey(const Variant& v0) const
     {
         const Variant& v = v0.deref();

@@ -987,180 +987,90 @@ private:
     ExprPtr parseExpr()
     {
         Nest nest(*this);
-        return parseImp();
+        return parseBinary(kLoosest);
     }
 
-    ExprPtr parseImp()
-    {
-        ExprPtr l = parseEqv();
-        while (isKw(Kw::Imp)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Imp, std::move(l), parseEqv(), at);
-        }
-        return l;
-    }
+    // Binding strength of the operators, loosest first. All binary operators are left
+    // associative; Not sits between And and the comparisons, and the sign binds
+    // tighter than ^ (-3^2 is 9).
+    enum Precedence : int {
+        kLoosest = 1,
+        kImp = 1,
+        kEqv,
+        kXor,
+        kOr,
+        kAnd,
+        kNot,
+        kCompare,
+        kConcat,
+        kAdditive,
+        kMod,
+        kIntDiv,
+        kMultiplicative,
+        kPow,
+    };
 
-    ExprPtr parseEqv()
-    {
-        ExprPtr l = parseXor();
-        while (isKw(Kw::Eqv)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Eqv, std::move(l), parseXor(), at);
-        }
-        return l;
-    }
+    struct BinaryOperator {
+        Op op = Op::None;
+        int precedence = 0;
+    };
 
-    ExprPtr parseXor()
+    BinaryOperator binaryOperatorAt() const
     {
-        ExprPtr l = parseOr();
-        while (isKw(Kw::Xor)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Xor, std::move(l), parseOr(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseOr()
-    {
-        ExprPtr l = parseAnd();
-        while (isKw(Kw::Or)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Or, std::move(l), parseAnd(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseAnd()
-    {
-        ExprPtr l = parseNot();
-        while (isKw(Kw::And)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::And, std::move(l), parseNot(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseNot()
-    {
-        Nest nest(*this);
-        if (isKw(Kw::Not) && !pendingPrimary) {
-            const Token at = cur();
-            next();
-            auto e = makeExpr(ExprKind::Unary, at);
-            e->op = Op::Not;
-            e->left = parseNot();
-            return e;
-        }
-        return parseCompare();
-    }
-
-    ExprPtr parseCompare()
-    {
-        ExprPtr l = parseConcat();
-        while (true) {
-            Op op = Op::None;
-            switch (cur().kind) {
-            case Tok::Eq: op = Op::Eq; break;
-            case Tok::Ne: op = Op::Ne; break;
-            case Tok::Lt: op = Op::Lt; break;
-            case Tok::Le: op = Op::Le; break;
-            case Tok::Gt: op = Op::Gt; break;
-            case Tok::Ge: op = Op::Ge; break;
-            default:
-                if (isKw(Kw::Is))
-                    op = Op::Is;
-                break;
+        switch (cur().kind) {
+        case Tok::Eq: return {Op::Eq, kCompare};
+        case Tok::Ne: return {Op::Ne, kCompare};
+        case Tok::Lt: return {Op::Lt, kCompare};
+        case Tok::Le: return {Op::Le, kCompare};
+        case Tok::Gt: return {Op::Gt, kCompare};
+        case Tok::Ge: return {Op::Ge, kCompare};
+        case Tok::Amp: return {Op::Concat, kConcat};
+        case Tok::Plus: return {Op::Add, kAdditive};
+        case Tok::Minus: return {Op::Sub, kAdditive};
+        case Tok::Backslash: return {Op::IntDiv, kIntDiv};
+        case Tok::Star: return {Op::Mul, kMultiplicative};
+        case Tok::Slash: return {Op::Div, kMultiplicative};
+        case Tok::Caret: return {Op::Pow, kPow};
+        case Tok::Ident:
+            switch (cur().kw) {
+            case Kw::Imp: return {Op::Imp, kImp};
+            case Kw::Eqv: return {Op::Eqv, kEqv};
+            case Kw::Xor: return {Op::Xor, kXor};
+            case Kw::Or: return {Op::Or, kOr};
+            case Kw::And: return {Op::And, kAnd};
+            case Kw::Is: return {Op::Is, kCompare};
+            case Kw::Mod: return {Op::Mod, kMod};
+            default: return {};
             }
-            if (op == Op::None)
+        default: return {};
+        }
+    }
+
+    // Precedence climbing: operands and the operators that bind at least as tightly
+    // as minPrecedence.
+    ExprPtr parseBinary(int minPrecedence)
+    {
+        ExprPtr l = parseUnary(minPrecedence);
+        while (true) {
+            const BinaryOperator op = binaryOperatorAt();
+            if (op.op == Op::None || op.precedence < minPrecedence)
                 return l;
             const Token at = cur();
             next();
-            l = binary(op, std::move(l), parseConcat(), at);
+            l = binary(op.op, std::move(l), parseBinary(op.precedence + 1), at);
         }
     }
 
-    ExprPtr parseConcat()
-    {
-        ExprPtr l = parseAdd();
-        while (isTok(Tok::Amp)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Concat, std::move(l), parseAdd(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseAdd()
-    {
-        ExprPtr l = parseMod();
-        while (isTok(Tok::Plus) || isTok(Tok::Minus)) {
-            const Token at = cur();
-            const Op op = isTok(Tok::Plus) ? Op::Add : Op::Sub;
-            next();
-            l = binary(op, std::move(l), parseMod(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseMod()
-    {
-        ExprPtr l = parseIntDiv();
-        while (isKw(Kw::Mod)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Mod, std::move(l), parseIntDiv(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseIntDiv()
-    {
-        ExprPtr l = parseMul();
-        while (isTok(Tok::Backslash)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::IntDiv, std::move(l), parseMul(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseMul()
-    {
-        ExprPtr l = parsePow();
-        while (isTok(Tok::Star) || isTok(Tok::Slash)) {
-            const Token at = cur();
-            const Op op = isTok(Tok::Star) ? Op::Mul : Op::Div;
-            next();
-            l = binary(op, std::move(l), parsePow(), at);
-        }
-        return l;
-    }
-
-    // The sign binds tighter than ^: -3^2 is 9.
-    ExprPtr parsePow()
-    {
-        ExprPtr l = parseSigned();
-        while (isTok(Tok::Caret)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Pow, std::move(l), parseSigned(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseSigned()
+    // A signed or negated operand. Where the comparisons may still follow, Not takes
+    // a whole comparison (Not a = b); after a tighter operator only an operand.
+    ExprPtr parseUnary(int minPrecedence)
     {
         Nest nest(*this);
-        if ((isTok(Tok::Minus) || isTok(Tok::Plus)) && !pendingPrimary) {
+        if (!pendingPrimary && (isTok(Tok::Minus) || isTok(Tok::Plus))) {
             const Token at = cur();
             const bool minus = isTok(Tok::Minus);
             next();
-            ExprPtr operand = parseSigned();
+            ExprPtr operand = parseUnary(kPow + 1);
             if (!minus)
                 return operand;
             auto e = makeExpr(ExprKind::Unary, at);
@@ -1168,12 +1078,12 @@ private:
             e->left = std::move(operand);
             return e;
         }
-        if (isKw(Kw::Not) && !pendingPrimary) {
+        if (!pendingPrimary && isKw(Kw::Not)) {
             const Token at = cur();
             next();
             auto e = makeExpr(ExprKind::Unary, at);
             e->op = Op::Not;
-            e->left = parseSigned();
+            e->left = minPrecedence <= kNot ? parseBinary(kNot) : parseUnary(kPow + 1);
             return e;
         }
         return parsePostfix(false);
@@ -1315,7 +1225,7 @@ private:
                 next();
                 auto e = makeExpr(ExprKind::Unary, at);
                 e->op = Op::Not;
-                e->left = parseNot();
+                e->left = parseBinary(kNot);
                 return e;
             }
             default:

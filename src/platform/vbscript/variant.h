@@ -280,6 +280,23 @@ public:
     std::uint32_t ref = 1;
 };
 
+// Yields the items of a list taken when the loop starts (a collection's snapshot).
+class ListEnumerator : public Enumerator {
+public:
+    explicit ListEnumerator(std::vector<Variant> items) : m_items(std::move(items)) {}
+    bool next(Variant& out) override
+    {
+        if (m_pos >= m_items.size())
+            return false;
+        out = m_items[m_pos++];
+        return true;
+    }
+
+private:
+    std::vector<Variant> m_items;
+    size_t m_pos = 0;
+};
+
 // Rounds half to even, as the conversions to whole numbers do.
 double roundHalfEven(double v);
 
