@@ -1538,6 +1538,8 @@ void Interpreter::run(Frame& entry)
             checkInterrupt();
             if (nextElement(it, WR(in.b)))
                 FAST_STEP;
+            // The collection ended the loop: the loop variable is left Empty.
+            WR(in.b).clear();
             pc = in.c;
             NEXT;
         }

@@ -506,7 +506,8 @@ ArrayRep::ArrayRep(const ArrayRep& other)
 
 ArrayRep* ArrayRep::create(const std::vector<Bound>& bounds)
 {
-    std::int64_t total = 1;
+    // An array without dimensions (Dim a()) has no elements.
+    std::int64_t total = bounds.empty() ? 0 : 1;
     for (const auto& b : bounds) {
         if (b.count < 0)
             throwError(err::SubscriptOutOfRange);
@@ -522,7 +523,7 @@ ArrayRep* ArrayRep::create(const std::vector<Bound>& bounds)
 
 qsizetype ArrayRep::offset(const Variant* const* indexes, int count) const
 {
-    if (count != int(bounds.size()))
+    if (count != int(bounds.size()) || bounds.empty())
         throwError(err::SubscriptOutOfRange);
     std::int64_t off = 0;
     std::int64_t stride = 1;

@@ -155,6 +155,21 @@ For Each item In Array("x", "y", "z")
     r = r & item
 Next
 ok r = "x", "Exit For in For Each"
+Dim unsized()
+n = 0
+item = 5
+For Each item In unsized
+    n = n + 1
+Next
+ok n = 0, "For Each over a dynamic array without size runs no round"
+ok IsEmpty(item), "the loop variable is Empty after an empty collection"
+For Each item In Array(1, 2)
+Next
+ok IsEmpty(item), "the loop variable is Empty when the collection ended the loop: " & TypeName(item)
+For Each item In Array(1, 2)
+    If item = 2 Then Exit For
+Next
+ok item = 2, "Exit For keeps the loop variable"
 
 ' Do loops.
 n = 0
