@@ -195,8 +195,8 @@ public:
         declareModuleNames();
         for (auto& cls : prog.classes)
             compileClass(*cls);
-        for (auto& proc : prog.procs)
-            compileProcedure(*proc, nullptr, newProcs.value(fold(proc->name)).fn, nullptr);
+        for (size_t i = 0; i < prog.procs.size(); ++i)
+            compileProcedure(*prog.procs[i], nullptr, procFunctions[i], nullptr);
         compileMain();
         commit();
         return std::move(unit);
@@ -257,13 +257,21 @@ private:
     {
         for (auto& p : prog.procs) {
             const QString f = fold(p->name);
-            // A later text may define a procedure again (it replaces the old one), but
-            // not over a variable or a class.
+            Function* fn = newFunction(p->name, kindOf(p->kind));
+            procFunctions.push_back(fn);
+            // A procedure defined again, in this text or a later one, replaces the
+            // earlier definition (concatenated scripts run); a variable or a class
+            // of that name stays an error.
+            auto again = newProcs.find(f);
+            if (again != newProcs.end()) {
+                again->fn = fn;
+                continue;
+            }
             if (nameTakenInUnit(f) || vm.findGlobal(f) || vm.findClass(f))
                 fail(err::NameRedefined, p->line, p->col);
             NewProc np;
             np.name = p->name;
-            np.fn = newFunction(p->name, kindOf(p->kind));
+            np.fn = fn;
             np.slot = vm.procedureSlot(p->name, true);
             newProcs.insert(f, np);
         }
@@ -2011,6 +2019,7 @@ private:
     QSet<QString> dimmedInUnit;
     QHash<QString, Variant> newConsts;
     QHash<QString, NewProc> newProcs;
+    std::vector<Function*> procFunctions; // per procedure of the program
     QHash<QString, std::shared_ptr<ClassInfo>> newClasses;
     std::vector<std::pair<QString, std::vector<std::int32_t>>> moduleArrays;
     std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> localArrays;

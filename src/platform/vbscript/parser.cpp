@@ -13,6 +13,7 @@ public:
     Program parseScript()
     {
         Program prog;
+        program = &prog;
         while (true) {
             skipSeparators();
             if (cur().kind == Tok::End)
@@ -405,6 +406,12 @@ private:
             skipSeparators();
             if (cur().kind == Tok::End || stop())
                 break;
+            if (procDepth == 0 && program && startsProcedure()) {
+                // Procedures in a block of the module (If False Then Sub ...) are
+                // the module's, there from the start.
+                program->procs.push_back(parseProcedure(false));
+                continue;
+            }
             parseStatementInto(block, false);
         }
         singleLineIf = savedSingleLine;
@@ -1243,6 +1250,7 @@ private:
 
     std::vector<Token> t;
     size_t p = 0;
+    Program* program = nullptr; // the script being parsed (not for an expression)
     int singleLineIf = 0;
     int nesting = 0;
     int procDepth = 0;
