@@ -1547,6 +1547,7 @@ private:
         const int headerEnd = pc();
         std::vector<int> toEnd;
         std::vector<std::vector<int>> toBody(s.cases.size());
+        std::vector<std::pair<int, int>> caseTests(s.cases.size()); // code of each Case's values
         int elseIndex = -1;
         for (size_t i = 0; i < s.cases.size(); ++i) {
             const CaseClause& c = s.cases[i];
@@ -1555,6 +1556,7 @@ private:
                 continue;
             }
             beginStmt(c.line, c.col);
+            caseTests[i].first = pc();
             for (const auto& val : c.values) {
                 const int m = st->tempTop;
                 const std::int32_t r = expr(*val, kNoOperand, false);
@@ -1567,6 +1569,7 @@ private:
                 toBody[i].push_back(put(OpCode::JmpCmp, -1, v, r, flags));
             }
             endHeader();
+            caseTests[i].second = pc();
         }
         const int toElse = put(OpCode::Jmp);
         for (size_t i = 0; i < s.cases.size(); ++i) {
@@ -1574,6 +1577,8 @@ private:
                 continue;
             for (int j : toBody[i])
                 patchJump(j, pc());
+            // Under On Error Resume Next an error in a Case value runs that case.
+            setResume(caseTests[i].first, caseTests[i].second, pc());
             compileBlock(s.cases[i].body);
             toEnd.push_back(put(OpCode::Jmp));
         }
@@ -1593,6 +1598,8 @@ private:
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
         const std::int32_t limit = allocTemp();
         const std::int32_t step = allocTemp();
+        // An Empty step tells Next that the head failed (For loop not initialized).
+        put(OpCode::Clear, step);
         {
             const int m = st->tempTop;
             expr(*s.value, counter, true);
@@ -1613,8 +1620,9 @@ private:
         const int nextPc = put(OpCode::ForNext, counter, limit, bodyStart);
         endHeader();
         const int exit = pc();
-        // Errors in the loop's head or step leave the loop under On Error Resume Next.
-        setResume(headerStart, bodyStart, exit);
+        // Under On Error Resume Next an error in the loop's head continues with the
+        // body, whose Next then raises 92; an error in the step leaves the loop.
+        setResume(headerStart, bodyStart, bodyStart);
         setResume(nextPc, nextPc + 1, exit);
         st->fn->code[size_t(prep)].c = exit;
         for (int j : st->loops.back().exits)
@@ -1675,8 +1683,9 @@ private:
             for (int e : st->loops.back().exits)
                 patchJump(e, exit);
             st->loops.pop_back();
-            // A failing loop condition leaves the loop under On Error Resume Next.
-            setResume(condStart, exit, exit);
+            // Under On Error Resume Next a failing condition enters the body, as the
+            // statement that follows it; a host's stop still ends such a loop.
+            setResume(condStart, exit, bodyStart);
             return;
         }
         const int top = pc();

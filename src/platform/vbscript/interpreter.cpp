@@ -231,6 +231,21 @@ void numericForValue(Variant& v)
         throwError(err::TypeMismatch);
 }
 
+// The numbers of a For loop's head, and whether the body runs at all. When they do
+// not fit, the step is left Empty so that Next reports the loop as not initialized.
+[[gnu::noinline]] bool forPrepare(Variant& counter, Variant* limitAndStep)
+{
+    try {
+        numericForValue(limitAndStep[0]);
+        numericForValue(limitAndStep[1]);
+        numericForValue(counter);
+        return forInRange(counter, limitAndStep[0], limitAndStep[1]);
+    } catch (...) {
+        limitAndStep[1].clear();
+        throw;
+    }
+}
+
 char* currentStackPointer()
 {
     char probe = 0;
@@ -857,6 +872,9 @@ void Interpreter::run(Frame& entry)
 
     for (;;) {
         try {
+            // Also reached after every error that On Error Resume Next continued from:
+            // a loop whose condition keeps failing still ends on a stop.
+            checkInterrupt();
             NEXT;
         step_next:
             FAST_STEP;
@@ -1481,12 +1499,7 @@ void Interpreter::run(Frame& entry)
         }
         L_ForPrep: {
             const Instr& in = code[pc];
-            Variant& counter = WR(in.a);
-            Variant* lim = &OPND(in.b);
-            numericForValue(lim[0]);
-            numericForValue(lim[1]);
-            numericForValue(counter);
-            if (forInRange(counter, lim[0], lim[1]))
+            if (forPrepare(WR(in.a), &OPND(in.b)))
                 STEP;
             pc = in.c;
             NEXT;
@@ -1507,6 +1520,8 @@ void Interpreter::run(Frame& entry)
                 }
                 FAST_STEP;
             }
+            if (step.isEmpty())
+                throwError(err::ForLoopNotInitialized);
             slowAppendStep(counter, step);
             checkInterrupt();
             if (forInRange(counter, lim[0], step)) {

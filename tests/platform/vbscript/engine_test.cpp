@@ -346,26 +346,37 @@ TEST(Interrupt, EndsARunFromInsideNestedCallsAndHandlers)
 
 TEST(Interrupt, StopsAnEndlessLoopFromAnotherThread)
 {
-    ScriptRun run;
-    std::atomic<bool> started{false};
-    run.control.addFunction(QStringLiteral("Started"), [&](const vbs::Args&) {
-        started = true;
-        return Variant();
-    });
-    std::thread stopper([&] {
-        while (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        run.control.interrupt(12345, QStringLiteral("stopped"));
-    });
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = run.run(QStringLiteral("On Error Resume Next\nStarted\nDo\n  x = x + 1\nLoop"));
-    stopper.join();
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(run.control.error().number, 12345);
-    // Generous bound for a loaded machine: the loop checks at every iteration.
-    EXPECT_LT(timer.elapsed(), 10000);
+    // Loops that never end by themselves, also those whose condition keeps failing
+    // under On Error Resume Next (VBScript enters the body every time).
+    const char* const loops[] = {
+        "Do\n  x = x + 1\nLoop",
+        "Do While 1 / 0 = 1\n  x = x + 1\nLoop",
+        "Do While CInt(\"z\")\nLoop",
+        "While 1 / 0\nWend",
+        "Do Until x / 0 > 1\nLoop",
+    };
+    for (const char* loop : loops) {
+        ScriptRun run;
+        std::atomic<bool> started{false};
+        run.control.addFunction(QStringLiteral("Started"), [&](const vbs::Args&) {
+            started = true;
+            return Variant();
+        });
+        std::thread stopper([&] {
+            while (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            run.control.interrupt(12345, QStringLiteral("stopped"));
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = run.run(QStringLiteral("On Error Resume Next\nStarted\n") + QString::fromUtf8(loop));
+        stopper.join();
+        EXPECT_FALSE(ok) << loop;
+        EXPECT_EQ(run.control.error().number, 12345) << loop;
+        // Generous bound for a loaded machine: the loop checks at every iteration.
+        EXPECT_LT(timer.elapsed(), 10000) << loop;
+    }
 }
 
 TEST(Interrupt, HasNoEffectWhileNothingRuns)

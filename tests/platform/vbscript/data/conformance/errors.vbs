@@ -143,5 +143,72 @@ Err.Clear
 x = Eval("1 +")
 ok Err.Number = 1023, "Eval of bad text gives the syntax error number: " & Err.Number
 Err.Clear
+
+' Errors in loop heads, loop conditions and Case values.
+Dim rounds, divisor
+For x = 1 To 2
+Next
+rounds = 0
+For x = CInt("z") To 3 : rounds = rounds + 1 : Next
+ok rounds = 1, "a For whose start fails runs its body once: " & rounds
+ok Err.Number = 92, "and its Next raises For loop not initialized: " & Err.Number
+Err.Clear
+rounds = 0
+For x = 1 To "many"
+    rounds = rounds + 1
+Next
+ok rounds = 1 And Err.Number = 92, "a For whose limit fails: " & rounds & " " & Err.Number
+Err.Clear
+n = 0
+Do While 1 / 0 = 1
+    n = n + 1
+    If n = 3 Then Exit Do
+Loop
+ok n = 3, "Do While with a failing condition enters the body every round: " & n
+Err.Clear
+n = 0
+Do Until CInt("z") > 0
+    n = n + 1
+    If n = 2 Then Exit Do
+Loop
+ok n = 2, "Do Until likewise: " & n
+Err.Clear
+n = 0
+divisor = 0
+While 5 \ divisor > 1
+    n = n + 1
+    divisor = divisor + 1
+Wend
+ok n = 3, "While with a condition that fails once: " & n
+Err.Clear
+n = 0
+Do
+    n = n + 1
+Loop While 1 / 0 = 1
+ok n = 1 And Err.Number = 11, "a failing condition after Loop leaves the loop"
+Err.Clear
+r = ""
+Select Case 2
+    Case 1 / 0
+        r = "failed case"
+    Case 2
+        r = "two"
+    Case Else
+        r = "else"
+End Select
+ok r = "failed case", "an error in a Case value runs that case: " & r
+Err.Clear
+r = ""
+Select Case 3
+    Case 1
+        r = "one"
+    Case 2, CInt("z"), 3
+        r = "list"
+    Case Else
+        r = "else"
+End Select
+ok r = "list", "an error in a Case list runs that case: " & r
+Err.Clear
+
 On Error GoTo 0
 ok Err.Number = 0, "end"
