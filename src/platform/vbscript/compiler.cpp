@@ -60,19 +60,21 @@ struct FnState {
     QString ownName; // a Function or Property Get: assigning its name sets the result
 };
 
-// Names that a block assigns (implicit declarations) and names it mentions.
-void collectAssigned(const Block& block, QStringList& out);
+// Names that a block declares implicitly: the names it assigns, or (under Option
+// Explicit) only the arrays it ReDims. And names it mentions.
+void collectAssigned(const Block& block, bool explicitNames, QStringList& out);
 
-void collectAssignedStmt(const Stmt& s, QStringList& out)
+void collectAssignedStmt(const Stmt& s, bool explicitNames, QStringList& out)
 {
     switch (s.kind) {
     case StmtKind::Assign:
-        if (s.target && s.target->kind == ExprKind::Name)
+        if (!explicitNames && s.target && s.target->kind == ExprKind::Name)
             out.append(s.target->name);
         break;
     case StmtKind::For:
     case StmtKind::ForEach:
-        out.append(s.counter);
+        if (!explicitNames)
+            out.append(s.counter);
         break;
     case StmtKind::ReDim:
         for (const auto& r : s.redims)
@@ -81,17 +83,17 @@ void collectAssignedStmt(const Stmt& s, QStringList& out)
     default: break;
     }
     for (const auto& b : s.branches)
-        collectAssigned(b.body, out);
+        collectAssigned(b.body, explicitNames, out);
     for (const auto& c : s.cases)
-        collectAssigned(c.body, out);
-    collectAssigned(s.body, out);
-    collectAssigned(s.elseBody, out);
+        collectAssigned(c.body, explicitNames, out);
+    collectAssigned(s.body, explicitNames, out);
+    collectAssigned(s.elseBody, explicitNames, out);
 }
 
-void collectAssigned(const Block& block, QStringList& out)
+void collectAssigned(const Block& block, bool explicitNames, QStringList& out)
 {
     for (const auto& s : block)
-        collectAssignedStmt(*s, out);
+        collectAssignedStmt(*s, explicitNames, out);
 }
 
 void collectExprNames(const Expr* e, QSet<QString>& out)
@@ -380,18 +382,16 @@ private:
         if (!moduleScope())
             return;
         declareModuleDims(prog.stmts);
-        if (!explicitNames) {
-            QStringList assigned;
-            collectAssigned(prog.stmts, assigned);
-            FnState probe;
-            probe.isModule = true;
-            st = &probe;
-            for (const QString& name : assigned) {
-                if (resolve(name).kind == Binding::None)
-                    declareGlobalName(name, 0, 0, false);
-            }
-            st = nullptr;
+        QStringList assigned;
+        collectAssigned(prog.stmts, explicitNames, assigned);
+        FnState probe;
+        probe.isModule = true;
+        st = &probe;
+        for (const QString& name : assigned) {
+            if (resolve(name).kind == Binding::None)
+                declareGlobalName(name, 0, 0, false);
         }
+        st = nullptr;
     }
 
     // ---- name resolution ----
@@ -1758,13 +1758,11 @@ private:
     {
         for (const auto& s : proc.body)
             declareLocalDims(*s);
-        if (!explicitNames) {
-            QStringList assigned;
-            collectAssigned(proc.body, assigned);
-            for (const QString& name : assigned) {
-                if (resolve(name).kind == Binding::None)
-                    addLocal(name);
-            }
+        QStringList assigned;
+        collectAssigned(proc.body, explicitNames, assigned);
+        for (const QString& name : assigned) {
+            if (resolve(name).kind == Binding::None)
+                addLocal(name);
         }
     }
 
@@ -1969,13 +1967,11 @@ private:
                 localArrays.clear();
                 for (const auto& s : prog.stmts)
                     declareLocalDims(*s);
-                if (!explicitNames) {
-                    QStringList assigned;
-                    collectAssigned(prog.stmts, assigned);
-                    for (const QString& name : assigned)
-                        if (resolve(name).kind == Binding::None)
-                            addLocal(name);
-                }
+                QStringList assigned;
+                collectAssigned(prog.stmts, explicitNames, assigned);
+                for (const QString& name : assigned)
+                    if (resolve(name).kind == Binding::None)
+                        addLocal(name);
             }
         } else {
             addLocal(QString());
