@@ -1077,7 +1077,8 @@ private:
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
         switch (e.kind) {
-        case ExprKind::Literal: return place(constOperand(e.value), dst, false);
+        // Let of Nothing raises 91.
+        case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
         case ExprKind::Name: {
             static const std::vector<ExprPtr> none;
             return nameAccess(e, none, false, dst, false, let, InvokeKind::Get, nullptr);
@@ -1732,7 +1733,14 @@ private:
     {
         beginStmt(s.line, s.col);
         const std::int32_t w = allocTemp();
-        expr(*s.value, w, false);
+        // With needs an object (424); after a failure the body sees Empty.
+        put(OpCode::Clear, w);
+        {
+            const int m = st->tempTop;
+            const std::int32_t v = expr(*s.value, kNoOperand, false);
+            st->tempTop = m;
+            put(OpCode::Set, w, v, kNoOperand, isTemp(v) ? kFlagMoveSource : 0);
+        }
         endHeader();
         st->withStack.push_back(w);
         compileBlock(s.body);

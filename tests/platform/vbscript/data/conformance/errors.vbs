@@ -144,6 +144,23 @@ x = Eval("1 +")
 ok Err.Number = 1023, "Eval of bad text gives the syntax error number: " & Err.Number
 Err.Clear
 
+' Let of Nothing is 91 and leaves the variable; With needs an object.
+x = 5
+x = Nothing
+ok Err.Number = 91, "x = Nothing raises 91: " & Err.Number
+ok x = 5, "and leaves x unchanged"
+Err.Clear
+Set o = Nothing
+x = o
+ok Err.Number = 91 And x = 5, "Let of a variable holding Nothing"
+Err.Clear
+r = ""
+With 42
+    r = "inside"
+End With
+ok Err.Number = 424, "With 42 raises 424: " & Err.Number
+Err.Clear
+
 ' Errors in loop heads, loop conditions and Case values.
 Dim rounds, divisor
 For x = 1 To 2
