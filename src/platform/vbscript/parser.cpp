@@ -84,18 +84,33 @@ private:
         next();
     }
 
+    // End Sub, End Function, End Property and End Class may follow a statement on
+    // its line: "Sub f() x = 1 End Sub".
+    bool atEndOfDefinition() const
+    {
+        return isKw(Kw::End)
+               && (peekKw(1, Kw::Sub) || peekKw(1, Kw::Function) || peekKw(1, Kw::Property) || peekKw(1, Kw::Class));
+    }
+
     bool atStatementEnd() const
     {
         const Tok k = cur().kind;
         if (k == Tok::Newline || k == Tok::Colon || k == Tok::End)
             return true;
-        return singleLineIf > 0 && isKw(Kw::Else);
+        return (singleLineIf > 0 && isKw(Kw::Else)) || atEndOfDefinition();
     }
 
     void expectStatementEnd()
     {
         if (!atStatementEnd())
             fail(err::ExpectedEndOfStatement);
+        if (isTok(Tok::Colon) || isTok(Tok::Newline))
+            next();
+    }
+
+    // After a header (Sub f(), Case 1) the first statement may follow on the line.
+    void skipHeaderEnd()
+    {
         if (isTok(Tok::Colon) || isTok(Tok::Newline))
             next();
     }
@@ -214,7 +229,7 @@ private:
         }
         if ((proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet) && proc->params.empty())
             failAt(err::PropertyNeedsArgument, start);
-        expectStatementEnd();
+        skipHeaderEnd();
         ++procDepth;
         procKind = proc->kind;
         proc->body = parseBlock([&] { return isKw(Kw::End); });
@@ -735,7 +750,7 @@ private:
                 next();
             if (isTok(Tok::Newline) || isTok(Tok::End) || isKw(Kw::Else))
                 break;
-            if (isKw(Kw::End) && peekKw(1, Kw::If))
+            if ((isKw(Kw::End) && peekKw(1, Kw::If)) || atEndOfDefinition())
                 break;
             block.push_back(parseStatement(false));
             if (!atStatementEnd() && !(isKw(Kw::End) && peekKw(1, Kw::If)))
@@ -771,10 +786,7 @@ private:
                     break;
                 }
             }
-            if (isTok(Tok::Colon))
-                next();
-            else if (!isTok(Tok::Newline))
-                fail(err::ExpectedEndOfStatement);
+            skipHeaderEnd();
             const bool isElse = clause.values.empty();
             clause.body = parseBlock([&] { return isKw(Kw::Case) || atEndOf(Kw::Select); });
             s->cases.push_back(std::move(clause));

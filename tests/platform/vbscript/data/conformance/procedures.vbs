@@ -222,3 +222,19 @@ For b = 1 To 0
     End Function
 Next
 ok InLoop() = "loop", "a Function inside a loop that never runs"
+
+' A procedure's body and its End on the header's line.
+Sub OneLiner() trace = "one line" End Sub
+Function OneLinerF(n) OneLinerF = n + 1 End Function
+Sub OneLinerIf(n) If n > 0 Then trace = "positive" Else trace = "other" End Sub
+Class OneLineClass
+    Public v
+    Sub SetIt() v = 3 End Sub End Class
+OneLiner
+ok trace = "one line", "Sub f() x = 1 End Sub"
+ok OneLinerF(1) = 2, "Function f(n) f = n + 1 End Function"
+OneLinerIf 1
+ok trace = "positive", "a single-line If before End Sub"
+Set b = New OneLineClass
+b.SetIt
+ok b.v = 3, "End Sub End Class on one line"

@@ -73,6 +73,16 @@ Select Case 5
     Case 5: r = "five"
 End Select
 ok r = "five", "Case with colon"
+Select Case 1
+    Case 1  r = 200
+    Case Else r = 300
+End Select
+ok r = 200, "a statement after the Case value without a colon"
+Select Case 2
+    Case 1  r = 200
+    Case Else r = 300
+End Select
+ok r = 300, "a statement after Case Else without a colon"
 r = "none"
 Select Case 7
     Case 1
