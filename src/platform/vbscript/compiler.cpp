@@ -1099,7 +1099,11 @@ private:
 
     std::int32_t callExpr(const Expr& e, std::int32_t dst, bool discard, bool let)
     {
-        const Expr& callee = *e.left;
+        // (f)(x) calls f with x.
+        const Expr* c = e.left.get();
+        while (c->kind == ExprKind::Paren)
+            c = c->left.get();
+        const Expr& callee = *c;
         if (callee.kind == ExprKind::Name)
             return nameAccess(callee, e.args, true, dst, discard, let, discard ? InvokeKind::Method : InvokeKind::Get,
                               nullptr);
@@ -1414,7 +1418,11 @@ private:
     {
         const Expr& t = *s.target;
         switch (t.kind) {
-        case ExprKind::Name: nameAccess(t, s.args, !s.args.empty(), kNoOperand, true, false, InvokeKind::Method, nullptr); return;
+        case ExprKind::Name:
+            // Inside Function f the statement f (or f()) calls f again.
+            nameAccess(t, s.args, !s.args.empty() || isOwnResultCall(t), kNoOperand, true, false, InvokeKind::Method,
+                       nullptr);
+            return;
         case ExprKind::Member: memberCall(t, s.args, kNoOperand, true, false, InvokeKind::Method, nullptr); return;
         default: {
             const int m = st->tempTop;

@@ -527,6 +527,9 @@ private:
                 } else {
                     s->target = std::move(callee);
                 }
+                // Call (((f))) (x) calls f.
+                while (s->target->kind == ExprKind::Paren)
+                    s->target = std::move(s->target->left);
                 if (s->target->kind != ExprKind::Name && s->target->kind != ExprKind::Member
                     && s->target->kind != ExprKind::Call)
                     failAt(err::ExpectedIdentifier, start);
