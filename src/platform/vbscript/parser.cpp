@@ -140,7 +140,7 @@ private:
     bool isNameToken(const Token& tok) const { return tok.kind == Tok::Ident && isContextualKeyword(tok.kw); }
 
     // ---- declarations ----
-    bool startsProcedure() const
+    bool startsProcedure(bool inClass = false) const
     {
         size_t n = 0;
         if (peekKw(n, Kw::Public) || peekKw(n, Kw::Private)) {
@@ -148,7 +148,11 @@ private:
             if (peekKw(n, Kw::Default))
                 ++n;
         }
-        return peekKw(n, Kw::Sub) || peekKw(n, Kw::Function) || peekKw(n, Kw::Property);
+        // Outside a class Property is a name too (Dim Property) unless Get, Let or
+        // Set follows.
+        return peekKw(n, Kw::Sub) || peekKw(n, Kw::Function)
+               || (peekKw(n, Kw::Property)
+                   && (inClass || peekKw(n + 1, Kw::Get) || peekKw(n + 1, Kw::Let) || peekKw(n + 1, Kw::Set)));
     }
 
     std::unique_ptr<Proc> parseProcedure(bool inClass)
@@ -261,7 +265,7 @@ private:
             }
             if (cur().kind == Tok::End)
                 fail(err::ExpectedEnd);
-            if (startsProcedure()) {
+            if (startsProcedure(true)) {
                 cls->procs.push_back(parseProcedure(true));
                 continue;
             }
@@ -540,9 +544,12 @@ private:
                 return newStmt(StmtKind::Nop, start);
             }
             case Kw::Me: return parseAssignOrCall();
+            case Kw::Property:
+                if (!startsProcedure())
+                    return parseAssignOrCall();
+                fail(err::ExpectedStatement);
             case Kw::Sub:
             case Kw::Function:
-            case Kw::Property:
             case Kw::Class:
                 fail(err::ExpectedStatement);
             case Kw::Loop: fail(err::LoopWithoutDo);
