@@ -132,7 +132,13 @@ private:
 
 class ArrayEnumerator : public Enumerator {
 public:
-    explicit ArrayEnumerator(const Variant& array) : m_array(array) {}
+    // Shares the array: a resize or a write during the loop makes the variable its own
+    // copy and the loop goes on over the elements it started with.
+    explicit ArrayEnumerator(const Variant& array)
+    {
+        array.arrayValue()->addRef();
+        m_array = Variant::fromArray(array.arrayValue());
+    }
     bool next(Variant& out) override
     {
         const auto& data = m_array.arrayValue()->data;

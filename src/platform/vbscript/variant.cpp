@@ -139,8 +139,11 @@ void Variant::addRefPayload() const
 
 void Variant::copyPayload()
 {
-    if (m_tag == TArray && m_u.a->locks) {
+    // A copy of a fixed array (Dim a(2): b = a) is an ordinary array that ReDim may
+    // resize; the fixed one stays with its variable.
+    if (m_tag == TArray && (m_u.a->locks || m_u.a->fixed)) {
         m_u.a = new ArrayRep(*m_u.a);
+        m_u.a->fixed = false;
         return;
     }
     addRefPayload();

@@ -247,7 +247,7 @@ public:
     };
 
     ArrayRep() = default;
-    ArrayRep(const ArrayRep& other); // copy of the elements, unlocked, growable
+    ArrayRep(const ArrayRep& other); // copy of the bounds and elements, unlocked
 
     std::uint32_t ref = 1;
     std::uint32_t locks = 0; // elements passed ByRef or enumerated; no resize meanwhile

@@ -84,3 +84,13 @@ ok Err.Number = 13, "CDbl of empty text"
 Err.Clear
 v = CDbl(Array(1))
 ok Err.Number = 13, "CDbl of an array"
+On Error GoTo 0
+
+' The texts #TRUE# and #FALSE# are Booleans.
+ok CBool("#TRUE#") = True, "CBool(""#TRUE#"")"
+ok CBool("#FALSE#") = False, "CBool(""#FALSE#"")"
+ok CBool("#true#") = True, "#true# in any case"
+If "#TRUE#" Then v = "yes" Else v = "no"
+ok v = "yes", "If ""#TRUE#"" Then"
+If "#FALSE#" Then v = "yes" Else v = "no"
+ok v = "no", "If ""#FALSE#"" Then"
