@@ -5,6 +5,7 @@
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/lexer.h"
 #include "platform/vbscript/parser.h"
+#include "platform/vbscript/stackguard.h"
 
 #include <QHash>
 
@@ -161,6 +162,10 @@ Variant fnInputBox(BuiltinContext& ctx, const Variant* const* a, int argc)
 
 std::unique_ptr<Unit> compileText(BuiltinContext& ctx, const QString& text, CompileMode mode)
 {
+    // Code that runs Eval or Execute ever deeper runs out of stack, not of memory:
+    // stop before the compiler would.
+    if (nativeStackLow(64 * 1024))
+        throwError(err::OutOfStackSpace);
     try {
         ast::Program program = parseProgram(text, mode == CompileMode::Expression ? ParseMode::Expression
                                                                                    : ParseMode::Script);

@@ -4,6 +4,7 @@
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/lexer.h"
 #include "platform/vbscript/operators.h"
+#include "platform/vbscript/stackguard.h"
 
 #include <QSet>
 
@@ -1076,6 +1077,8 @@ private:
     // ---- expressions ----
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
+        if (nativeStackLow())
+            fail(err::OutOfMemoryCompile, e.line, e.col);
         switch (e.kind) {
         // Let of Nothing raises 91.
         case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
@@ -1459,6 +1462,8 @@ private:
 
     void compileStmt(const Stmt& s)
     {
+        if (nativeStackLow())
+            fail(err::OutOfMemoryCompile, s.line, s.col);
         switch (s.kind) {
         case StmtKind::Assign:
             beginStmt(s.line, s.col);

@@ -4,8 +4,7 @@
 #include "platform/vbscript/dictionary.h"
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/regexp.h"
-
-#include <pthread.h>
+#include "platform/vbscript/stackguard.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int kMaxGlobals = 1 << 18;
 constexpr int kStackSlots = 1 << 20;
-constexpr std::size_t kNativeStackReserve = 256 * 1024;
 
 inline Variant& operandRef(Variant* const* bases, std::int32_t x)
 {
@@ -250,13 +248,6 @@ void numericForValue(Variant& v)
         limitAndStep[1].clear();
         throw;
     }
-}
-
-char* currentStackPointer()
-{
-    char probe = 0;
-    char* volatile p = &probe;
-    return p;
 }
 
 } // namespace
@@ -505,21 +496,8 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
     if (argc != fn.nparams)
         throw ScriptError(err::WrongArgumentCount, fn.name);
     checkInterrupt();
-    char* sp = currentStackPointer();
-    if (m_depth == 0) {
-        // Measure the thread's stack once per outermost call.
-        pthread_attr_t attr;
-        void* addr = nullptr;
-        size_t size = 0;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            pthread_attr_getstack(&attr, &addr, &size);
-            pthread_attr_destroy(&attr);
-        }
-        m_nativeStackBase = static_cast<char*>(addr) + std::min(size, kNativeStackReserve);
-        if (!addr)
-            m_nativeStackBase = sp - 1024 * 1024;
-    }
-    if (sp < m_nativeStackBase)
+    // Calls that nest runs (New, Eval, objects' members) use the native stack.
+    if (nativeStackLow())
         throwError(err::OutOfStackSpace);
     Variant* regs = m_stackTop;
     if (regs + fn.nregs > m_stackEnd)

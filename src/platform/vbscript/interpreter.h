@@ -180,8 +180,6 @@ private:
     Variant* m_stackTop = nullptr;
     Variant* m_stackEnd = nullptr;
     int m_depth = 0;
-    char* m_nativeStackBase = nullptr;
-    std::size_t m_nativeStackLimit = 0;
     Frame* m_currentFrame = nullptr;
 
     ObjRef<ErrObject> m_err;

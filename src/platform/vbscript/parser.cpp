@@ -1,5 +1,7 @@
 #include "platform/vbscript/parser.h"
 
+#include "platform/vbscript/stackguard.h"
+
 namespace vbs {
 
 using namespace ast;
@@ -1007,7 +1009,7 @@ private:
         Parser& p;
         explicit Nest(Parser& parser) : p(parser)
         {
-            if (++p.nesting > kMaxNesting)
+            if (++p.nesting > kMaxNesting || nativeStackLow())
                 p.fail(err::OutOfMemoryCompile);
         }
         ~Nest() { --p.nesting; }

@@ -120,14 +120,60 @@ TEST(RuntimeErrors, LinesCountWithinEachAddedText)
     EXPECT_EQ(run.control.error().line, 3) << "errors inside Eval report the calling line";
 }
 
-TEST(RuntimeErrors, DeepRecursionIsOutOfStackSpace)
+TEST(RuntimeErrors, RunawayRecursionIsOutOfStackSpaceOnAnyStack)
 {
-    ScriptRun run;
-    ASSERT_FALSE(run.run(QStringLiteral("Function F(n)\n  F = F(n + 1)\nEnd Function\nx = F(1)")));
-    EXPECT_EQ(run.control.error().number, 28);
-    // The engine is usable afterwards.
-    EXPECT_TRUE(run.run(QStringLiteral("ok F2(3) = 6\nFunction F2(n)\n F2 = n * 2\nEnd Function")))
-        << run.problems().toStdString();
+    // Recursion by plain calls, by methods, by New in Class_Initialize and by Eval.
+    const char* const recursions[] = {
+        "Function F(n)\n  F = F(n + 1)\nEnd Function\nx = F(1)",
+        "Class C\n  Function M(n)\n    M = Me.M(n + 1)\n  End Function\nEnd Class\nSet o = New C\nx = o.M(1)",
+        "Class C\n  Public inner\n  Sub Class_Initialize()\n    Set inner = New C\n  End Sub\nEnd Class\nSet o = New C",
+        "Function G(n)\n  G = Eval(\"H(n + 1)\")\nEnd Function\nFunction H(n)\n  H = G(n)\nEnd Function\nx = G(1)",
+    };
+    const int lines[] = {2, 3, 4, 2};
+    for (size_t stack : {size_t(0), size_t(256 * 1024), size_t(1024 * 1024)}) {
+        for (size_t i = 0; i < std::size(recursions); ++i) {
+            const QString code = QString::fromUtf8(recursions[i]);
+            onStackOf(stack, [&] {
+                ScriptRun run;
+                EXPECT_FALSE(run.run(code)) << code.toStdString();
+                EXPECT_EQ(run.control.error().number, 28) << "stack " << stack << ": " << code.toStdString();
+                EXPECT_EQ(run.control.error().line, lines[i]) << "stack " << stack << ": " << code.toStdString();
+                // Catchable, and the engine is usable afterwards.
+                ScriptRun caught;
+                EXPECT_TRUE(caught.run(QStringLiteral("On Error Resume Next\n") + code
+                                       + QStringLiteral("\nok Err.Number = 28, \"caught: \" & Err.Number\n"
+                                                        "On Error GoTo 0\nok 1 + 1 = 2, \"runs on\"")))
+                    << "stack " << stack << ": " << caught.problems().toStdString();
+                EXPECT_EQ(caught.checks, 2) << "stack " << stack << ": " << code.toStdString();
+            });
+        }
+    }
+}
+
+TEST(Compilation, DeepNestingIsOutOfMemoryOnAnyStack)
+{
+    QString parens = QStringLiteral("x = ");
+    QString ifs;
+    QString loops;
+    for (int i = 0; i < 3000; ++i) {
+        parens += QLatin1Char('(');
+        ifs += QStringLiteral("If True Then\n");
+        loops += QStringLiteral("Do\n");
+    }
+    parens += QLatin1Char('1') + QString(3000, QLatin1Char(')'));
+    for (int i = 0; i < 3000; ++i) {
+        ifs += QStringLiteral("End If\n");
+        loops += QStringLiteral("Loop\n");
+    }
+    for (size_t stack : {size_t(0), size_t(256 * 1024)}) {
+        for (const QString& code : {parens, ifs, loops}) {
+            onStackOf(stack, [&] {
+                ScriptRun run;
+                EXPECT_FALSE(run.run(code));
+                EXPECT_EQ(run.control.error().number, 1001) << "stack " << stack << ": " << code.left(20).toStdString();
+            });
+        }
+    }
 }
 
 // An object of the host with typed members, as the scripting subsystem declares them.

@@ -227,5 +227,14 @@ End Select
 ok r = "list", "an error in a Case list runs that case: " & r
 Err.Clear
 
+' Runaway recursion is error 28 of the calling line, and catchable.
+Function Runaway(n)
+    Runaway = Runaway(n + 1)
+End Function
+x = 0
+x = Runaway(1)
+ok Err.Number = 28 And x = 0, "runaway recursion: " & Err.Number
+Err.Clear
+
 On Error GoTo 0
 ok Err.Number = 0, "end"
