@@ -227,6 +227,40 @@ End Select
 ok r = "list", "an error in a Case list runs that case: " & r
 Err.Clear
 
+' Err.Raise keeps the Err object's values for the arguments it leaves out.
+Err.Clear
+Err.Source = "MySource"
+Err.Description = "Kept text"
+Err.HelpFile = "help.chm"
+Err.HelpContext = 77
+Err.Raise 1001
+ok Err.Number = 1001, "Err.Raise n: " & Err.Number
+ok Err.Source = "MySource", "keeps Source: " & Err.Source
+ok Err.Description = "Kept text", "keeps Description: " & Err.Description
+ok Err.HelpFile = "help.chm" And Err.HelpContext = 77, "keeps HelpFile and HelpContext"
+Err.Clear
+Err.Description = "only this"
+Err.Raise 5
+ok Err.Description = "only this" And Err.Source = "Microsoft VBScript runtime error", "a cleared Source is the default: " & Err.Source
+Err.Clear
+Err.Raise 5, "Given"
+ok Err.Source = "Given" And Err.Description = "Invalid procedure call or argument", "a cleared Description is the number's text"
+Err.Clear
+' HRESULTs that VBScript knows become its error numbers.
+Err.Raise &h8007000E&
+ok Err.Number = 7, "E_OUTOFMEMORY is 7: " & Err.Number
+ok Err.Description = "Out of memory", "with its text: " & Err.Description
+Err.Clear
+Err.Raise &h800A000D&
+ok Err.Number = 13 And Err.Description = "Type mismatch", "a VBScript HRESULT is its number: " & Err.Number
+Err.Clear
+Err.Raise &h80070057&
+ok Err.Number = 5, "E_INVALIDARG is 5: " & Err.Number
+Err.Clear
+Err.Raise vbObjectError + 7
+ok Err.Number = vbObjectError + 7, "an object's own error stays: " & Err.Number
+Err.Clear
+
 ' Runaway recursion is error 28 of the calling line, and catchable.
 Function Runaway(n)
     Runaway = Runaway(n + 1)
