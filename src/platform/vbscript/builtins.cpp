@@ -43,6 +43,18 @@ int compareMode(const Variant* const* args, int argc, int i)
     return mode >= 1 ? 1 : 0;
 }
 
+int strictCompareMode(const Variant* const* args, int argc, int i)
+{
+    if (missing(args, argc, i))
+        return 0;
+    if (args[i]->isNull())
+        throwError(err::InvalidUseOfNull);
+    const std::int32_t mode = args[i]->toLong();
+    if (mode != 0 && mode != 1)
+        throwError(err::InvalidProcedureCall);
+    return mode;
+}
+
 } // namespace lib
 
 namespace {

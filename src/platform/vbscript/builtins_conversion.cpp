@@ -190,10 +190,11 @@ QString formatNumberText(double v, const FormatOptions& o, const QString& prefix
     return body;
 }
 
+// The Format functions take no Null: Type mismatch.
 double formatValue(const Variant& v)
 {
     if (v.isNull())
-        throwError(err::InvalidUseOfNull);
+        throwError(err::TypeMismatch);
     return v.toDouble();
 }
 
@@ -216,7 +217,7 @@ Variant fnFormatPercent(BuiltinContext&, const Variant* const* a, int argc)
 Variant fnFormatDateTime(BuiltinContext&, const Variant* const* a, int argc)
 {
     if (a[0]->isNull())
-        throwError(err::InvalidUseOfNull);
+        throwError(err::TypeMismatch);
     const double d = a[0]->toDate();
     const std::int32_t format = missing(a, argc, 1) ? 0 : a[1]->toLong();
     switch (format) {

@@ -80,17 +80,17 @@ Variant fnLeft(BuiltinContext&, const Variant* const* a, int)
 
 Variant fnRight(BuiltinContext&, const Variant* const* a, int)
 {
+    // The length is checked first, even for a Null text.
+    const std::int32_t n = length(*a[1]);
     if (a[0]->isNull())
         return Variant::null();
-    const std::int32_t n = length(*a[1]);
     const QString s = text(*a[0]);
     return Variant(s.right(n));
 }
 
 Variant fnMid(BuiltinContext&, const Variant* const* a, int argc)
 {
-    if (a[0]->isNull())
-        return Variant::null();
+    // Start and length are checked first, even for a Null text.
     if (a[1]->isNull())
         throwError(err::InvalidUseOfNull);
     const std::int32_t start = a[1]->toLong();
@@ -98,6 +98,8 @@ Variant fnMid(BuiltinContext&, const Variant* const* a, int argc)
         throwError(err::InvalidProcedureCall);
     const bool all = missing(a, argc, 2);
     const std::int32_t n = all ? -1 : length(*a[2]);
+    if (a[0]->isNull())
+        return Variant::null();
     if (a[0]->isString()) {
         const QStringView s = a[0]->stringView();
         if (start > s.size())
@@ -167,7 +169,7 @@ Variant fnInStr(BuiltinContext&, const Variant* const* a, int argc)
         if (start < 1)
             throwError(err::InvalidProcedureCall);
         first = 1;
-        mode = compareMode(a, argc, 3);
+        mode = strictCompareMode(a, argc, 3);
     }
     const Variant& v1 = *a[first];
     const Variant& v2 = *a[first + 1];
@@ -186,14 +188,17 @@ Variant fnInStr(BuiltinContext&, const Variant* const* a, int argc)
 
 Variant fnInStrRev(BuiltinContext&, const Variant* const* a, int argc)
 {
+    // Start and compare are checked first, even for Null texts.
+    if (!missing(a, argc, 2) && a[2]->isNull())
+        throwError(err::InvalidUseOfNull);
+    std::int32_t start = missing(a, argc, 2) ? -1 : a[2]->toLong();
+    const int mode = strictCompareMode(a, argc, 3);
+    if (start == 0 || start < -1)
+        throwError(err::InvalidProcedureCall);
     if (a[0]->isNull() || a[1]->isNull())
         return Variant::null();
     const QString s1 = text(*a[0]);
     const QString s2 = text(*a[1]);
-    std::int32_t start = missing(a, argc, 2) ? -1 : a[2]->toLong();
-    const int mode = compareMode(a, argc, 3);
-    if (start == 0 || start < -1)
-        throwError(err::InvalidProcedureCall);
     if (start == -1)
         start = std::int32_t(s1.size());
     if (s1.isEmpty())
@@ -214,7 +219,7 @@ Variant fnReplace(BuiltinContext&, const Variant* const* a, int argc)
         throwError(err::InvalidUseOfNull);
     const std::int32_t start = missing(a, argc, 3) ? 1 : a[3]->toLong();
     const std::int32_t count = missing(a, argc, 4) ? -1 : a[4]->toLong();
-    const int mode = compareMode(a, argc, 5);
+    const int mode = strictCompareMode(a, argc, 5);
     if (start < 1 || count < -1)
         throwError(err::InvalidProcedureCall);
     const QString expr = text(*a[0]);
@@ -248,7 +253,7 @@ Variant fnSplit(BuiltinContext&, const Variant* const* a, int argc)
     const QString s = text(*a[0]);
     const QString delim = missing(a, argc, 1) ? QStringLiteral(" ") : text(*a[1]);
     const std::int32_t limit = missing(a, argc, 2) ? -1 : a[2]->toLong();
-    const int mode = compareMode(a, argc, 3);
+    const int mode = strictCompareMode(a, argc, 3);
     if (limit < -1)
         throwError(err::InvalidProcedureCall);
     std::vector<Variant> parts;
