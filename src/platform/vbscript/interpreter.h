@@ -131,8 +131,9 @@ public:
     }
 
     // ---- Rnd ----
+    // Until the first Rnd, Rnd(0) repeats the start value.
     std::uint32_t rndSeed = 0x50000;
-    float lastRnd = 0;
+    float lastRnd = float(0x50000) / 16777216.0f;
 
     std::shared_ptr<ObjectRegistry> registry() const { return m_registry; }
     // Drops all code, names and objects (the engine's Reset).

@@ -543,8 +543,15 @@ int compareOrder(const Variant& av, const Variant& bv, int literalFlags, bool te
         return compareStrings(a.stringView(), QStringView(), textCompare);
     if (bs && a.isEmpty())
         return compareStrings(QStringView(), b.stringView(), textCompare);
-    if (!as && !bs)
+    if (!as && !bs) {
+        // A Single against a Double compares at Single precision: CSng(0.1) = 0.1.
+        if ((a.tag() == Variant::TSingle && b.tag() == Variant::TDouble)
+            || (a.tag() == Variant::TDouble && b.tag() == Variant::TSingle)) {
+            const float x = a.toSingle(), y = b.toSingle();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
         return compareNums(toNum(a), toNum(b));
+    }
     // One text, one number.
     const Variant& str = as ? a : b;
     const Variant& num = as ? b : a;

@@ -317,6 +317,8 @@ std::uint8_t Variant::toByte() const
 {
     if (m_tag == TByte)
         return m_u.by;
+    if (m_tag == TBool)
+        return m_u.b ? 255 : 0; // True is all bits set
     return std::uint8_t(roundToInt64(toDouble(), 0, 255));
 }
 
