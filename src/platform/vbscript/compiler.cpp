@@ -201,6 +201,8 @@ public:
         for (size_t i = 0; i < prog.procs.size(); ++i)
             compileProcedure(*prog.procs[i], nullptr, procFunctions[i], nullptr);
         compileMain();
+        for (auto& fn : unit->functions)
+            fn->consts = unit->consts.data();
         commit();
         return std::move(unit);
     }
@@ -565,6 +567,8 @@ private:
 
     std::int32_t allocTemp()
     {
+        if (st->tempTop >= kMaxOperandIndex)
+            fail(err::OutOfMemoryCompile, st->line, st->col);
         const int r = st->tempTop++;
         if (st->tempTop > st->maxRegs)
             st->maxRegs = st->tempTop;
@@ -598,6 +602,8 @@ private:
             if (unit->consts[i].tag() == v.tag() && !v.isObject() && unit->consts[i].sameAs(v))
                 return makeOperand(KConst, std::int32_t(i));
         }
+        if (unit->consts.size() > size_t(kMaxOperandIndex))
+            fail(err::OutOfMemoryCompile, st ? st->line : 0, st ? st->col : 0);
         unit->consts.push_back(v);
         return makeOperand(KConst, std::int32_t(unit->consts.size() - 1));
     }

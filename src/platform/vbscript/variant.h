@@ -97,12 +97,18 @@ public:
     }
     Variant& operator=(Variant&& other) noexcept
     {
-        if (this != &other) {
-            Variant old(std::move(*this));
+        if (this == &other)
+            return *this;
+        if (m_tag < TString) {
             m_tag = other.m_tag;
             m_u.raw = other.m_u.raw;
             other.m_tag = TEmpty;
+            return *this;
         }
+        Variant old(std::move(*this)); // released after the new value is in place
+        m_tag = other.m_tag;
+        m_u.raw = other.m_u.raw;
+        other.m_tag = TEmpty;
         return *this;
     }
 
@@ -129,6 +135,8 @@ public:
     // A one-dimensional array with bounds 0 to size-1.
     static Variant makeArray(std::vector<Variant> items);
     static Variant reference(Variant* target) { Variant r; r.m_tag = TRef; r.m_u.ref = target; return r; }
+    // Makes this value, known to be Empty, a reference to target (a ByRef argument).
+    void initReference(Variant* target) { m_tag = TRef; m_u.ref = target; }
     static Variant iterator(Enumerator* e); // takes ownership
 
     Tag tag() const { return m_tag; }
@@ -180,7 +188,13 @@ public:
     // For objects: the value of their default member; other values unchanged.
     Variant valueOf() const;
 
-    void clear() { Variant old(std::move(*this)); }
+    void clear()
+    {
+        if (m_tag >= TString)
+            releasePayload(); // empties first: a Class_Terminate may store here again
+        else
+            m_tag = TEmpty;
+    }
     // Appends to a String in place when this value holds the only reference.
     void appendString(QStringView s);
 
