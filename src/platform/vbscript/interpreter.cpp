@@ -7,6 +7,7 @@
 #include "platform/vbscript/stackguard.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 
@@ -191,7 +192,7 @@ Variant indexValue(const Variant& base0, Variant* const* args, int argc, const Q
 
 [[gnu::always_inline]] inline std::int64_t intOf(const Variant& v)
 {
-    return v.tag() == Variant::TInt ? v.integerValue() : v.longValue();
+    return v.wholeValue();
 }
 
 [[gnu::always_inline]] inline bool isIntTag(Variant::Tag t)
@@ -571,7 +572,7 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
     }
     ++m_frameNext;
     f->resumeNext = false;
-    f->lockedBase = std::uint32_t(m_locked.size());
+    f->hasLocks = false;
     return *f;
 }
 
@@ -583,7 +584,7 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
     for (Variant* r = regs; r != end; ++r)
         r->clear();
     m_stackTop = regs;
-    if (m_locked.size() > frame.lockedBase) {
+    if (frame.hasLocks) {
         while (m_locked.size() > frame.lockedBase) {
             ArrayRep* a = m_locked.back();
             m_locked.pop_back();
@@ -623,13 +624,22 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
             const ArgRef& r = refs[i];
             Variant* p;
             switch (r.kind) {
-            case ArgRef::Value: p = &operandRef(bases, r.operand); break;
+            case ArgRef::Value:
+                // A temporary nobody reads after the call: its value moves over,
+                // ByRef or not.
+                regs[i + 1] = std::move(operandRef(bases, r.operand));
+                continue;
             case ArgRef::Var: p = &operandRef(bases, r.operand).deref(); break;
             case ArgRef::Missing:
-                p = &operandRef(bases, r.operand);
-                *p = Variant::missing();
+                regs[i + 1] = Variant::missing();
+                continue;
+            default:
+                if (!nf.hasLocks) {
+                    nf.hasLocks = true;
+                    nf.lockedBase = std::uint32_t(m_locked.size());
+                }
+                p = lockElement(bases, unit, r, m_locked);
                 break;
-            default: p = lockElement(bases, unit, r, m_locked); break;
             }
             // The callee's registers are Empty.
             if (byVal[i])
@@ -1206,22 +1216,40 @@ void Interpreter::run(Frame& entry)
         NEXT;                                                                                                \
     } while (0)
 
+// Arithmetic on the number subtypes by a jump on both tags at once.
+#define TAGS(a, b) (unsigned(Variant::a) * 16 + unsigned(Variant::b))
 #define ARITH(fastOp, slowFn)                                                                                \
     {                                                                                                        \
         const Instr& in = code[pc];                                                                          \
         const Variant& x = RD(in.b);                                                                         \
         const Variant& y = RD(in.c);                                                                         \
-        const Variant::Tag tx = x.tag(), ty = y.tag();                                                       \
-        if (isIntTag(tx) && isIntTag(ty)) {                                                                  \
-            storeInt(WR(in.a), intOf(x) fastOp intOf(y), tx == Variant::TInt && ty == Variant::TInt);        \
+        double r;                                                                                            \
+        switch (unsigned(x.tag()) * 16 + unsigned(y.tag())) {                                                \
+        case TAGS(TLong, TLong): {                                                                           \
+            const std::int64_t l = std::int64_t(x.longValue()) fastOp std::int64_t(y.longValue());           \
+            if (l == std::int32_t(l))                                                                        \
+                WR(in.a).setLong(std::int32_t(l));                                                           \
+            else                                                                                             \
+                WR(in.a).setDouble(double(l));                                                               \
             FAST_STEP;                                                                                       \
         }                                                                                                    \
-        if (isFastNumber(tx) && isFastNumber(ty)) {                                                          \
-            const double r = fastNumber(x) fastOp fastNumber(y);                                             \
-            if (std::isfinite(r)) {                                                                          \
-                WR(in.a).setDouble(r);                                                                       \
-                FAST_STEP;                                                                                   \
-            }                                                                                                \
+        case TAGS(TInt, TInt):                                                                               \
+            storeInt(WR(in.a), std::int64_t(x.integerValue()) fastOp std::int64_t(y.integerValue()), true);  \
+            FAST_STEP;                                                                                       \
+        case TAGS(TInt, TLong):                                                                              \
+        case TAGS(TLong, TInt):                                                                              \
+            storeInt(WR(in.a), intOf(x) fastOp intOf(y), false);                                             \
+            FAST_STEP;                                                                                       \
+        case TAGS(TDouble, TDouble): r = x.doubleValue() fastOp y.doubleValue(); break;                      \
+        case TAGS(TDouble, TLong): r = x.doubleValue() fastOp double(y.longValue()); break;                  \
+        case TAGS(TLong, TDouble): r = double(x.longValue()) fastOp y.doubleValue(); break;                  \
+        case TAGS(TDouble, TInt): r = x.doubleValue() fastOp double(y.integerValue()); break;                \
+        case TAGS(TInt, TDouble): r = double(x.integerValue()) fastOp y.doubleValue(); break;                \
+        default: r = std::numeric_limits<double>::infinity(); break;                                         \
+        }                                                                                                    \
+        if (std::isfinite(r)) {                                                                              \
+            WR(in.a).setDouble(r);                                                                           \
+            FAST_STEP;                                                                                       \
         }                                                                                                    \
         slowBinary(in, bases, slowFn);                                                                       \
         FAST_STEP;                                                                                           \
@@ -1662,6 +1690,7 @@ void Interpreter::run(Frame& entry)
 #undef FAST_STEP
 #undef JUMP
 #undef ARITH
+#undef TAGS
 #undef BINARY
 #undef COMPARE
 #undef LOAD_FRAME

@@ -37,6 +37,7 @@ struct Frame {
     int returnPc = 0;
     std::int32_t resultDst = -1;
     std::uint16_t callFlags = 0;
+    bool hasLocks = false;
     std::uint32_t lockedBase = 0;
 };
 

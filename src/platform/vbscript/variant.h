@@ -71,7 +71,7 @@ public:
     ~Variant() { if (m_tag >= TString) releasePayload(); }
     Variant(const Variant& other) : m_tag(other.m_tag) { m_u.raw = other.m_u.raw; if (m_tag >= TString) copyPayload(); }
     Variant(Variant&& other) noexcept : m_tag(other.m_tag) { m_u.raw = other.m_u.raw; other.m_tag = TEmpty; }
-    Variant& operator=(const Variant& other)
+    [[gnu::always_inline]] Variant& operator=(const Variant& other)
     {
         if (other.m_tag < TString) {
             const Tag tag = other.m_tag;
@@ -95,7 +95,7 @@ public:
         copy.m_tag = TEmpty;
         return *this;
     }
-    Variant& operator=(Variant&& other) noexcept
+    [[gnu::always_inline]] Variant& operator=(Variant&& other) noexcept
     {
         if (this == &other)
             return *this;
@@ -125,7 +125,9 @@ public:
     static Variant nothing() { return Variant(static_cast<Object*>(nullptr)); }
     static Variant missing() { return error(kParamNotFound); }
     static Variant byte(std::uint8_t v) { Variant r; r.m_tag = TByte; r.m_u.by = v; return r; }
-    static Variant integer(std::int16_t v) { Variant r; r.m_tag = TInt; r.m_u.i = v; return r; }
+    // An Integer keeps its value sign-extended in the Long field as well, so that
+    // whole-number arithmetic reads both subtypes alike (wholeValue()).
+    static Variant integer(std::int16_t v) { Variant r; r.m_tag = TInt; r.m_u.l = v; return r; }
     static Variant longValue(std::int32_t v) { return Variant(int(v)); }
     static Variant single(float v) { return Variant(v); }
     static Variant currency(std::int64_t scaledBy10000) { Variant r; r.m_tag = TCurrency; r.m_u.cy = scaledBy10000; return r; }
@@ -160,6 +162,8 @@ public:
     std::uint8_t byteValue() const { return m_u.by; }
     std::int16_t integerValue() const { return m_u.i; }
     std::int32_t longValue() const { return m_u.l; }
+    // The value of an Integer or a Long.
+    std::int32_t wholeValue() const { return m_u.l; }
     float singleValue() const { return m_u.f; }
     double doubleValue() const { return m_u.d; }
     std::int64_t currencyValue() const { return m_u.cy; }
@@ -203,7 +207,7 @@ public:
 
     // Internal: raw construction for the interpreter's fast paths.
     void setLong(std::int32_t v) { if (m_tag >= TString) clear(); m_tag = TLong; m_u.l = v; }
-    void setInteger(std::int16_t v) { if (m_tag >= TString) clear(); m_tag = TInt; m_u.raw = 0; m_u.i = v; }
+    void setInteger(std::int16_t v) { if (m_tag >= TString) clear(); m_tag = TInt; m_u.raw = 0; m_u.l = v; }
     void setDouble(double v) { if (m_tag >= TString) clear(); m_tag = TDouble; m_u.d = v; }
     void setBool(bool v) { if (m_tag >= TString) clear(); m_tag = TBool; m_u.raw = 0; m_u.b = v; }
     StrRep* stringRep() const { return m_u.s; }
