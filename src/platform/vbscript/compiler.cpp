@@ -1836,6 +1836,10 @@ private:
     void finishFunction()
     {
         put(OpCode::Ret);
+        // A jump to a return returns at once.
+        for (Instr& in : st->fn->code)
+            if (in.op == OpCode::Jmp && st->fn->code[size_t(in.a)].op == OpCode::Ret)
+                in = Instr{OpCode::Ret, 0, kNoOperand, kNoOperand, kNoOperand};
         st->fn->nregs = std::max(st->maxRegs, st->nlocals);
         st->fn->localNames.resize(size_t(st->fn->nregs));
     }
