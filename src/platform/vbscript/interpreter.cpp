@@ -1497,10 +1497,10 @@ void Interpreter::run(Frame& entry)
             pc = 0;
             NEXT;
         }
-        L_CallBuiltin: 
+        L_CallBuiltin:
             opCallBuiltin(cur, code[pc], bases, *unit);
             STEP;
-        L_CallHost: 
+        L_CallHost:
             opCallHost(code[pc], bases, *unit);
             STEP;
         L_CallMember:
@@ -1514,7 +1514,7 @@ void Interpreter::run(Frame& entry)
             }
             STEP;
         }
-        L_CallValue: 
+        L_CallValue:
             opCallValue(code[pc], bases, *unit);
             STEP;
         L_Index: {
@@ -1566,25 +1566,25 @@ void Interpreter::run(Frame& entry)
             opLetIndex(code[pc], bases, *unit);
             STEP;
         }
-        L_LoadName: 
+        L_LoadName:
             opLoadName(cur, code[pc], bases, *unit);
             STEP;
-        L_StoreName: 
+        L_StoreName:
             opStoreName(code[pc], bases, *unit);
             STEP;
-        L_CallName: 
+        L_CallName:
             opCallName(cur, code[pc], bases, *unit);
             STEP;
-        L_New: 
+        L_New:
             opNew(cur, code[pc], bases, *unit);
             STEP;
-        L_DimArray: 
+        L_DimArray:
             opDimArray(code[pc], bases, *unit);
             STEP;
-        L_ReDim: 
+        L_ReDim:
             opReDim(code[pc], bases, *unit);
             STEP;
-        L_Erase: 
+        L_Erase:
             opErase(code[pc], bases);
             STEP;
         L_ForPrep: {
@@ -1620,7 +1620,7 @@ void Interpreter::run(Frame& entry)
             }
             FAST_STEP;
         }
-        L_ForEachPrep: 
+        L_ForEachPrep:
             opForEachPrep(code[pc], bases);
             STEP;
         L_ForEachNext: {
