@@ -30,23 +30,47 @@ const Variant& missingValue()
     return v;
 }
 
+// The values of a list of operands (a left-out one is Missing), up to 16 without
+// allocating.
+class OperandValues {
+public:
+    OperandValues(Variant* const* bases, const std::int32_t* operands, int count)
+    {
+        if (count > kInline) {
+            m_heap.resize(size_t(count));
+            m_ptrs = m_heap.data();
+        }
+        for (int i = 0; i < count; ++i)
+            m_ptrs[i] = operands[i] == kNoOperand ? &missingValue() : &operandRef(bases, operands[i]).deref();
+    }
+    OperandValues(Variant* const* args, int count)
+    {
+        if (count > kInline) {
+            m_heap.resize(size_t(count));
+            m_ptrs = m_heap.data();
+        }
+        for (int i = 0; i < count; ++i)
+            m_ptrs[i] = &args[i]->deref();
+    }
+    OperandValues(const OperandValues&) = delete;
+    OperandValues& operator=(const OperandValues&) = delete;
+    const Variant** data() { return m_ptrs; }
+
+private:
+    static constexpr int kInline = 16;
+    const Variant* m_inline[kInline];
+    std::vector<const Variant*> m_heap;
+    const Variant** m_ptrs = m_inline;
+};
+
 // An array element passed by reference: the array is made unshared, locked against
 // resizing and kept alive until the call returns. Values that are no arrays (an
 // object's default member) are passed through the fallback temporary.
 Variant* lockElement(Variant* const* bases, const Unit& unit, const ArgRef& r, std::vector<ArrayRep*>& locked)
 {
     Variant& var = operandRef(bases, r.operand).deref();
-    const Variant* idx[16];
-    std::vector<const Variant*> heapIdx;
-    const Variant** ip = idx;
-    if (r.count > 16) {
-        heapIdx.resize(size_t(r.count));
-        ip = heapIdx.data();
-    }
-    for (int k = 0; k < r.count; ++k) {
-        const std::int32_t op = unit.operands[size_t(r.first + k)];
-        ip[k] = &operandRef(bases, op).deref();
-    }
+    OperandValues indexes(bases, unit.operands.data() + r.first, r.count);
+    const Variant** ip = indexes.data();
     if (var.isArray()) {
         ArrayRep* a = var.arrayValue();
         if (a->ref > 1 && a->locks == 0) {
@@ -159,17 +183,9 @@ Variant indexValue(const Variant& base0, Variant* const* args, int argc, const Q
     const Variant& base = base0.deref();
     if (base.isArray()) {
         ArrayRep* a = base.arrayValue();
-        const Variant* idx[16];
-        std::vector<const Variant*> heap;
-        const Variant** ip = idx;
-        if (argc > 16) {
-            heap.resize(size_t(argc));
-            ip = heap.data();
-        }
-        for (int i = 0; i < argc; ++i)
-            ip[i] = &args[i]->deref();
+        OperandValues indexes(args, argc);
         try {
-            return a->data[size_t(a->offset(ip, argc))];
+            return a->data[size_t(a->offset(indexes.data(), argc))];
         } catch (ScriptError& e) {
             if (e.name().isEmpty())
                 e.setName(name);
@@ -772,20 +788,25 @@ inline void setNull(Variant& v)
 #define RD(x) (OPND(x).deref())
 #define WR(x) (OPND(x).deref())
 
+namespace {
+
+// A call's result where the instruction wants it (a Let takes an object's default value).
+void storeCallResult(const Instr& in, Variant* const* bases, Variant& result)
+{
+    if (in.flags & kFlagDiscard)
+        return;
+    if (in.flags & kFlagLetResult)
+        letValue(result);
+    WR(in.a) = std::move(result);
+}
+
+} // namespace
+
 void Interpreter::opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
 {
     const Site& s = unit.sites[size_t(in.c)];
-    const Variant* argv[16];
-    std::vector<const Variant*> heap;
-    const Variant** ap = argv;
-    if (s.operandCount > 16) {
-        heap.resize(size_t(s.operandCount));
-        ap = heap.data();
-    }
-    for (int i = 0; i < s.operandCount; ++i) {
-        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
-        ap[i] = op == kNoOperand ? &missingValue() : &RD(op);
-    }
+    OperandValues args(bases, unit.operands.data() + s.firstOperand, s.operandCount);
+    const Variant** ap = args.data();
     BuiltinContext ctx{*this, cur};
     Variant result;
     try {
@@ -795,11 +816,7 @@ void Interpreter::opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bas
             e.setName(s.errorName);
         throw;
     }
-    if (!(in.flags & kFlagDiscard)) {
-        if (in.flags & kFlagLetResult)
-            letValue(result);
-        WR(in.a) = std::move(result);
-    }
+    storeCallResult(in, bases, result);
     checkInterrupt();
 }
 
@@ -811,11 +828,7 @@ void Interpreter::opCallHost(const Instr& in, Variant* const* bases, Unit& unit)
         ArgList args(bases, unit, s);
         result = hostFunction(s.hostFunction)(args.args());
     }
-    if (!(in.flags & kFlagDiscard)) {
-        if (in.flags & kFlagLetResult)
-            letValue(result);
-        WR(in.a) = std::move(result);
-    }
+    storeCallResult(in, bases, result);
     checkInterrupt();
 }
 
@@ -896,11 +909,7 @@ void Interpreter::opCallName(Frame* cur, const Instr& in, Variant* const* bases,
     } else {
         throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch, s.errorName);
     }
-    if (!(in.flags & kFlagDiscard)) {
-        if (in.flags & kFlagLetResult)
-            letValue(result);
-        WR(in.a) = std::move(result);
-    }
+    storeCallResult(in, bases, result);
     checkInterrupt();
 }
 
@@ -1060,11 +1069,8 @@ Frame* Interpreter::opMember(Frame* cur, const Instr& in, Variant* const* bases,
             obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set, Args(pp, n + 1), result);
         }
     }
-    if (in.op == OpCode::CallMember && !(in.flags & kFlagDiscard)) {
-        if (in.flags & kFlagLetResult)
-            letValue(result);
-        WR(in.a) = std::move(result);
-    }
+    if (in.op == OpCode::CallMember)
+        storeCallResult(in, bases, result);
     checkInterrupt();
     return nullptr;
 }
@@ -1115,18 +1121,10 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
             base = Variant::fromArray(new ArrayRep(*a));
             a = base.arrayValue();
         }
-        const Variant* idx[16];
-        std::vector<const Variant*> heap;
-        const Variant** ip = idx;
-        if (s.operandCount > 16) {
-            heap.resize(size_t(s.operandCount));
-            ip = heap.data();
-        }
-        for (int i = 0; i < s.operandCount; ++i)
-            ip[i] = &RD(unit.operands[size_t(s.firstOperand + i)]);
+        OperandValues indexes(bases, unit.operands.data() + s.firstOperand, s.operandCount);
         qsizetype off = 0;
         try {
-            off = a->offset(ip, s.operandCount);
+            off = a->offset(indexes.data(), s.operandCount);
         } catch (ScriptError& e) {
             e.setName(s.errorName);
             throw;

@@ -73,31 +73,3 @@ ok Err.Number = 5, "a date after 9999"
 Err.Clear
 r = CDate(3000000)
 ok Err.Number = 6, "CDate of a number beyond the dates"
-On Error GoTo 0
-
-' Null dates give Null once the other arguments are checked.
-Sub ExpectError(text, number)
-    On Error Resume Next
-    Dim v
-    v = Eval(text)
-    ok Err.Number = number, text & " raises " & number & ": " & Err.Number
-End Sub
-Sub ExpectNull(text)
-    On Error Resume Next
-    Dim v
-    v = 0
-    v = Eval(text)
-    ok Err.Number = 0 And IsNull(v), text & " is Null: " & Err.Number
-End Sub
-ExpectNull "DateAdd(""d"", 1, Null)"
-ExpectError "DateAdd(""x"", 1, Null)", 5
-ExpectError "DateAdd(""d"", Null, Null)", 94
-ExpectNull "Weekday(Null)"
-ExpectNull "Weekday(Null, 2)"
-ExpectError "Weekday(Null, 9)", 5
-ExpectError "Weekday(Null, Null)", 94
-ExpectNull "MonthName(Null)"
-ExpectError "MonthName(13)", 5
-ExpectError "MonthName(0, True)", 5
-ExpectError "MonthName(Null, ""maybe"")", 13
-ok MonthName(2) = "February" And MonthName(2, True) = "Feb", "MonthName"

@@ -246,20 +246,16 @@ Err.Clear
 Err.Raise 5, "Given"
 ok Err.Source = "Given" And Err.Description = "Invalid procedure call or argument", "a cleared Description is the number's text"
 Err.Clear
-' HRESULTs that VBScript knows become its error numbers.
-Err.Raise &h8007000E&
-ok Err.Number = 7, "E_OUTOFMEMORY is 7: " & Err.Number
-ok Err.Description = "Out of memory", "with its text: " & Err.Description
-Err.Clear
-Err.Raise &h800A000D&
-ok Err.Number = 13 And Err.Description = "Type mismatch", "a VBScript HRESULT is its number: " & Err.Number
-Err.Clear
-Err.Raise &h80070057&
-ok Err.Number = 5, "E_INVALIDARG is 5: " & Err.Number
-Err.Clear
-Err.Raise vbObjectError + 7
-ok Err.Number = vbObjectError + 7, "an object's own error stays: " & Err.Number
-Err.Clear
+'' HRESULTs that VBScript knows become its error numbers; an object's own stays.
+Sub ExpectRaised(hresult, number, description)
+    On Error Resume Next
+    Err.Raise hresult
+    ok Err.Number = number And Err.Description = description, "Err.Raise &h" & Hex(hresult) & ": " & Err.Number & " " & Err.Description
+End Sub
+ExpectRaised &h8007000E&, 7, "Out of memory"
+ExpectRaised &h800A000D&, 13, "Type mismatch"
+ExpectRaised &h80070057&, 5, "Invalid procedure call or argument"
+ExpectRaised vbObjectError + 7, vbObjectError + 7, "Unknown runtime error"
 
 ' Runaway recursion is error 28 of the calling line, and catchable.
 Function Runaway(n)

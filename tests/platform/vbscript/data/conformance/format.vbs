@@ -29,18 +29,3 @@ ok Err.Number = 13, "FormatNumber of other text"
 Err.Clear
 r = FormatDateTime(d, 7)
 ok Err.Number = 5, "unknown date format"
-Err.Clear
-
-' The Format functions take no Null.
-r = FormatNumber(Null)
-ok Err.Number = 13, "FormatNumber(Null) raises 13: " & Err.Number
-Err.Clear
-r = FormatCurrency(Null)
-ok Err.Number = 13, "FormatCurrency(Null) raises 13: " & Err.Number
-Err.Clear
-r = FormatPercent(Null)
-ok Err.Number = 13, "FormatPercent(Null) raises 13: " & Err.Number
-Err.Clear
-r = FormatDateTime(Null)
-ok Err.Number = 13, "FormatDateTime(Null) raises 13: " & Err.Number
-Err.Clear

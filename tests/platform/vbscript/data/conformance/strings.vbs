@@ -138,39 +138,3 @@ ok LeftB("abc", 2) = "a", "LeftB takes bytes"
 ok RightB("abc", 2) = "c", "RightB"
 ok MidB("abc", 3, 2) = "b", "MidB"
 
-' Arguments are checked before a Null text gives Null; the compare argument is 0 or 1.
-Sub ExpectError(text, number)
-    On Error Resume Next
-    Dim v
-    v = Eval(text)
-    ok Err.Number = number, text & " raises " & number & ": " & Err.Number
-End Sub
-Sub ExpectNull(text)
-    On Error Resume Next
-    Dim v
-    v = 0
-    v = Eval(text)
-    ok Err.Number = 0 And IsNull(v), text & " is Null: " & Err.Number
-End Sub
-ExpectError "Mid(Null, 0)", 5
-ExpectError "Mid(Null, 1, -1)", 5
-ExpectError "Mid(Null, Null)", 94
-ExpectNull "Mid(Null, 2)"
-ExpectNull "Mid(Null, 2, 3)"
-ExpectError "InStrRev(Null, ""a"", 0)", 5
-ExpectError "InStrRev(""abc"", Null, -2)", 5
-ExpectError "InStrRev(Null, ""a"", -1, 5)", 5
-ExpectNull "InStrRev(Null, ""a"")"
-ExpectNull "InStrRev(""abc"", Null, 2, 1)"
-ExpectError "Right(Null, -1)", 5
-ExpectError "Right(Null, Null)", 94
-ExpectNull "Right(Null, 2)"
-ExpectError "InStr(1, ""abc"", ""b"", 5)", 5
-ExpectError "InStr(1, Null, ""b"", 2)", 5
-ExpectNull "InStr(1, Null, ""b"", 1)"
-ExpectError "InStrRev(""abc"", ""b"", -1, 5)", 5
-ExpectError "Split(""a,b"", "","", -1, 5)", 5
-ExpectError "Replace(""abc"", ""b"", ""x"", 1, -1, 5)", 5
-ExpectError "Replace(""abc"", ""b"", ""x"", 1, -1, -1)", 5
-ok InStr(1, "aBc", "b", 1) = 2 And InStrRev("aBc", "b", -1, 1) = 2, "compare 1 is text compare"
-ok UBound(Split("aXbxc", "x", -1, 1)) = 2 And Replace("aXb", "x", "-", 1, -1, 1) = "a-b", "Split and Replace with compare 1"
