@@ -4,6 +4,8 @@
 #include "platform/vbscript/datetime.h"
 #include "platform/vbscript/vbsobject.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -23,7 +25,7 @@ StrRep* StrRep::allocate(qsizetype capacity)
     rep->ref = 1;
     rep->size = 0;
     rep->capacity = std::int32_t(capacity);
-    rep->reserved = 0;
+    rep->hash = 0;
     return rep;
 }
 
@@ -84,6 +86,16 @@ QStringView Variant::stringView() const
     return QStringView(m_u.s->chars(), m_u.s->size);
 }
 
+std::uint32_t Variant::stringHash() const
+{
+    StrRep* rep = m_tag == TString ? m_u.s : nullptr;
+    if (!rep)
+        return 1;
+    if (rep->hash == 0)
+        rep->hash = std::uint32_t(qHash(QStringView(rep->chars(), rep->size))) | 1u;
+    return rep->hash;
+}
+
 void Variant::appendString(QStringView s)
 {
     if (m_tag != TString) {
@@ -99,6 +111,7 @@ void Variant::appendString(QStringView s)
     if (rep && rep->ref == 1 && rep->capacity >= newSize) {
         std::memcpy(rep->chars() + oldSize, s.utf16(), size_t(s.size()) * sizeof(char16_t));
         rep->size = std::int32_t(newSize);
+        rep->hash = 0;
         return;
     }
     // Grow geometrically so that repeated appending stays linear.

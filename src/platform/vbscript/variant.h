@@ -174,6 +174,8 @@ public:
     Enumerator* iteratorValue() const { return m_u.it; }
     Variant* refTarget() const { return m_u.ref; }
     QStringView stringView() const; // the empty view unless a String
+    // A hash of a String's text, kept with the text (Dictionary keys).
+    std::uint32_t stringHash() const;
 
     // VBScript's conversions (CBool, CByte, CInt, CLng, CSng, CDbl, CCur, CDate, CStr);
     // they raise Type mismatch, Overflow or Invalid use of Null as VBScript does.
@@ -245,7 +247,7 @@ struct StrRep {
     std::uint32_t ref;
     std::int32_t size;
     std::int32_t capacity;
-    std::int32_t reserved;
+    std::uint32_t hash; // of the text once asked for (never 0 then); 0 = not yet
     char16_t* chars() { return reinterpret_cast<char16_t*>(this + 1); }
     const char16_t* chars() const { return reinterpret_cast<const char16_t*>(this + 1); }
     static StrRep* allocate(qsizetype capacity); // size 0, ref 1
