@@ -261,6 +261,9 @@ void numericForValue(Variant& v)
         numericForValue(limitAndStep[0]);
         numericForValue(limitAndStep[1]);
         numericForValue(counter);
+        // Nobody sees the limit: a whole one is kept as a Long for Next's quick path.
+        if (limitAndStep[0].tag() == Variant::TInt)
+            limitAndStep[0] = Variant::longValue(limitAndStep[0].wholeValue());
         return forInRange(counter, limitAndStep[0], limitAndStep[1]);
     } catch (...) {
         limitAndStep[1].clear();
@@ -1597,6 +1600,20 @@ void Interpreter::run(Frame& entry)
             Variant& counter = WR(in.a);
             const Variant* lim = &OPND(in.b);
             const Variant& step = lim[1];
+            if (counter.tag() == Variant::TLong && lim[0].tag() == Variant::TLong && isIntTag(step.tag())) {
+                // A Long counter stays a Long while it fits, whatever the step.
+                const std::int64_t stepValue = step.wholeValue();
+                const std::int64_t next = std::int64_t(counter.longValue()) + stepValue;
+                if (next == std::int32_t(next)) {
+                    counter.setLong(std::int32_t(next));
+                    if (stepValue >= 0 ? next <= lim[0].longValue() : next >= lim[0].longValue()) {
+                        checkInterrupt();
+                        pc = in.c;
+                        NEXT;
+                    }
+                    FAST_STEP;
+                }
+            }
             if (isIntTag(counter.tag()) && isIntTag(step.tag()) && isIntTag(lim[0].tag())) {
                 const std::int64_t next = intOf(counter) + intOf(step);
                 storeInt(counter, next, counter.tag() == Variant::TInt && step.tag() == Variant::TInt);
