@@ -373,10 +373,10 @@ Variant concat(const Variant& av, const Variant& bv)
     const ConcatText ta(a), tb(b);
     char16_t* out = nullptr;
     Variant r = makeString(ta.view().size() + tb.view().size(), &out);
-    if (out) {
+    if (!ta.view().isEmpty())
         std::memcpy(out, ta.view().utf16(), size_t(ta.view().size()) * sizeof(char16_t));
+    if (!tb.view().isEmpty())
         std::memcpy(out + ta.view().size(), tb.view().utf16(), size_t(tb.view().size()) * sizeof(char16_t));
-    }
     return r;
 }
 
