@@ -14,6 +14,7 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptrunwindow.h"
 #include "mainwindow/sequencelistpreview.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
@@ -71,6 +72,9 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
+    m_scriptRun = std::make_unique<ScriptRunWindow>(*this, *m_projectFiles, *m_scriptPane, [this](bool forAutoScript) {
+        return m_dialogs->VerifyIfSaveActualProject(forAutoScript);
+    });
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
@@ -101,6 +105,10 @@ void frmMain::detach()
 }
 
 void frmMain::setDialogs(MainWindowDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
+
+ScriptWindow* frmMain::scriptWindow() { return m_scriptRun.get(); }
+
+void frmMain::setScriptDialogs(vbs::DialogHost* dialogs) { m_scriptRun->setScriptDialogs(dialogs); }
 
 PrintHost& frmMain::printHost() { return *m_docPane; }
 
@@ -467,9 +475,9 @@ void frmMain::buildMenus()
     mnuTopLevelStopScript = bar->addAction(QStringLiteral("Stop Script  (Shift+ F6)"));
     connect(mnuTopLevelStopScript, &QAction::triggered, this, &frmMain::execUserStop);
     mnuTopLevelBreakScript = bar->addAction(QStringLiteral("Break Script (Shift + F7) "));
-    connect(mnuTopLevelBreakScript, &QAction::triggered, this, [this] { m_dialogs->pauseContinueScript(false); });
+    connect(mnuTopLevelBreakScript, &QAction::triggered, this, &frmMain::scriptBreakCommand);
     mnuTopLevelContinueScript = bar->addAction(QStringLiteral("Continue Script (Shift + F8)"));
-    connect(mnuTopLevelContinueScript, &QAction::triggered, this, [this] { m_dialogs->pauseContinueScript(true); });
+    connect(mnuTopLevelContinueScript, &QAction::triggered, this, &frmMain::scriptRunCommand);
     for (QAction* a : {mnuTopLevelStopCommunication, mnuTopLevelStopScript, mnuTopLevelBreakScript,
                        mnuTopLevelContinueScript})
         a->setVisible(false);

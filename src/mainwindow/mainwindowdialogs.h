@@ -86,7 +86,7 @@ public:
         return true;
     }
 
-    // Script file commands and the script run controls beyond run and stop.
+    // Script file commands.
     virtual bool newScript() { return false; }
     virtual bool openScriptDialog() { return false; }
     virtual bool saveScript() { return false; }
@@ -100,13 +100,6 @@ public:
     {
         (void)forAutoProject;
         return true;
-    }
-    // Pauses a running script (continueRun false) or continues a paused one; true
-    // when the state changed.
-    virtual bool pauseContinueScript(bool continueRun)
-    {
-        (void)continueRun;
-        return false;
     }
     virtual bool openScriptInExternalEditor() { return false; }
 };

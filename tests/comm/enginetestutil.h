@@ -94,6 +94,7 @@ public:
         return runResult;
     }
     void stopScriptOnUserStop() override { ++stopRequests; }
+    bool pauseContinueScript(bool) override { return false; }
     void closeExternalEditor() override {}
 };
 

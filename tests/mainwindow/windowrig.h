@@ -55,6 +55,12 @@ public:
         if (state == SCRIPT_PAUSED)
             state = SCRIPT_RUNNING;
     }
+    bool pauseContinueScript(bool continueRun) override
+    {
+        pauseRequests.append(continueRun);
+        return false;
+    }
+    QList<bool> pauseRequests;
     void closeExternalEditor() override {}
 };
 
@@ -104,11 +110,6 @@ public:
     {
         calls << QStringLiteral("VerifyScript");
         return saveScriptAnswer;
-    }
-    bool pauseContinueScript(bool continueRun) override
-    {
-        calls << QStringLiteral("pauseContinue %1").arg(continueRun);
-        return true;
     }
 };
 
