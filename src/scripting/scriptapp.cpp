@@ -88,6 +88,11 @@ void ScriptApp::addFrameMembers()
         pollReceive();
         return vbs::Variant(false);
     });
+    addMethod(QStringLiteral("InternalTNF_PrepareOnEvents"), {}, [this](vbs::HostCall&) {
+        pollReceive();
+        pollSend();
+        return vbs::Variant(false);
+    });
     addMethod(QStringLiteral("InternalTNF_LeaveEvent"), {}, [this](vbs::HostCall&) {
         leaveEvent();
         return vbs::Variant();
@@ -99,6 +104,7 @@ void ScriptApp::addFrameMembers()
     m_stopMember = findMember(u"InternalTNF_Stop");
     m_sendPollMember = findMember(u"InternalTNF_PrepareOnSend");
     m_receivePollMember = findMember(u"InternalTNF_PrepareOnReceive");
+    m_eventsPollMember = findMember(u"InternalTNF_PrepareOnEvents");
     m_leaveMember = findMember(u"InternalTNF_LeaveEvent");
 }
 
@@ -116,6 +122,12 @@ void ScriptApp::invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, 
                 return;
             }
             if (member == m_sendPollMember) {
+                pollSend();
+                result = vbs::Variant(false);
+                return;
+            }
+            if (member == m_eventsPollMember) {
+                pollReceive();
                 pollSend();
                 result = vbs::Variant(false);
                 return;

@@ -103,5 +103,6 @@ private:
     int m_stopMember = 0;
     int m_receivePollMember = 0;
     int m_sendPollMember = 0;
+    int m_eventsPollMember = 0;
     int m_leaveMember = 0;
 };

@@ -196,6 +196,12 @@ const QString& ScriptPreprocessor::sendPollLine()
     return line;
 }
 
+const QString& ScriptPreprocessor::eventsPollLine()
+{
+    static const QString line = QStringLiteral("TN.InternalTNF_PrepareOnEvents\r\n");
+    return line;
+}
+
 const QString& ScriptPreprocessor::leaveLine()
 {
     static const QString line = QStringLiteral("TN.InternalTNF_LeaveEvent\r\n");
@@ -388,9 +394,11 @@ int ScriptPreprocessor::preprocessScript(QString& text, int includeIndex)
         case LINE_END_SELECT:
             pendingHook = newHook();
             if (!callbackOpen) {
-                if (m_definesOnReceive)
+                if (m_definesOnReceive && m_definesOnSend)
+                    appendGeneratedLine(eventsPollLine(), false, 0);
+                else if (m_definesOnReceive)
                     appendGeneratedLine(receivePollLine(), false, 0);
-                if (m_definesOnSend)
+                else if (m_definesOnSend)
                     appendGeneratedLine(sendPollLine(), false, 0);
             }
             break;

@@ -58,6 +58,8 @@ public:
     static QString makeStopCheckLine(int number);
     static const QString& receivePollLine();
     static const QString& sendPollLine();
+    // Both polls in one call, for a script with both callbacks.
+    static const QString& eventsPollLine();
     static const QString& leaveLine();
 
     struct Services {

@@ -33,6 +33,11 @@ public:
             ++sendPolls;
             return vbs::Variant(false);
         });
+        addMethod(QStringLiteral("InternalTNF_PrepareOnEvents"), {}, [this](vbs::HostCall&) {
+            ++receivePolls;
+            ++sendPolls;
+            return vbs::Variant(false);
+        });
         addMethod(QStringLiteral("InternalTNF_LeaveEvent"), {}, [this](vbs::HostCall&) {
             ++leaves;
             return vbs::Variant();

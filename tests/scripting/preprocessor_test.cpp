@@ -126,6 +126,7 @@ QString hook(int n)
 
 const QString kRx = ScriptPreprocessor::receivePollLine().chopped(2);
 const QString kTx = ScriptPreprocessor::sendPollLine().chopped(2);
+const QString kRxTx = ScriptPreprocessor::eventsPollLine().chopped(2);
 const QString kLeave = ScriptPreprocessor::leaveLine().chopped(2);
 
 class PreprocessTest : public ::testing::Test {
@@ -195,11 +196,10 @@ TEST_F(PreprocessTest, PollsFollowEveryStatementOutsideTheCallbacks)
                                          "Sub TN_OnSend()\r\nz = 1\r\nIf z Then Exit Sub\r\n  Exit Sub\r\nEnd Sub\r\n"
                                          "Sub TN_OnReceive()\r\nEnd Sub\r\n")));
     const QStringList lines = generatedLines(p);
-    const QStringList expected{hook(2),  "If a Then", kRx, kTx, hook(6),  "x = 1",  kRx,  kTx,
-                               hook(10), "Else",      kRx, kTx, hook(14), "y = 2",  kRx,  kTx,
-                               hook(18), "End If",    kRx, kTx, hook(20), "Sub TN_OnSend()", hook(24), "z = 1",
-                               hook(26), "If z Then Exit Sub", hook(28), kLeave, "  Exit Sub", kLeave, "End Sub",
-                               "Sub TN_OnReceive()", kLeave, "End Sub"};
+    const QStringList expected{hook(2),  "If a Then", kRxTx, hook(5),  "x = 1",  kRxTx, hook(8), "Else", kRxTx,
+                               hook(11), "y = 2",     kRxTx, hook(14), "End If", kRxTx, hook(16), "Sub TN_OnSend()",
+                               hook(19), "z = 1", hook(21), "If z Then Exit Sub", hook(23), kLeave, "  Exit Sub", kLeave,
+                               "End Sub", "Sub TN_OnReceive()", kLeave, "End Sub"};
     EXPECT_EQ(lines, expected);
 }
 
