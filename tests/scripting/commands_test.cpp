@@ -347,3 +347,38 @@ TEST(Commands, QueuedSendsGoOutBeforeTheScriptsCommunicationStops)
 }
 
 } // namespace
+
+TEST(Commands, NoCallbackAfterAStop)
+{
+    ScriptRig rig;
+    rig.addReceive(QStringLiteral("Sim"), QStringLiteral("53"));
+    // The event waits when the failing command stops the run: the poll after the line
+    // must not enter the callback.
+    rig.run(lines({"Sub TN_OnReceive()", "  MsgBox \"entered\"", "End Sub",
+                   "TN.SimulateReceiveData 1, 2024, 1, 1, 0, 0, 0, 0, \"S\" : TN.Pause 30 : x = TN.GetReceiveCounter(\"no\")",
+                   "MsgBox \"after\""}));
+    EXPECT_TRUE(rig.reports().isEmpty()) << rig.reports().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(rig.lastMessage(), nullptr);
+    EXPECT_TRUE(rig.lastMessage()->text.startsWith(QStringLiteral("Error in line 4\r\nTN.GetReceiveCounter:")));
+}
+
+TEST(Commands, DrainOfTheScriptsQueueEndsWhenCommunicationStops)
+{
+    ScriptRig rig;
+    // Each entry holds the queue for 2.55 s with its pause.
+    ProjectSendEntry slow;
+    slow.name = QStringLiteral("Slow");
+    slow.sequence = ClSequence::fromCodes({0x41, SEQ_PAUSE, 255, 0x42});
+    rig.project.sendSequences.append(slow);
+    int afterCode = 0;
+    rig.duringRun = [&](ProgramMain& program) {
+        if (!rig.reports().isEmpty() && ++afterCode == 20)
+            program.engine()->stopCommunication(); // a stop action, a full snapshot, a lost channel
+    };
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(rig.run(lines({"For i = 1 To 5", "  TN.SendSequence \"Slow\"", "Next", "MsgBox \"queued\""})),
+              ProgramMain::kExitNormal);
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_GE(afterCode, 20);
+}
