@@ -21,20 +21,14 @@
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
+#include "support/loopback.h"
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -42,39 +36,7 @@
 
 namespace {
 
-// ---- Sockets ---------------------------------------------------------------------------
-
-int listenLocal(int& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size() - 1) + 0.5))];
-}
-
-void reportSpread(const char* what, const std::vector<double>& values)
-{
-    if (values.empty()) {
-        std::printf("  %-40s no answers\n", what);
-        return;
-    }
-    std::printf("  %-40s n=%5zu  p50 %7.3f  p99 %7.3f  max %7.3f ms\n", what, values.size(), percentile(values, 0.5),
-                percentile(values, 0.99), *std::max_element(values.begin(), values.end()));
-}
+using namespace benchsupport;
 
 // ---- The program: engine, headless window, options, lists and the script host ------------
 
@@ -192,74 +154,65 @@ void benchHooks(int iterations)
 // ---- Latency ------------------------------------------------------------------------------
 
 // Accepts the program's connection, then sends "P" and waits for "A", count times,
-// with a short irregular gap before each; then "Q", which ends the script's loop.
-std::thread startRequester(int listener, int count, std::vector<double>& times, std::atomic<bool>& done)
+// with a short irregular gap before each; then "Q", which ends the script's loop. The
+// program runs in `serve` until the requests are done.
+std::vector<double> roundTrips(int count, const std::function<void(ScriptProgram&, const std::atomic<bool>&)>& serve)
 {
-    return std::thread([listener, count, &times, &done] {
+    int port = 0;
+    const int listener = listenLocal(port);
+    std::vector<double> times;
+    std::atomic<bool> done{false};
+    std::thread requester([&] {
         const int fd = ::accept(listener, nullptr, nullptr);
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        noDelay(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::mt19937 random(7);
         char answer = 0;
         for (int i = 0; i < count; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 2000));
             const double sent = steadyMilliseconds();
-            if (::send(fd, "P", 1, MSG_NOSIGNAL) != 1 || ::recv(fd, &answer, 1, 0) != 1)
+            if (!writeAll(fd, "P", 1) || !readExactly(fd, &answer, 1))
                 break;
             times.push_back(steadyMilliseconds() - sent);
         }
-        ::send(fd, "Q", 1, MSG_NOSIGNAL);
+        writeAll(fd, "Q", 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::close(fd);
         done = true;
     });
+    {
+        ScriptProgram program(port);
+        serve(program, done);
+    }
+    requester.join();
+    ::close(listener);
+    return times;
 }
 
 void benchLatency(int count)
 {
     std::printf("Request to answer over loopback TCP, %d requests\n", count);
-    {
-        int port = 0;
-        const int listener = listenLocal(port);
-        std::vector<double> times;
-        std::atomic<bool> done{false};
-        std::thread requester = startRequester(listener, count, times, done);
-        ScriptProgram program(port);
-        const int answer = program.addSend(QStringLiteral("Answer"), QStringLiteral("A"));
-        program.addReceive(QStringLiteral("P"), QStringLiteral("P"), answer);
-        program.engine->startCommunication(false);
-        while (!done)
-            program.engine->processIdleCycle(false, true);
-        requester.join();
-        ::close(listener);
-        reportSpread("Receive Sequence answers, no script", times);
-    }
-    struct Wait {
-        const char* name;
-        const char* statement;
-    };
-    for (const Wait& wait : {Wait{"TN_OnReceive answers, TN.Pause 1 loop", "TN.Pause 1"},
-                             Wait{"TN_OnReceive answers, PumpCommData loop", "TN.PumpCommData"}}) {
-        int port = 0;
-        const int listener = listenLocal(port);
-        std::vector<double> times;
-        std::atomic<bool> done{false};
-        std::thread requester = startRequester(listener, count, times, done);
-        ScriptProgram program(port);
-        program.addReceive(QStringLiteral("P"), QStringLiteral("P"));
-        program.addReceive(QStringLiteral("Q"), QStringLiteral("Q"));
-        program.run(QStringLiteral("Sub TN_OnReceive()\r\n"
-                                   "  If TN.OnReceive_GetName() = \"P\" Then TN.DirectSend 1, \"A\"\r\n"
-                                   "End Sub\r\n"
-                                   "TN.StartCommunication\r\n"
-                                   "Do\r\n"
-                                   "  %1\r\n"
-                                   "Loop Until TN.GetReceiveCounter(\"Q\") > 0\r\n")
-                        .arg(QString::fromLatin1(wait.statement)));
-        requester.join();
-        ::close(listener);
-        reportSpread(wait.name, times);
+    reportSpread("no script: the Receive Sequence answers", roundTrips(count, [](ScriptProgram& program, const auto& done) {
+                     const int answer = program.addSend(QStringLiteral("Answer"), QStringLiteral("A"));
+                     program.addReceive(QStringLiteral("P"), QStringLiteral("P"), answer);
+                     program.engine->startCommunication(false);
+                     while (!done)
+                         program.engine->processIdleCycle(false, true);
+                 }));
+    for (const char* wait : {"TN.Pause 1", "TN.PumpCommData"}) {
+        const std::vector<double> times = roundTrips(count, [wait](ScriptProgram& program, const auto&) {
+            program.addReceive(QStringLiteral("P"), QStringLiteral("P"));
+            program.addReceive(QStringLiteral("Q"), QStringLiteral("Q"));
+            program.run(QStringLiteral("Sub TN_OnReceive()\r\n"
+                                       "  If TN.OnReceive_GetName() = \"P\" Then TN.DirectSend 1, \"A\"\r\n"
+                                       "End Sub\r\n"
+                                       "TN.StartCommunication\r\n"
+                                       "Do\r\n"
+                                       "  %1\r\n"
+                                       "Loop Until TN.GetReceiveCounter(\"Q\") > 0\r\n")
+                            .arg(QString::fromLatin1(wait)));
+        });
+        reportSpread(qPrintable(QStringLiteral("TN_OnReceive answers, %1 loop").arg(QString::fromLatin1(wait))), times);
     }
 }
 

@@ -5,13 +5,13 @@
 #include "core/representation.h"
 #include "settings/projectfile.h"
 #include "settings/scriptfile.h"
+#include "support/scriptlines.h"
+#include "support/tcppeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,31 +21,13 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString lines(std::initializer_list<const char*> all)
-{
-    QString text;
-    for (const char* l : all)
-        text += QString::fromUtf8(l) + kCrLf;
-    return text;
-}
 
 class ScriptJob : public ::testing::Test {
 protected:
     ScriptJob()
     {
         folder = dir.path() + QLatin1Char('/');
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            socket.reset(server.nextPendingConnection());
-            QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] {
-                received += socket->readAll();
-                if (respond)
-                    respond();
-            });
-        });
-        project.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+        project.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer.port());
     }
 
     void addSend(const QString& name, const QString& hex)
@@ -102,8 +84,7 @@ protected:
             if (meanwhile)
                 meanwhile(timer.elapsed());
         }
-        while (socket && socket->waitForReadyRead(50)) {
-        }
+        peer.takeRemainingData();
         errors += QString::fromLocal8Bit(process.readAllStandardError());
         return process.state() == QProcess::NotRunning;
     }
@@ -111,10 +92,7 @@ protected:
     QTemporaryDir dir;
     QString folder;
     ProjectFileContent project;
-    QTcpServer server;
-    std::unique_ptr<QTcpSocket> socket;
-    QByteArray received;
-    std::function<void()> respond;
+    TcpPeer peer;
     QProcess process;
     QString errors;
 };
@@ -124,16 +102,15 @@ TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
     addSend(QStringLiteral("Req"), QStringLiteral("02 ?? ?? 03"));
     addReceive(QStringLiteral("Answer"), QStringLiteral("06 ??"));
     // Answers only requests that TN_OnSend has ended with 04 instead of 03.
-    qsizetype answered = 0;
-    respond = [&] {
+    peer.respond = [](TcpPeer& p) {
         qsizetype end;
-        while ((end = received.indexOf('\x04', answered)) >= 0) {
-            if (end >= 3 && received.at(end - 3) == '\x02')
-                socket->write(QByteArray("\x06", 1) + received.mid(end - 1, 1));
-            answered = end + 1;
+        while ((end = p.received.indexOf('\x04', p.handled)) >= 0) {
+            if (end >= 3 && p.received.at(end - 3) == '\x02')
+                p.send(QByteArray("\x06", 1) + p.received.mid(end - 1, 1));
+            p.handled = end + 1;
         }
     };
-    runJob(lines({"Dim count : count = 0",
+    runJob(scriptLines({"Dim count : count = 0",
                   "Sub TN_OnReceive()",
                   "  If TN.OnReceive_GetName() = \"Answer\" Then count = count + 1",
                   "End Sub",
@@ -152,15 +129,15 @@ TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
-    EXPECT_EQ(received.toHex(' '), QByteArray("02 41 42 04 02 43 44 04"));
+    EXPECT_EQ(peer.received.toHex(' '), QByteArray("02 41 42 04 02 43 44 04"));
     EXPECT_FALSE(errors.contains(QStringLiteral("Script run failed"))) << errors.toStdString();
 }
 
 TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)
 {
     ASSERT_TRUE(writeScriptFile(folder + QStringLiteral("lib.pts"),
-                                lines({"' helpers", "Sub Check(v)", "  If v > 1 Then x = v / 0", "End Sub"})));
-    runJob(lines({"#include \"lib.pts\"", "Check 1", "Check 2", "TN.Quit"}));
+                                scriptLines({"' helpers", "Sub Check(v)", "  If v > 1 Then x = v / 0", "End Sub"})));
+    runJob(scriptLines({"#include \"lib.pts\"", "Check 1", "Check 2", "TN.Quit"}));
     ASSERT_TRUE(waitForEnd());
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QStringLiteral("Error in line 3 of include file ") + folder + QStringLiteral("lib.pts")))
@@ -171,12 +148,12 @@ TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)
 
 TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
 {
-    runJob(lines({"On Error Resume Next", "TN.StartCommunication", "TN.Pause 60000", "TN.Pause 60000",
+    runJob(scriptLines({"On Error Resume Next", "TN.StartCommunication", "TN.Pause 60000", "TN.Pause 60000",
                   "TN.DirectSend 1, \"late\""}));
     qint64 signalledAt = -1;
     QElapsedTimer sinceSignal;
     const bool ended = waitForEnd(20000, [&](qint64 now) {
-        if (signalledAt < 0 && socket && now > 300) {
+        if (signalledAt < 0 && peer.socket && now > 300) {
             signalledAt = now;
             sinceSignal.start();
             process.terminate();
@@ -190,41 +167,40 @@ TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
         << errors.toStdString();
-    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(peer.received.isEmpty());
 }
 
-TEST_F(ScriptJob, TerminationClosesTheScriptsBoxesInTheWindow)
+struct BoxCase {
+    const char* name;
+    const char* script;
+};
+
+class ScriptJobBox : public ScriptJob, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(ScriptJobBox, TerminationClosesTheBoxesOfTheWindow)
 {
-    // One statement line with two boxes and a loop: only the stop ends it.
-    writeFiles(lines({"TN.StartCommunication", "Do : MsgBox \"one\" : MsgBox \"two\" : Loop"}));
+    writeFiles(QString::fromUtf8(GetParam().script));
     start({folder + QStringLiteral("project.ptp"), folder + QStringLiteral("job.pts"), QStringLiteral("-r")}, true);
     qint64 signalledAt = -1;
     const bool ended = waitForEnd(20000, [&](qint64 now) {
-        if (signalledAt < 0 && socket && now > 1000) {
+        if (signalledAt < 0 && peer.socket && now > 1500) {
             signalledAt = now;
             process.terminate();
         }
     });
     EXPECT_TRUE(ended) << "a modal box kept the program alive";
-    ASSERT_GE(signalledAt, 0) << errors.toStdString();
+    EXPECT_GE(signalledAt, 0) << errors.toStdString();
     if (!ended)
         process.kill();
 }
 
-TEST_F(ScriptJob, TerminationClosesTheErrorBoxInTheWindow)
-{
-    writeFiles(lines({"TN.StartCommunication", "x = 1 / 0"}));
-    start({folder + QStringLiteral("project.ptp"), folder + QStringLiteral("job.pts"), QStringLiteral("-r")}, true);
-    qint64 signalledAt = -1;
-    const bool ended = waitForEnd(20000, [&](qint64 now) {
-        if (signalledAt < 0 && socket && now > 1500) {
-            signalledAt = now;
-            process.terminate();
-        }
-    });
-    EXPECT_TRUE(ended) << "the error box kept the program alive";
-    if (!ended)
-        process.kill();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ScriptJobBox,
+    ::testing::Values(
+        // One statement line with two boxes in a loop: only the stop ends it.
+        BoxCase{"ScriptsMsgBoxes", "TN.StartCommunication\r\nDo : MsgBox \"one\" : MsgBox \"two\" : Loop\r\n"},
+        // The report of a failed run.
+        BoxCase{"ErrorBox", "TN.StartCommunication\r\nx = 1 / 0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,15 +8,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString lines(std::initializer_list<const char*> all)
-{
-    QString text;
-    for (const char* l : all)
-        text += QString::fromUtf8(l) + kCrLf;
-    return text;
-}
 
 QString failure(const ScriptRig& rig)
 {
@@ -41,7 +32,7 @@ TEST(Commands, WildcardsCallbacksAndTheAnswer)
     rig.addSend(QStringLiteral("Req"), QStringLiteral("02 ?? ?? 03"));
     rig.addReceive(QStringLiteral("Answer"), QStringLiteral("06 ??"));
     rig.peer.respond = answerRequests;
-    const int rc = rig.run(lines({
+    const int rc = rig.run(scriptLines({
         "Dim received : received = 0",
         "Sub TN_OnReceive()",
         "  received = received + 1",
@@ -81,7 +72,7 @@ TEST(Commands, WhatTheSendCallbackFinishedGoesOutWhileAWaitRuns)
         if (peer.received.endsWith('B'))
             peer.send("b");
     };
-    EXPECT_EQ(rig.run(lines({"Sub TN_OnSend()", "End Sub", "TN.StartCommunication", "TN.SendSequence \"A\"",
+    EXPECT_EQ(rig.run(scriptLines({"Sub TN_OnSend()", "End Sub", "TN.StartCommunication", "TN.SendSequence \"A\"",
                              "TN.SendSequence \"B\"", "MsgBox TN.WaitForSequence(\"AnsB\", 1, 3000)"})),
               ProgramMain::kExitNormal)
         << failure(rig).toStdString();
@@ -99,7 +90,7 @@ TEST(Commands, LeavingACallbackByAnyPathLetsTheNextEventsIn)
     };
     // One event leaves by a one-line If ... Exit Sub, one by "x : Exit Sub", one by an
     // error that the main script's On Error Resume Next takes, the rest at End Sub.
-    EXPECT_EQ(rig.run(lines({"Dim n : n = 0",
+    EXPECT_EQ(rig.run(scriptLines({"Dim n : n = 0",
                              "Sub TN_OnReceive()",
                              "  n = n + 1",
                              "  If n = 1 Then Exit Sub",
@@ -161,7 +152,7 @@ TEST(Commands, SendCallbackRewritesAndDropsData)
     ScriptRig rig;
     rig.addSend(QStringLiteral("Abc"), QStringLiteral("41 42 43"));
     rig.addSend(QStringLiteral("Drop"), QStringLiteral("44"));
-    EXPECT_EQ(rig.run(lines({"Sub TN_OnSend()",
+    EXPECT_EQ(rig.run(scriptLines({"Sub TN_OnSend()",
                              "  If TN.OnSend_GetName() = \"Drop\" Then TN.OnSend_SetData \"\" : Exit Sub",
                              "  d = TN.OnSend_GetData(\"H\", -2, -1)",
                              "  TN.OnSend_SetData \"3C \" & d & \" 3E\", \"h\"",
@@ -186,7 +177,7 @@ TEST(Commands, ReceiveCountersAndTheirResets)
         if (peer.received.endsWith("?"))
             peer.send("PPP");
     };
-    EXPECT_EQ(rig.run(lines({"TN.StartCommunication", "TN.DirectSend 1, \"?\"",
+    EXPECT_EQ(rig.run(scriptLines({"TN.StartCommunication", "TN.DirectSend 1, \"?\"",
                              "MsgBox TN.WaitForSequence(\"ping\", 3, 3000) & \" \" & TN.GetReceiveCounter(\"0\")",
                              "TN.ResetReceiveCounter \"Ping\"", "MsgBox TN.GetReceiveCounter(\"Ping\")",
                              "MsgBox TN.WaitForSequence(\"Ping\", -1, 30)",
@@ -210,7 +201,7 @@ TEST(Commands, WaitEndsWhenCommunicationStops)
     };
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(rig.run(lines({"TN.StartCommunication", "MsgBox TN.WaitForSequence(\"Never\")",
+    EXPECT_EQ(rig.run(scriptLines({"TN.StartCommunication", "MsgBox TN.WaitForSequence(\"Never\")",
                              "MsgBox TN.WaitForSequence(\"Never\", -1, 60000)"})),
               ProgramMain::kExitNormal)
         << failure(rig).toStdString();
@@ -222,7 +213,7 @@ TEST(Commands, SimulatedReceiveDataIsMatchedAndDatesAreChecked)
 {
     ScriptRig rig;
     rig.addReceive(QStringLiteral("Sim"), QStringLiteral("53 49"));
-    EXPECT_EQ(rig.run(lines({"Sub TN_OnReceive()",
+    EXPECT_EQ(rig.run(scriptLines({"Sub TN_OnReceive()",
                              "  MsgBox TN.OnReceive_GetDateTime() & \".\" & TN.OnReceive_GetMilliseconds()",
                              "End Sub",
                              "TN.SimulateReceiveData 1, 2024, 13, 31, 0, 5, 6, 7, \"SI\"",
@@ -291,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Commands, ChannelSettingsKeepPathsAndChannelStatus)
 {
     ScriptRig rig;
-    EXPECT_EQ(rig.run(lines({"MsgBox TN.SetChannelSettings(\"pipe:/run/User/Some.Pipe\", 1, True)",
+    EXPECT_EQ(rig.run(scriptLines({"MsgBox TN.SetChannelSettings(\"pipe:/run/User/Some.Pipe\", 1, True)",
                              "MsgBox TN.GetChannelSettings()",
                              "MsgBox TN.SetChannelSettings(\"\")",
                              "MsgBox TN.GetChannelStatus(1) & \" \" & TN.GetChannelStatus(7)",
@@ -354,7 +345,7 @@ TEST(Commands, NoCallbackAfterAStop)
     rig.addReceive(QStringLiteral("Sim"), QStringLiteral("53"));
     // The event waits when the failing command stops the run: the poll after the line
     // must not enter the callback.
-    rig.run(lines({"Sub TN_OnReceive()", "  MsgBox \"entered\"", "End Sub",
+    rig.run(scriptLines({"Sub TN_OnReceive()", "  MsgBox \"entered\"", "End Sub",
                    "TN.SimulateReceiveData 1, 2024, 1, 1, 0, 0, 0, 0, \"S\" : TN.Pause 30 : x = TN.GetReceiveCounter(\"no\")",
                    "MsgBox \"after\""}));
     EXPECT_TRUE(rig.reports().isEmpty()) << rig.reports().join(QLatin1Char('|')).toStdString();
@@ -377,7 +368,7 @@ TEST(Commands, DrainOfTheScriptsQueueEndsWhenCommunicationStops)
     };
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(rig.run(lines({"For i = 1 To 5", "  TN.SendSequence \"Slow\"", "Next", "MsgBox \"queued\""})),
+    EXPECT_EQ(rig.run(scriptLines({"For i = 1 To 5", "  TN.SendSequence \"Slow\"", "Next", "MsgBox \"queued\""})),
               ProgramMain::kExitNormal);
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_GE(afterCode, 20);

@@ -10,15 +10,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString lines(std::initializer_list<const char*> all)
-{
-    QString text;
-    for (const char* l : all)
-        text += QString::fromUtf8(l) + kCrLf;
-    return text;
-}
 
 TEST(RunControl, EmptyScriptSucceeds)
 {
@@ -93,7 +84,7 @@ TEST(RunControl, ContinuedStatementIsReportedWithinItsLines)
 {
     ScriptRig rig;
     rig.addReceive(QStringLiteral("Ack"), QStringLiteral("06"));
-    rig.run(lines({"a = 1", "TN.WaitForSequence _", "   \"Ack\", _", "   1, 86000000", "MsgBox \"after\""}));
+    rig.run(scriptLines({"a = 1", "TN.WaitForSequence _", "   \"Ack\", _", "   1, 86000000", "MsgBox \"after\""}));
     ASSERT_NE(rig.lastMessage(), nullptr);
     const QString text = rig.lastMessage()->text;
     EXPECT_TRUE(text.contains(QStringLiteral("Parameter 'timeout'=86000000 exceeds maximum possible value")));
@@ -105,8 +96,8 @@ TEST(RunControl, ContinuedStatementIsReportedWithinItsLines)
 TEST(RunControl, ErrorInIncludedFileNamesFileAndLine)
 {
     ScriptRig rig;
-    rig.writeScript(QStringLiteral("helpers"), lines({"' helpers", "Sub Divide(n)", "  x = n / 0", "End Sub"}));
-    EXPECT_EQ(rig.run(lines({"a = 1", "#include helpers", "Divide 4", "MsgBox \"after\""})),
+    rig.writeScript(QStringLiteral("helpers"), scriptLines({"' helpers", "Sub Divide(n)", "  x = n / 0", "End Sub"}));
+    EXPECT_EQ(rig.run(scriptLines({"a = 1", "#include helpers", "Divide 4", "MsgBox \"after\""})),
               ProgramMain::kExitScriptFailed);
     ASSERT_NE(rig.lastMessage(), nullptr);
     EXPECT_TRUE(rig.lastMessage()->text.startsWith(QStringLiteral("Error in line 3 of include file ") + rig.folder +
@@ -121,7 +112,7 @@ TEST(RunControl, ErrorInIncludedFileNamesFileAndLine)
 TEST(RunControl, IncludeErrorRunsNothing)
 {
     ScriptRig rig;
-    EXPECT_EQ(rig.run(lines({"MsgBox \"before\"", "#include missing"})), ProgramMain::kExitScriptFailed);
+    EXPECT_EQ(rig.run(scriptLines({"MsgBox \"before\"", "#include missing"})), ProgramMain::kExitScriptFailed);
     EXPECT_TRUE(rig.reports().isEmpty());
     ASSERT_EQ(rig.messages().size(), 1);
     EXPECT_EQ(rig.messages()[0],
@@ -131,7 +122,7 @@ TEST(RunControl, IncludeErrorRunsNothing)
 TEST(RunControl, QuitEndsTheRunAsASuccess)
 {
     ScriptRig rig;
-    EXPECT_EQ(rig.run(lines({"MsgBox \"one\"", "On Error Resume Next", "TN.Quit", "MsgBox \"after\""})),
+    EXPECT_EQ(rig.run(scriptLines({"MsgBox \"one\"", "On Error Resume Next", "TN.Quit", "MsgBox \"after\""})),
               ProgramMain::kExitNormal);
     EXPECT_EQ(rig.reports(), QStringList{QStringLiteral("one")});
     EXPECT_TRUE(rig.messages().isEmpty());
@@ -151,7 +142,7 @@ TEST(RunControl, UserStopEndsAPauseUnderResumeNextAtOnce)
         }
     };
     timer.start();
-    const int rc = rig.run(lines({"On Error Resume Next", "TN.Pause 60000", "MsgBox \"after\"", "TN.Pause 60000"}));
+    const int rc = rig.run(scriptLines({"On Error Resume Next", "TN.Pause 60000", "MsgBox \"after\"", "TN.Pause 60000"}));
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(rc, ProgramMain::kExitScriptFailed);
     EXPECT_TRUE(rig.reports().isEmpty());
@@ -169,7 +160,7 @@ TEST(RunControl, StopEndsALoopThatSwallowsErrors)
     };
     QElapsedTimer timer;
     timer.start();
-    rig.run(lines({"On Error Resume Next", "Do", "  x = x + 1", "Loop", "MsgBox \"after\""}));
+    rig.run(scriptLines({"On Error Resume Next", "Do", "  x = x + 1", "Loop", "MsgBox \"after\""}));
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(rig.reports().isEmpty());
 }
@@ -183,7 +174,7 @@ TEST(RunControl, PausedScriptWaitsAndContinues)
         if (host.scriptState() == SCRIPT_PAUSED && ++pausedSteps == 20)
             host.pauseContinueScript(true);
     };
-    EXPECT_EQ(rig.run(lines({"Debug.mode = 5", "MsgBox Debug.mode", "a = 1", "Debug.Break", "MsgBox \"after\"",
+    EXPECT_EQ(rig.run(scriptLines({"Debug.mode = 5", "MsgBox Debug.mode", "a = 1", "Debug.Break", "MsgBox \"after\"",
                              "Debug.Assert a = 1", "Debug.mode = -1", "Debug.Break", "MsgBox Debug.mode"})),
               ProgramMain::kExitNormal);
     EXPECT_EQ(pausedSteps, 20);
@@ -201,7 +192,7 @@ TEST(RunControl, StopWhilePausedEndsTheRun)
         if (program.scriptHost().scriptState() == SCRIPT_PAUSED)
             program.scriptHost().stopScriptOnUserStop();
     };
-    EXPECT_EQ(rig.run(lines({"Debug.mode = 1", "Debug.Assert 1 = 2", "MsgBox \"after\""})),
+    EXPECT_EQ(rig.run(scriptLines({"Debug.mode = 1", "Debug.Assert 1 = 2", "MsgBox \"after\""})),
               ProgramMain::kExitScriptFailed);
     EXPECT_TRUE(rig.reports().isEmpty());
     EXPECT_TRUE(rig.windowText(0).contains(QStringLiteral(" line #2 Debug: Assert is False")));
@@ -211,7 +202,7 @@ TEST(RunControl, DebugPrintMsgOnlyWhenOn)
 {
     ScriptRig rig;
     // The pause lets the windows take the text.
-    EXPECT_EQ(rig.run(lines({"Debug.PrintMsg \"hidden\"", "Debug.mode = 1", "", "Debug.PrintMsg \"shown\"",
+    EXPECT_EQ(rig.run(scriptLines({"Debug.PrintMsg \"hidden\"", "Debug.mode = 1", "", "Debug.PrintMsg \"shown\"",
                              "TN.Pause 20"})),
               ProgramMain::kExitNormal);
     EXPECT_FALSE(rig.windowText(0).contains(QStringLiteral("hidden")));

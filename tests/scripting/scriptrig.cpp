@@ -7,27 +7,6 @@
 
 #include <gtest/gtest.h>
 
-TcpPeer::TcpPeer()
-{
-    server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
-        socket.reset(server.nextPendingConnection());
-        QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] {
-            received += socket->readAll();
-            if (respond)
-                respond(*this);
-        });
-    });
-}
-
-void TcpPeer::send(const QByteArray& bytes)
-{
-    if (socket) {
-        socket->write(bytes);
-        socket->flush();
-    }
-}
-
 ScriptRig::ScriptRig()
 {
     folder = dir.path() + QLatin1Char('/');
@@ -76,8 +55,7 @@ int ScriptRig::run(const QString& script)
     const int rc = program->Main({QStringLiteral("-i"), folder + QStringLiteral("rig.ptp"),
                                   folder + QStringLiteral("job.pts"), QStringLiteral("-r")});
     // What the program sent before it ended may still wait in the peer's socket.
-    while (peer.socket && peer.socket->waitForReadyRead(100)) {
-    }
+    peer.takeRemainingData();
     return rc;
 }
 

@@ -8,10 +8,9 @@
 #include "scripting/scriptwindow.h"
 #include "settings/projectfile.h"
 #include "settings/settingsstore.h"
+#include "support/scriptlines.h"
+#include "support/tcppeer.h"
 
-#include <QByteArray>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -22,22 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
-
-// The far end of channel 1: one connection on 127.0.0.1; what arrives is kept and may
-// be answered.
-class TcpPeer {
-public:
-    TcpPeer();
-    quint16 port() const { return server.serverPort(); }
-    void send(const QByteArray& bytes);
-
-    QTcpServer server;
-    std::unique_ptr<QTcpSocket> socket;
-    QByteArray received;
-    qsizetype handled = 0; // for respond: how much of received it has answered
-    // Called with everything received so far after each arrival.
-    std::function<void(TcpPeer&)> respond;
-};
 
 // The window's part that the tests see: the script's boxes and the line marks.
 class RecordingScriptWindow : public ScriptWindow {

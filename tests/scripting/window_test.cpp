@@ -182,8 +182,7 @@ TEST(ScriptWindow, AutoScriptRunsWhenCommunicationStarts)
     });
     ASSERT_EQ(w.dialogs.messageBoxes.size(), 1);
     EXPECT_EQ(w.dialogs.messageBoxes[0].prompt, QStringLiteral("ran"));
-    while (rig.peer.socket && rig.peer.socket->waitForReadyRead(100)) {
-    }
+    rig.peer.takeRemainingData();
     EXPECT_EQ(rig.peer.received, QByteArray("auto"));
     EXPECT_TRUE(w.messages.isEmpty());
 }
