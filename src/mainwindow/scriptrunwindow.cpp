@@ -3,6 +3,7 @@
 #include "mainwindow/scripteditorpane.h"
 
 #include "comm/productinfo.h"
+#include "scripting/scriptdialogs.h"
 #include "settings/projecthost.h"
 
 #include <QInputDialog>
@@ -11,11 +12,22 @@
 
 namespace {
 
-enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
-
 QString caption(const QString& title)
 {
     return title.isEmpty() ? getApplicationTitle() : title;
+}
+
+QMessageBox::StandardButton standardButton(int result)
+{
+    switch (result) {
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
 }
 
 } // namespace
@@ -32,32 +44,19 @@ int WindowScriptDialogs::messageBox(const QString& prompt, int buttons, const QS
     case 64: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct Button {
-        QMessageBox::StandardButton standard;
-        int result;
-    };
-    static const std::vector<std::vector<Button>> sets{
-        {{QMessageBox::Ok, vbOK}},
-        {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}},
-        {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}};
-    const int set = buttons & 0x0F;
-    const std::vector<Button>& chosen = set < int(sets.size()) ? sets[size_t(set)] : sets[0];
-    for (const Button& b : chosen)
-        box.addButton(b.standard);
-    const size_t defaultIndex = size_t((buttons >> 8) & 0x03);
-    box.setDefaultButton(chosen[defaultIndex < chosen.size() ? defaultIndex : 0].standard);
-    const QMessageBox::StandardButton pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    for (const Button& b : chosen)
-        if (b.standard == pressed)
-            return b.result;
-    // Closed without a button (a termination signal): the box's cancel, else its default.
-    for (const Button& b : chosen)
-        if (b.result == vbCancel)
+    const std::vector<int> results = msgBoxButtons(buttons);
+    for (int result : results)
+        box.addButton(standardButton(result));
+    box.setDefaultButton(standardButton(msgBoxDefaultResult(buttons)));
+    const int pressed = box.exec();
+    for (int result : results)
+        if (standardButton(result) == pressed)
+            return result;
+    // Closed without a button (a termination signal): its Cancel, else its default.
+    for (int result : results)
+        if (result == vbCancel)
             return vbCancel;
-    return chosen[defaultIndex < chosen.size() ? defaultIndex : 0].result;
+    return msgBoxDefaultResult(buttons);
 }
 
 bool WindowScriptDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText,

@@ -2,20 +2,23 @@
 
 #include <cstdio>
 
-namespace {
-
-enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
-
-} // namespace
-
-int msgBoxDefaultResult(int flags)
+std::vector<int> msgBoxButtons(int flags)
 {
     static const std::vector<std::vector<int>> sets{{vbOK},           {vbOK, vbCancel},        {vbAbort, vbRetry, vbIgnore},
                                                     {vbYes, vbNo, vbCancel}, {vbYes, vbNo}, {vbRetry, vbCancel}};
     const int set = flags & 0x0F;
-    const std::vector<int>& buttons = set < int(sets.size()) ? sets[size_t(set)] : sets[0];
+    return set < int(sets.size()) ? sets[size_t(set)] : sets[0];
+}
+
+int msgBoxDefaultIndex(int flags)
+{
     const int index = (flags >> 8) & 0x03;
-    return index < int(buttons.size()) ? buttons[size_t(index)] : buttons[0];
+    return index < int(msgBoxButtons(flags).size()) ? index : 0;
+}
+
+int msgBoxDefaultResult(int flags)
+{
+    return msgBoxButtons(flags)[size_t(msgBoxDefaultIndex(flags))];
 }
 
 void HeadlessScriptDialogs::echo(const QString& kind, const QString& title, const QString& text) const

@@ -5,9 +5,16 @@
 #include "platform/vbscript/dialoghost.h"
 
 #include <functional>
+#include <vector>
 
-// The button value (vbOK 1 ... vbNo 7) of the default button of VBScript's MsgBox
-// flags (the button set in the low bits, vbDefaultButton2..4 in bits 8 and 9).
+// Values of VBScript's MsgBox buttons.
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// The buttons of VBScript's MsgBox flags (the button set in the low bits), in order.
+std::vector<int> msgBoxButtons(int flags);
+// The index among them of the default button (vbDefaultButton2..4 in bits 8 and 9).
+int msgBoxDefaultIndex(int flags);
+// The value of the default button.
 int msgBoxDefaultResult(int flags);
 
 class HeadlessScriptDialogs : public vbs::DialogHost {

@@ -4,10 +4,15 @@
 #include "scriptrig.h"
 
 #include "mainwindow/frmmain.h"
+#include "mainwindow/scriptrunwindow.h"
+#include "scripting/scriptdialogs.h"
 #include "platform/vbscript/dialoghost.h"
 #include "settings/projecthost.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -185,6 +190,27 @@ TEST(ScriptWindow, AutoScriptRunsWhenCommunicationStarts)
     rig.peer.takeRemainingData();
     EXPECT_EQ(rig.peer.received, QByteArray("auto"));
     EXPECT_TRUE(w.messages.isEmpty());
+}
+
+TEST(ScriptWindow, MsgBoxOfTheWindowAnswersWithThePressedButton)
+{
+    WindowScriptDialogs dialogs(nullptr);
+    QString shownText;
+    QList<QString> buttons;
+    QString defaultButton;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownText = box->text();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        defaultButton = box->defaultButton()->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialogs.messageBox(QStringLiteral("Go on?"), 3 | 32 | 256, QStringLiteral("Job")), vbNo);
+    EXPECT_EQ(shownText, QStringLiteral("Go on?"));
+    EXPECT_EQ(buttons.size(), 3);
+    EXPECT_EQ(defaultButton, QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::No).button(QMessageBox::No)->text());
 }
 
 } // namespace
