@@ -270,11 +270,17 @@ class Sampler:
         self.stop.set()
         self.thread.join()
 
-    def work_end(self):
-        """(time, cpu) at the last growth of the file."""
-        final = self.samples[-1][2]
-        for t, cpu, size in self.samples:
-            if size == final:
+    def work_end(self, not_before):
+        """(time, cpu) where the work ended: the last time the process tree was busy
+        (more than 20% of a core over 250 ms), not before `not_before` (the end of the
+        feed). A log written late (delayed flush) does not count as work."""
+        busy_until = not_before
+        for i in range(5, len(self.samples)):
+            t, cpu, _ = self.samples[i]
+            if cpu - self.samples[i - 5][1] > 0.05:
+                busy_until = max(busy_until, t)
+        for t, cpu, _ in self.samples:
+            if t >= busy_until:
                 return t, cpu
         return self.samples[-1][:2]
 
@@ -439,7 +445,7 @@ def receive_case(args, tool, mb, rate, idle_s=0.0, window_disabled=False, perf_o
     expected = total_lines * LINE_BYTES if tool != "program" else None
     sampler.wait_settled(quiet_s=4.0, limit_s=600, expected_size=expected)
     sampler.finish()
-    t_end, cpu_end = sampler.work_end()
+    t_end, cpu_end = sampler.work_end(t_fed)
     if os.environ.get("TPUT_DEBUG"):
         last = None
         for t, c, z in sampler.samples:
@@ -448,7 +454,7 @@ def receive_case(args, tool, mb, rate, idle_s=0.0, window_disabled=False, perf_o
                 last = z
         print("  work dir", work, file=sys.stderr)
     if tool == "program":
-        result["longest_no_repaint_s"] = max_gap(os.path.join(work, "damage.txt"), t_start, max(t_end, t_fed))
+        result["longest_no_repaint_s"] = max_gap(os.path.join(work, "damage.txt"), t_start, t_end)
         prog.key("F3", 0.5)  # stop logging: the footer and the last flush
         prog.stop()
     else:
