@@ -286,6 +286,10 @@ void ChannelSockets::listen(quint16 port)
         throw ChannelCallError(socketErrorNumber(s.serverError()), s.errorString());
 }
 
+qint64 ChannelSockets::bytesToWrite() const { return m_comm ? m_comm->bytesToWrite() : 0; }
+
+qint64 ChannelSockets::bytesAvailable() const { return m_comm ? m_comm->bytesAvailable() : 0; }
+
 qintptr ChannelSockets::dataDescriptor() const { return m_comm ? m_comm->socketDescriptor() : -1; }
 
 void ChannelSockets::closeListen()
@@ -337,6 +341,21 @@ void ChannelSockets::startRetryTimer(int milliseconds)
         });
     }
     m_retryTimer->start(milliseconds);
+}
+
+void ChannelSockets::startHoldTimer(int milliseconds)
+{
+    if (!m_holdTimer) {
+        m_holdTimer = new QTimer(m_context);
+        m_holdTimer->setSingleShot(true);
+        QObject::connect(m_holdTimer, &QTimer::timeout, m_context, [this] {
+            SignalScope scope(*this);
+            if (evHoldTimer)
+                evHoldTimer();
+        });
+    }
+    if (!m_holdTimer->isActive())
+        m_holdTimer->start(milliseconds);
 }
 
 void ChannelSockets::stopRetryTimer()

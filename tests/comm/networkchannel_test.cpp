@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -334,6 +335,46 @@ TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
     sender.join();
     EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
     EXPECT_EQ(status, COMSTAT_OPEN);
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
+}
+
+TEST_F(NetworkChannel, AFullQueueLeavesTheDataInTheSocketUntilItHasRoomAgain)
+{
+    const std::uint16_t port = freePort();
+    auto ch = openedChannel(QStringLiteral("SERVER:") + QString::number(port), 1);
+    std::optional<TcpPeer> peer = TcpPeer::connectTo(port);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(pumpUntil([&] { return ch->readyForTransmission(); }, 5s));
+
+    // Nobody reads the queue: the channel stops taking data at its high-water mark and
+    // the sender is held back by the connection.
+    const QByteArray data = pattern(24 << 20);
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        peer->send(data);
+        sent = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return ch->receiveHeld(); }, 20s));
+    pump(300ms);
+    EXPECT_TRUE(HelperLibrary::instance().libRXQueueHolding());
+    EXPECT_FALSE(sent.load());
+    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
+
+    // Reading makes room; the channel takes up the held data where it stopped, by itself.
+    QByteArray got;
+    std::vector<std::int16_t> record(kRxRecordMaxWords);
+    pumpUntil(
+        [&] {
+            for (std::int32_t n; (n = HelperLibrary::instance().libRXQueueRead(record.data())) >= 0;)
+                for (std::int32_t i = 0; i < n; ++i)
+                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
+            return got.size() >= data.size() || HelperLibrary::instance().libRXQueueStatus() == 2;
+        },
+        30s);
+    ch->closeChannel();
+    sender.join();
+    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data);
 }
