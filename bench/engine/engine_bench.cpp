@@ -1,6 +1,8 @@
 // Timing of the engine on a serial port (a pseudo-terminal mapped as COM250, no line
 // settings, so no transmitter-drain waits): how soon a step sees a received byte, how
-// exact pauses are, and how regular periodic sends are. Prints the figures.
+// exact pauses are, and how regular periodic sends are; with the steps of the script's
+// waits (a 1 ms idle wait) and with the main loop's (waiting for events and for what is
+// due). Prints the figures.
 #include "comm/commengine.h"
 #include "comm/headlessmainwindow.h"
 #include "comm/helperlibrarybinding.h"
