@@ -32,10 +32,10 @@ constexpr int kDefaultSplitter2 = 3000;
 
 enum PopupEntry { EntryCut, EntryCopy, EntryPasteBefore, EntryPasteAfter, EntryDelete, EntryEdit };
 
-int readSplitter(const QString& section, const QString& key, int fallback)
+int readSplitter(const SeqListSettings& store, const QString& section, const QString& key, int fallback)
 {
     bool ok = false;
-    const int value = seqListSettings().read(section, key, QString::number(fallback)).trimmed().toInt(&ok);
+    const int value = store.read(section, key, QString::number(fallback)).trimmed().toInt(&ok);
     // A stored text that is no number is taken as absent.
     return ok ? value : fallback;
 }
@@ -43,7 +43,7 @@ int readSplitter(const QString& section, const QString& key, int fallback)
 } // namespace
 
 SeqListControl::SeqListControl(SeqListKind kind, const QString& settingsSection, const QString& splitterKey1,
-                               const QString& splitterKey2, QWidget* parent)
+                               const QString& splitterKey2, SeqListSettings* columnStore, QWidget* parent)
     : QWidget(parent),
       m_kind(kind),
       m_settingsSection(settingsSection),
@@ -123,19 +123,43 @@ SeqListControl::SeqListControl(SeqListKind kind, const QString& settingsSection,
     m_buttonProbe = [] { return QGuiApplication::mouseButtons(); };
 
     setLockState(0);
-    m_split1 = readSplitter(m_settingsSection, m_splitterKey1, kDefaultSplitter1);
-    m_split2 = readSplitter(m_settingsSection, m_splitterKey2, kDefaultSplitter2);
+    m_columnStore = columnStore;
+    m_split1 = kDefaultSplitter1;
+    m_split2 = kDefaultSplitter2;
+    readColumnPositions();
     resize(sizeHint());
     placeParts();
     layoutColumns(-1, -1);
     setRowMousePointer(PointerIBeam);
 }
 
-SeqListControl::~SeqListControl()
+SeqListControl::~SeqListControl() { writeColumnPositions(); }
+
+void SeqListControl::setColumnStore(SeqListSettings* store)
+{
+    if (store == m_columnStore)
+        return;
+    writeColumnPositions();
+    m_columnStore = store;
+    readColumnPositions();
+    layoutColumns(-1, -1);
+}
+
+void SeqListControl::readColumnPositions()
+{
+    if (!m_columnStore)
+        return;
+    m_split1 = readSplitter(*m_columnStore, m_settingsSection, m_splitterKey1, kDefaultSplitter1);
+    m_split2 = readSplitter(*m_columnStore, m_settingsSection, m_splitterKey2, kDefaultSplitter2);
+}
+
+void SeqListControl::writeColumnPositions()
 {
     // Each position is written on its own; the store drops what it cannot write.
-    seqListSettings().write(m_settingsSection, m_splitterKey1, QString::number(m_split1));
-    seqListSettings().write(m_settingsSection, m_splitterKey2, QString::number(m_split2));
+    if (!m_columnStore)
+        return;
+    m_columnStore->write(m_settingsSection, m_splitterKey1, QString::number(m_split1));
+    m_columnStore->write(m_settingsSection, m_splitterKey2, QString::number(m_split2));
 }
 
 QSize SeqListControl::sizeHint() const

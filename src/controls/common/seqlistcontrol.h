@@ -26,6 +26,7 @@ class QScrollBar;
 class QTimer;
 class QWheelEvent;
 class SeqListDelegate;
+class SeqListSettings;
 class SeqListView;
 
 class SeqListControl : public QWidget {
@@ -47,6 +48,12 @@ public:
     enum Pointer { PointerIBeam = 3, PointerDrag = 7, PointerNoDrop = 12 };
 
     ~SeqListControl() override;
+
+    // The store of the column splitter positions: they are read from it when it is set
+    // (and at creation) and written back when the control leaves it (another store is
+    // set, or the control ends). nullptr: positions are neither read nor written.
+    void setColumnStore(SeqListSettings* store);
+    SeqListSettings* columnStore() const { return m_columnStore; }
 
     // True (the default) lets the user reorder rows and enables Cut, Copy, Delete and
     // the pastes of the popup menu.
@@ -122,7 +129,7 @@ signals:
 
 protected:
     SeqListControl(SeqListKind kind, const QString& settingsSection, const QString& splitterKey1,
-                   const QString& splitterKey2, QWidget* parent);
+                   const QString& splitterKey2, SeqListSettings* columnStore, QWidget* parent);
 
     // The public methods of the two controls.
     void addRow(const SeqListRow& row);
@@ -163,6 +170,8 @@ private:
     void layoutColumns(int s1, int s2);
     void applyColumnWidths();
     void columnResizedByUser(int column, int newSize);
+    void readColumnPositions();
+    void writeColumnPositions();
     int nameHeaderLeft() const;
 
     // Popup menu.
@@ -202,6 +211,7 @@ private:
     QString m_settingsSection;
     QString m_splitterKey1;
     QString m_splitterKey2;
+    SeqListSettings* m_columnStore = nullptr;
 
     SeqListModel* m_model = nullptr;
     SeqListDelegate* m_delegate = nullptr;

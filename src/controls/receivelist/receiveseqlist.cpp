@@ -1,8 +1,12 @@
 #include "receiveseqlist.h"
 
-ReceiveSeqList::ReceiveSeqList(QWidget* parent)
+#include "controls/common/seqlistsettings.h"
+
+ReceiveSeqList::ReceiveSeqList(QWidget* parent) : ReceiveSeqList(parent, &seqListSettings()) {}
+
+ReceiveSeqList::ReceiveSeqList(QWidget* parent, SeqListSettings* columnStore)
     : SeqListControl(SeqListKind::Receive, QStringLiteral("ReceiveSeqList"), QStringLiteral("vEventSplitt1"),
-                     QStringLiteral("vEventSplitt2"), parent)
+                     QStringLiteral("vEventSplitt2"), columnStore, parent)
 {
     setObjectName(QStringLiteral("ReceiveSeqList"));
 }

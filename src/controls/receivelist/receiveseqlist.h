@@ -6,7 +6,9 @@
 class ReceiveSeqList : public SeqListControl {
     Q_OBJECT
 public:
+    // The column positions come from the process's store (seqListSettings()).
     explicit ReceiveSeqList(QWidget* parent = nullptr);
+    ReceiveSeqList(QWidget* parent, SeqListSettings* columnStore);
 
     // Appends a row in front of the add-new row; Activated 1 ticks its box.
     void AddEvent(const QString& EventName, const QString& EventSequence, const QString& EventReaction,

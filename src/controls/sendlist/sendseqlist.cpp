@@ -1,5 +1,7 @@
 #include "sendseqlist.h"
 
+#include "controls/common/seqlistsettings.h"
+
 namespace {
 
 SeqListRow actionRow(const QString& name, const QString& sequence, const QString& attribute)
@@ -10,9 +12,11 @@ SeqListRow actionRow(const QString& name, const QString& sequence, const QString
 
 } // namespace
 
-SendSeqList::SendSeqList(QWidget* parent)
+SendSeqList::SendSeqList(QWidget* parent) : SendSeqList(parent, &seqListSettings()) {}
+
+SendSeqList::SendSeqList(QWidget* parent, SeqListSettings* columnStore)
     : SeqListControl(SeqListKind::Send, QStringLiteral("SendSeqList"), QStringLiteral("vActionSplitt1"),
-                     QStringLiteral("vActionSplitt2"), parent)
+                     QStringLiteral("vActionSplitt2"), columnStore, parent)
 {
     setObjectName(QStringLiteral("SendSeqList"));
 }

@@ -8,7 +8,9 @@
 class SendSeqList : public SeqListControl, public SendSeqListRows {
     Q_OBJECT
 public:
+    // The column positions come from the process's store (seqListSettings()).
     explicit SendSeqList(QWidget* parent = nullptr);
+    SendSeqList(QWidget* parent, SeqListSettings* columnStore);
 
     // Appends a row in front of the add-new row.
     void AddAction(const QString& ActionName, const QString& ActionSequence, const QString& ActionAttribute);

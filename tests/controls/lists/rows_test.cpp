@@ -277,4 +277,22 @@ TEST_F(Rows, SplitterPositionsComeFromTheSettingsAndGoBackAtTheEnd)
     window.reset();
     EXPECT_EQ(settings.values["SendSeqList/vActionSplitt1"], "2000");
     EXPECT_EQ(settings.values["SendSeqList/vActionSplitt2"], QString::number(459 * 15 - 80));
+
+    // Another store: the positions go back to the one they came from, then come from it.
+    settings.values.clear();
+    MemoryListSettings other;
+    other.values["SendSeqList/vActionSplitt1"] = "2500";
+    SendSeqList& moved = makeSend(1);
+    moved.setColumnStore(&other);
+    EXPECT_EQ(settings.values["SendSeqList/vActionSplitt1"], "2000");
+    EXPECT_EQ(moved.splitterPosition(1), 2500);
+    moved.view()->horizontalHeader()->resizeSection(SeqListModel::ColName, 200);
+    moved.setColumnStore(nullptr);
+    EXPECT_EQ(other.values["SendSeqList/vActionSplitt1"], QString::number(932 + 200 * 15 - 80));
+    // Without a store nothing is written at the end.
+    other.values.clear();
+    settings.values.clear();
+    window.reset();
+    EXPECT_TRUE(other.values.isEmpty());
+    EXPECT_TRUE(settings.values.isEmpty());
 }
