@@ -13,18 +13,6 @@
 
 namespace {
 
-const QString kEditSendSeq = QStringLiteral("EditSendSeq");
-const QString kEditReceiveSeq = QStringLiteral("EditReceiveSeq");
-
-QString sendAttribute(const SendSequenceRecord& record)
-{
-    QString attribute;
-    if (record.repeat > 0)
-        attribute += QLatin1Char('R');
-    if (record.periodicActive != 0)
-        attribute += QLatin1Char('A');
-    return attribute;
-}
 
 // Hides a control for its refill (it lays nothing out while hidden) and puts it back as
 // it was: a control that was not shown (the Receive Only page is in front) stays so,
@@ -86,22 +74,9 @@ SequenceListPanes::SequenceListPanes(PaneHost& host, QWidget* sendParent, QWidge
     m_receive->setObjectName(QStringLiteral("ReceiveSeqList1"));
 
     connect(m_send, &SendSeqList::SendAction, this, &SequenceListPanes::sendAction);
-    connect(m_send, &SeqListControl::Edit, this, &SequenceListPanes::sendEdit);
-    connect(m_send, &SeqListControl::SelectIndex, this, [this](int index) { selectSubject(index, -1); });
-    connect(m_send, &SeqListControl::CopyElement, this, &SequenceListPanes::sendCopy);
-    connect(m_send, &SeqListControl::CutElement, this, &SequenceListPanes::sendCut);
-    connect(m_send, &SeqListControl::DeleteElement, this, &SequenceListPanes::sendDelete);
-    connect(m_send, &SeqListControl::PasteAtIndex, this, &SequenceListPanes::sendPaste);
-    connect(m_send, &SeqListControl::ReOrder, this, &SequenceListPanes::sendReOrder);
-
     connect(m_receive, &ReceiveSeqList::ActivateEvent, this, &SequenceListPanes::receiveActivate);
-    connect(m_receive, &SeqListControl::Edit, this, &SequenceListPanes::receiveEdit);
-    connect(m_receive, &SeqListControl::SelectIndex, this, [this](int index) { selectSubject(-1, index); });
-    connect(m_receive, &SeqListControl::CopyElement, this, &SequenceListPanes::receiveCopy);
-    connect(m_receive, &SeqListControl::CutElement, this, &SequenceListPanes::receiveCut);
-    connect(m_receive, &SeqListControl::DeleteElement, this, &SequenceListPanes::receiveDelete);
-    connect(m_receive, &SeqListControl::PasteAtIndex, this, &SequenceListPanes::receivePaste);
-    connect(m_receive, &SeqListControl::ReOrder, this, &SequenceListPanes::receiveReOrder);
+    connectList<SendSide>();
+    connectList<ReceiveSide>();
 }
 
 SequenceListPanes::~SequenceListPanes() = default;
@@ -150,7 +125,7 @@ void SequenceListPanes::refillSend()
     m_send->ClearAll();
     const int mode = displayMode();
     for (const SendSequenceRecord& record : lists().sendSequences())
-        m_send->AddAction(record.name, record.sequence.getSeqRepresentation(mode, true), sendAttribute(record));
+        m_send->AddAction(record.name, record.sequence.getSeqRepresentation(mode, true), sendSeqRowAttribute(record));
 }
 
 void SequenceListPanes::refillReceive()
@@ -227,7 +202,148 @@ bool SequenceListPanes::confirmDelete(bool sendList, int index)
            MessageAnswer::Ok;
 }
 
-// ---- Send list events -------------------------------------------------------------------------------
+// ---- the events both lists raise ----------------------------------------------------------------
+
+// What differs between the two lists for the events they share.
+struct SequenceListPanes::SendSide {
+    using Record = SendSequenceRecord;
+    static constexpr bool kSend = true;
+    static const char* editCommand() { return "EditSendSeq"; }
+    static SeqListControl* control(const SequenceListPanes& panes) { return panes.m_send; }
+    static int count(const SequenceLists& l) { return l.sendSeqCount(); }
+    static void clamp(const SequenceLists& l, int& index) { l.sendSeq_clampIndex(index); }
+    static int& current(SequenceLists& l) { return l.currentSendSeqIndex; }
+    static void copy(SequenceLists& l, int index, int mode) { l.copySendSequence(index, mode); }
+    static void cut(SequenceLists& l, int index, int mode) { l.cutSendSequence(index, mode); }
+    static void remove(SequenceLists& l, int index) { l.DeleteAction(index, true); }
+    static bool canAddNew(SequenceLists& l) { return l.sendSeq_canAddNew(); }
+    static void reset(Record& r) { sendSeq_resetElement(r); }
+    static PasteResult paste(SequenceLists& l, Record& r, int mode) { return l.sendSeq_pasteFromClipboard(r, mode); }
+    static void insert(SequenceLists& l, const Record& r, int index) { l.InsertAction(r, index, true); }
+    static void move(SequenceLists& l, int from, int to) { l.MoveAction(from, to); }
+};
+
+struct SequenceListPanes::ReceiveSide {
+    using Record = ReceiveSequenceRecord;
+    static constexpr bool kSend = false;
+    static const char* editCommand() { return "EditReceiveSeq"; }
+    static SeqListControl* control(const SequenceListPanes& panes) { return panes.m_receive; }
+    static int count(const SequenceLists& l) { return l.receiveSeqCount(); }
+    static void clamp(const SequenceLists& l, int& index) { l.receiveSeq_clampIndex(index); }
+    static int& current(SequenceLists& l) { return l.currentReceiveSeqIndex; }
+    static void copy(SequenceLists& l, int index, int mode) { l.copyReceiveSequence(index, mode); }
+    static void cut(SequenceLists& l, int index, int mode) { l.cutReceiveSequence(index, mode); }
+    static void remove(SequenceLists& l, int index) { l.DeleteEvent(index, true); }
+    static bool canAddNew(SequenceLists& l) { return l.receiveSeq_canAddNew(); }
+    static void reset(Record& r) { receiveSeq_resetElement(r); }
+    static PasteResult paste(SequenceLists& l, Record& r, int mode)
+    {
+        return l.receiveSeq_pasteFromClipboard(r, mode);
+    }
+    static void insert(SequenceLists& l, const Record& r, int index) { l.InsertEvent(r, index, true); }
+    static void move(SequenceLists& l, int from, int to) { l.MoveEvent(from, to); }
+};
+
+template <class Side>
+void SequenceListPanes::connectList()
+{
+    SeqListControl* list = Side::control(*this);
+    connect(list, &SeqListControl::Edit, this, &SequenceListPanes::edit<Side>);
+    connect(list, &SeqListControl::CopyElement, this, &SequenceListPanes::copy<Side>);
+    connect(list, &SeqListControl::CutElement, this, &SequenceListPanes::cut<Side>);
+    connect(list, &SeqListControl::DeleteElement, this, &SequenceListPanes::remove<Side>);
+    connect(list, &SeqListControl::PasteAtIndex, this, &SequenceListPanes::paste<Side>);
+    connect(list, &SeqListControl::ReOrder, this, &SequenceListPanes::reorder<Side>);
+    connect(list, &SeqListControl::SelectIndex, this, [this](int index) {
+        Side::kSend ? selectSubject(index, -1) : selectSubject(-1, index);
+    });
+}
+
+template <class Side>
+void SequenceListPanes::edit(int index)
+{
+    Side::clamp(lists(), index);
+    m_host.execUserStop();
+    Side::current(lists()) = index;
+    m_host.storeCommand(QString::fromLatin1(Side::editCommand()));
+}
+
+template <class Side>
+void SequenceListPanes::copy(int index)
+{
+    Side::clamp(lists(), index);
+    if (index < Side::count(lists()))
+        Side::copy(lists(), index, displayMode());
+}
+
+template <class Side>
+void SequenceListPanes::cut(int index)
+{
+    Side::clamp(lists(), index);
+    m_host.execUserStop();
+    if (index >= Side::count(lists()))
+        return;
+    // Cutting an answer takes it from the Receive Sequences that use it: that is a
+    // delete, and it is asked as one.
+    if (Side::kSend && lists().isUsedAsAnswer(index) && !confirmDelete(true, index))
+        return;
+    m_host.selectDocumentationSubject(-1, -1);
+    Side::cut(lists(), index, displayMode());
+}
+
+template <class Side>
+void SequenceListPanes::remove(int index)
+{
+    Side::clamp(lists(), index);
+    m_host.execUserStop();
+    if (index >= Side::count(lists()) || !confirmDelete(Side::kSend, index))
+        return;
+    m_host.selectDocumentationSubject(-1, -1);
+    Side::remove(lists(), index);
+    // The row that now has the index: the next sequence or the add-new row.
+    SeqListControl* list = Side::control(*this);
+    list->setFocus(Qt::OtherFocusReason);
+    Side::kSend ? m_send->SelectAction(index) : m_receive->SelectEvent(index);
+}
+
+template <class Side>
+void SequenceListPanes::paste(int index)
+{
+    SequenceLists& l = lists();
+    Side::clamp(l, index);
+    m_host.execUserStop();
+    if (!Side::canAddNew(l))
+        return;
+    typename Side::Record record;
+    Side::reset(record);
+    const PasteResult result = Side::paste(l, record, displayMode());
+    if (record.sequence.size() == 0) {
+        if (!result.reported)
+            m_host.showCriticalMessage(QStringLiteral("Clipboard text format does not match current edit mode (%1). "
+                                                      "Check data format of clipboard contents and try again.")
+                                           .arg(getRepresentationName(displayMode())));
+        return;
+    }
+    m_host.selectDocumentationSubject(-1, -1);
+    Side::insert(l, record, index);
+    Side::current(l) = index;
+    m_host.storeCommand(QString::fromLatin1(Side::editCommand()));
+}
+
+template <class Side>
+void SequenceListPanes::reorder(int oldPosition, int newPosition)
+{
+    SequenceLists& l = lists();
+    Side::clamp(l, oldPosition);
+    Side::clamp(l, newPosition);
+    m_host.execUserStop();
+    if (oldPosition >= Side::count(l))
+        return;
+    m_host.selectDocumentationSubject(-1, -1);
+    Side::move(l, oldPosition, newPosition);
+}
+
+// ---- the first-column controls --------------------------------------------------------------------
 
 void SequenceListPanes::sendAction(int index, int buttonState)
 {
@@ -237,84 +353,6 @@ void SequenceListPanes::sendAction(int index, int buttonState)
         return;
     m_host.run()->comm.sendSequenceFromList(index, buttonState);
 }
-
-void SequenceListPanes::sendEdit(int index)
-{
-    lists().sendSeq_clampIndex(index);
-    m_host.execUserStop();
-    lists().currentSendSeqIndex = index;
-    m_host.storeCommand(kEditSendSeq);
-}
-
-void SequenceListPanes::sendCopy(int index)
-{
-    lists().sendSeq_clampIndex(index);
-    if (index < lists().sendSeqCount())
-        lists().copySendSequence(index, displayMode());
-}
-
-void SequenceListPanes::sendCut(int index)
-{
-    lists().sendSeq_clampIndex(index);
-    m_host.execUserStop();
-    if (index >= lists().sendSeqCount())
-        return;
-    // Cutting an answer takes it from the Receive Sequences that use it: that is a
-    // delete, and it is asked as one.
-    if (lists().isUsedAsAnswer(index) && !confirmDelete(true, index))
-        return;
-    m_host.selectDocumentationSubject(-1, -1);
-    lists().cutSendSequence(index, displayMode());
-}
-
-void SequenceListPanes::sendDelete(int index)
-{
-    lists().sendSeq_clampIndex(index);
-    m_host.execUserStop();
-    if (index >= lists().sendSeqCount() || !confirmDelete(true, index))
-        return;
-    m_host.selectDocumentationSubject(-1, -1);
-    lists().DeleteAction(index, true);
-    m_send->setFocus(Qt::OtherFocusReason);
-    m_send->SelectAction(index);
-}
-
-void SequenceListPanes::sendPaste(int index)
-{
-    SequenceLists& l = lists();
-    l.sendSeq_clampIndex(index);
-    m_host.execUserStop();
-    if (!l.sendSeq_canAddNew())
-        return;
-    SendSequenceRecord record;
-    sendSeq_resetElement(record);
-    const PasteResult result = l.sendSeq_pasteFromClipboard(record, displayMode());
-    if (record.sequence.size() == 0) {
-        if (!result.reported)
-            m_host.showCriticalMessage(QStringLiteral("Clipboard text format does not match current edit mode (%1). "
-                                                      "Check data format of clipboard contents and try again.")
-                                           .arg(getRepresentationName(displayMode())));
-        return;
-    }
-    m_host.selectDocumentationSubject(-1, -1);
-    l.InsertAction(record, index, true);
-    l.currentSendSeqIndex = index;
-    m_host.storeCommand(kEditSendSeq);
-}
-
-void SequenceListPanes::sendReOrder(int oldPosition, int newPosition)
-{
-    SequenceLists& l = lists();
-    l.sendSeq_clampIndex(oldPosition);
-    l.sendSeq_clampIndex(newPosition);
-    m_host.execUserStop();
-    if (oldPosition >= l.sendSeqCount())
-        return;
-    m_host.selectDocumentationSubject(-1, -1);
-    l.MoveAction(oldPosition, newPosition);
-}
-
-// ---- Receive list events ------------------------------------------------------------------------------
 
 void SequenceListPanes::receiveActivate(int index, int value)
 {
@@ -328,76 +366,4 @@ void SequenceListPanes::receiveActivate(int index, int value)
         record.active = active;
         m_host.EnableSave();
     }
-}
-
-void SequenceListPanes::receiveEdit(int index)
-{
-    lists().receiveSeq_clampIndex(index);
-    m_host.execUserStop();
-    lists().currentReceiveSeqIndex = index;
-    m_host.storeCommand(kEditReceiveSeq);
-}
-
-void SequenceListPanes::receiveCopy(int index)
-{
-    lists().receiveSeq_clampIndex(index);
-    if (index < lists().receiveSeqCount())
-        lists().copyReceiveSequence(index, displayMode());
-}
-
-void SequenceListPanes::receiveCut(int index)
-{
-    lists().receiveSeq_clampIndex(index);
-    m_host.execUserStop();
-    if (index >= lists().receiveSeqCount())
-        return;
-    m_host.selectDocumentationSubject(-1, -1);
-    lists().cutReceiveSequence(index, displayMode());
-}
-
-void SequenceListPanes::receiveDelete(int index)
-{
-    lists().receiveSeq_clampIndex(index);
-    m_host.execUserStop();
-    if (index >= lists().receiveSeqCount() || !confirmDelete(false, index))
-        return;
-    m_host.selectDocumentationSubject(-1, -1);
-    lists().DeleteEvent(index, true);
-    m_receive->setFocus(Qt::OtherFocusReason);
-    m_receive->SelectEvent(index);
-}
-
-void SequenceListPanes::receivePaste(int index)
-{
-    SequenceLists& l = lists();
-    l.receiveSeq_clampIndex(index);
-    m_host.execUserStop();
-    if (!l.receiveSeq_canAddNew())
-        return;
-    ReceiveSequenceRecord record;
-    receiveSeq_resetElement(record);
-    const PasteResult result = l.receiveSeq_pasteFromClipboard(record, displayMode());
-    if (record.sequence.size() == 0) {
-        if (!result.reported)
-            m_host.showCriticalMessage(QStringLiteral("Clipboard text format does not match current edit mode (%1). "
-                                                      "Check data format of clipboard contents and try again.")
-                                           .arg(getRepresentationName(displayMode())));
-        return;
-    }
-    m_host.selectDocumentationSubject(-1, -1);
-    l.InsertEvent(record, index, true);
-    l.currentReceiveSeqIndex = index;
-    m_host.storeCommand(kEditReceiveSeq);
-}
-
-void SequenceListPanes::receiveReOrder(int oldPosition, int newPosition)
-{
-    SequenceLists& l = lists();
-    l.receiveSeq_clampIndex(oldPosition);
-    l.receiveSeq_clampIndex(newPosition);
-    m_host.execUserStop();
-    if (oldPosition >= l.receiveSeqCount())
-        return;
-    m_host.selectDocumentationSubject(-1, -1);
-    l.MoveEvent(oldPosition, newPosition);
 }

@@ -56,22 +56,25 @@ private:
     // The Delete question for a sequence; true when the answer is OK.
     bool confirmDelete(bool sendList, int index);
 
-    // Events of the Send list.
+    // The events of the lists; Side is SendSide or ReceiveSide.
+    struct SendSide;
+    struct ReceiveSide;
+    template <class Side>
+    void connectList();
+    template <class Side>
+    void edit(int index);
+    template <class Side>
+    void copy(int index);
+    template <class Side>
+    void cut(int index);
+    template <class Side>
+    void remove(int index);
+    template <class Side>
+    void paste(int index);
+    template <class Side>
+    void reorder(int oldPosition, int newPosition);
     void sendAction(int index, int buttonState);
-    void sendEdit(int index);
-    void sendCopy(int index);
-    void sendCut(int index);
-    void sendDelete(int index);
-    void sendPaste(int index);
-    void sendReOrder(int oldPosition, int newPosition);
-    // Events of the Receive list.
     void receiveActivate(int index, int value);
-    void receiveEdit(int index);
-    void receiveCopy(int index);
-    void receiveCut(int index);
-    void receiveDelete(int index);
-    void receivePaste(int index);
-    void receiveReOrder(int oldPosition, int newPosition);
     void selectSubject(int sendIndex, int receiveIndex);
 
     PaneHost& m_host;
