@@ -37,22 +37,17 @@ QPixmap seqListLockPicture(bool locked)
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    // Shackle: closed it enters the body on both sides, open it stands up on the right.
+    // Shackle: closed it enters the body on both sides, open it is lifted out of it
+    // on the left.
     QPen shackle(QColor(90, 90, 90), 3.5);
     p.setPen(shackle);
     p.setBrush(Qt::NoBrush);
     QPainterPath arc;
-    if (locked) {
-        arc.moveTo(9, 16);
-        arc.lineTo(9, 10);
-        arc.arcTo(QRectF(9, 3, 14, 14), 180, -180);
-        arc.lineTo(23, 16);
-    } else {
-        arc.moveTo(23, 16);
-        arc.lineTo(23, 8);
-        arc.arcTo(QRectF(23, 1, 14, 14), 180, -180);
-        arc.lineTo(37, 10);
-    }
+    const qreal lift = locked ? 0 : 5;
+    arc.moveTo(9, locked ? 16 : 8);
+    arc.lineTo(9, 10 - lift);
+    arc.arcTo(QRectF(9, 3 - lift, 14, 14), 180, -180);
+    arc.lineTo(23, 16);
     p.drawPath(arc);
     p.setPen(QPen(QColor(120, 80, 0), 1.5));
     p.setBrush(locked ? QColor(230, 170, 30) : QColor(120, 200, 90));
