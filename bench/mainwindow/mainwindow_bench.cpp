@@ -64,17 +64,24 @@ struct Rig {
     }
 };
 
+// A piece of HEX traffic of `chars` characters, ending in CR LF for lines.
+QString trafficPiece(int chars, bool lines)
+{
+    QString piece;
+    while (piece.size() < chars)
+        piece += QStringLiteral("41 42 43 44 45 46 47 48 ");
+    piece.truncate(chars - (lines ? 2 : 0));
+    if (lines)
+        piece += QStringLiteral("\r\n");
+    return piece;
+}
+
 void measure(const char* name, bool plain, bool lines, int charsPerStep)
 {
     Rig rig;
     rig.options.values.textSetup.plainTextDisplay = plain ? 1 : 0;
     rig.window.updateAfterOptionsChanged();
-    QString chunk;
-    while (chunk.size() < charsPerStep)
-        chunk += QStringLiteral("41 42 43 44 45 46 47 48 ");
-    chunk.truncate(charsPerStep - (lines ? 2 : 0));
-    if (lines)
-        chunk += QStringLiteral("\r\n");
+    const QString chunk = trafficPiece(charsPerStep, lines);
     const int steps = 600; // about 4.5 windows full
     std::vector<double> times;
     times.reserve(steps);
@@ -114,12 +121,7 @@ void measureStream(const char* name, bool plain, bool lines, double charsPerSeco
         return;
     }
     const int piece = static_cast<int>(charsPerSecond / 1000);
-    QString chunk;
-    while (chunk.size() < piece)
-        chunk += QStringLiteral("41 42 43 44 45 46 47 48 ");
-    chunk.truncate(piece - (lines ? 2 : 0));
-    if (lines)
-        chunk += QStringLiteral("\r\n");
+    const QString chunk = trafficPiece(piece, lines);
     constexpr double kSeconds = 3.0;
     double work = 0;
     double longest = 0;

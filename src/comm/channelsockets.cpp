@@ -329,33 +329,30 @@ void ChannelSockets::refuseRequests()
 
 // ---- Retry timer --------------------------------------------------------------------------
 
-void ChannelSockets::startRetryTimer(int milliseconds)
+QTimer& ChannelSockets::singleShot(QTimer*& timer, std::function<void()> ChannelSockets::*event)
 {
-    if (!m_retryTimer) {
-        m_retryTimer = new QTimer(m_context);
-        m_retryTimer->setSingleShot(true);
-        QObject::connect(m_retryTimer, &QTimer::timeout, m_context, [this] {
+    if (!timer) {
+        timer = new QTimer(m_context);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, m_context, [this, event] {
             SignalScope scope(*this);
-            if (evRetryTimer)
-                evRetryTimer();
+            if (this->*event)
+                (this->*event)();
         });
     }
-    m_retryTimer->start(milliseconds);
+    return *timer;
+}
+
+void ChannelSockets::startRetryTimer(int milliseconds)
+{
+    singleShot(m_retryTimer, &ChannelSockets::evRetryTimer).start(milliseconds);
 }
 
 void ChannelSockets::startHoldTimer(int milliseconds)
 {
-    if (!m_holdTimer) {
-        m_holdTimer = new QTimer(m_context);
-        m_holdTimer->setSingleShot(true);
-        QObject::connect(m_holdTimer, &QTimer::timeout, m_context, [this] {
-            SignalScope scope(*this);
-            if (evHoldTimer)
-                evHoldTimer();
-        });
-    }
-    if (!m_holdTimer->isActive())
-        m_holdTimer->start(milliseconds);
+    QTimer& timer = singleShot(m_holdTimer, &ChannelSockets::evHoldTimer);
+    if (!timer.isActive())
+        timer.start(milliseconds);
 }
 
 void ChannelSockets::stopRetryTimer()

@@ -115,6 +115,8 @@ private:
     void onDisconnected();
     void bury(QAbstractSocket* socket);
     void rememberPeer(const QHostAddress& address, quint16 port);
+    // A single-shot timer made on first use, raising the event when it runs out.
+    QTimer& singleShot(QTimer*& timer, std::function<void()> ChannelSockets::*event);
     QTcpSocket& tcpSocket();
     QUdpSocket& udpSocket();
     QTcpServer& server();

@@ -39,6 +39,24 @@ bool sendOn(ClCommChannel& ch, const QByteArray& bytes)
     return ch.transmitData(codes, 0, static_cast<std::int32_t>(codes.size() - 2));
 }
 
+// The data of the queue's records, pumping meanwhile, until `size` bytes arrived or the
+// queue lost some.
+QByteArray takeQueuedBytes(qsizetype size, Ms timeout)
+{
+    HelperLibrary& library = HelperLibrary::instance();
+    QByteArray got;
+    std::vector<std::int16_t> record(kRxRecordMaxWords);
+    pumpUntil(
+        [&] {
+            for (std::int32_t n; (n = library.libRXQueueRead(record.data())) >= 0;)
+                for (std::int32_t i = 0; i < n; ++i)
+                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
+            return got.size() >= size || library.libRXQueueStatus() == 2;
+        },
+        timeout);
+    return got;
+}
+
 std::unique_ptr<ClLocalCommChannel> openedChannel(const QString& settings, std::int16_t queue)
 {
     auto ch = std::make_unique<ClLocalCommChannel>();
@@ -309,7 +327,7 @@ TEST_F(NetworkChannel, TenThousandBytesAtOnceBecomeRecordsOf4096_4096_1808)
         EXPECT_EQ(r.source, 1);
 }
 
-TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
+TEST_F(NetworkChannel, AFloodWaitsInTheSystemWhileTheQueueIsFullAndArrivesWhole)
 {
     const std::uint16_t port = freePort();
     auto ch = openedChannel(QStringLiteral("SERVER:") + QString::number(port), 1);
@@ -317,38 +335,9 @@ TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
     ASSERT_TRUE(peer);
     ASSERT_TRUE(pumpUntil([&] { return ch->readyForTransmission(); }, 5s));
 
-    // More than the receive queue holds, sent faster than it is read.
-    const QByteArray data = pattern(24 << 20);
-    std::thread sender([&] { peer->send(data); });
-    QByteArray got;
-    std::vector<std::int16_t> record(kRxRecordMaxWords);
-    pumpUntil(
-        [&] {
-            for (std::int32_t n; (n = HelperLibrary::instance().libRXQueueRead(record.data())) >= 0;)
-                for (std::int32_t i = 0; i < n; ++i)
-                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
-            return got.size() >= data.size() || HelperLibrary::instance().libRXQueueStatus() == 2;
-        },
-        30s);
-    const ChannelStatusDef status = ch->channelStatus();
-    ch->closeChannel(); // a sender still blocked (after a failure) gets its error
-    sender.join();
-    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
-    EXPECT_EQ(status, COMSTAT_OPEN);
-    EXPECT_EQ(got.size(), data.size());
-    EXPECT_TRUE(got == data);
-}
-
-TEST_F(NetworkChannel, AFullQueueLeavesTheDataInTheSocketUntilItHasRoomAgain)
-{
-    const std::uint16_t port = freePort();
-    auto ch = openedChannel(QStringLiteral("SERVER:") + QString::number(port), 1);
-    std::optional<TcpPeer> peer = TcpPeer::connectTo(port);
-    ASSERT_TRUE(peer);
-    ASSERT_TRUE(pumpUntil([&] { return ch->readyForTransmission(); }, 5s));
-
-    // Nobody reads the queue: the channel stops taking data at its high-water mark and
-    // the sender is held back by the connection.
+    // More than the receive queue holds. Nobody reads the queue at first: the channel
+    // stops taking data at its high-water mark and the sender is held back by the
+    // connection.
     const QByteArray data = pattern(24 << 20);
     std::atomic<bool> sent{false};
     std::thread sender([&] {
@@ -362,19 +351,12 @@ TEST_F(NetworkChannel, AFullQueueLeavesTheDataInTheSocketUntilItHasRoomAgain)
     EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
 
     // Reading makes room; the channel takes up the held data where it stopped, by itself.
-    QByteArray got;
-    std::vector<std::int16_t> record(kRxRecordMaxWords);
-    pumpUntil(
-        [&] {
-            for (std::int32_t n; (n = HelperLibrary::instance().libRXQueueRead(record.data())) >= 0;)
-                for (std::int32_t i = 0; i < n; ++i)
-                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
-            return got.size() >= data.size() || HelperLibrary::instance().libRXQueueStatus() == 2;
-        },
-        30s);
-    ch->closeChannel();
+    const QByteArray got = takeQueuedBytes(data.size(), 30s);
+    const ChannelStatusDef status = ch->channelStatus();
+    ch->closeChannel(); // a sender still blocked (after a failure) gets its error
     sender.join();
     EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
+    EXPECT_EQ(status, COMSTAT_OPEN);
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data);
 }
