@@ -94,7 +94,7 @@ frmEditAction::frmEditAction(SequenceDialogHost& host, QWidget* parent)
     formLoad();
 }
 
-frmEditAction::~frmEditAction() = default;
+frmEditAction::~frmEditAction() { detachSignals(); }
 
 int& frmEditAction::dialogIndex() { return m_lists.currentSendSeqIndex; }
 

@@ -93,7 +93,7 @@ frmEditEvent::frmEditEvent(SequenceDialogHost& host, QWidget* parent)
     formLoad();
 }
 
-frmEditEvent::~frmEditEvent() = default;
+frmEditEvent::~frmEditEvent() { detachSignals(); }
 
 int& frmEditEvent::dialogIndex() { return m_lists.currentReceiveSeqIndex; }
 

@@ -64,10 +64,21 @@ SequenceDialogFrame::SequenceDialogFrame(SequenceDialogHost& host, const QString
 
 SequenceDialogFrame::~SequenceDialogFrame()
 {
+    detachSignals();
     m_keyPreview->setActive(false);
     // The box goes with the dialog; the manager must not reach it on the way.
     if (m_notesMgr)
         m_notesMgr->SetRtfControl(nullptr);
+}
+
+void SequenceDialogFrame::detachSignals()
+{
+    // Focus changes and child signals while the widgets go must not reach a dialog
+    // that is partly gone.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    const QList<QObject*> children = findChildren<QObject*>();
+    for (QObject* child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 // ---- layout --------------------------------------------------------------------------------------

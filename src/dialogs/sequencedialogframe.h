@@ -154,6 +154,8 @@ protected:
     void updateBackButton();
     void updateForwardButton();
     void setOkDefault(bool isDefault);
+    // The variant's destructor calls it first: nothing reaches the dialog any more.
+    void detachSignals();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
