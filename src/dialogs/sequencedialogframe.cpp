@@ -187,6 +187,14 @@ void SequenceDialogFrame::buildDocumentation(QGroupBox* box)
     rtfDoc->setAcceptRichText(false);
     rtfDoc->setContextMenuPolicy(Qt::CustomContextMenu);
     rtfDoc->setMinimumHeight(110);
+    // As a rich-text box does, the selection (a placeholder is left selected) shows
+    // only while the box has the focus.
+    QPalette palette = rtfDoc->palette();
+    for (QPalette::ColorGroup group : {QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Highlight, palette.color(group, QPalette::Base));
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    rtfDoc->setPalette(palette);
     rtfDoc->installEventFilter(this);
     rtfDoc->viewport()->installEventFilter(this);
     layout->addWidget(rtfDoc);

@@ -13,6 +13,7 @@
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/frmmain_sequencedialogs.h"
 #include "mainwindow/scripteditorpane.h"
 #include "mainwindow/sequencelistpreview.h"
 #include "mainwindow/statusdisplay.h"

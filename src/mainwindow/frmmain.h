@@ -38,6 +38,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
+class SequenceDialogHost;
 class SequenceListPreview;
 class SettingsStore;
 class StatusDisplay;
@@ -71,6 +72,8 @@ public:
     // What printing sees of the window: the documentation's buffer and the shown
     // communication window.
     PrintHost& printHost();
+    // What the sequence dialogs see of the window.
+    SequenceDialogHost& sequenceDialogHost();
 
     // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
@@ -113,6 +116,9 @@ public:
     void keyboardConsoleOn();
     void keyboardConsoleOff() override;
     void findCommand();
+    // A list control's Edit event (a double click, Ctrl+E or its popup entry, also on
+    // the extra last row): the user stop, then the edit dialog on the clamped row.
+    void editSequenceFromList(bool sendList, int row);
     void setSequencesDisplayMode(int representation) override;
 
     // ---- state display ----------------------------------------------------------------
@@ -173,6 +179,7 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class SequenceDialogPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -200,6 +207,8 @@ private:
     void loadWindowLayout(const SettingsStore& store);
     void saveWindowLayout();
     void setWindowCaption();
+    // The EditSendSeq and EditReceiveSeq commands.
+    void editSequenceCommand(bool sendList);
 
     // ---- the run ---------------------------------------------------------------------------
     std::optional<ProgramParts> m_run;
@@ -212,6 +221,7 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;

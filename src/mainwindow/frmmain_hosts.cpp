@@ -53,12 +53,14 @@ void frmMain::ProjectFiles::RefreshSendSeqList1()
 {
     if (const ProgramParts* run = m_window.run())
         m_window.m_sendList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
+    m_window.m_dialogs->sequenceListsChanged();
 }
 
 void frmMain::ProjectFiles::RefreshReceiveSeqList1()
 {
     if (const ProgramParts* run = m_window.run())
         m_window.m_receiveList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
+    m_window.m_dialogs->sequenceListsChanged();
 }
 
 void frmMain::ProjectFiles::ResetSequenceDoc() { m_window.m_docPane->ResetSequenceDoc(); }

@@ -45,6 +45,8 @@ public:
     // Closes the Find dialog (it keeps its selections for the next opening).
     virtual void closeFindDialog() {}
     virtual void resetFindDialogState() {}
+    // The sequence lists changed (the panes were refilled): an open Find dialog follows.
+    virtual void sequenceListsChanged() {}
 
     // About and Welcome, modal.
     virtual bool showWelcome() { return false; }
