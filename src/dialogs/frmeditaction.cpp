@@ -2,15 +2,14 @@
 
 #include "controls/editsequence/editsequence.h"
 #include "core/sequencelists.h"
-#include "core/textutil.h"
 #include "dialogs/sequencedialoghost.h"
 #include "output/gui/clprojectnotesmgr.h"
+#include "settings/dialogs/dialogwidgets.h"
 #include "settings/optionconvert.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -28,27 +27,6 @@ QString intervalText(double seconds)
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(seconds, 'g', 7);
 }
-
-// Digits, blank, minus and the decimal separator pass; anything else beeps.
-class IntervalKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                int code = text[0].unicode();
-                if (!filterNumericKey(code))
-                    return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -73,7 +51,7 @@ frmEditAction::frmEditAction(SequenceDialogHost& host, QWidget* parent)
     txtInterval = new QLineEdit(repeatPage);
     txtInterval->setObjectName(QStringLiteral("txtInterval"));
     txtInterval->setMaximumWidth(100);
-    txtInterval->installEventFilter(new IntervalKeyFilter(txtInterval));
+    txtInterval->installEventFilter(new NumericKeyFilter(txtInterval));
     labInterval[1] = new QLabel(QStringLiteral("seconds"), repeatPage);
     row->addWidget(labInterval[0]);
     row->addWidget(txtInterval);

@@ -128,8 +128,8 @@ frmFind::frmFind(SequenceDialogHost& host, FindDialogState& state, QWidget* pare
             [this](int index) { cmdFindReceiveSequence->setEnabled(index > 0); });
     connect(EditSequence1, &EditSequence::Modify, this,
             [this] { cmdFindDefinedSequence->setEnabled(EditSequence1->size() > 0); });
-    connect(cmdFindSendSequence, &QPushButton::clicked, this, [this] { findSendSequence(); });
-    connect(cmdFindReceiveSequence, &QPushButton::clicked, this, [this] { findReceiveSequence(); });
+    connect(cmdFindSendSequence, &QPushButton::clicked, this, [this] { findListSequence(true); });
+    connect(cmdFindReceiveSequence, &QPushButton::clicked, this, [this] { findListSequence(false); });
     connect(cmdFindDefinedSequence, &QPushButton::clicked, this, [this] { findDefinedSequence(); });
 
     // Load.
@@ -233,26 +233,20 @@ void frmFind::changeEvent(QEvent* event)
         refreshSequenceLists();
 }
 
-void frmFind::findSendSequence()
+void frmFind::findListSequence(bool sendList)
 {
-    const int entry = ComboSend->currentIndex();
+    const int entry = (sendList ? ComboSend : ComboReceive)->currentIndex();
     const SequenceLists& lists = m_host.sequenceLists();
-    if (entry < 1 || entry > lists.sendSeqCount()) {
+    // The entry may name a sequence that has gone meanwhile: the lists are renewed and
+    // nothing is searched.
+    if (entry < 1 || entry > (sendList ? lists.sendSeqCount() : lists.receiveSeqCount())) {
         refreshSequenceLists();
         return;
     }
-    findNextInCommWindow(lists.sendSequence(entry - 1).sequence, QStringLiteral("send sequence"));
-}
-
-void frmFind::findReceiveSequence()
-{
-    const int entry = ComboReceive->currentIndex();
-    const SequenceLists& lists = m_host.sequenceLists();
-    if (entry < 1 || entry > lists.receiveSeqCount()) {
-        refreshSequenceLists();
-        return;
-    }
-    findNextInCommWindow(lists.receiveSequence(entry - 1).sequence, QStringLiteral("receive sequence"));
+    if (sendList)
+        findNextInCommWindow(lists.sendSequence(entry - 1).sequence, QStringLiteral("send sequence"));
+    else
+        findNextInCommWindow(lists.receiveSequence(entry - 1).sequence, QStringLiteral("receive sequence"));
 }
 
 void frmFind::findDefinedSequence()

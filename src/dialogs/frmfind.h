@@ -71,8 +71,7 @@ protected:
 private:
     QWidget* buildPage(int index, const QString& label);
     void fillCombo(QComboBox* combo, bool sendList, int selectIndex);
-    void findSendSequence();
-    void findReceiveSequence();
+    void findListSequence(bool sendList);
     void findDefinedSequence();
     void unload();
 

@@ -23,21 +23,24 @@ void SequenceDialogs::run(QDialog& dialog)
         dialog.exec();
 }
 
-bool SequenceDialogs::showEditSendSequence(int index)
+template <class Dialog>
+void SequenceDialogs::showEdit(int& currentIndex, int index)
 {
-    m_host.sequenceLists().currentSendSeqIndex = index;
-    frmEditAction dialog(m_host, m_host.dialogOwner());
+    currentIndex = index;
+    Dialog dialog(m_host, m_host.dialogOwner());
     dialog.listsChanged = [this] { sequenceListsChanged(); };
     run(dialog);
+}
+
+bool SequenceDialogs::showEditSendSequence(int index)
+{
+    showEdit<frmEditAction>(m_host.sequenceLists().currentSendSeqIndex, index);
     return true;
 }
 
 bool SequenceDialogs::showEditReceiveSequence(int index)
 {
-    m_host.sequenceLists().currentReceiveSeqIndex = index;
-    frmEditEvent dialog(m_host, m_host.dialogOwner());
-    dialog.listsChanged = [this] { sequenceListsChanged(); };
-    run(dialog);
+    showEdit<frmEditEvent>(m_host.sequenceLists().currentReceiveSeqIndex, index);
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
 
 private:
     void run(QDialog& dialog);
+    template <class Dialog>
+    void showEdit(int& currentIndex, int index);
 
     SequenceDialogHost& m_host;
     FindDialogState m_findState;

@@ -5,6 +5,8 @@
 #include "comm/optionvalues.h"
 #include "core/desktopservices.h"
 #include "core/sequencelists.h"
+#include "dialogs/frmeditaction.h"
+#include "dialogs/frmeditevent.h"
 #include "dialogs/sequencedialoghost.h"
 
 #include <QList>
@@ -16,7 +18,9 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
+#include <type_traits>
 
 class QDialog;
 class QWidget;
@@ -90,6 +94,20 @@ ClSequence asciiSequence(const QString& text);
 
 class DialogRig : public ::testing::Test {
 protected:
+    // An edit dialog on record index of its list (the count: the blank record),
+    // shown and active.
+    template <class Dialog>
+    static std::unique_ptr<Dialog> openEditDialog(TestHost& host, int index)
+    {
+        if constexpr (std::is_same_v<Dialog, frmEditAction>)
+            host.lists.currentSendSeqIndex = index;
+        else
+            host.lists.currentReceiveSeqIndex = index;
+        auto dialog = std::make_unique<Dialog>(host);
+        EXPECT_TRUE(showAndActivate(*dialog));
+        return dialog;
+    }
+
     void SetUp() override;
     void TearDown() override;
 

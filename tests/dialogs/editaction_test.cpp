@@ -16,13 +16,7 @@ namespace {
 
 class EditAction : public DialogRig {
 protected:
-    std::unique_ptr<frmEditAction> open(int index)
-    {
-        host.lists.currentSendSeqIndex = index;
-        auto dialog = std::make_unique<frmEditAction>(host);
-        EXPECT_TRUE(showAndActivate(*dialog));
-        return dialog;
-    }
+    std::unique_ptr<frmEditAction> open(int index) { return openEditDialog<frmEditAction>(host, index); }
 };
 
 } // namespace

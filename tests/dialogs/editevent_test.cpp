@@ -16,13 +16,7 @@ namespace {
 
 class EditEvent : public DialogRig {
 protected:
-    std::unique_ptr<frmEditEvent> open(int index)
-    {
-        host.lists.currentReceiveSeqIndex = index;
-        auto dialog = std::make_unique<frmEditEvent>(host);
-        EXPECT_TRUE(showAndActivate(*dialog));
-        return dialog;
-    }
+    std::unique_ptr<frmEditEvent> open(int index) { return openEditDialog<frmEditEvent>(host, index); }
     static QStringList entries(const QComboBox* box)
     {
         QStringList out;

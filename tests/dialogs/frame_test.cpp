@@ -29,16 +29,9 @@ protected:
     std::unique_ptr<SequenceDialogFrame> open(bool send, int index, TestHost* other = nullptr)
     {
         TestHost& h = other ? *other : host;
-        std::unique_ptr<SequenceDialogFrame> dialog;
-        if (send) {
-            h.lists.currentSendSeqIndex = index;
-            dialog = std::make_unique<frmEditAction>(h);
-        } else {
-            h.lists.currentReceiveSeqIndex = index;
-            dialog = std::make_unique<frmEditEvent>(h);
-        }
-        EXPECT_TRUE(showAndActivate(*dialog));
-        return dialog;
+        if (send)
+            return openEditDialog<frmEditAction>(h, index);
+        return openEditDialog<frmEditEvent>(h, index);
     }
     int add(bool send, const QString& name, const ClSequence& sequence)
     {

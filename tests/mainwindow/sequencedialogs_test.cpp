@@ -38,17 +38,6 @@
 
 namespace {
 
-QAction* menuItem(frmMain& window, const QString& text)
-{
-    for (QAction* menu : window.menuBar()->actions())
-        if (menu->menu())
-            for (QAction* item : menu->menu()->actions())
-                if (item->text() == text)
-                    return item;
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-    return nullptr;
-}
-
 void activate(QWidget& dialog)
 {
     dialog.show();
