@@ -4,13 +4,13 @@
 #include "comm/devicediscovery.h"
 #include "comm/portenumeration.h"
 
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <benchmark/benchmark.h>
 
 static void BM_RescanSystemDevices(benchmark::State& state)
 {
-    ClDeviceDiscovery discovery(systemSerialPorts(), libComPortMap(), libraryFtdiLister());
+    ClDeviceDiscovery discovery(systemSerialPorts(), HelperLibrary::instance().comPortMap(), libraryFtdiLister());
     for (auto _ : state)
         benchmark::DoNotOptimize(discovery.rescan());
     state.SetLabel(QStringLiteral("%1 serial ports, %2 FTDI entries")

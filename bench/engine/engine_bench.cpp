@@ -11,7 +11,7 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 
@@ -105,14 +105,16 @@ int main(int argc, char** argv)
     ::tcgetattr(master, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(master, TCSANOW, &raw);
-    libComPortMap().setOverrides({{250, QString::fromLatin1(name)}});
+    // The engine on a helper library of its own.
+    HelperLibrary helperLibrary;
+    helperLibrary.comPortMap().setOverrides({{250, QString::fromLatin1(name)}});
 
     UserOptions options;
     options.comm.CommChannelA = QStringLiteral("COM250");
     options.comm.CommSpeed = 0;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibraryBinding library(helperLibrary);
     library.checkHelperLibrary();
     HeadlessMainWindow window;
     HeadlessScripting scripting(window);
@@ -122,8 +124,8 @@ int main(int argc, char** argv)
     window.setEngine(&engine);
     engine.applyChannelSettings(options.comm);
     engine.startCommunication(false);
-    if (engine.commStopped != 0) {
-        std::fprintf(stderr, "cannot start: %s\n", qPrintable(engine.lastCommErrorText));
+    if (engine.runFlags().commStopped != 0) {
+        std::fprintf(stderr, "cannot start: %s\n", qPrintable(engine.runFlags().lastCommErrorText));
         return 1;
     }
     FarEnd farEnd(master);
@@ -135,12 +137,12 @@ int main(int argc, char** argv)
         const double idleUntil = steadyMilliseconds() + (random() % 3000) / 1000.0;
         while (steadyMilliseconds() < idleUntil)
             engine.processIdleCycle(false, true);
-        engine.commActivity[1] = false;
+        engine.clearCommActivity(1);
         const std::uint8_t byte = 0x55;
         const double written = steadyMilliseconds();
         if (::write(master, &byte, 1) != 1)
             return 1;
-        while (!engine.commActivity[1])
+        while (!engine.runFlags().commActivity[1])
             engine.processIdleCycle(false, true);
         latency.push_back(steadyMilliseconds() - written);
     }
@@ -156,12 +158,12 @@ int main(int argc, char** argv)
         const double written = steadyMilliseconds();
         if (::write(master, &byte, 1) != 1)
             return 1;
-        while (libRXQueueStatus() == 0) {
+        while (helperLibrary.libRXQueueStatus() == 0) {
             timespec ms{0, 1000000};
             nanosleep(&ms, nullptr);
         }
         baseline.push_back(steadyMilliseconds() - written);
-        libRXQueueErase();
+        helperLibrary.libRXQueueErase();
     }
     report("baseline: far-end write to a 1 ms sleeper", baseline);
 
@@ -207,7 +209,7 @@ int main(int argc, char** argv)
         intervals.push_back(periodic[i].atMs - periodic[i - 1].atMs - 100.0);
     report("periodic 100 ms: interval minus 100", intervals);
 
-    engine.quitRequested = true;
+    engine.requestQuit();
     engine.stopCommunication();
     ::close(slave);
     ::close(master);

@@ -3,7 +3,7 @@
 // written at the far end to its record being readable (wake-up descriptor).
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/rxqueue.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,7 @@ struct Pty {
         ::tcgetattr(master, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(master, TCSANOW, &t);
-        libComPortMap().setOverrides({{kCom, QString::fromLatin1(name)}});
+        HelperLibrary::instance().comPortMap().setOverrides({{kCom, QString::fromLatin1(name)}});
     }
     ~Pty()
     {
@@ -65,8 +65,8 @@ struct Pty {
 
 bool openPort()
 {
-    libRXQueueErase();
-    return SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 0) == 0 && libInitQueueing(kPort, kQueue, 0, 14, 20) == 0;
+    HelperLibrary::instance().libRXQueueErase();
+    return HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 0) == 0 && HelperLibrary::instance().libInitQueueing(kPort, kQueue, 0, 14, 20) == 0;
 }
 
 // The far end writes `chunk`-byte pieces (4 MiB per iteration); the reader takes
@@ -99,19 +99,19 @@ void BM_PtyToReceiveQueue(benchmark::State& state)
         });
         std::size_t received = 0;
         while (received < kTotal) {
-            const std::int32_t n = libRXQueueRead(record.data());
+            const std::int32_t n = HelperLibrary::instance().libRXQueueRead(record.data());
             if (n >= 0) {
                 received += static_cast<std::size_t>(n);
                 ++records;
                 continue;
             }
-            pollfd p{libRXQueueWakeHandle(), POLLIN, 0};
+            pollfd p{HelperLibrary::instance().libRXQueueWakeHandle(), POLLIN, 0};
             ::poll(&p, 1, 1000);
         }
         writer.join();
         bytes += static_cast<std::int64_t>(received);
     }
-    SioDone(kPort);
+    HelperLibrary::instance().SioDone(kPort);
     state.SetBytesProcessed(bytes);
     state.SetItemsProcessed(records);
     state.counters["bytes/record"] = static_cast<double>(bytes) / static_cast<double>(records ? records : 1);
@@ -132,13 +132,13 @@ void BM_PtyByteToRecordLatency(benchmark::State& state)
     for (auto _ : state) {
         [[maybe_unused]] auto w = ::write(pty.master, &byte, 1);
         for (;;) {
-            pollfd p{libRXQueueWakeHandle(), POLLIN, 0};
+            pollfd p{HelperLibrary::instance().libRXQueueWakeHandle(), POLLIN, 0};
             ::poll(&p, 1, 1000);
-            if (libRXQueueRead(record.data()) >= 0)
+            if (HelperLibrary::instance().libRXQueueRead(record.data()) >= 0)
                 break;
         }
     }
-    SioDone(kPort);
+    HelperLibrary::instance().SioDone(kPort);
 }
 BENCHMARK(BM_PtyByteToRecordLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

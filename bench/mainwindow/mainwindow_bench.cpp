@@ -2,11 +2,13 @@
 // main-loop step into the shown window, with the window growing up to its 128000
 // characters and being cut from then on. Traffic as lines (headers break them) and as
 // one endless line, in both display formats. Runs on the offscreen platform.
+#include "comm/productinfo.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "core/gui/travinelapplication.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
@@ -23,12 +25,14 @@ namespace {
 
 struct Rig {
     MemorySettingsStore store;
-    HelperLibraryBinding library{HelperLibraryFunctions::linked()};
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     ProgramOptions options{store};
     Tweaks tweaks;
     SequenceLists lists;
     LoggingServices logging;
     frmMain window;
+    ProductServices product{window};
     HeadlessScripting scripting{window};
     HeadlessWildcardDialog wildcard;
     std::unique_ptr<CommEngine> engine;
@@ -37,13 +41,13 @@ struct Rig {
     Rig()
     {
         library.checkHelperLibrary();
-        options.setHost(&window);
-        lists.setHost(&window);
+        options.setHost(&window.optionsHost());
+        lists.setHost(&window.projectHost());
         engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, wildcard});
-        lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
-        window.attach(ProgramParts{*engine, options, *lifecycle, lists, logging, scripting});
-        window.messageBoxAnswer = [](const MessageBoxRequest&) { return MessageAnswer::Ok; };
+        lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window.projectHost());
+        window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
+        window.setMessageBoxAnswer([](const MessageBoxRequest&) { return MessageAnswer::Ok; });
         window.loadMainWindow();
         window.showMainWindow();
         window.resize(1280, 800);

@@ -4,7 +4,7 @@
 // is a plain socket in a thread of its own.
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/rxrecord.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +43,7 @@ int listenLoopback(std::uint16_t& port)
 std::size_t drain(std::vector<std::int16_t>& record, std::size_t& records)
 {
     std::size_t bytes = 0;
-    for (std::int32_t n; (n = libRXQueueRead(record.data())) >= 0;) {
+    for (std::int32_t n; (n = HelperLibrary::instance().libRXQueueRead(record.data())) >= 0;) {
         bytes += std::size_t(n);
         ++records;
     }
@@ -90,7 +90,7 @@ void throughput()
     std::printf("TCP receive into the queue: %zu of %zu MiB in %.2f s = %.0f MiB/s, %zu records (%.0f bytes "
                 "each)%s\n",
                 received >> 20, kTotal >> 20, s, double(received >> 20) / s, records,
-                double(received) / double(records), libRXQueueStatus() == 2 ? ", the queue overflowed" : "");
+                double(received) / double(records), HelperLibrary::instance().libRXQueueStatus() == 2 ? ", the queue overflowed" : "");
     ::close(peer);
     ::close(listener);
 }

@@ -17,6 +17,7 @@
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 
@@ -153,7 +154,7 @@ struct Program {
     ~Program()
     {
         if (engine) {
-            engine->quitRequested = true;
+            engine->requestQuit();
             engine->stopCommunication();
         }
     }
@@ -200,7 +201,8 @@ struct Program {
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     LoggingServices logging;
@@ -262,7 +264,7 @@ void benchThroughput(size_t megabytes)
         const int end = program.addReceive(std::string(kEndMarker, 4));
         program.start();
         const double start = steadyMilliseconds();
-        while (program.lists.receiveSequence(end).matchCount == 0 && program.engine->commStopped == 0)
+        while (program.lists.receiveSequence(end).matchCount == 0 && program.engine->runFlags().commStopped == 0)
             program.step();
         const double seconds = (steadyMilliseconds() - start) / 1000.0;
         int matches = 0;
@@ -270,7 +272,7 @@ void benchThroughput(size_t megabytes)
             matches += program.lists.receiveSequence(i).matchCount;
         if (full)
             std::printf("  engine: %d Receive Sequences, %d matches, display overload %s\n",
-                        program.lists.receiveSeqCount(), matches, program.engine->displayOverload ? "yes" : "no");
+                        program.lists.receiveSeqCount(), matches, program.engine->displayOverload() ? "yes" : "no");
         program.engine->stopCommunication();
         writer.join();
         ::close(listener);

@@ -1,5 +1,6 @@
 // Interpreter speed: the same algorithms in VBScript (this engine, in process) and in
-// Lua 5.4 (the Debian interpreter, which times itself), best of several runs each.
+// Lua 5.4 (the Debian interpreter, which times itself), best of several runs each,
+// taken in turns.
 //   bench_vbscript [--repeat N] [name...]    run the benchmarks (all by default)
 //   bench_vbscript --run file.vbs            run a script (print, ok) and report errors
 //   bench_vbscript --list file.vbs           show the compiled code
@@ -152,7 +153,11 @@ int main(int argc, char** argv)
         if (!args.isEmpty() && !args.contains(name))
             continue;
         const QString code = readFile(dir.filePath(file));
+        const QString luaPath = dir.filePath(name + QStringLiteral(".lua"));
+        const bool withLua = haveLua && QFile::exists(luaPath);
+        // The two take turns, so that a busy moment of the machine slows both alike.
         Outcome best;
+        Outcome lua;
         for (int i = 0; i < repeat; ++i) {
             Outcome o = runVbs(code);
             if (!o.ok) {
@@ -161,18 +166,12 @@ int main(int argc, char** argv)
             }
             if (!best.ok || o.seconds < best.seconds)
                 best = o;
-        }
-        Outcome lua;
-        const QString luaPath = dir.filePath(name + QStringLiteral(".lua"));
-        if (haveLua && QFile::exists(luaPath)) {
-            for (int i = 0; i < repeat; ++i) {
-                Outcome o = runLua(luaPath);
-                if (!o.ok) {
-                    lua = o;
-                    break;
-                }
-                if (!lua.ok || o.seconds < lua.seconds)
-                    lua = o;
+            if (withLua && (lua.ok || i == 0)) {
+                Outcome l = runLua(luaPath);
+                if (!l.ok)
+                    lua = l;
+                else if (!lua.ok || l.seconds < lua.seconds)
+                    lua = l;
             }
         }
         if (!best.ok) {

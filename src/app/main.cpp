@@ -5,6 +5,7 @@
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
 #include "mainwindow/frmmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/settingsstore.h"
 
 #include <csignal>
@@ -28,6 +29,9 @@ bool hasInvisibleSwitch(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit must not end the program in the middle of a save: the write
+    // then fails (EFBIG) like any other, and the save keeps the previous file.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A run without a window needs no display.
     const bool invisible = hasInvisibleSwitch(argc, argv);
     if (invisible && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -50,11 +54,11 @@ int main(int argc, char* argv[])
     std::unique_ptr<frmMain> mainWindow;
     if (!invisible) {
         mainWindow = std::make_unique<frmMain>();
-        mainWindow->systemCloseRequest = [&app] { return g_terminate != 0 || app.unhandledError().has_value(); };
+        mainWindow->setSystemCloseRequest([&app] { return g_terminate != 0 || app.unhandledError().has_value(); });
     }
     int rc = 0;
     {
-        ProgramMain program(store, HelperLibraryFunctions::linked(), mainWindow.get());
+        ProgramMain program(store, HelperLibrary::instance(), mainWindow.get());
         // What the window opens of the other parts: dialogs, log files, printing.
         std::unique_ptr<ProgramDialogs> dialogs;
         if (mainWindow) {

@@ -2,7 +2,6 @@
 
 #include "app/programmain.h"
 #include "comm/productinfo.h"
-#include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/guilogdialogs.h"
@@ -20,8 +19,7 @@ public:
     explicit ProgramLogDialogServices(ProgramMain& program) : m_program(program) {}
     void showHelp(int contextId) override
     {
-        if (CommEngine* engine = m_program.engine())
-            engine->showHelp(HH_HELP_CONTEXT, contextId);
+        m_program.product().showHelp(HH_HELP_CONTEXT, contextId);
     }
 
 private:
@@ -83,8 +81,7 @@ bool ProgramDialogs::startLoggingWithDialog()
 {
     if (!m_program)
         return MainWindowDialogs::startLoggingWithDialog();
-    if (CommEngine* engine = m_program->engine())
-        m_logDialogs->setAppTitle(engine->appTitle());
+    m_logDialogs->setAppTitle(m_program->product().appTitle());
     m_program->logging().startLoggingWithDialog();
     return true;
 }
@@ -103,20 +100,20 @@ ClMyPrinter& ProgramDialogs::printer()
 
 bool ProgramDialogs::printCommWindow()
 {
-    CommEngine* engine = m_program ? m_program->engine() : nullptr;
-    if (!engine || !m_program->lists())
+    if (!m_program || !m_program->engine() || !m_program->lists())
         return false;
-    MdPrint(printer(), *m_window->docPane, m_program->options().values, *m_program->lists(), engine->appTitle())
+    MdPrint(printer(), m_window->printHost(), m_program->options().values, *m_program->lists(),
+            m_program->product().appTitle())
         .printCommWindow();
     return true;
 }
 
 bool ProgramDialogs::printProject()
 {
-    CommEngine* engine = m_program ? m_program->engine() : nullptr;
-    if (!engine || !m_program->lists())
+    if (!m_program || !m_program->engine() || !m_program->lists())
         return false;
-    MdPrint(printer(), *m_window->docPane, m_program->options().values, *m_program->lists(), engine->appTitle())
+    MdPrint(printer(), m_window->printHost(), m_program->options().values, *m_program->lists(),
+            m_program->product().appTitle())
         .printProject();
     return true;
 }

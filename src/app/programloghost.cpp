@@ -1,24 +1,24 @@
 #include "app/programloghost.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 
 void ProgramLogHost::refreshMainScreenStatus()
 {
-    if (engine)
-        engine->refreshMainScreenStatus();
+    if (m_comm)
+        m_comm->refreshMainScreenStatus();
 }
 
-bool ProgramLogHost::quitRequested() const { return engine && engine->quitRequested; }
+bool ProgramLogHost::quitRequested() const { return m_view && m_view->quitRequested(); }
 
 QString ProgramLogHost::currentTimeStampText()
 {
-    return engine ? engine->renderer().getTimeStampText(QDateTime(), -1) : QString();
+    return m_comm ? m_comm->getTimeStampText(QDateTime(), -1) : QString();
 }
 
 void ProgramLogHost::showLogError(const QString& text)
 {
-    if (engine)
-        engine->showMessage(text, MessageIcon::Critical);
+    if (m_comm)
+        m_comm->showMessage(text, MessageIcon::Critical);
 }
 
 bool ProgramLogHost::showStartLoggingDialog() { return dialogs && dialogs->showStartLoggingDialog(); }

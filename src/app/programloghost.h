@@ -4,12 +4,17 @@
 // Logging dialog and the overwrite question of the window's log dialogs.
 #include "output/commlogfiles.h"
 
-class CommEngine;
+class CommControl;
+class CommRunView;
 
 class ProgramLogHost : public LogFileHost {
 public:
-    // Set once the engine exists; cleared before it goes.
-    CommEngine* engine = nullptr;
+    // The engine's commands and view: set once the engine exists, cleared before it goes.
+    void setEngine(CommControl* comm, const CommRunView* view)
+    {
+        m_comm = comm;
+        m_view = view;
+    }
     // The windowed program's dialog and question; none in runs without a window.
     LogFileHost* dialogs = nullptr;
 
@@ -19,4 +24,8 @@ public:
     void showLogError(const QString& text) override;
     bool showStartLoggingDialog() override;
     bool confirmOverwrite(const QString& question) override;
+
+private:
+    CommControl* m_comm = nullptr;
+    const CommRunView* m_view = nullptr;
 };

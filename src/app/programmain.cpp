@@ -5,14 +5,15 @@
 #include "comm/remotechannelhost.h"
 #include "core/process.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/comports.h"
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
 
-ProgramMain::ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions, ProgramWindow* mainWindow)
+ProgramMain::ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow,
+                         HelperLibraryFunctions* standIn)
     : m_store(store), m_window(mainWindow ? *mainWindow : window), m_services(m_window.windowServices()),
-      m_library(functions), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
+      m_library(library, standIn), m_product(m_services), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
       m_logging(m_options.values, m_tweaks, &m_logHost)
 {
 }
@@ -23,7 +24,7 @@ ProgramMain::~ProgramMain()
     // and options.
     m_window.detach();
     m_logging.stopLogging(true);
-    m_logHost.engine = nullptr;
+    m_logHost.setEngine(nullptr, nullptr);
     m_lifecycle.reset();
     m_engine.reset();
 }
@@ -45,7 +46,7 @@ int ProgramMain::Main(const QStringList& arguments)
     // The tuning options come before any sequence, channel or window object.
     m_tweaks = loadTweaks(m_store);
     // Serial ports: the user's COM map, and numbers given to new devices are kept.
-    ComPortMap& comPorts = libComPortMap();
+    ComPortMap& comPorts = m_library.library().comPortMap();
     comPorts.setOverrides(m_options.readComPortMap());
     comPorts.setAssignmentCallback(
         [this](int number, const QString& path) { m_options.writeComPortEntry(number, path); });
@@ -60,19 +61,20 @@ int ProgramMain::Main(const QStringList& arguments)
     m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
                                             CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
                                             channelFactory);
-    m_logHost.engine = m_engine.get();
-    m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory());
-    m_engine->setOptionsReportSource([this] {
+    m_logHost.setEngine(m_engine.get(), m_engine.get());
+    m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory(comPorts));
+    m_product.setOptionsReportSource([this] {
         m_options.saveAllSettings(true);
         return m_options.optionsXmlText();
     });
     m_lifecycle = std::make_unique<ProjectLifecycle>(m_options, *m_lists, m_window.projectHost());
-    m_window.attach(ProgramParts{*m_engine, m_options, *m_lifecycle, *m_lists, m_logging, scriptHost});
+    m_window.attach(ProgramParts{*m_engine, *m_engine, m_product, m_options, m_tweaks, *m_lifecycle, *m_lists,
+                                 m_logging, scriptHost});
 
     m_services.loadMainWindow();
     if (!m_invisible)
         m_services.showMainWindow();
-    m_engine->setAppTitle();
+    m_product.setAppTitle();
 
     m_lifecycle->newProject();
     m_lifecycle->newScript();
@@ -83,7 +85,8 @@ int ProgramMain::Main(const QStringList& arguments)
         m_services.showWelcomeDialog();
 
     if (runRequested)
-        m_engine->quitRequested = m_engine->scripting().runScript() || m_engine->quitRequested;
+        if (scriptHost.runScript())
+            m_engine->requestQuit();
 
     m_services.MainLoop();
 

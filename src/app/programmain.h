@@ -7,10 +7,11 @@
 // The objects of the run live in this object and stay after Main returns, so a test
 // can look at them; the channel objects are released at the end of Main.
 #include "app/programloghost.h"
-#include "app/programwindow.h"
+#include "app/headlessprogramwindow.h"
 #include "comm/channelaccess.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
+#include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
 #include "comm/optionvalues.h"
@@ -32,11 +33,12 @@ public:
     static constexpr int kExitNormal = 0;
     static constexpr int kExitNoHelperLibrary = 1;
 
-    // store: the user's options; functions: the helper library (a test stands in
-    // for a missing or wrong one); mainWindow: the window of the run (it outlives this
-    // object), or nullptr for the headless `window` below.
-    explicit ProgramMain(SettingsStore& store, HelperLibraryFunctions& functions = HelperLibraryFunctions::linked(),
-                         ProgramWindow* mainWindow = nullptr);
+    // store: the user's options; library: the helper library of the run; mainWindow:
+    // the window of the run, or nullptr for the headless `window` below; standIn: answers
+    // the library's version, clock and error calls (a test stands in for a missing or
+    // wrong library). All outlive this object.
+    ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow = nullptr,
+                HelperLibraryFunctions* standIn = nullptr);
     ~ProgramMain();
     ProgramMain(const ProgramMain&) = delete;
     ProgramMain& operator=(const ProgramMain&) = delete;
@@ -58,6 +60,7 @@ public:
 
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }
+    ProductServices& product() { return m_product; }
     ProgramOptions& options() { return m_options; }
     CommLogFiles& logging() { return m_logging; }
     // The window's log dialogs go in here (ProgramLogHost::dialogs).
@@ -74,6 +77,7 @@ private:
     ProgramWindow& m_window;
     MainWindowServices& m_services;
     HelperLibraryBinding m_library;
+    ProductServices m_product;
     ProgramOptions m_options;
     Tweaks m_tweaks;
     HeadlessScripting m_scripting;

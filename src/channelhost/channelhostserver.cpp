@@ -1,10 +1,9 @@
 #include "channelhost/channelhostserver.h"
 
 #include "core/travinelerror.h"
+#include "platform/system/packetsocket.h"
 
 #include <QSocketNotifier>
-
-#include <unistd.h>
 
 using namespace hostwire;
 
@@ -44,8 +43,9 @@ CallFault noMember(qint32 member)
 
 } // namespace
 
-ChannelHostServer::ChannelHostServer(HelperLibraryFunctions& functions, PriorityControl& priority)
-    : m_functions(functions), m_priority(priority), m_binding(functions)
+ChannelHostServer::ChannelHostServer(HelperLibrary& library, PriorityControl& priority,
+                                     HelperLibraryFunctions* standIn)
+    : m_priority(priority), m_binding(library, standIn)
 {
     m_environment.binding = &m_binding;
     m_environment.hostProcess = true;
@@ -57,7 +57,7 @@ ChannelHostServer::~ChannelHostServer()
     releaseAll();
     m_notifier.reset();
     if (m_fd >= 0)
-        ::close(m_fd);
+        closeDescriptor(m_fd);
 }
 
 void ChannelHostServer::releaseAll()
@@ -132,7 +132,7 @@ std::optional<Frame> ChannelHostServer::serve(const Frame& request)
             if (request.memberId != qint32(HostMember::createLibWrapper) || request.kind != FrameKind::Call)
                 throw noMember(request.memberId);
             const qint32 id = m_nextObjectId++;
-            m_wrappers[id] = std::make_unique<ClLibWrapper>(m_binding, m_functions, m_priority, m_environment);
+            m_wrappers[id] = std::make_unique<ClLibWrapper>(m_binding, m_priority, m_environment);
             answer.arguments = results(id);
         } else if (auto w = m_wrappers.find(request.objectId); w != m_wrappers.end()) {
             if (request.kind != FrameKind::Call)

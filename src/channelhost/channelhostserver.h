@@ -24,9 +24,10 @@ namespace channelhost {
 
 class ChannelHostServer {
 public:
-    // functions, priority: the helper library and priority control the objects use;
-    // they must outlive the server.
-    ChannelHostServer(HelperLibraryFunctions& functions, PriorityControl& priority);
+    // library, priority: the helper library and priority control the objects use;
+    // standIn (tests), when given, answers the library's version, clock and error calls.
+    // All must outlive the server.
+    ChannelHostServer(HelperLibrary& library, PriorityControl& priority, HelperLibraryFunctions* standIn = nullptr);
     ~ChannelHostServer();
     ChannelHostServer(const ChannelHostServer&) = delete;
     ChannelHostServer& operator=(const ChannelHostServer&) = delete;
@@ -52,7 +53,6 @@ private:
     QByteArray callWrapper(ClLibWrapper& wrapper, qint32 member, QDataStream& in);
     QByteArray callChannel(ClCommChannelSrv& channel, qint32 member, hostwire::FrameKind kind, QDataStream& in);
 
-    HelperLibraryFunctions& m_functions;
     PriorityControl& m_priority;
     HelperLibraryBinding m_binding;
     ChannelEnvironment m_environment;

@@ -1,16 +1,16 @@
 #include "channelhost/cllibwrapper.h"
 
 #include "comm/helperlibrarybinding.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 static_assert(channelhost::ClLibWrapper::kReceiveBufferWords >= kRxRecordMaxWords,
               "every record of the helper library fits the receive buffer");
 
 namespace channelhost {
 
-ClLibWrapper::ClLibWrapper(HelperLibraryBinding& binding, HelperLibraryFunctions& functions,
-                           PriorityControl& priority, ChannelEnvironment& channelEnvironment)
-    : m_binding(binding), m_functions(functions), m_priority(priority), m_channelEnvironment(channelEnvironment)
+ClLibWrapper::ClLibWrapper(HelperLibraryBinding& binding, PriorityControl& priority,
+                           ChannelEnvironment& channelEnvironment)
+    : m_binding(binding), m_priority(priority), m_channelEnvironment(channelEnvironment)
 {
 }
 
@@ -68,7 +68,7 @@ std::int32_t ClLibWrapper::srvSetPriority(std::int32_t priorityLevel)
 std::int32_t ClLibWrapper::srvRXQueueStatus()
 {
     try {
-        return libRXQueueStatus();
+        return m_binding.library().libRXQueueStatus();
     } catch (...) {
         return 0;
     }
@@ -77,7 +77,7 @@ std::int32_t ClLibWrapper::srvRXQueueStatus()
 std::int32_t ClLibWrapper::srvRXQueueBytes()
 {
     try {
-        return libRXQueueBytes();
+        return m_binding.library().libRXQueueBytes();
     } catch (...) {
         return 0;
     }
@@ -88,7 +88,7 @@ std::int32_t ClLibWrapper::srvRXQueueErase()
     if (!m_initialised)
         return 0;
     try {
-        return libRXQueueErase();
+        return m_binding.library().libRXQueueErase();
     } catch (...) {
         return 0;
     }
@@ -100,7 +100,7 @@ std::int32_t ClLibWrapper::srvRXQueueRead(QList<qint16>& dataArray)
         return 0;
     std::int32_t n = 0;
     try {
-        n = libRXQueueRead(m_receiveBuffer.data());
+        n = m_binding.library().libRXQueueRead(m_receiveBuffer.data());
     } catch (...) {
         n = 0;
     }
@@ -121,7 +121,7 @@ std::int32_t ClLibWrapper::srvRXQueueWriteWordsAndTime(const QList<qint16>& data
     if (!m_initialised || lSize < 0 || dataArray.size() < kLeadingWords + lSize)
         return 0;
     try {
-        return libRXQueueWriteWordsAndTime(dataArray.constData(), lSize, queueID);
+        return m_binding.library().libRXQueueWriteWordsAndTime(dataArray.constData(), lSize, queueID);
     } catch (...) {
         return 0;
     }
@@ -132,7 +132,7 @@ bool ClLibWrapper::srvGetHiresTime(LibSystemTime& hiresSystemtime, bool useLastV
     bool result = true;
     if (!useLastValue) {
         try {
-            result = m_functions.libGetHiresTime(&m_timeBlock) != 0;
+            result = m_binding.functions().libGetHiresTime(&m_timeBlock) != 0;
         } catch (...) {
             result = false;
         }

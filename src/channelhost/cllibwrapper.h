@@ -4,7 +4,7 @@
 // its channel objects. Every member catches its own errors and answers with its neutral
 // value; nothing raised reaches the client from here.
 #include "channelhost/clcommchannelsrv.h"
-#include "channelhost/processpriority.h"
+#include "platform/system/processpriority.h"
 #include "platform/helperlib/rxrecord.h"
 
 #include <QList>
@@ -15,7 +15,6 @@
 #include <memory>
 
 class HelperLibraryBinding;
-class HelperLibraryFunctions;
 struct ChannelEnvironment;
 
 namespace channelhost {
@@ -25,10 +24,10 @@ public:
     // Words of the buffer one receive record is copied into.
     static constexpr int kReceiveBufferWords = 8203;
 
-    // binding: checks the library through `functions`, whose clock the wrapper reads;
-    // channelEnvironment: given to every channel made here. All must outlive the wrapper.
-    ClLibWrapper(HelperLibraryBinding& binding, HelperLibraryFunctions& functions, PriorityControl& priority,
-                 ChannelEnvironment& channelEnvironment);
+    // binding: the host's helper library, checked and read through the binding's
+    // functions; channelEnvironment: given to every channel made here. All must outlive
+    // the wrapper.
+    ClLibWrapper(HelperLibraryBinding& binding, PriorityControl& priority, ChannelEnvironment& channelEnvironment);
     ~ClLibWrapper();
     ClLibWrapper(const ClLibWrapper&) = delete;
     ClLibWrapper& operator=(const ClLibWrapper&) = delete;
@@ -64,7 +63,6 @@ public:
 
 private:
     HelperLibraryBinding& m_binding;
-    HelperLibraryFunctions& m_functions;
     PriorityControl& m_priority;
     ChannelEnvironment& m_channelEnvironment;
     bool m_initialised = false;

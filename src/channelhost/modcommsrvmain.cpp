@@ -1,29 +1,21 @@
 #include "channelhost/modcommsrvmain.h"
 
 #include "channelhost/channelhostserver.h"
-#include "channelhost/processpriority.h"
+#include "platform/system/processpriority.h"
 #include "comm/helperlibrarybinding.h"
 #include "core/internalerror.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
+#include "platform/system/packetsocket.h"
 
 #include <QCoreApplication>
 #include <QMap>
-
-#include <sys/socket.h>
 
 #include <cstdio>
 
 namespace channelhost {
 
 namespace {
-
-bool isWire(int fd)
-{
-    int type = 0;
-    socklen_t size = sizeof(type);
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_SEQPACKET;
-}
 
 int usage(const char* why)
 {
@@ -59,12 +51,13 @@ int Main(const QStringList& arguments)
             return usage("unknown argument");
         }
     }
-    if (!isWire(fd))
+    if (!isPacketSocket(fd))
         return usage("no connection to the program");
-    libComPortMap().setOverrides(ports);
+    HelperLibrary& library = HelperLibrary::instance();
+    library.comPortMap().setOverrides(ports);
 
     SystemPriorityControl priority;
-    ChannelHostServer server(HelperLibraryFunctions::linked(), priority);
+    ChannelHostServer server(library, priority);
     server.listen(fd);
     server.onClosed = [] { QCoreApplication::exit(kExitNormal); };
     return QCoreApplication::exec();

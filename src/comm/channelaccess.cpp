@@ -2,11 +2,11 @@
 
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
+#include "core/internalerror.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr std::int32_t kDayMs = 86400000;
@@ -85,6 +85,8 @@ bool ChannelAccess::startExternalChannelHost(const ChannelHostFactory& factory)
             return true;
         }
     } catch (const std::exception&) {
+        // Whatever failed (the program, the wire, a call), the caller's answer is the
+        // same: no host, which it reports.
     }
     releaseExternalChannelHost();
     return false;
@@ -92,16 +94,17 @@ bool ChannelAccess::startExternalChannelHost(const ChannelHostFactory& factory)
 
 void ChannelAccess::releaseExternalChannelHost()
 {
-    // Dropping a host object must not fail the caller; a lost host is simply gone.
     for (auto& channel : m_hostChannels) {
         try {
             channel.reset();
         } catch (...) {
+            // Dropping a host object must not fail the caller: a lost host is simply gone.
         }
     }
     try {
         m_hostLibrary.reset();
     } catch (...) {
+        // As above.
     }
     m_externalHostMode = false;
 }
@@ -174,31 +177,29 @@ void ChannelAccess::clearChannel2Errors()
         channel->clearChannelErrors();
 }
 
-bool ChannelAccess::transmitOnChannel(int index, QList<qint16>& codes, int first, int last)
+bool ChannelAccess::transmitOnChannel(int index, std::span<const qint16> codes)
 {
-    if (index >= 2) {
-        if (index >= kSideChannelCount)
-            return false;
-        ClCommChannel* side = m_sideChannels[static_cast<size_t>(index)].get();
-        return side && side->transmitData(codes, first, last);
-    }
-    if (index < 0)
+    if (index < 0 || index >= kSideChannelCount)
         return false;
+    const auto last = static_cast<std::int32_t>(codes.size()) - 1;
+    m_transmitCodes.resize(static_cast<qsizetype>(codes.size()) + 1);
+    std::copy(codes.begin(), codes.end(), m_transmitCodes.begin());
+    m_transmitCodes.back() = -1;
+    if (index >= 2) {
+        ClCommChannel* side = m_sideChannels[static_cast<size_t>(index)].get();
+        return side && side->transmitData(m_transmitCodes, 0, last);
+    }
     if (!m_externalHostMode) {
         ClCommChannel* channel = m_localChannels[static_cast<size_t>(index)].get();
         if (!channel)
             return false;
         updateHiresTime(false);
-        return channel->transmitData(codes, first, last);
+        return channel->transmitData(m_transmitCodes, 0, last);
     }
-    if (last < first || first < 0 || last >= codes.size())
-        return false;
     ClCommChannelSrv* channel = m_hostChannels[static_cast<size_t>(index)].get();
-    if (!channel)
+    if (!channel || codes.empty())
         return false;
-    QList<qint16> copy(codes.begin() + first, codes.begin() + last + 1);
-    copy.append(-1);
-    return channel->srvTransmitData(copy);
+    return channel->srvTransmitData(m_transmitCodes);
 }
 
 // ---- Receive queue ------------------------------------------------------------------
@@ -207,7 +208,7 @@ std::int32_t ChannelAccess::getRxQueueStatus()
 {
     if (m_externalHostMode)
         return m_hostLibrary->srvRXQueueStatus();
-    return libRXQueueStatus();
+    return m_library.library().libRXQueueStatus();
 }
 
 void ChannelAccess::eraseRxQueue()
@@ -215,20 +216,43 @@ void ChannelAccess::eraseRxQueue()
     if (m_externalHostMode)
         m_hostLibrary->srvRXQueueErase();
     else
-        libRXQueueErase();
+        m_library.library().libRXQueueErase();
 }
 
-std::int32_t ChannelAccess::readRxRecord(std::int16_t* buffer)
+std::int32_t ChannelAccess::readRxRecord(std::span<std::int16_t> buffer)
 {
     static_assert(kRxRecordBufferWords >= kRxRecordMaxWords);
+    if (buffer.size() < static_cast<size_t>(kRxRecordBufferWords))
+        raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("readRxRecord: buffer too small"),
+                           QStringLiteral("ChannelAccess"));
     if (!m_externalHostMode)
-        return libRXQueueRead(buffer);
+        return m_library.library().libRXQueueRead(buffer.data());
     const std::int32_t n = m_hostLibrary->srvRXQueueRead(m_hostRecord);
     if (n < 0)
         return -1;
     const qsizetype words = std::min<qsizetype>({qsizetype(n) + 10, m_hostRecord.size(), kRxRecordBufferWords});
-    std::memcpy(buffer, m_hostRecord.constData(), static_cast<size_t>(words) * sizeof(std::int16_t));
+    std::copy(m_hostRecord.constBegin(), m_hostRecord.constBegin() + words, buffer.begin());
     return std::min<std::int32_t>(n, kRxRecordBufferWords - 10);
+}
+
+std::int32_t ChannelAccess::writeRxRecord(std::int16_t queueId, const LibSystemTime& time,
+                                          std::span<const qint16> codes)
+{
+    // Seven time words and the line status in front of the codes, as both queues take
+    // them; the channel host's copy ends with -1.
+    QList<qint16> words{time.year, time.month, time.day, time.hour, time.minute, time.second, time.milliseconds, 0};
+    words.append(QList<qint16>(codes.begin(), codes.end()));
+    const auto count = static_cast<std::int32_t>(codes.size());
+    if (m_externalHostMode) {
+        words.append(-1);
+        return m_hostLibrary->srvRXQueueWriteWordsAndTime(words, count, queueId);
+    }
+    return m_library.library().libRXQueueWriteWordsAndTime(words.constData(), count, queueId);
+}
+
+int ChannelAccess::rxQueueWakeHandle() const
+{
+    return m_externalHostMode ? -1 : m_library.library().libRXQueueWakeHandle();
 }
 
 // ---- Clock ------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class HelperLibraryBinding;
 
@@ -72,18 +73,26 @@ public:
     ChannelTypeDef getChannel2Type();
     void clearChannel1Errors();
     void clearChannel2Errors();
-    // Hands codes[first..last] to channel index 0 (channel 1), 1 (channel 2) or 2..9
-    // (side channels 3 to 10); the array ends with the -1 end mark after last. True
-    // when the channel took them. The clock is read just before the hand-over.
-    bool transmitOnChannel(int index, QList<qint16>& codes, int first, int last);
+    // Hands the codes to channel index 0 (channel 1), 1 (channel 2) or 2..9 (side
+    // channels 3 to 10), as the channel interface takes them (an array ending with the
+    // -1 end mark). True when the channel took them; an empty range is not sent. The
+    // clock is read just before the hand-over.
+    bool transmitOnChannel(int index, std::span<const qint16> codes);
 
     // --- receive queue -------------------------------------------------------------------
     // 2 when the queue overflowed.
     std::int32_t getRxQueueStatus();
     void eraseRxQueue();
-    // Reads one record into buffer (kRxRecordBufferWords words): the number of data
-    // codes, -1 when the queue is empty.
-    std::int32_t readRxRecord(std::int16_t* buffer);
+    // Reads one record into buffer (at least kRxRecordBufferWords words): the number of
+    // data codes, -1 when the queue is empty.
+    std::int32_t readRxRecord(std::span<std::int16_t> buffer);
+    // Puts a record of source queueId with the time given, line status 0 and the codes
+    // into the queue in use; the library's result (1 stored, 0 the queue is full,
+    // negative bad arguments).
+    std::int32_t writeRxRecord(std::int16_t queueId, const LibSystemTime& time, std::span<const qint16> codes);
+    // A descriptor that is readable while the program's own queue holds records (see
+    // RxQueue); -1 in host mode, whose queue has no such signal here.
+    int rxQueueWakeHandle() const;
 
     // --- clock ----------------------------------------------------------------------------
     // Refreshes the current time from the clock (useLastValue: recomputes it from the
@@ -121,4 +130,5 @@ private:
     mutable QDateTime m_currentDateTime;
     mutable bool m_dateTimeValid = false;
     QList<qint16> m_hostRecord;
+    QList<qint16> m_transmitCodes; // the codes of the hand-over, then -1
 };

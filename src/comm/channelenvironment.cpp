@@ -1,6 +1,7 @@
 #include "comm/channelenvironment.h"
 
 #include "comm/helperlibrarybinding.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include "buildconfig.h"
 
@@ -10,9 +11,11 @@ HelperLibraryBinding& ChannelEnvironment::libraryBinding() const
 {
     if (binding)
         return *binding;
-    static HelperLibraryBinding linked;
-    return linked;
+    static HelperLibraryBinding processLibrary(HelperLibrary::instance());
+    return processLibrary;
 }
+
+HelperLibrary& ChannelEnvironment::library() const { return libraryBinding().library(); }
 
 ChannelEnvironment& ChannelEnvironment::defaults()
 {

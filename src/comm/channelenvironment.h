@@ -1,17 +1,19 @@
 #pragma once
 // What a channel object reads of the program around it: the helper-library binding
-// (its clock and its error texts), a few options, and whether the program is shutting
-// down. The engine owns one and points its channels at it; a channel without one uses
-// the defaults (the linked library, default options, never shutting down).
+// (the library object, its clock and its error texts), a few options, and whether the
+// program is shutting down. The engine owns one and points its channels at it; a
+// channel without one uses the defaults (the library of this process, default options,
+// never shutting down).
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 
+class HelperLibrary;
 class HelperLibraryBinding;
 
 struct ChannelEnvironment {
-    // Clock and error texts of the helper library; null: the linked library's.
+    // The helper library, its clock and error texts; null: the library of this process.
     HelperLibraryBinding* binding = nullptr;
 
     // Tuning and expert options the device kinds read at opening.
@@ -27,8 +29,9 @@ struct ChannelEnvironment {
     // True while the program (or the host) shuts down: no new TCP peers are accepted.
     std::function<bool()> quitRequested;
 
-    // The binding to use, never null.
+    // The binding to use, never null, and its library.
     HelperLibraryBinding& libraryBinding() const;
+    HelperLibrary& library() const;
     bool quitting() const { return quitRequested && quitRequested(); }
 
     // A process-wide environment with the defaults, for channels given none.

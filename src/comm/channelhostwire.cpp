@@ -1,7 +1,6 @@
 #include "comm/channelhostwire.h"
 
-#include <poll.h>
-#include <sys/socket.h>
+#include "platform/system/packetsocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -98,13 +97,11 @@ bool sendMessage(int fd, const QByteArray& message, int timeoutMs)
         packet[0] = last ? kLastPacket : kMoreFollow;
         std::copy(message.constData() + offset, message.constData() + offset + chunk, packet.begin() + 1);
         for (;;) {
-            const ssize_t sent = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent == static_cast<ssize_t>(packet.size()))
+            const PacketResult result = sendPacket(fd, packet);
+            if (result == PacketResult::Done)
                 break;
-            if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            if (result != PacketResult::WouldBlock)
                 return false;
-            if (errno == EINTR)
-                continue;
             // The peer has not taken the earlier packets yet.
             int wait = -1;
             if (timeoutMs >= 0) {
@@ -116,8 +113,7 @@ bool sendMessage(int fd, const QByteArray& message, int timeoutMs)
                 }
                 wait = static_cast<int>(left.count()) + 1;
             }
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, wait) < 0 && errno != EINTR)
+            if (waitForPacketSocket(fd, true, wait) < 0)
                 return false;
         }
         offset += chunk;
@@ -131,27 +127,25 @@ ReadResult MessageReader::read(int fd, QByteArray& message)
     if (packet.empty())
         packet.resize(kMaxPacketPayload + 1);
     for (;;) {
-        const ssize_t got = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_TRUNC);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return ReadResult::WouldBlock;
-            if (errno == ECONNRESET || errno == EPIPE)
-                return ReadResult::Closed;
+        std::size_t got = 0;
+        switch (receivePacket(fd, packet, got)) {
+        case PacketResult::Done:
+            break;
+        case PacketResult::WouldBlock:
+            return ReadResult::WouldBlock;
+        case PacketResult::Closed:
+            return ReadResult::Closed;
+        case PacketResult::Failed:
             return ReadResult::Failed;
         }
-        if (got == 0)
-            return ReadResult::Closed;
         // A packet larger than any the other side sends, or one that would make the
         // message too large, ends the connection: the stream cannot be trusted.
-        if (got > static_cast<ssize_t>(packet.size()) ||
-            m_partial.size() + got - 1 > kMaxMessageBytes) {
+        if (got > packet.size() || m_partial.size() + qsizetype(got) - 1 > kMaxMessageBytes) {
             m_partial.clear();
             errno = EMSGSIZE;
             return ReadResult::Failed;
         }
-        m_partial.append(packet.data() + 1, got - 1);
+        m_partial.append(packet.data() + 1, qsizetype(got) - 1);
         if (packet[0] == kLastPacket) {
             message = std::move(m_partial);
             m_partial = QByteArray();

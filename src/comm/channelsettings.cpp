@@ -200,6 +200,17 @@ bool parseUdpSettings(const QString& text, UdpSettings& out)
         out.localPort = listenPort;
         return true;
     }
+    // "SERVER" where the remote host would stand is the listening form, as the
+    // normalisation reads "UDP:SERVER:port": so "UDP:SERVER" listens on the default
+    // port, and no canonical text names a remote host that reads back as that form.
+    if (field1 == QLatin1String("SERVER")) {
+        if (!field3.isEmpty() || !parsePortField(field2, listenPort))
+            return false;
+        out.remoteHost.clear();
+        out.remotePort = 0;
+        out.localPort = listenPort;
+        return true;
+    }
     TcpClientSettings remote;
     if (!parseTcpClientSettings(t.mid(4), remote))
         return false;

@@ -1,11 +1,12 @@
-// Start-up state, start and stop of communication, channel supervision, the load
-// monitor and the product services of the engine.
+// Start-up state, start and stop of communication, channel supervision, the run-flag
+// commands and the read-only views of the engine.
 #include "comm/commengine.h"
 
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
+#include "core/sequence.h"
 #include "comm/receivematchindex.h"
 #include "comm/scriptingservices.h"
 #include "comm/serialvocabulary.h"
@@ -14,16 +15,11 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
-
-#include <QTime>
-
-#include <sys/resource.h>
+#include "platform/system/idlewait.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -34,22 +30,22 @@ const QString kHostPriorityRefused =
     QStringLiteral("The system refused the channel host real-time priority; it runs at normal priority.");
 constexpr int kHelpAddressInUse = 24;
 
-void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-double secondsSinceMidnight() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+void sleepMs(int milliseconds) { sleepFor(std::chrono::milliseconds(milliseconds)); }
+// The nice value of the program while the channel host runs at high priority.
+constexpr int kHighPriorityNice = -10;
 } // namespace
 
 CommEngine::CommEngine(UserOptions& options, const Tweaks& tweaks, SequenceLists& lists, HelperLibraryBinding& library,
                        Services services, ChannelAccess::ChannelFactory channelFactory)
     : m_options(options), m_tweaks(tweaks), m_lists(lists), m_library(library), m_window(services.window),
       m_scripting(services.scripting), m_logging(services.logging), m_wildcardDialog(services.wildcardDialog),
-      m_access(library), m_views(options, services.logging, services.scripting, snapshotArmed, snapshotTriggered),
+      m_access(library), m_views(options, services.logging, services.scripting, m_run.snapshotArmed,
+                                 m_run.snapshotTriggered),
       m_renderer(options, m_access, m_views), m_preciseWait([](double ms) { preciseWait(ms); }),
-      m_rxRecord(kRxRecordBufferWords, 0), m_matchIndex(std::make_unique<ReceiveMatchIndex>())
+      m_matchIndex(std::make_unique<ReceiveMatchIndex>()), m_rxRecord(kRxRecordBufferWords, 0)
 {
     if (channelFactory)
         m_access.setChannelFactory(std::move(channelFactory));
-    helpFile = getDefaultHelpFile();
     createCommChannelObjects();
     initCommunicationState();
     createSequenceQueues();
@@ -58,15 +54,15 @@ CommEngine::CommEngine(UserOptions& options, const Tweaks& tweaks, SequenceLists
 
 CommEngine::~CommEngine() { releaseCommChannelObjects(); }
 
-// ---- Start-up, product, help --------------------------------------------------------
+// ---- Start-up -------------------------------------------------------------------------
 
 void CommEngine::initCommunicationState()
 {
-    commStopped = 1;
-    snapshotArmed = false;
-    snapshotTriggered = false;
-    keyboardConsoleOn = false;
-    keyboardConsoleResume = false;
+    m_run.commStopped = 1;
+    m_run.snapshotArmed = false;
+    m_run.snapshotTriggered = false;
+    m_run.keyboardConsoleOn = false;
+    m_run.keyboardConsoleResume = false;
 }
 
 void CommEngine::createCommChannelObjects()
@@ -74,7 +70,7 @@ void CommEngine::createCommChannelObjects()
     m_access.createCommChannelObjects();
     updateChannelEnvironment();
     m_channelEnvironment.binding = &m_library;
-    m_channelEnvironment.quitRequested = [this] { return quitRequested; };
+    m_channelEnvironment.quitRequested = [this] { return m_run.quitRequested; };
     for (int number = 1; number <= ChannelAccess::kSideChannelCount; ++number) {
         ClCommChannel* channel = number <= 2 ? m_access.localChannel(number - 1) : m_access.getCommChannel(number);
         if (auto* local = dynamic_cast<ClLocalCommChannel*>(channel))
@@ -93,23 +89,9 @@ void CommEngine::releaseCommChannelObjects() { m_access.releaseCommChannelObject
 
 void CommEngine::createSequenceQueues()
 {
-    SendQueue.init(kSequenceQueueSize);
-    ReceiveEventQueue.init(kSequenceQueueSize);
+    m_sendQueue.init(kSequenceQueueSize);
+    m_receiveEvents.init(kSequenceQueueSize);
 }
-
-void CommEngine::setAppTitle() { m_appTitle = getApplicationTitle(); }
-
-void CommEngine::showHelp(int command, int contextId, const QString& file)
-{
-    ::showHelp(m_window, helpFile, command, contextId, file);
-}
-
-QString CommEngine::getConfigurationReport(bool withOptions)
-{
-    return ::getConfigurationReport(withOptions, m_optionsReport);
-}
-
-void CommEngine::sendSupportEmail() { ::sendSupportEmail(m_optionsReport); }
 
 void CommEngine::updateViewFlags()
 {
@@ -136,23 +118,98 @@ MessageAnswer CommEngine::showMessage(const QString& text, MessageIcon icon, con
 {
     MessageBoxRequest request;
     request.text = text;
-    request.title = !title.isEmpty() ? title : !m_appTitle.isEmpty() ? m_appTitle : getApplicationTitle();
+    request.title = !title.isEmpty() ? title : getApplicationTitle();
     request.icon = icon;
     request.helpContext = helpContext;
     return m_window.showMessageBox(request);
 }
 
-// ---- Start and stop ---------------------------------------------------------------
+// ---- Run flags ----------------------------------------------------------------------
 
-bool CommEngine::isKavrinMode()
+bool CommEngine::takeScriptRunRequest()
 {
-    ClCommChannel* channel1 = m_access.localChannel(0);
+    const bool requested = m_run.runScriptRequest;
+    m_run.runScriptRequest = false;
+    return requested;
+}
+
+void CommEngine::armSnapshot()
+{
+    m_run.snapshotTriggered = false;
+    for (auto& mark : m_views.viewMarks)
+        mark = {};
+    startCommunication(true);
+    m_run.snapshotArmed = m_run.commStopped == 0;
+}
+
+void CommEngine::disarmSnapshot()
+{
+    m_run.snapshotTriggered = false;
+    m_run.snapshotArmed = false;
+}
+
+void CommEngine::clearCommActivity(int side)
+{
+    if (side == 0 || side == 1)
+        m_run.commActivity[static_cast<size_t>(side)] = false;
+}
+
+void CommEngine::setSideChannelName(int channelNo, const QString& tag)
+{
+    if (channelNo >= 3 && channelNo <= ChannelAccess::kSideChannelCount)
+        m_sideChannelNames[static_cast<size_t>(channelNo - 1)] = tag;
+}
+
+std::int32_t CommEngine::simulateReceivedData(std::int16_t queueId, const LibSystemTime& time,
+                                              std::span<const qint16> codes)
+{
+    return m_access.writeRxRecord(queueId, time, codes);
+}
+
+// ---- Views ----------------------------------------------------------------------------
+
+bool CommEngine::isKavrinMode() const
+{
+    const ClCommChannel* channel1 = m_access.localChannel(0);
     return m_options.comm.CommType == 1 && channel1 && channel1->channelType() == CHNTP_KAVRIN;
 }
 
+namespace {
+ChannelView viewOf(ClCommChannel* channel)
+{
+    ChannelView view;
+    if (!channel)
+        return view;
+    view.exists = true;
+    // A channel of the channel host may not answer: what was read stays, the rest is
+    // the default, and the view says so.
+    try {
+        view.name = channel->channelName();
+        view.nameShort = channel->channelNameShort();
+        view.settings = channel->channelSettings();
+        view.type = channel->channelType();
+        view.status = channel->channelStatus();
+        view.devicePort = channel->isDevicePort();
+        view.networkSocket = channel->isNetworkSocket();
+        view.rs232Settings = channel->rs232_settings();
+        view.readyForTransmission = channel->readyForTransmission();
+        channel->rs232_getRTSDTR(view.rts, view.dtr);
+    } catch (const TravinelError&) {
+        view.reachable = false;
+    }
+    return view;
+}
+} // namespace
+
+ChannelView CommEngine::channelView(int channelNo) const { return viewOf(m_access.getCommChannel(channelNo)); }
+
+ChannelView CommEngine::localChannelView(int index) const { return viewOf(m_access.localChannel(index)); }
+
+// ---- Start and stop ---------------------------------------------------------------
+
 void CommEngine::startCommunication(bool showMessages)
 {
-    if (commStopped == 0) {
+    if (m_run.commStopped == 0) {
         refreshMainScreenStatus();
         return;
     }
@@ -160,36 +217,47 @@ void CommEngine::startCommunication(bool showMessages)
     m_window.setBusyPointer(true);
     m_window.closeFindDialog();
 
+    // Everything of the last run goes; then the new run is prepared.
+    m_send = {};
+    m_receive = {};
+    m_match = {};
+    m_proxy = {};
+    m_tap = {};
+    m_run.snapshotTriggered = false;
+    (void)m_views.takeSnapshotStopRequest();
+    m_sendQueue.reset();
+    m_receiveEvents.reset();
     updateChannelEnvironment();
     m_renderer.resetRenderBuffers();
-    prepareSendSequences();
-    prepareReceiveSequences();
-
-    lastLineStatus = 0;
-    pendingComment.clear();
-    snapshotTriggered = false;
-    (void)m_views.takeSnapshotStopRequest();
-    newHeaderRequest = false;
-    headerAfterComment = false;
-    receiveStopRequest = false;
-    proxyClientConnected = false;
-    snapshotTriggerPending = false;
-    proVersionText.clear();
-    proScanResults = {};
-    SendQueue.reset();
-    ReceiveEventQueue.reset();
     m_renderer.lineBreakDetector().reset();
     m_renderer.resetHeaderState();
-    lastMatchSide = -1;
-    pendingPauseStart = kNoPendingPause;
-    pendingPauseLength = 0;
-    parityRestorePending = false;
+    prepareSendSequences();
+    prepareReceiveSequences();
+    computeRunSettings(monitoring);
 
+    const bool ok = openChannels(monitoring, showMessages);
+    if (ok) {
+        settleAfterOpening();
+        m_run.commStopped = 0;
+        const bool idle = m_scripting.scriptState() == SCRIPT_IDLE;
+        const PathOptions& paths = m_options.paths;
+        if (idle && paths.scriptName.toLower() == (paths.projectName + QStringLiteral("_auto")).toLower())
+            m_run.runScriptRequest = true;
+        if (!monitoring && idle)
+            m_run.keyboardConsoleOn = m_run.keyboardConsoleResume;
+    }
+    m_window.setBusyPointer(false);
+    refreshMainScreenStatus();
+}
+
+// The settings of the run that follow from the channels: the bit time, the direction
+// labels, the frame sides and the proxy.
+void CommEngine::computeRunSettings(bool monitoring)
+{
     ClCommChannel* local1 = m_access.localChannel(0);
     ClCommChannel* local2 = m_access.localChannel(1);
 
     // Bit time of channel 1, for breaks and the transmitter drain.
-    bitTimeMs = 0;
     if (local1 && local1->channelType() == CHNTP_COMPORT) {
         const QString settings = local1->channelSettings();
         const qsizetype colon = settings.indexOf(QLatin1Char(':'));
@@ -197,7 +265,7 @@ void CommEngine::startCommunication(bool showMessages)
         if (!parameters.isEmpty() && parameters != QLatin1String("NONE")) {
             const std::int32_t baud = parseBaudRate(parameters.section(QLatin1Char(','), 0, 0));
             if (baud > 0)
-                bitTimeMs = std::round(1000.0 / baud * 10000.0) / 10000.0;
+                m_send.bitTimeMs = std::round(1000.0 / baud * 10000.0) / 10000.0;
         }
     }
 
@@ -212,18 +280,22 @@ void CommEngine::startCommunication(bool showMessages)
 
     const bool frame1 = local1 && local1->channelDataMode() == COMMODE_FRAME;
     const bool frame2 = local2 && local2->channelDataMode() == COMMODE_FRAME;
-    frameModeSides = monitoring ? std::array<bool, 2>{frame1, frame2} : std::array<bool, 2>{frame1, frame1};
+    m_receive.frameModeSides = monitoring ? std::array<bool, 2>{frame1, frame2} : std::array<bool, 2>{frame1, frame1};
 
-    proxyChannel1 = false;
-    proxyChannel2 = false;
     if (monitoring && local1 && local2) {
-        proxyChannel1 = local1->channelName().startsWith(QLatin1String("PROXY")) &&
-                        local2->channelType() != CHNTP_TCPSERVER;
-        proxyChannel2 = local2->channelName().startsWith(QLatin1String("PROXY")) &&
-                        local1->channelType() != CHNTP_TCPSERVER;
+        m_proxy.channel1 =
+            local1->channelName().startsWith(QLatin1String("PROXY")) && local2->channelType() != CHNTP_TCPSERVER;
+        m_proxy.channel2 =
+            local2->channelName().startsWith(QLatin1String("PROXY")) && local1->channelType() != CHNTP_TCPSERVER;
     }
+}
 
-    bool failed = false;
+// Opens channel 1 (and 2 in Monitoring), in the channel host in the high-priority
+// driver mode; true when they are open.
+bool CommEngine::openChannels(bool monitoring, bool showMessages)
+{
+    ClCommChannel* local1 = m_access.localChannel(0);
+    ClCommChannel* local2 = m_access.localChannel(1);
     bool& externalMode = m_options.expert.ExpertExternalProcessMode;
     if (isKavrinMode() && externalMode) {
         MessageAnswer answer = MessageAnswer::Ok;
@@ -238,78 +310,61 @@ void CommEngine::startCommunication(bool showMessages)
             question.helpContext = kHelpHighPriorityMode;
             answer = m_window.showMessageBox(question);
         }
-        if (answer == MessageAnswer::Ok)
-            externalMode = false;
-        else
-            failed = true;
+        if (answer != MessageAnswer::Ok)
+            return false;
+        externalMode = false;
     }
 
     bool ok = false;
-    if (!failed) {
-        try {
-            if (externalMode) {
-                if (startExternalChannelHost()) {
-                    m_access.getCommChannel(1)->setChannelSettings(local1 ? local1->channelSettings() : QString());
-                    m_access.getCommChannel(2)->setChannelSettings(local2 ? local2->channelSettings() : QString());
-                } else {
-                    lastCommErrorText =
-                        QStringLiteral("Could not start external high priority process. Please contact our support (") +
-                        getSupportAddress() + QStringLiteral("), or change Communication Driver Mode back to 'internal'");
-                    if (showMessages)
-                        showMessage(lastCommErrorText, MessageIcon::Critical, kHighPriorityTitle, kHelpHighPriorityMode);
-                    failed = true;
-                }
-            } else {
-                m_library.restartHiresTime();
+    try {
+        if (externalMode) {
+            if (!startExternalChannelHost()) {
+                m_run.lastCommErrorText =
+                    QStringLiteral("Could not start external high priority process. Please contact our support (") +
+                    getSupportAddress() + QStringLiteral("), or change Communication Driver Mode back to 'internal'");
+                if (showMessages)
+                    showMessage(m_run.lastCommErrorText, MessageIcon::Critical, kHighPriorityTitle,
+                                kHelpHighPriorityMode);
+                return false;
             }
-            if (!failed) {
-                if (monitoring) {
-                    ok = CommunicationPortInit(0, proxyChannel2, showMessages);
-                    if (ok) {
-                        ok = CommunicationPortInit(1, proxyChannel1, showMessages);
-                        if (!ok)
-                            CommunicationPortClose(0);
-                    }
-                } else {
-                    ok = CommunicationPortInit(0, false, showMessages);
-                }
-            }
-            if (m_access.externalHostMode()) {
-                if (ok) {
-                    // Without the right to real-time scheduling the host runs on at its
-                    // normal priority; the user learns why the timing may suffer.
-                    if (m_access.hostLibrary()->srvSetPriority(3) == 0)
-                        m_renderer.printReport(kHostPriorityRefused);
-                    setPriorities(true);
-                } else {
-                    releaseExternalChannelHost();
-                }
-            }
-        } catch (const TravinelError& e) {
-            // The channel host went away in the middle of the start.
-            lastCommErrorText = e.description();
-            if (showMessages)
-                showMessage(lastCommErrorText, MessageIcon::Critical, kHighPriorityTitle, kHelpHighPriorityMode);
-            CommunicationPortClose(0);
-            CommunicationPortClose(1);
-            releaseExternalChannelHost();
-            setPriorities(false);
-            ok = false;
+            m_access.getCommChannel(1)->setChannelSettings(local1 ? local1->channelSettings() : QString());
+            m_access.getCommChannel(2)->setChannelSettings(local2 ? local2->channelSettings() : QString());
+        } else {
+            m_library.restartHiresTime();
         }
+        if (monitoring) {
+            ok = CommunicationPortInit(0, m_proxy.channel2, showMessages);
+            if (ok) {
+                ok = CommunicationPortInit(1, m_proxy.channel1, showMessages);
+                if (!ok)
+                    CommunicationPortClose(0);
+            }
+        } else {
+            ok = CommunicationPortInit(0, false, showMessages);
+        }
+        if (m_access.externalHostMode()) {
+            if (ok) {
+                // Without the right to real-time scheduling the host runs on at its
+                // normal priority; the user learns why the timing may suffer.
+                if (m_access.hostLibrary()->srvSetPriority(3) == 0)
+                    m_renderer.printReport(kHostPriorityRefused);
+                setPriorities(true);
+            } else {
+                releaseExternalChannelHost();
+            }
+        }
+    } catch (const TravinelError& e) {
+        // The channel host went away in the middle of the start.
+        m_run.lastCommErrorText = e.description();
+        if (showMessages)
+            showMessage(m_run.lastCommErrorText, MessageIcon::Critical, kHighPriorityTitle, kHelpHighPriorityMode);
+        CommunicationPortClose(0);
+        CommunicationPortClose(1);
+        releaseExternalChannelHost();
+        setPriorities(false);
+        ok = false;
     }
-
-    if (ok) {
-        settleAfterOpening();
-        commStopped = 0;
-        const bool idle = m_scripting.scriptState() == SCRIPT_IDLE;
-        const PathOptions& paths = m_options.paths;
-        if (idle && paths.scriptName.toLower() == (paths.projectName + QStringLiteral("_auto")).toLower())
-            runScriptRequest = true;
-        if (!monitoring && idle)
-            keyboardConsoleOn = keyboardConsoleResume;
-    }
-    m_window.setBusyPointer(false);
-    refreshMainScreenStatus();
+    return ok;
 }
 
 void CommEngine::settleAfterOpening()
@@ -332,18 +387,10 @@ void CommEngine::settleAfterOpening()
 
 void CommEngine::setPriorities(bool high)
 {
-    // Without the right to raise it the process keeps its priority; the mode works anyway.
-    if (high == m_priorityRaised)
-        return;
-    if (high) {
-        errno = 0;
-        const int nice = getpriority(PRIO_PROCESS, 0);
-        m_normalNice = errno == 0 ? nice : 0;
-        (void)setpriority(PRIO_PROCESS, 0, std::min(m_normalNice, -10));
-    } else {
-        (void)setpriority(PRIO_PROCESS, 0, m_normalNice);
-    }
-    m_priorityRaised = high;
+    if (high)
+        m_nice.raiseTo(kHighPriorityNice);
+    else
+        m_nice.restore();
 }
 
 bool CommEngine::CommunicationPortInit(int channelIndex, bool dontOpen, bool showErrors)
@@ -376,13 +423,13 @@ bool CommEngine::CommunicationPortInit(int channelIndex, bool dontOpen, bool sho
             bool cts = false, dsr = false, dcd = false, ring = false;
             channel->rs232_readHandshakeLines(cts, dsr, dcd, ring);
             if (cts)
-                lastLineStatus |= LINESTATUS_CTS;
+                m_receive.lastLineStatus |= LINESTATUS_CTS;
             if (dsr)
-                lastLineStatus |= LINESTATUS_DSR;
+                m_receive.lastLineStatus |= LINESTATUS_DSR;
             if (dcd)
-                lastLineStatus |= LINESTATUS_DCD;
+                m_receive.lastLineStatus |= LINESTATUS_DCD;
             if (ring)
-                lastLineStatus |= LINESTATUS_RI;
+                m_receive.lastLineStatus |= LINESTATUS_RI;
             break;
         }
         default:
@@ -391,10 +438,10 @@ bool CommEngine::CommunicationPortInit(int channelIndex, bool dontOpen, bool sho
         }
     }
     if (!ok) {
-        lastCommErrorText = QStringLiteral("The communication port ") + channel->channelName() +
-                            QStringLiteral(" could not be opened. ") + channel->channelLastError();
+        m_run.lastCommErrorText = QStringLiteral("The communication port ") + channel->channelName() +
+                                  QStringLiteral(" could not be opened. ") + channel->channelLastError();
         if (showErrors)
-            showMessage(lastCommErrorText, MessageIcon::Critical, QString(),
+            showMessage(m_run.lastCommErrorText, MessageIcon::Critical, QString(),
                         channel->channelLastErrNum() == commchannel::kErrAddressInUse ? kHelpAddressInUse : 0);
     }
     return ok;
@@ -407,20 +454,23 @@ void CommEngine::CommunicationPortClose(int channelIndex)
     try {
         if (ClCommChannel* channel = m_access.getCommChannel(channelIndex + 1))
             channel->closeChannel();
-    } catch (const std::exception&) {
+    } catch (const TravinelError&) {
+        // Only a channel of the channel host raises: a host that does not answer has
+        // closed its channels with it (its loss is reported where it was found).
     }
 }
 
 void CommEngine::stopCommunication()
 {
-    if (commStopped == 1)
+    if (m_run.commStopped == 1)
         return;
     m_window.setBusyPointer(true);
     const bool hostMode = m_access.externalHostMode();
     if (hostMode) {
         try {
             m_access.hostLibrary()->srvSetPriority(0);
-        } catch (const std::exception&) {
+        } catch (const TravinelError&) {
+            // A host that does not answer is let go below; its priority goes with it.
         }
         setPriorities(false);
     }
@@ -428,14 +478,15 @@ void CommEngine::stopCommunication()
         CommunicationPortClose(0);
         CommunicationPortClose(1);
     } else {
-        if (!quitRequested) {
+        if (!m_run.quitRequested) {
             // The last bytes may leave the transmitter, for at most 0.1 s.
             const double start = steadyMilliseconds();
             for (;;) {
                 bool empty = true;
                 try {
                     empty = m_access.channelTransmitBufferEmpty();
-                } catch (const std::exception&) {
+                } catch (const TravinelError&) {
+                    // A host that does not answer has nothing left to send for us.
                 }
                 if (empty || steadyMilliseconds() - start >= 100.0)
                     break;
@@ -444,17 +495,18 @@ void CommEngine::stopCommunication()
         }
         CommunicationPortClose(0);
     }
-    commStopped = 1;
+    m_run.commStopped = 1;
     try {
         m_access.eraseRxQueue();
-    } catch (const std::exception&) {
+    } catch (const TravinelError&) {
+        // The queue of a host that does not answer goes with the host.
     }
     if (hostMode)
         releaseExternalChannelHost();
-    snapshotArmed = false;
-    keyboardConsoleResume = keyboardConsoleOn;
-    keyboardConsoleOn = false;
-    if (!quitRequested) {
+    m_run.snapshotArmed = false;
+    m_run.keyboardConsoleResume = m_run.keyboardConsoleOn;
+    m_run.keyboardConsoleOn = false;
+    if (!m_run.quitRequested) {
         resetRepeatSend();
         refreshMainScreenStatus();
     }
@@ -467,61 +519,57 @@ void CommEngine::releaseExternalChannelHost() { m_access.releaseExternalChannelH
 
 // ---- Supervision ------------------------------------------------------------------
 
+// A channel of the channel host that does not answer raises TravinelError here; the
+// step reports the lost host and stops.
 void CommEngine::superviseChannels()
 {
     for (int number = 1; number <= 2; ++number) {
-        try {
-            ClCommChannel* channel = m_access.getCommChannel(number);
-            if (channel && channel->channelStatus() == COMSTAT_COMMERROR) {
-                m_renderer.printReport(QStringLiteral("Error on channel ") + channel->channelName() +
-                                       QStringLiteral(":") + kCrLf + channel->channelLastError());
-                channel->clearChannelErrors();
-            }
-        } catch (const std::exception&) {
+        ClCommChannel* channel = m_access.getCommChannel(number);
+        if (channel && channel->channelStatus() == COMSTAT_COMMERROR) {
+            m_renderer.printReport(QStringLiteral("Error on channel ") + channel->channelName() +
+                                   QStringLiteral(":") + kCrLf + channel->channelLastError());
+            channel->clearChannelErrors();
         }
     }
-    if (proxyChannel1 || proxyChannel2)
+    if (m_proxy.channel1 || m_proxy.channel2)
         superviseTcpProxy();
 }
 
 void CommEngine::superviseTcpProxy()
 {
-    ClCommChannel* server = m_access.getCommChannel(proxyChannel2 ? 2 : 1);
-    ClCommChannel* client = m_access.getCommChannel(proxyChannel2 ? 1 : 2);
+    ClCommChannel* server = m_access.getCommChannel(m_proxy.channel2 ? 2 : 1);
+    ClCommChannel* client = m_access.getCommChannel(m_proxy.channel2 ? 1 : 2);
     if (!server || !client)
         return;
-    try {
-        const auto serverReady = [&] { return server->readyForTransmission(); };
-        const auto clientReady = [&] { return client->readyForTransmission(); };
-        if (client->channelStatus() != COMSTAT_CLOSED && !serverReady() && proxyClientConnected) {
-            m_renderer.printReport(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
-                                   QStringLiteral("Closing client connection to ") + client->channelName());
-            client->closeChannel();
-        }
-        if (client->channelStatus() == COMSTAT_CLOSED && serverReady()) {
-            m_renderer.printReport(QStringLiteral("Connection accepted from ") + server->server_remoteHost() + kCrLf +
-                                   QStringLiteral("Opening client connection to ") + client->channelName());
-            client->openChannel();
-        }
-        if (clientReady() && serverReady() && !proxyClientConnected) {
-            m_renderer.printReport(QStringLiteral("Client connected to ") + client->channelName());
-            proxyClientConnected = true;
-        }
-        if (!clientReady() && serverReady() && proxyClientConnected) {
-            m_renderer.printReport(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
-                                   QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
-                                   kCrLf);
-            client->closeChannel();
-            client->openChannel();
-            server->closeChannel();
-            server->openChannel();
-            proxyClientConnected = false;
-            return;
-        }
-        if (!serverReady() && proxyClientConnected)
-            proxyClientConnected = false;
-    } catch (const std::exception&) {
+    const auto serverReady = [&] { return server->readyForTransmission(); };
+    const auto clientReady = [&] { return client->readyForTransmission(); };
+    if (client->channelStatus() != COMSTAT_CLOSED && !serverReady() && m_proxy.clientConnected) {
+        m_renderer.printReport(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
+                               QStringLiteral("Closing client connection to ") + client->channelName());
+        client->closeChannel();
     }
+    if (client->channelStatus() == COMSTAT_CLOSED && serverReady()) {
+        m_renderer.printReport(QStringLiteral("Connection accepted from ") + server->server_remoteHost() + kCrLf +
+                               QStringLiteral("Opening client connection to ") + client->channelName());
+        client->openChannel();
+    }
+    if (clientReady() && serverReady() && !m_proxy.clientConnected) {
+        m_renderer.printReport(QStringLiteral("Client connected to ") + client->channelName());
+        m_proxy.clientConnected = true;
+    }
+    if (!clientReady() && serverReady() && m_proxy.clientConnected) {
+        m_renderer.printReport(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
+                               QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
+                               kCrLf);
+        client->closeChannel();
+        client->openChannel();
+        server->closeChannel();
+        server->openChannel();
+        m_proxy.clientConnected = false;
+        return;
+    }
+    if (!serverReady() && m_proxy.clientConnected)
+        m_proxy.clientConnected = false;
 }
 
 // ---- Receive matching state -----------------------------------------------------------
@@ -555,32 +603,4 @@ void CommEngine::resetReceiveSequences(int index, bool resetMatching, bool reset
             record.matchCount = 0;
     }
     invalidateMatchIndex();
-}
-
-// ---- Load monitor ----------------------------------------------------------------------
-
-void CommEngine::resetLoadMonitor()
-{
-    loadPassCounter = 0;
-    displayOverload = false;
-}
-
-void CommEngine::markLoadMonitorStart() { m_loadPassStart = secondsSinceMidnight(); }
-
-bool CommEngine::isReceivePassOverTime() const { return secondsSinceMidnight() - m_loadPassStart > 1.0; }
-
-void CommEngine::updateLoadMonitor()
-{
-    if (isReceivePassOverTime()) {
-        ++loadPassCounter;
-    } else if (loadPassCounter > 0) {
-        --loadPassCounter;
-    } else if (loadPassCounter < 0) {
-        loadPassCounter = 0;
-        return;
-    }
-    if (loadPassCounter > 4) {
-        displayOverload = true;
-        loadPassCounter = 0;
-    }
 }

@@ -87,16 +87,16 @@ bool CommEngine::matchReceivedCharacter(qint16 code, qint16 previousCode, int si
     return finishMatch(index, code, previousCode, side, time, functionOnly);
 }
 
-int CommEngine::matchReceivedRun(const std::int16_t* codes, int first, int last, qint16 previousCode, int side,
+int CommEngine::matchReceivedRun(std::span<const std::int16_t> codes, int first, int last, qint16 previousCode, int side,
                                  std::int32_t time, bool& matched)
 {
     matched = false;
     ReceiveMatchIndex& index = matchIndex();
     for (int i = first; i <= last; ++i) {
-        const qint16 code = codes[i];
+        const qint16 code = codes[static_cast<size_t>(i)];
         // Data codes while only plain sequences take part: moved here without more.
-        if (side == lastMatchSide && code >= 0 && previousCode != SEQ_MODEMLINE && !index.hasOthers()) {
-            headerAfterComment = false;
+        if (side == m_match.lastMatchSide && code >= 0 && previousCode != SEQ_MODEMLINE && !index.hasOthers()) {
+            m_receive.headerAfterComment = false;
             m_completedPlain.clear();
             index.advancePlain(code, side, m_completedPlain);
             matched = !m_completedPlain.empty() && finishMatch(index, code, previousCode, side, time, false);
@@ -112,12 +112,12 @@ int CommEngine::matchReceivedRun(const std::int16_t* codes, int first, int last,
 
 void CommEngine::beginMatch(int side)
 {
-    if (side != lastMatchSide) {
-        lastMatchSide = side;
+    if (side != m_match.lastMatchSide) {
+        m_match.lastMatchSide = side;
         if (m_tweaks.FrameBasedMatching)
             resetReceiveMatching();
     }
-    headerAfterComment = false;
+    m_receive.headerAfterComment = false;
 }
 
 bool CommEngine::finishMatch(ReceiveMatchIndex& index, qint16 code, qint16 previousCode, int side, std::int32_t time,
@@ -150,7 +150,7 @@ bool CommEngine::finishMatch(ReceiveMatchIndex& index, qint16 code, qint16 previ
             break;
     }
     // Outside a receive pass the records are kept up to date at once.
-    if (!m_receivePassRunning)
+    if (!m_receive.passRunning)
         index.syncPlain(records);
     return matched;
 }
@@ -289,19 +289,19 @@ bool CommEngine::completeMatch(int j, int side, bool& walkEnds)
 
 void CommEngine::queueReceiveEvent(int j, int side)
 {
-    if (ReceiveEventQueue.queueFull()) {
-        ReceiveEventQueue.reset();
+    if (m_receiveEvents.queueFull()) {
+        m_receiveEvents.reset();
         m_renderer.printReport(
             QStringLiteral("Receive sequence queue overflow. Cannot generate all TN_OnReceive() calls.") + kCrLf);
         return;
     }
     const ReceiveSequenceRecord& record = m_lists.receiveSequences()[static_cast<size_t>(j)];
-    ReceiveEventQueue.seqData(true).copyFrom(record.receivedData[static_cast<size_t>(side)]);
-    ReceiveEventQueue.setSeqIndex(true, static_cast<qint16>(j));
-    ReceiveEventQueue.setSeqTag(true, static_cast<qint16>(side));
-    ReceiveEventQueue.setSeqDateTime(true, recordDateTime);
-    ReceiveEventQueue.setSeqMilliSeconds(true, static_cast<qint16>(recordMilliseconds));
-    ReceiveEventQueue.addToQueue();
+    m_receiveEvents.seqData(true).copyFrom(record.receivedData[static_cast<size_t>(side)]);
+    m_receiveEvents.setSeqIndex(true, static_cast<qint16>(j));
+    m_receiveEvents.setSeqTag(true, static_cast<qint16>(side));
+    m_receiveEvents.setSeqDateTime(true, m_receive.recordDateTime);
+    m_receiveEvents.setSeqMilliSeconds(true, static_cast<qint16>(m_receive.recordMilliseconds));
+    m_receiveEvents.addToQueue();
 }
 
 void CommEngine::runMatchActions(int j, int side, bool& walkEnds)
@@ -314,23 +314,20 @@ void CommEngine::runMatchActions(int j, int side, bool& walkEnds)
         queueSendSequence(answer);
     if (!record.comment.isEmpty()) {
         const QString text = record.commentHasPlaceholders ? expandReceiveComment(j, side) : record.comment;
-        commentRing[static_cast<size_t>(commentRingWrite)] = text;
-        if (!pendingComment.isEmpty())
-            pendingComment += QLatin1Char(' ');
-        pendingComment += text;
-        commentRingWrite = (commentRingWrite + 1) % kCommentRingSlots;
-        if (commentRingWrite == commentRingRead)
-            commentRingRead = (commentRingRead + 1) % kCommentRingSlots;
+        m_comments.add(text);
+        if (!m_receive.pendingComment.isEmpty())
+            m_receive.pendingComment += QLatin1Char(' ');
+        m_receive.pendingComment += text;
     }
     if (record.lineBreakAfterComment > 0)
-        pendingComment += kCrLf;
+        m_receive.pendingComment += kCrLf;
     if (record.timeStampAfterComment > 0)
-        headerAfterComment = true;
-    if (record.snapshotTrigger > 0 && snapshotArmed && !snapshotTriggered)
-        snapshotTriggerPending = true;
+        m_receive.headerAfterComment = true;
+    if (record.snapshotTrigger > 0 && m_run.snapshotArmed && !m_run.snapshotTriggered)
+        m_receive.snapshotTriggerPending = true;
     if (record.stopCommunication > 0) {
-        receiveStopRequest = true;
-        pendingComment += kCrLf + QStringLiteral("Communication stopped by receive sequence \"") + record.name +
+        m_receive.stopRequest = true;
+        m_receive.pendingComment += kCrLf + QStringLiteral("Communication stopped by receive sequence \"") + record.name +
                           QStringLiteral("\".");
     }
     record.matcher.setCursors(side, 0);
@@ -343,9 +340,9 @@ void CommEngine::runMatchActions(int j, int side, bool& walkEnds)
 
 void CommEngine::triggerSnapshot()
 {
-    if (snapshotTriggered)
+    if (m_run.snapshotTriggered)
         return;
-    snapshotTriggered = true;
+    m_run.snapshotTriggered = true;
     m_window.clearCommWindowTexts();
     m_window.setMainScreenDisplayStatus();
 }
@@ -376,7 +373,7 @@ QString CommEngine::expandReceiveComment(int index, int side)
         desktopServices().beep();
     }
     if (text.contains(QLatin1String("%_T")))
-        text.replace(QLatin1String("%_T"), m_renderer.getTimeStampText(recordDateTime, recordMilliseconds));
+        text.replace(QLatin1String("%_T"), m_renderer.getTimeStampText(m_receive.recordDateTime, m_receive.recordMilliseconds));
     text.replace(QLatin1String("%_C"), QString::number(side + 1));
     text.replace(QLatin1String("%_X"), m_renderer.channelDisplayNames()[static_cast<size_t>(side)]);
     text.replace(QLatin1String("%_I"), QString::number(index));
@@ -412,15 +409,5 @@ QString CommEngine::expandReceiveComment(int index, int side)
         text.replace(pos, end - pos, inserted);
         pos += inserted.size();
     }
-    return text;
-}
-
-QString CommEngine::getReceiveComments()
-{
-    QString text;
-    for (int i = commentRingRead; i != commentRingWrite; i = (i + 1) % kCommentRingSlots)
-        text += commentRing[static_cast<size_t>(i)] + kCrLf;
-    commentRingRead = 0;
-    commentRingWrite = 0;
     return text;
 }

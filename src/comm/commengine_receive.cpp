@@ -35,15 +35,15 @@ std::int32_t hundredthsOfDay(const std::int16_t* record)
 
 bool CommEngine::processReceivedData()
 {
-    receiveStopRequest = false;
-    m_rxQueueDrained = false;
+    m_receive.stopRequest = false;
+    m_receive.queueDrained = false;
     bool result = true;
-    if ((proxyChannel1 || proxyChannel2) && !proxyClientConnected)
+    if ((m_proxy.channel1 || m_proxy.channel2) && !m_proxy.clientConnected)
         return true;
     // The active flags and sequences may have changed since the last pass.
     invalidateMatchIndex();
-    m_receivePassRunning = true;
-    markLoadMonitorStart();
+    m_receive.passRunning = true;
+    m_load.markStart();
     std::int32_t n = 0;
     do {
         if (m_access.getRxQueueStatus() == 2) {
@@ -54,17 +54,17 @@ bool CommEngine::processReceivedData()
                 names += QStringLiteral(" / ") + m_access.getChannel2Name();
             m_renderer.printReport(QStringLiteral("Input data queue overflow on ") + names + kCrLf + kTooSlowHint +
                                    kCrLf);
-            displayOverload = true;
+            m_load.setOverload();
             n = 0;
         } else {
-            n = m_access.readRxRecord(m_rxRecord.data());
+            n = m_access.readRxRecord(m_rxRecord);
             if (n < 0) {
                 // The end of a burst lets time gaps at the end of a sequence complete.
-                m_rxQueueDrained = true;
+                m_receive.queueDrained = true;
                 if (!sendReceiveMode())
                     matchReceivedCharacter(SEQ_PAUSE, -1, 0, -1);
                 matchReceivedCharacter(SEQ_PAUSE, -1, 1, -1);
-                if (snapshotTriggerPending)
+                if (m_receive.snapshotTriggerPending)
                     triggerSnapshot();
                 printPendingComment();
             } else {
@@ -74,14 +74,14 @@ bool CommEngine::processReceivedData()
         }
         // A full snapshot ends communication here, between two records.
         if (m_views.takeSnapshotStopRequest())
-            receiveStopRequest = true;
-        if (receiveStopRequest)
+            m_receive.stopRequest = true;
+        if (m_receive.stopRequest)
             stopCommunication();
-    } while (!isReceivePassOverTime() && !receiveStopRequest && n >= 0);
-    m_receivePassRunning = false;
+    } while (!m_load.isOverTime() && !m_receive.stopRequest && n >= 0);
+    m_receive.passRunning = false;
     m_matchIndex->syncPlain(m_lists.receiveSequences());
     m_renderer.flushRenderBuffers(false);
-    updateLoadMonitor();
+    m_load.update();
     if (result && std::abs(QTime::currentTime().msecsSinceStartOfDay() - m_access.currentMsOfDay()) > 500)
         m_access.updateHiresTime(false);
     return result;
@@ -89,12 +89,12 @@ bool CommEngine::processReceivedData()
 
 void CommEngine::printPendingComment()
 {
-    if (!pendingComment.isEmpty()) {
-        m_renderer.printSystemMessage(pendingComment, true);
-        pendingComment.clear();
+    if (!m_receive.pendingComment.isEmpty()) {
+        m_renderer.printSystemMessage(m_receive.pendingComment, true);
+        m_receive.pendingComment.clear();
     }
-    if (headerAfterComment)
-        newHeaderRequest = true;
+    if (m_receive.headerAfterComment)
+        m_receive.newHeaderRequest = true;
 }
 
 void CommEngine::processRecord(std::int32_t n)
@@ -105,14 +105,14 @@ void CommEngine::processRecord(std::int32_t n)
     const int source = record[RXW_SOURCE];
     const int side = source == 1 ? 0 : 1;
     if (source != 0)
-        commActivity[static_cast<size_t>(side)] = true;
-    if (frameModeSides[static_cast<size_t>(side)])
-        newHeaderRequest = true;
-    recordDateTime = QDateTime(QDate(record[RXW_YEAR], record[RXW_MONTH], record[RXW_DAY]),
+        m_run.commActivity[static_cast<size_t>(side)] = true;
+    if (m_receive.frameModeSides[static_cast<size_t>(side)])
+        m_receive.newHeaderRequest = true;
+    m_receive.recordDateTime = QDateTime(QDate(record[RXW_YEAR], record[RXW_MONTH], record[RXW_DAY]),
                                QTime(record[RXW_HOUR], record[RXW_MINUTE], record[RXW_SECOND]));
-    recordMilliseconds = record[RXW_MILLISECOND];
+    m_receive.recordMilliseconds = record[RXW_MILLISECOND];
     const auto status = static_cast<std::uint16_t>(record[RXW_LINESTATUS]);
-    lastLineStatus = status;
+    m_receive.lastLineStatus = status;
     const std::int32_t time = hundredthsOfDay(record);
 
     int start = RXW_DATA;
@@ -132,11 +132,11 @@ void CommEngine::processRecord(std::int32_t n)
                                QStringLiteral("Check your serial port settings (baud rate, data bits, ...)") + kCrLf);
     }
     // Pseudo characters go in front of the data, over the time words already read.
-    if (breakDetectionUsed && (status & RXLS_BREAK)) {
+    if (m_match.breakDetectionUsed && (status & RXLS_BREAK)) {
         record[RXW_LINESTATUS] = SEQ_BREAK;
         start = RXW_LINESTATUS;
     }
-    if (modemDetectionUsed && (status & RXLS_MODEM_CHANGE)) {
+    if (m_match.modemDetectionUsed && (status & RXLS_MODEM_CHANGE)) {
         record[start - 2] = SEQ_MODEMLINE;
         record[start - 1] = static_cast<std::int16_t>((status >> 9) & 0x3F);
         start -= 2;
@@ -153,19 +153,19 @@ void CommEngine::processRecord(std::int32_t n)
     const int filter = m_options.ContentFilter;
     const bool shown = filter == 0 || (filter == 1 && side == 0) || (filter == 2 && side == 1);
     qint16 previous = -1;
-    for (int i = start; i <= end && !receiveStopRequest; ++i) {
+    for (int i = start; i <= end && !m_receive.stopRequest; ++i) {
         bool matched = false;
-        i = matchReceivedRun(record, i, end, previous, side, time, matched);
-        if (snapshotTriggerPending)
+        i = matchReceivedRun(buffer, i, end, previous, side, time, matched);
+        if (m_receive.snapshotTriggerPending)
             triggerSnapshot();
         // i is the end or the code that completed a match.
-        if (newHeaderRequest || shown) {
-            m_renderer.printDataHeader(side, newHeaderRequest, recordDateTime, recordMilliseconds);
-            newHeaderRequest = false;
+        if (m_receive.newHeaderRequest || shown) {
+            m_renderer.printDataHeader(side, m_receive.newHeaderRequest, m_receive.recordDateTime, m_receive.recordMilliseconds);
+            m_receive.newHeaderRequest = false;
         }
         if (shown) {
-            m_renderer.printAndLogIntCommData(side, snapshotTriggerPending, buffer, std::max(start, int(RXW_DATA)), i);
-            snapshotTriggerPending = false;
+            m_renderer.printAndLogIntCommData(side, m_receive.snapshotTriggerPending, buffer, std::max(start, int(RXW_DATA)), i);
+            m_receive.snapshotTriggerPending = false;
         }
         start = i + 1;
         printPendingComment();
@@ -180,15 +180,13 @@ bool CommEngine::forwardRecord(int side, std::int32_t n)
     const ChannelTypeDef targetType = target == 1 ? m_access.getChannel2Type() : m_access.getChannel1Type();
     if (targetType == CHNTP_KAVRIN || targetType == CHNTP_FTDI)
         return false;
-    m_forwardCodes.resize(n + 1);
-    std::copy(m_rxRecord.begin() + RXW_DATA, m_rxRecord.begin() + RXW_DATA + n, m_forwardCodes.begin());
-    m_forwardCodes[n] = -1;
     // A channel takes at most kMaxTransmitCodes at once; the channel host's records
     // can be longer.
+    const std::span<const qint16> data(m_rxRecord.data() + RXW_DATA, static_cast<size_t>(n));
     bool sent = true;
-    for (int first = 0; first < n; first += commchannel::kMaxTransmitCodes)
-        sent = m_access.transmitOnChannel(target, m_forwardCodes, first,
-                                          std::min(n, first + commchannel::kMaxTransmitCodes) - 1) &&
+    for (size_t first = 0; first < data.size(); first += commchannel::kMaxTransmitCodes)
+        sent = m_access.transmitOnChannel(target, data.subspan(first, std::min<size_t>(data.size() - first,
+                                                                                        commchannel::kMaxTransmitCodes))) &&
                sent;
     if (m_access.getChannel1Type() == CHNTP_COMPORT && m_access.getChannel2Type() == CHNTP_COMPORT) {
         if (target == 1)
@@ -222,7 +220,7 @@ void CommEngine::reportLineStatus(int source, int side, std::uint16_t status)
 
 void CommEngine::wrapSideChannelTag(int source, int& start, int& end)
 {
-    const QString& tag = sideChannelNames[static_cast<size_t>(source - 1)];
+    const QString& tag = m_sideChannelNames[static_cast<size_t>(source - 1)];
     if (tag.isEmpty())
         return;
     if (tag.compare(QLatin1String("norx"), Qt::CaseInsensitive) == 0) {
@@ -265,16 +263,16 @@ void CommEngine::processTapTextRecord(int source, int start, int end)
     }
     const int labelSide = source == 101 ? 0 : 1;
     if (source > kFirstTapTextSource) {
-        m_renderer.printDataHeader(labelSide, true, recordDateTime, recordMilliseconds);
+        m_renderer.printDataHeader(labelSide, true, m_receive.recordDateTime, m_receive.recordMilliseconds);
         m_renderer.printSystemMessage(QStringLiteral("TRAVINEL reports: ") + text, true);
     }
     const qsizetype scan = text.indexOf(kProScanPrefix);
     if (scan >= 0)
-        proScanResults[static_cast<size_t>(labelSide)] =
+        m_tap.scanResults[static_cast<size_t>(labelSide)] =
             m_renderer.directionLabels()[static_cast<size_t>(labelSide)] + text.mid(scan + kProScanPrefix.size());
     const qsizetype version = text.indexOf(kProVersionPrefix);
     if (version >= 0) {
-        proVersionText = text.mid(version + kProVersionPrefix.size());
+        m_tap.firmwareVersion = text.mid(version + kProVersionPrefix.size());
         m_window.setAdditionalClickLabels();
     }
 }

@@ -8,9 +8,10 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
+#include "platform/system/idlewait.h"
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -30,12 +31,6 @@ bool writeChecksum(const ClChecksumCalc& calc, ClSequence& sequence)
     } catch (const TravinelError&) {
         return false;
     }
-}
-
-void sleepMicroseconds(long us)
-{
-    timespec ts{0, us * 1000};
-    nanosleep(&ts, nullptr);
 }
 } // namespace
 
@@ -60,8 +55,8 @@ void CommEngine::prepareSendSequences()
 void CommEngine::prepareReceiveSequences()
 {
     invalidateMatchIndex();
-    modemDetectionUsed = false;
-    breakDetectionUsed = false;
+    m_match.modemDetectionUsed = false;
+    m_match.breakDetectionUsed = false;
     for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {
         record.checksumCalc.setChecksumSpec(record.checksumSpec);
         record.matcher = record.sequence;
@@ -79,14 +74,13 @@ void CommEngine::prepareReceiveSequences()
         record.lastCharTime = {kNoLastCharTime, kNoLastCharTime};
         record.hasFunctionCharacters = record.matcher.containsFunctionCharacters();
         record.commentHasPlaceholders = record.comment.contains(QLatin1String("%_"));
-        if (!modemDetectionUsed)
-            modemDetectionUsed = record.matcher.containsThisCharacter(SEQ_MODEMLINE);
-        if (!breakDetectionUsed)
-            breakDetectionUsed = record.matcher.containsThisCharacter(SEQ_BREAK);
+        if (!m_match.modemDetectionUsed)
+            m_match.modemDetectionUsed = record.matcher.containsThisCharacter(SEQ_MODEMLINE);
+        if (!m_match.breakDetectionUsed)
+            m_match.breakDetectionUsed = record.matcher.containsThisCharacter(SEQ_BREAK);
     }
     resetReceiveSequences(-1, true, true);
-    commentRingRead = 0;
-    commentRingWrite = 0;
+    m_comments.clear();
 }
 
 // ---- Queueing -------------------------------------------------------------------------------
@@ -95,9 +89,9 @@ void CommEngine::sendSequenceFromList(int index, int buttonState)
 {
     if (index < 0 || index >= m_lists.sendSeqCount())
         return;
-    if (commStopped != 0)
+    if (m_run.commStopped != 0)
         startCommunication(true);
-    bool possible = sendReceiveMode() && commStopped == 0;
+    bool possible = sendReceiveMode() && m_run.commStopped == 0;
     SendSequenceRecord& record = m_lists.sendSequence(index);
     if (possible && record.hasWildcards && record.periodicActive == 0) {
         const ClSequence original = record.sequence;
@@ -147,14 +141,14 @@ void CommEngine::resetRepeatSend()
 
 void CommEngine::queueSendSequence(int index, const ClSequence* sequence)
 {
-    if (SendQueue.queueFull()) {
-        SendQueue.reset();
+    if (m_sendQueue.queueFull()) {
+        m_sendQueue.reset();
         m_renderer.printReport(QStringLiteral("Send sequence queue overflow. Check communication settings and your "
                                               "receive sequence 'answer' definitions.") +
                                kCrLf);
         return;
     }
-    ClSequence& slot = SendQueue.seqData(true);
+    ClSequence& slot = m_sendQueue.seqData(true);
     bool functionCharacters = false;
     if (index < 0) {
         if (sequence) {
@@ -163,7 +157,7 @@ void CommEngine::queueSendSequence(int index, const ClSequence* sequence)
         } else {
             slot.clear();
         }
-        SendQueue.setSeqIndex(true, -1);
+        m_sendQueue.setSeqIndex(true, -1);
     } else {
         // An index that names no Send Sequence queues nothing to send.
         if (index < m_lists.sendSeqCount()) {
@@ -173,33 +167,33 @@ void CommEngine::queueSendSequence(int index, const ClSequence* sequence)
         } else {
             slot.clear();
         }
-        SendQueue.setSeqIndex(true, static_cast<qint16>(index));
+        m_sendQueue.setSeqIndex(true, static_cast<qint16>(index));
     }
-    SendQueue.setSeqTag(true, functionCharacters ? SENDTAG_FUNCTION_CHARACTERS : 0);
+    m_sendQueue.setSeqTag(true, functionCharacters ? SENDTAG_FUNCTION_CHARACTERS : 0);
     if (functionCharacters) {
         slot.setNumOfCursors(1);
         slot.setCursors(0, 0);
     }
-    SendQueue.addToQueue();
+    m_sendQueue.addToQueue();
 }
 
 // ---- The pump ---------------------------------------------------------------------------------
 
 void CommEngine::processSendQueue()
 {
-    if (!sendReceiveMode() || commStopped != 0)
+    if (!sendReceiveMode() || m_run.commStopped != 0)
         return;
-    if (parityRestorePending) {
+    if (m_send.parityRestorePending) {
         if (!m_access.channelTransmitBufferEmpty())
             return;
         waitForTransmitterDrain();
         m_access.channelSwitchParity(-1);
-        parityRestorePending = false;
+        m_send.parityRestorePending = false;
     }
     if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
         !m_scripting.dataTransferActive())
         return;
-    if (runScriptRequest)
+    if (m_run.runScriptRequest)
         return;
     while (sendNextQueuedSequence()) {
     }
@@ -207,28 +201,28 @@ void CommEngine::processSendQueue()
 
 bool CommEngine::sendNextQueuedSequence()
 {
-    if (SendQueue.queueEmpty() || !m_access.channelTransmitBufferEmpty())
+    if (m_sendQueue.queueEmpty() || !m_access.channelTransmitBufferEmpty())
         return false;
-    ClSequence& head = SendQueue.seqData(false);
+    ClSequence& head = m_sendQueue.seqData(false);
     if (head.size() == 0) {
-        SendQueue.removeFromQueue();
+        m_sendQueue.removeFromQueue();
         return true;
     }
-    if (parityRestorePending) {
+    if (m_send.parityRestorePending) {
         waitForTransmitterDrain();
         m_access.channelSwitchParity(-1);
-        parityRestorePending = false;
+        m_send.parityRestorePending = false;
     }
-    const bool sent = (SendQueue.seqTag(false) & SENDTAG_FUNCTION_CHARACTERS) ? transmitSequenceWithFunctionChars(head)
+    const bool sent = (m_sendQueue.seqTag(false) & SENDTAG_FUNCTION_CHARACTERS) ? transmitSequenceWithFunctionChars(head)
                                                                                : transmitPlainSequence(head);
     if (sent) {
-        SendQueue.removeFromQueue();
+        m_sendQueue.removeFromQueue();
         ClLineBreakDetector& lineBreak = m_renderer.lineBreakDetector();
         if (lineBreak.lineBreakPending() && contentFilterShowsTx()) {
             lineBreak.reset();
             m_renderer.appendRenderLineBreak();
         }
-        commActivity[0] = true;
+        m_run.commActivity[0] = true;
     }
     return sent;
 }
@@ -237,11 +231,10 @@ bool CommEngine::sendNextQueuedSequence()
 
 bool CommEngine::transmitCodes(int channelIndex, const ClSequence& sequence, int first, int last)
 {
-    // The channel takes an array that ends with the -1 end mark.
-    const qsizetype n = sequence.size() + 1;
-    m_txCodes.resize(n);
-    std::copy(sequence.constData(), sequence.constData() + n, m_txCodes.begin());
-    return m_access.transmitOnChannel(channelIndex, m_txCodes, first, last);
+    if (first < 0 || last < first || last >= sequence.size())
+        return false;
+    return m_access.transmitOnChannel(
+        channelIndex, std::span<const qint16>(sequence.constData() + first, static_cast<size_t>(last - first + 1)));
 }
 
 void CommEngine::renderSentCodes(const ClSequence& sequence, int first, int last, bool forceHeader)
@@ -276,21 +269,21 @@ void CommEngine::preciseWaitMs(double milliseconds)
 
 void CommEngine::waitForTransmitterDrain()
 {
-    if (bitTimeMs > 0)
-        preciseWaitMs(11.0 * bitTimeMs * (m_tweaks.TimingTxFifoSize + 1));
+    if (m_send.bitTimeMs > 0)
+        preciseWaitMs(11.0 * m_send.bitTimeMs * (m_tweaks.TimingTxFifoSize + 1));
 }
 
 bool CommEngine::waitForEmptyTransmitBuffer()
 {
     // Normally the data just handed over drain at the line's speed and the function
     // character follows at once; a buffer held back (flow control) gives the step back.
-    const double expected = bitTimeMs > 0 ? 11.0 * bitTimeMs * m_lastPieceCodes : 0.0;
+    const double expected = m_send.bitTimeMs > 0 ? 11.0 * m_send.bitTimeMs * m_send.lastPieceCodes : 0.0;
     const double limit = std::clamp(expected + kMinDrainPollMs, kMinDrainPollMs, kMaxDrainPollMs);
     const double start = steadyMilliseconds();
     while (!m_access.channelTransmitBufferEmpty()) {
         if (steadyMilliseconds() - start >= limit)
             return false;
-        sleepMicroseconds(200);
+        sleepFor(std::chrono::microseconds(200));
     }
     return true;
 }
@@ -301,12 +294,12 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
     if (sequence.numOfCursors() < 1)
         sequence.setNumOfCursors(1);
     do {
-        if (pendingPauseStart < kNoPendingPause) {
-            if (m_access.getElapsedMs(pendingPauseStart) < pendingPauseLength - kPauseFinishMs)
+        if (m_send.pendingPauseStart < SendPathState::kNoPendingPause) {
+            if (m_access.getElapsedMs(m_send.pendingPauseStart) < m_send.pendingPauseLength - kPauseFinishMs)
                 return false;
-            preciseWaitMs(pendingPauseLength - m_access.getElapsedMs(pendingPauseStart));
+            preciseWaitMs(m_send.pendingPauseLength - m_access.getElapsedMs(m_send.pendingPauseStart));
             waitForTransmitterDrain();
-            pendingPauseStart = kNoPendingPause;
+            m_send.pendingPauseStart = SendPathState::kNoPendingPause;
         }
         const int p = sequence.Cursors(0);
         if (p >= size)
@@ -315,7 +308,7 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
         if (c < 0) {
             if (!waitForEmptyTransmitBuffer())
                 return false;
-            m_lastPieceCodes = 0;
+            m_send.lastPieceCodes = 0;
             if (p == 0) {
                 if (contentFilterShowsTx()) {
                     m_access.updateHiresTime(false);
@@ -330,21 +323,21 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
             case SEQ_PAUSE:
                 if (hasParameter) {
                     const int n = std::max<int>(sequence.getCharacter(p + 1), 0);
-                    pendingPauseLength = n * 10;
-                    if (pendingPauseLength > kLongPauseMs) {
-                        pendingPauseStart = m_access.getTimeOfDayMs();
+                    m_send.pendingPauseLength = n * 10;
+                    if (m_send.pendingPauseLength > kLongPauseMs) {
+                        m_send.pendingPauseStart = m_access.getTimeOfDayMs();
                     } else {
-                        preciseWaitMs(pendingPauseLength);
+                        preciseWaitMs(m_send.pendingPauseLength);
                         waitForTransmitterDrain();
                     }
                     next = p + 2;
                 }
                 break;
             case SEQ_BREAK:
-                if (bitTimeMs > 0) {
+                if (m_send.bitTimeMs > 0) {
                     waitForTransmitterDrain();
                     m_access.channelSetBreak(true);
-                    preciseWaitMs(m_tweaks.TimingBreakBitLength * bitTimeMs);
+                    preciseWaitMs(m_tweaks.TimingBreakBitLength * m_send.bitTimeMs);
                     m_access.channelSetBreak(false);
                 }
                 break;
@@ -358,7 +351,7 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
                     const int q = (h / 16) & 7;
                     if (q >= 1 && q <= 5) {
                         m_access.channelSwitchParity(q - 1);
-                        parityRestorePending = true;
+                        m_send.parityRestorePending = true;
                     }
                     next = p + 2;
                 }
@@ -376,16 +369,16 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
                     renderSentCodes(sequence, p, f - 1, p == 0);
                 if (m_tweaks.FrameBasedMatching)
                     resetReceiveMatching();
-                m_lastPieceCodes = f - p;
+                m_send.lastPieceCodes = f - p;
                 sequence.setCursors(0, f);
             } else {
                 // Not taken (the transmit queue is full): the same piece again at a
                 // later step, after the transmitter drained.
-                pendingPauseStart = m_access.getTimeOfDayMs();
-                pendingPauseLength = 0;
+                m_send.pendingPauseStart = m_access.getTimeOfDayMs();
+                m_send.pendingPauseLength = 0;
             }
         }
-    } while (sequence.Cursors(0) < size && pendingPauseStart >= kNoPendingPause);
+    } while (sequence.Cursors(0) < size && m_send.pendingPauseStart >= SendPathState::kNoPendingPause);
     return sequence.Cursors(0) >= size;
 }
 
@@ -393,8 +386,8 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
 
 void CommEngine::processPeriodicSends()
 {
-    m_periodicSendDueSoon = false;
-    if (commStopped != 0 || !sendReceiveMode() || !m_access.channelReadyForTransmission())
+    m_send.periodicSendDueSoon = false;
+    if (m_run.commStopped != 0 || !sendReceiveMode() || !m_access.channelReadyForTransmission())
         return;
     bool clockRead = false;
     for (int i = 0; i < m_lists.sendSeqCount(); ++i) {
@@ -410,14 +403,14 @@ void CommEngine::processPeriodicSends()
         // Due within the next millisecond: the idle wait of the step is shortened, so
         // that the send leaves close to its time.
         if (elapsed >= record.repeatIntervalMs - 1)
-            m_periodicSendDueSoon = true;
+            m_send.periodicSendDueSoon = true;
         clockRead = true;
     }
 }
 
 void CommEngine::transmitSequenceDirect(const ClSequence& sequence)
 {
-    if (commStopped != 0 || !sendReceiveMode())
+    if (m_run.commStopped != 0 || !sendReceiveMode())
         return;
     const int last = sequence.size() - 1;
     if (!transmitCodes(0, sequence, 0, last))
@@ -426,14 +419,14 @@ void CommEngine::transmitSequenceDirect(const ClSequence& sequence)
         renderSentCodes(sequence, 0, last, false);
     if (m_tweaks.FrameBasedMatching)
         resetReceiveMatching();
-    commActivity[0] = true;
+    m_run.commActivity[0] = true;
 }
 
 bool CommEngine::directSendSequence(int channelIndex, const ClSequence& sequence)
 {
     const bool handed = transmitCodes(channelIndex, sequence, 0, sequence.size() - 1);
     if (handed && (channelIndex == 0 || channelIndex == 1))
-        commActivity[static_cast<size_t>(1 - channelIndex)] = true;
+        m_run.commActivity[static_cast<size_t>(1 - channelIndex)] = true;
     return handed;
 }
 

@@ -6,26 +6,18 @@
 #include "comm/loggingservices.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/system/idlewait.h"
 
 #include <QCoreApplication>
 
-#include <poll.h>
-
-#include <array>
-#include <ctime>
+#include <chrono>
 
 namespace {
-constexpr int kIdleWaitMs = 1;
-constexpr long kDueSoonWaitNs = 100000;
+using namespace std::chrono_literals;
+constexpr auto kIdleWait = 1ms;
+constexpr auto kDueSoonWait = 100us;
 constexpr int kFrameErrorIdleWaitMs = 15;
 constexpr int kFrameErrorBusyWaitMs = 5;
-
-void sleepOneMillisecond()
-{
-    timespec ts{0, 1000000};
-    nanosleep(&ts, nullptr);
-}
 } // namespace
 
 void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
@@ -33,24 +25,24 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
     if (!skipProcessing) {
-        if (quitRequested)
+        if (m_run.quitRequested)
             return;
         m_window.updateAdditionalIndicators();
         if (!(m_logging.loggingState() == LOGGING_ON && m_logging.logDisablesCommWindow()))
             m_window.copyCommWindowBuffers();
-        if (commStopped != 0) {
+        if (m_run.commStopped != 0) {
             if (allowSleep) {
                 if (m_tweaks.ShowFrameErrors)
                     waitForHandlesWithEvents(kFrameErrorIdleWaitMs);
                 else
-                    sleepOneMillisecond();
+                    sleepFor(kIdleWait);
             }
         } else {
             try {
                 const bool idle = processReceivedData();
                 // A socket that wakes the wait but delivers nothing must not make the loop spin.
-                m_idleSocketWakes = !idle ? 0 : m_idleSocketWakes + (m_lastWakeBySocket ? 1 : 0);
-                m_lastWakeBySocket = false;
+                m_receive.idleSocketWakes = !idle ? 0 : m_receive.idleSocketWakes + (m_receive.lastWakeBySocket ? 1 : 0);
+                m_receive.lastWakeBySocket = false;
                 processSendQueue();
                 processPeriodicSends();
                 superviseChannels();
@@ -72,7 +64,7 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
             }
         }
     }
-    if (!quitRequested)
+    if (!m_run.quitRequested)
         m_window.executeToolbarCommand();
 }
 
@@ -84,36 +76,29 @@ void CommEngine::idleWait()
     // is waited for only after a pass that drained the queue. The channel host's queue
     // has no such signal here. Before a periodic send that is due the steps come more
     // often.
-    const timespec wait{0, m_periodicSendDueSoon ? kDueSoonWaitNs : kIdleWaitMs * 1000000L};
-    std::array<pollfd, 1 + ChannelAccess::kSideChannelCount> fds{};
-    nfds_t count = 0;
-    if (!m_access.externalHostMode() && m_rxQueueDrained && libRXQueueWakeHandle() >= 0)
-        fds[count++] = pollfd{libRXQueueWakeHandle(), POLLIN, 0};
-    const nfds_t firstSocket = count;
-    if (m_idleSocketWakes < 2) {
+    m_idleWait.clear();
+    const int queueHandle = m_receive.queueDrained ? m_access.rxQueueWakeHandle() : -1;
+    if (queueHandle >= 0)
+        m_idleWait.add(queueHandle);
+    const int firstSocket = m_idleWait.empty() ? 0 : 1;
+    if (m_receive.idleSocketWakes < 2) {
         for (int channel = 1; channel <= ChannelAccess::kSideChannelCount; ++channel) {
             const auto* local = dynamic_cast<const ClLocalCommChannel*>(m_access.getCommChannel(channel));
             const int fd = local ? local->networkWakeDescriptor() : -1;
             if (fd >= 0)
-                fds[count++] = pollfd{fd, POLLIN, 0};
+                m_idleWait.add(fd);
         }
     }
-    if (count == 0) {
-        nanosleep(&wait, nullptr);
+    if (!m_idleWait.wait(m_send.periodicSendDueSoon ? std::chrono::nanoseconds(kDueSoonWait) : kIdleWait))
         return;
-    }
-    if (::ppoll(fds.data(), count, &wait, nullptr) < 0) {
-        nanosleep(&wait, nullptr);
-        return;
-    }
-    for (nfds_t i = firstSocket; i < count; ++i)
-        if (fds[i].revents)
-            m_lastWakeBySocket = true;
+    for (int i = firstSocket; i < m_idleWait.size(); ++i)
+        if (m_idleWait.readable(i))
+            m_receive.lastWakeBySocket = true;
 }
 
 void CommEngine::channelHostLost(const QString& reason)
 {
-    lastCommErrorText = QStringLiteral("Communication stopped: ") + reason;
-    m_renderer.printReport(lastCommErrorText);
+    m_run.lastCommErrorText = QStringLiteral("Communication stopped: ") + reason;
+    m_renderer.printReport(m_run.lastCommErrorText);
     stopCommunication();
 }

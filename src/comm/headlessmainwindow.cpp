@@ -23,49 +23,65 @@ const char* iconName(MessageIcon icon)
 }
 } // namespace
 
+void HeadlessMainWindow::attachRun(CommControl* comm, const CommRunView* view, ScriptingServices* scripting,
+                                   const UserOptions* options)
+{
+    m_comm = comm;
+    m_view = view;
+    m_scripting = scripting;
+    m_options = options;
+}
+
+void HeadlessMainWindow::setEngine(CommEngine* engine)
+{
+    if (engine)
+        attachRun(engine, engine, &engine->scripting(), &engine->options());
+    else
+        attachRun(nullptr, nullptr, nullptr, nullptr);
+}
+
 void HeadlessMainWindow::pollCloseRequest()
 {
-    if (m_engine && closeRequest && closeRequest())
-        m_engine->quitRequested = true;
+    if (m_comm && closeRequest && closeRequest())
+        m_comm->requestQuit();
 }
 
 void HeadlessMainWindow::MainLoop()
 {
-    if (!m_engine || m_engine->quitRequested)
+    if (!m_comm || m_view->quitRequested())
         return;
-    m_engine->refreshMainScreenStatus();
+    m_comm->refreshMainScreenStatus();
     loopRunning = true;
-    while (!m_engine->quitRequested) {
+    while (!m_view->quitRequested()) {
         pollCloseRequest();
-        if (m_engine->quitRequested)
+        if (m_view->quitRequested())
             break;
-        if (m_engine->runScriptRequest) {
-            m_engine->runScriptRequest = false;
-            m_engine->scripting().runScript();
-            if (m_engine->quitRequested)
+        if (m_comm->takeScriptRunRequest()) {
+            m_scripting->runScript();
+            if (m_view->quitRequested())
                 break;
         }
-        m_engine->processIdleCycle(false, true);
+        m_comm->processIdleCycle(false, true);
     }
     loopRunning = false;
 }
 
 void HeadlessMainWindow::unloadMainWindow()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
-    m_engine->stopCommunication();
-    m_engine->scripting().stopScriptOnUserStop();
-    m_engine->releaseExternalChannelHost();
+    m_comm->stopCommunication();
+    m_scripting->stopScriptOnUserStop();
+    m_comm->releaseExternalChannelHost();
 }
 
 void HeadlessMainWindow::copyCommWindowBuffers()
 {
-    if (!m_engine)
+    if (!m_comm)
         return;
-    m_engine->markLoadMonitorStart();
-    ViewBuffers& views = m_engine->views();
-    const bool plain = m_engine->options().textSetup.plainTextDisplay == 1;
+    m_comm->markLoadMonitorStart();
+    ViewBuffers& views = m_comm->views();
+    const bool plain = m_options->textSetup.plainTextDisplay == 1;
     for (int v = 0; v < ViewBuffers::kViewCount; ++v) {
         StringCommWindow& window = commWindows[static_cast<size_t>(v)];
         if (plain)
@@ -73,7 +89,7 @@ void HeadlessMainWindow::copyCommWindowBuffers()
         else
             views.copyCommBufferToRtfView(v, window);
     }
-    m_engine->updateLoadMonitor();
+    m_comm->updateLoadMonitor();
 }
 
 void HeadlessMainWindow::clearCommWindowTexts()

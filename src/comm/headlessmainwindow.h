@@ -3,7 +3,9 @@
 // the text of the four communication windows as strings, writes message boxes to
 // standard error (when asked) and answers them with their default button or a
 // prepared answer, and runs the main loop.
+#include "comm/engineinterfaces.h"
 #include "comm/mainwindowservices.h"
+#include "comm/optionvalues.h"
 #include "comm/viewbuffers.h"
 
 #include <QList>
@@ -14,6 +16,7 @@
 #include <functional>
 
 class CommEngine;
+class ScriptingServices;
 
 // A communication window kept as a string, with the selection the transfer made.
 // Text dropped from the front is only skipped until there is much of it.
@@ -41,9 +44,12 @@ private:
 class HeadlessMainWindow : public MainWindowServices {
 public:
     HeadlessMainWindow() = default;
-    // The engine whose main loop this window runs (set once it exists).
-    void setEngine(CommEngine* engine) { m_engine = engine; }
-    CommEngine* engine() const { return m_engine; }
+    // The run whose main loop this window runs: the engine's commands and state, the
+    // script host and the options (set once they exist; null detaches).
+    void attachRun(CommControl* comm, const CommRunView* view, ScriptingServices* scripting,
+                   const UserOptions* options);
+    // The same for an engine and its neighbours.
+    void setEngine(CommEngine* engine);
 
     void MainLoop() override;
     void unloadMainWindow() override;
@@ -98,5 +104,8 @@ public:
 private:
     void pollCloseRequest();
 
-    CommEngine* m_engine = nullptr;
+    CommControl* m_comm = nullptr;
+    const CommRunView* m_view = nullptr;
+    ScriptingServices* m_scripting = nullptr;
+    const UserOptions* m_options = nullptr;
 };

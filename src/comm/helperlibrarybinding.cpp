@@ -1,16 +1,24 @@
-#include "helperlibrarybinding.h"
+#include "comm/helperlibrarybinding.h"
 
 #include "comm/serialvocabulary.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 namespace {
 
-class LinkedFunctions : public HelperLibraryFunctions {
+// The calls of the library object itself.
+class LibraryFunctions : public HelperLibraryFunctions {
 public:
-    std::int32_t libInit() override { return ::libInit(); }
-    std::int32_t libInitHiresTime(std::int32_t mode) override { return ::libInitHiresTime(mode); }
-    std::int32_t libGetHiresTime(LibSystemTime* time) override { return ::libGetHiresTime(time); }
-    std::int32_t SioWinError(char* buffer, std::int32_t size) override { return ::SioWinError(buffer, size); }
+    explicit LibraryFunctions(HelperLibrary& library) : m_library(library) {}
+    std::int32_t libInit() override { return m_library.libInit(); }
+    std::int32_t libInitHiresTime(std::int32_t mode) override { return m_library.libInitHiresTime(mode); }
+    std::int32_t libGetHiresTime(LibSystemTime* time) override { return m_library.libGetHiresTime(time); }
+    std::int32_t SioSystemError(char* buffer, std::int32_t size) override
+    {
+        return m_library.SioSystemError(buffer, size);
+    }
+
+private:
+    HelperLibrary& m_library;
 };
 
 // The classic number-to-text conversion: a blank in place of the sign of zero and
@@ -22,21 +30,21 @@ QString classicNumberText(std::int32_t n)
 
 } // namespace
 
-HelperLibraryFunctions& HelperLibraryFunctions::linked()
+HelperLibraryBinding::HelperLibraryBinding(HelperLibrary& library, HelperLibraryFunctions* standIn)
+    : m_library(library), m_ownFunctions(standIn ? nullptr : std::make_unique<LibraryFunctions>(library)),
+      m_functions(standIn ? standIn : m_ownFunctions.get())
 {
-    static LinkedFunctions functions;
-    return functions;
 }
 
-HelperLibraryBinding::HelperLibraryBinding(HelperLibraryFunctions& functions) : m_functions(functions) {}
+HelperLibraryBinding::~HelperLibraryBinding() = default;
 
 bool HelperLibraryBinding::checkHelperLibrary()
 {
     m_helperLibraryError.clear();
     std::int32_t version = 0;
     try {
-        version = m_functions.libInit();
-        m_functions.libInitHiresTime(0);
+        version = m_functions->libInit();
+        m_functions->libInitHiresTime(0);
     } catch (...) {
         m_helperLibraryOk = false;
         m_helperLibraryError = QStringLiteral("Could not find '%1'").arg(QLatin1String(kLibraryFileName));
@@ -58,7 +66,7 @@ bool HelperLibraryBinding::readHiresTime()
 {
     LibSystemTime block = m_timeBlock;
     try {
-        if (m_functions.libGetHiresTime(&block) == 0)
+        if (m_functions->libGetHiresTime(&block) == 0)
             return false;
     } catch (...) {
         return false;
@@ -70,8 +78,10 @@ bool HelperLibraryBinding::readHiresTime()
 void HelperLibraryBinding::restartHiresTime()
 {
     try {
-        m_functions.libInitHiresTime(0);
+        m_functions->libInitHiresTime(0);
     } catch (...) {
+        // A clock that cannot restart runs on from its last start: the stamps stay in
+        // order, only not aligned with the wall clock again.
     }
 }
 
@@ -94,15 +104,13 @@ QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
         char buffer[121] = {};
         std::int32_t n = 0;
         try {
-            n = m_functions.SioWinError(buffer, 120);
+            n = m_functions->SioSystemError(buffer, 120);
         } catch (...) {
             buffer[0] = '\0';
         }
-        if (n == 2)
-            return QStringLiteral("Device not available.");
-        if (n == 121)
-            return QStringLiteral("Windows error #121 - Timeout");
-        return QStringLiteral("Windows error #") + QString::number(n) + QStringLiteral(" - ") +
+        // The number is this system's errno and the text its own: numbers that mean
+        // something else on another system get no text of that system.
+        return QStringLiteral("System error #") + QString::number(n) + QStringLiteral(" - ") +
                QString::fromLocal8Bit(buffer);
     }
     default: return QStringLiteral("Error code ") + classicNumberText(code);

@@ -1,24 +1,25 @@
 #pragma once
 // The program's binding to the helper library: the start-up check of its presence and
-// version, its clock, and the texts of its result codes.
+// version, its clock, and the texts of its result codes. It carries the library object
+// that the engine, its channels and its receive queue use.
 #include "platform/helperlib/rxrecord.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
-// The library functions used here, so a test can stand in for a missing library
-// (a call that throws) or another version.
+class HelperLibrary;
+
+// The version, clock and error calls of the library, so that a test can stand in for
+// a missing library (a call that throws) or another version.
 class HelperLibraryFunctions {
 public:
     virtual ~HelperLibraryFunctions() = default;
     virtual std::int32_t libInit() = 0;
     virtual std::int32_t libInitHiresTime(std::int32_t mode) = 0;
     virtual std::int32_t libGetHiresTime(LibSystemTime* time) = 0;
-    virtual std::int32_t SioWinError(char* buffer, std::int32_t size) = 0;
-
-    // The library this program is built with.
-    static HelperLibraryFunctions& linked();
+    virtual std::int32_t SioSystemError(char* buffer, std::int32_t size) = 0;
 };
 
 class HelperLibraryBinding {
@@ -27,7 +28,15 @@ public:
     static constexpr std::int32_t kRequiredVersion = 132100;
     static constexpr const char* kLibraryFileName = "TrvFctLb.dll";
 
-    explicit HelperLibraryBinding(HelperLibraryFunctions& functions = HelperLibraryFunctions::linked());
+    // library outlives the binding; standIn (tests), when given, answers the version,
+    // clock and error calls instead of the library and must outlive it too.
+    explicit HelperLibraryBinding(HelperLibrary& library, HelperLibraryFunctions* standIn = nullptr);
+    ~HelperLibraryBinding();
+    HelperLibraryBinding(const HelperLibraryBinding&) = delete;
+    HelperLibraryBinding& operator=(const HelperLibraryBinding&) = delete;
+
+    HelperLibrary& library() const { return m_library; }
+    HelperLibraryFunctions& functions() const { return *m_functions; }
 
     // Checks presence and version, starts the clock; sets helperLibraryOk and
     // helperLibraryError.
@@ -44,7 +53,9 @@ public:
     const LibSystemTime& currentTimeBlock() const { return m_timeBlock; }
 
 private:
-    HelperLibraryFunctions& m_functions;
+    HelperLibrary& m_library;
+    std::unique_ptr<HelperLibraryFunctions> m_ownFunctions;
+    HelperLibraryFunctions* m_functions;
     bool m_helperLibraryOk = false;
     QString m_helperLibraryError;
     LibSystemTime m_timeBlock;

@@ -1,7 +1,7 @@
 // FTDI listing through the helper library.
 #include "comm/ftdisupport.h"
 
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ public:
     {
         entries.clear();
         std::vector<FtdiDeviceInfo> devices;
-        const std::int32_t status = libListFtdiDevices(devices);
+        const std::int32_t status = HelperLibrary::instance().libListFtdiDevices(devices);
         if (status != 0)
             return status;
         entries.reserve(devices.size());

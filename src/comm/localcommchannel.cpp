@@ -1,6 +1,6 @@
 #include "comm/localcommchannel.h"
 
-#include "comm/frmcommchannel.h"
+#include "comm/channelsockets.h"
 #include "core/textutil.h"
 
 #include <algorithm>
@@ -29,6 +29,18 @@ QString describeRaised(const ChannelCallError& e)
 bool isNetworkKind(ChannelTypeDef t)
 {
     return t == CHNTP_TCPCLIENT || t == CHNTP_TCPSERVER || t == CHNTP_UDP;
+}
+
+// Parses text with a kind's struct parser and, when it accepts the text, hands the
+// parsed settings to out.
+template <typename Settings, typename Out>
+bool handOut(bool (*parse)(const QString&, Settings&), const QString& text, Out&& out)
+{
+    Settings settings;
+    if (!parse(text, settings))
+        return false;
+    out(settings);
+    return true;
 }
 
 // Keeps the busy flag of processIncomingData set for one call, also when it fails.
@@ -195,6 +207,8 @@ void ClLocalCommChannel::reconfigureInPlace(const ChannelSettingsCheck& check)
     try {
         restored = comOpenPort(previous.portNo, previous.parameters, true);
     } catch (const ChannelCallError&) {
+        // A restore that raises is one that failed: the port is closed below and the
+        // status says so.
     }
     if (restored) {
         m_status = COMSTAT_SETTINGSERROR;
@@ -332,6 +346,8 @@ void ClLocalCommChannel::closeAllQuietly()
             break;
         }
     } catch (const ChannelCallError&) {
+        // Quietly: the caller reports its own failure (or there is none), and a device
+        // that fails to close is let go with its handle all the same.
     }
 }
 
@@ -354,14 +370,15 @@ bool ClLocalCommChannel::transmitData(QList<qint16>& newData, std::int32_t start
     }
     if (count < 1)
         return false;
-    const auto n = static_cast<std::int32_t>(count);
+    // From here on the codes are a range; the -1-ended array is the interface's form.
+    const std::span<const qint16> codes(newData.constData() + startIndex, static_cast<size_t>(count));
     try {
         switch (m_type) {
         case CHNTP_COMPORT:
         case CHNTP_NAMEDPIPE:
         case CHNTP_HID: {
             refreshHiresTime();
-            const int r = queueTransmit(newData, startIndex, n, m_portIndex);
+            const int r = queueTransmit(codes, m_portIndex);
             if (r == 0) {
                 m_status = COMSTAT_OPEN;
                 m_lastError.clear();
@@ -377,7 +394,7 @@ bool ClLocalCommChannel::transmitData(QList<qint16>& newData, std::int32_t start
         case CHNTP_TCPCLIENT:
         case CHNTP_TCPSERVER:
         case CHNTP_UDP:
-            return networkTransmit(newData, startIndex, n);
+            return networkTransmit(codes);
         }
     } catch (const ChannelCallError& e) {
         setRaisedError(e);
@@ -481,6 +498,8 @@ bool ClLocalCommChannel::readyForTransmission()
             return true;
         }
     } catch (const ChannelCallError&) {
+        // A channel that cannot tell is not ready; its failure shows when data are
+        // handed over, which sets the status. Asked every step, this sets nothing.
     }
     return false;
 }
@@ -504,74 +523,65 @@ void ClLocalCommChannel::setQueueID(std::int16_t queueId)
 
 // ---- Parsers ----------------------------------------------------------------------
 
+// The interface's parsers hand a kind's fields out through references; the kind's struct
+// parser (channelsettings.h) does the parsing, and only an accepted text hands out.
+
 bool ClLocalCommChannel::checkPipeSettings(const QString& originalSettings, QString& chkPipeName,
                                            std::int16_t& chkPipeMode)
 {
-    PipeSettings s;
-    if (!parsePipeSettings(originalSettings, s))
-        return false;
-    chkPipeName = s.name;
-    chkPipeMode = s.mode;
-    return true;
+    return handOut(parsePipeSettings, originalSettings, [&](const PipeSettings& s) {
+        chkPipeName = s.name;
+        chkPipeMode = s.mode;
+    });
 }
 
 bool ClLocalCommChannel::checkHidSettings(const QString& originalSettings, std::int16_t& vendorId,
                                           std::int16_t& productId, QString& devPath, bool& dataOnly)
 {
-    HidSettings s;
-    if (!parseHidSettings(originalSettings, s))
-        return false;
-    vendorId = static_cast<std::int16_t>(s.vendorId);
-    productId = static_cast<std::int16_t>(s.productId);
-    devPath = s.devicePath;
-    dataOnly = s.dataOnly;
-    m_hid.option1 = s.option1;
-    m_hid.option2 = s.option2;
-    return true;
+    return handOut(parseHidSettings, originalSettings, [&](const HidSettings& s) {
+        vendorId = static_cast<std::int16_t>(s.vendorId);
+        productId = static_cast<std::int16_t>(s.productId);
+        devPath = s.devicePath;
+        dataOnly = s.dataOnly;
+        m_hid.option1 = s.option1;
+        m_hid.option2 = s.option2;
+    });
 }
 
 bool ClLocalCommChannel::checkCOMSettings(const QString& originalSettings, std::int16_t& portNo,
                                           QString& reformattedSettings)
 {
-    ComSettings s;
-    if (!parseComSettings(originalSettings, s))
-        return false;
-    portNo = s.portNo;
-    reformattedSettings = s.parameters;
-    return true;
+    return handOut(parseComSettings, originalSettings, [&](const ComSettings& s) {
+        portNo = s.portNo;
+        reformattedSettings = s.parameters;
+    });
 }
 
 bool ClLocalCommChannel::checkUDPSettings(const QString& originalSettings, QString& remoteHost,
                                           std::int32_t& remotePort, std::int32_t& localPort)
 {
-    UdpSettings s;
-    if (!parseUdpSettings(originalSettings, s))
-        return false;
-    remoteHost = s.remoteHost;
-    remotePort = s.remotePort;
-    localPort = s.localPort;
-    return true;
+    return handOut(parseUdpSettings, originalSettings, [&](const UdpSettings& s) {
+        remoteHost = s.remoteHost;
+        remotePort = s.remotePort;
+        localPort = s.localPort;
+    });
 }
 
 bool ClLocalCommChannel::checkTCPClientSettings(const QString& originalSettings, QString& ipHost,
                                                 std::int32_t& ipPort)
 {
-    TcpClientSettings s;
-    if (!parseTcpClientSettings(originalSettings, s))
-        return false;
-    ipHost = s.host;
-    ipPort = s.port;
-    return true;
+    return handOut(parseTcpClientSettings, originalSettings, [&](const TcpClientSettings& s) {
+        ipHost = s.host;
+        ipPort = s.port;
+    });
 }
 
 bool ClLocalCommChannel::checkServerSettings(const QString& originalSettings, std::int32_t& ipPort)
 {
-    ServerSettings s;
-    if (!parseServerSettings(originalSettings, s))
-        return false;
-    ipPort = s.port;
-    m_server.proxy = s.proxy;
-    return true;
+    return handOut(parseServerSettings, originalSettings, [&](const ServerSettings& s) {
+        ipPort = s.port;
+        m_server.proxy = s.proxy;
+    });
 }
 
 // ---- Lines ------------------------------------------------------------------------
@@ -592,7 +602,8 @@ void ClLocalCommChannel::rs232_setRTSDTR(bool rts, bool dtr)
     if (m_open && m_type == CHNTP_COMPORT) {
         try {
             comApplyRtsDtr();
-        } catch (const ChannelCallError&) {
+        } catch (const ChannelCallError& e) {
+            setRaisedError(e);
         }
     }
 }
@@ -609,7 +620,8 @@ void ClLocalCommChannel::rs232_readHandshakeLines(bool& cts, bool& dsr, bool& dc
         try {
             bool changed = false;
             comPollModemLines(changed);
-        } catch (const ChannelCallError&) {
+        } catch (const ChannelCallError& e) {
+            setRaisedError(e);
         }
     }
     cts = m_cts;
@@ -624,7 +636,8 @@ void ClLocalCommChannel::rs232_setBreak(bool breakState)
         return;
     try {
         comSetBreak(breakState);
-    } catch (const ChannelCallError&) {
+    } catch (const ChannelCallError& e) {
+        setRaisedError(e);
     }
 }
 
@@ -634,7 +647,8 @@ void ClLocalCommChannel::rs232_switchParity(std::int16_t newParity)
         return;
     try {
         comSetParity(newParity >= LIB_PARITY_NONE && newParity <= LIB_PARITY_SPACE ? newParity : m_parity);
-    } catch (const ChannelCallError&) {
+    } catch (const ChannelCallError& e) {
+        setRaisedError(e);
     }
 }
 

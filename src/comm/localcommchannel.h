@@ -17,8 +17,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 
-class FrmCommChannel;
+class ChannelSockets;
+class HelperLibrary;
 
 class ClLocalCommChannel : public ClCommChannel {
 public:
@@ -86,6 +88,8 @@ public:
     {
         return m_env ? *m_env : ChannelEnvironment::defaults();
     }
+    // The helper library of the environment.
+    HelperLibrary& library() const { return environment().library(); }
 
     int inputBufferSize() const { return static_cast<int>(m_input.size()); }
 
@@ -102,9 +106,8 @@ protected:
     virtual bool comClosePort();
     // Direct reading without a queue: 0 ok, 1 overflow, 2 error.
     virtual int comReadInput();
-    // Queues codes[first .. first+count-1]: 0 taken, 1 queue full, 2 failed or no queue.
-    virtual int queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
-                              std::int32_t portIndex);
+    // Queues the codes (1..4096): 0 taken, 1 queue full, 2 failed or no queue.
+    virtual int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex);
     virtual bool comTransmitBufferEmpty();
     virtual bool comReadyToSend();
     virtual bool comSetParity(std::int32_t parityCode);
@@ -124,8 +127,8 @@ protected:
     // Network kinds (TCP client, TCP server and proxy, UDP), by channelType().
     virtual bool networkOpen();
     virtual void networkClose();
-    // Sends codes[first .. first+count-1] (1..4096 codes); sets the status itself.
-    virtual bool networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count);
+    // Sends the codes (1..4096); sets the status itself.
+    virtual bool networkTransmit(std::span<const qint16> codes);
     virtual bool networkReadyForTransmission();
     // Fetches what the data socket received (into the receive queue or the input buffer).
     virtual void networkFetch();
@@ -184,14 +187,14 @@ protected:
 
 private:
     // ---- Network kinds: the sockets and their events --------------------------------
-    FrmCommChannel& form();
-    void ctlForm_evFormInputData();
-    void ctlForm_evWinsockCommError(std::int32_t number, const QString& description);
-    void ctlForm_evWinsockCommListenErr(std::int32_t number, const QString& description);
-    void ctlForm_evConnectionRequest();
-    void ctlForm_evConnectionClosed();
-    void ctlForm_evConnected();
-    void ctlForm_evRetryTimer();
+    ChannelSockets& sockets();
+    void onSocketInputData();
+    void onSocketCommError(std::int32_t number, const QString& description);
+    void onSocketListenError(std::int32_t number, const QString& description);
+    void onSocketConnectionRequest();
+    void onSocketConnectionClosed();
+    void onSocketConnected();
+    void onSocketRetryTimer();
     void startConnecting();
     // Closes the data socket and notes the time as the last connection attempt.
     void closeDataSocket();
@@ -204,7 +207,7 @@ private:
     bool isOpenTcpClient() const { return m_open && m_type == CHNTP_TCPCLIENT; }
 
     ChannelEnvironment* m_env = nullptr;
-    std::unique_ptr<FrmCommChannel> m_form;
+    std::unique_ptr<ChannelSockets> m_sockets;
     double m_lastConnectAttempt = -1e12;   // steady ms
     bool m_notConnectedReported = false;   // one report per time without a connection
     bool m_autoReconnect = false;          // the pending attempt was started by the retry timer

@@ -7,7 +7,7 @@
 #include "comm/ftdisupport.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/numbertext.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QFile>
 #include <QStringList>
@@ -169,7 +169,7 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
             // Only what changed goes to the port, which stays open whatever happens.
             if (p.dataBits != held.dataBits || p.stopBits != held.stopBits || p.flowControl != held.flowControl ||
                 p.parity != held.parity || p.parityErrorChar != held.parityErrorChar) {
-                if (!succeeded(SioParmsExt(m_portIndex, p.parity, p.stopBits, p.dataBits, p.parityErrorChar,
+                if (!succeeded(library().SioParmsExt(m_portIndex, p.parity, p.stopBits, p.dataBits, p.parityErrorChar,
                                            p.flowControl)))
                     return false;
                 m_parity = p.parity;
@@ -179,7 +179,7 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
                 m_parityErrorChar = static_cast<std::uint8_t>(p.parityErrorChar);
             }
             if (p.baud != held.baud) {
-                if (!succeeded(SioBaud(m_portIndex, p.baud)))
+                if (!succeeded(library().SioBaud(m_portIndex, p.baud)))
                     return false;
                 m_baudRate = p.baud;
             }
@@ -187,7 +187,7 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
         }
 
         m_portIndex = portNo - 1;
-        std::int32_t last = SioResetExt(m_portIndex, kPortBufferSize, kPortBufferSize, p.baud, p.parity, p.stopBits,
+        std::int32_t last = library().SioResetExt(m_portIndex, kPortBufferSize, kPortBufferSize, p.baud, p.parity, p.stopBits,
                                         p.dataBits, p.parityErrorChar, p.flowControl);
         bool ok = succeeded(last);
         if (ok) {
@@ -208,7 +208,7 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
             if (env.hostProcess || env.disableComHotplug)
                 flags |= LIB_QUEUE_NO_HOTPLUG;
             const std::int32_t wait = env.hostProcess ? kHostComWaitTime : env.comWaitTimeout;
-            last = libInitQueueing(m_portIndex, m_queueId, flags, kReservedArgument, wait);
+            last = library().libInitQueueing(m_portIndex, m_queueId, flags, kReservedArgument, wait);
             ok = succeeded(last);
         }
         if (last < 0)
@@ -227,18 +227,18 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
 bool ClLocalCommChannel::comClosePort()
 {
     m_cts = m_dcd = m_dsr = m_ri = false;
-    return succeeded(SioDone(m_portIndex));
+    return succeeded(library().SioDone(m_portIndex));
 }
 
 int ClLocalCommChannel::comReadInput()
 {
-    const std::int32_t n = SioRxQue(m_portIndex);
+    const std::int32_t n = library().SioRxQue(m_portIndex);
     if (n < 0)
         return 2;
     if (n == 0)
         return 0;
     QByteArray piece(n, '\0');
-    const std::int32_t got = SioGets(m_portIndex, piece.data(), n);
+    const std::int32_t got = library().SioGets(m_portIndex, piece.data(), n);
     if (got < 0)
         return 2;
     piece.truncate(got);
@@ -246,12 +246,12 @@ int ClLocalCommChannel::comReadInput()
     return n >= kPortBufferSize ? 1 : 0;
 }
 
-int ClLocalCommChannel::queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
-                                      std::int32_t portIndex)
+int ClLocalCommChannel::queueTransmit(std::span<const qint16> codes, std::int32_t portIndex)
 {
     if (m_queueId <= 0)
         return 2;
-    const std::int32_t r = libTXQueueWrite(portIndex, codes.constData() + first, count, m_queueId);
+    const std::int32_t r =
+        library().libTXQueueWrite(portIndex, codes.data(), static_cast<std::int32_t>(codes.size()), m_queueId);
     if (r > 0)
         return 0;
     return r == 0 ? 1 : 2;
@@ -259,33 +259,33 @@ int ClLocalCommChannel::queueTransmit(const QList<qint16>& codes, std::int32_t f
 
 bool ClLocalCommChannel::comTransmitBufferEmpty()
 {
-    if (libPortTXBytes(m_portIndex) != 0)
+    if (library().libPortTXBytes(m_portIndex) != 0)
         return false;
-    return m_queueId <= 0 || libTXQueueStatus(m_queueId) == 0;
+    return m_queueId <= 0 || library().libTXQueueStatus(m_queueId) == 0;
 }
 
 bool ClLocalCommChannel::comReadyToSend()
 {
     if (m_flowControl != LIB_FLOW_RTSCTS)
         return true;
-    return SioCTS(m_portIndex) > 0;
+    return library().SioCTS(m_portIndex) > 0;
 }
 
 bool ClLocalCommChannel::comSetParity(std::int32_t parityCode)
 {
-    return succeeded(SioParmsExt(m_portIndex, parityCode, m_stopBits, m_dataBits, m_parityErrorChar, m_flowControl));
+    return succeeded(library().SioParmsExt(m_portIndex, parityCode, m_stopBits, m_dataBits, m_parityErrorChar, m_flowControl));
 }
 
-bool ClLocalCommChannel::comSetBreak(bool on) { return succeeded(SioBrkSig(m_portIndex, on ? 'A' : 'C')); }
+bool ClLocalCommChannel::comSetBreak(bool on) { return succeeded(library().SioBrkSig(m_portIndex, on ? 'A' : 'C')); }
 
 // Under hardware-controlled RTS the driver owns the RTS line; DTR is always ours.
 bool ClLocalCommChannel::comApplyRtsDtr()
 {
     if (m_flowControl != LIB_FLOW_RTSCTS && m_flowControl != LIB_FLOW_RTS_SEND) {
-        if (!succeeded(SioRTS(m_portIndex, m_rtsRequest ? 'S' : 'C')))
+        if (!succeeded(library().SioRTS(m_portIndex, m_rtsRequest ? 'S' : 'C')))
             return false;
     }
-    return succeeded(SioDTR(m_portIndex, m_dtrRequest ? 'S' : 'C'));
+    return succeeded(library().SioDTR(m_portIndex, m_dtrRequest ? 'S' : 'C'));
 }
 
 bool ClLocalCommChannel::comPollModemLines(bool& anyChanged)
@@ -295,12 +295,16 @@ bool ClLocalCommChannel::comPollModemLines(bool& anyChanged)
     // settings, perhaps opened by another channel.
     if (channelType() != CHNTP_COMPORT)
         return false;
+    HelperLibrary& lib = library();
     const struct {
-        std::int32_t (*read)(std::int32_t);
+        std::int32_t (HelperLibrary::*read)(std::int32_t);
         bool* state;
-    } lines[] = {{SioCTS, &m_cts}, {SioDCD, &m_dcd}, {SioDSR, &m_dsr}, {SioRI, &m_ri}};
+    } lines[] = {{&HelperLibrary::SioCTS, &m_cts},
+                 {&HelperLibrary::SioDCD, &m_dcd},
+                 {&HelperLibrary::SioDSR, &m_dsr},
+                 {&HelperLibrary::SioRI, &m_ri}};
     for (const auto& line : lines) {
-        const std::int32_t r = line.read(m_portIndex);
+        const std::int32_t r = (lib.*line.read)(m_portIndex);
         if (r < 0)
             return false;
         const bool on = r > 0;
@@ -336,11 +340,11 @@ bool ClLocalCommChannel::tapOpen(std::int16_t portNo, const QString& parameters,
             const std::int32_t partner = (own % 2 != 0) ? own + 1 : own - 1;
             const bool oddPort = portNo % 2 != 0;
             const ChannelEnvironment& env = environment();
-            r = libInitProMonitor(m_tapDevice, oddPort ? own : partner, oddPort ? partner : own, kReservedArgument,
+            r = library().libInitProMonitor(m_tapDevice, oddPort ? own : partner, oddPort ? partner : own, kReservedArgument,
                                   p.baud, p.parity, p.stopBits, p.dataBits, p.parityErrorChar, p.lineMode,
                                   env.hostProcess ? kHostKavrinTimeMode : env.kavrinTimeMode);
         } else {
-            r = libInitFTDIMonitor(portNo, m_queueId, kReservedArgument, p.baud, p.parity, p.stopBits, p.dataBits,
+            r = library().libInitFTDIMonitor(portNo, m_queueId, kReservedArgument, p.baud, p.parity, p.stopBits, p.dataBits,
                                    p.parityErrorChar);
         }
         if (r == TAP_OK)
@@ -369,7 +373,7 @@ bool ClLocalCommChannel::tapOpen(std::int16_t portNo, const QString& parameters,
 
 bool ClLocalCommChannel::tapClose(bool professional)
 {
-    return succeeded(professional ? libCloseProMonitor(m_tapDevice) : libCloseFTDIMonitor(m_queueId));
+    return succeeded(professional ? library().libCloseProMonitor(m_tapDevice) : library().libCloseFTDIMonitor(m_queueId));
 }
 
 // ---- Pipes and USB HID ------------------------------------------------------------------
@@ -381,10 +385,10 @@ bool ClLocalCommChannel::pipeOpen()
     if (m_queueId <= 0)
         return false;
     const std::string path = QFile::encodeName(QStringLiteral("\\\\.\\pipe\\") + m_pipe.name).toStdString();
-    return libInitPipeClient(path, m_queueId, m_pipe.mode, kReservedArgument) == 0;
+    return library().libInitPipeClient(path, m_queueId, m_pipe.mode, kReservedArgument) == 0;
 }
 
-bool ClLocalCommChannel::pipeClose() { return succeeded(libClosePipeClient(m_queueId)); }
+bool ClLocalCommChannel::pipeClose() { return succeeded(library().libClosePipeClient(m_queueId)); }
 
 bool ClLocalCommChannel::hidOpen()
 {
@@ -393,12 +397,12 @@ bool ClLocalCommChannel::hidOpen()
         return false;
     std::string path = QFile::encodeName(m_hid.devicePath).toStdString();
     const auto reportId = static_cast<std::uint8_t>(m_hid.option1 & 0xFF);
-    const std::int32_t r = libInitHidDevice(m_queueId, kReservedArgument, reportId, m_hid.option2,
+    const std::int32_t r = library().libInitHidDevice(m_queueId, kReservedArgument, reportId, m_hid.option2,
                                             m_hid.dataOnly ? 1 : 0, m_hid.vendorId, m_hid.productId, path);
     m_hid.devicePath = QFile::decodeName(QByteArray::fromStdString(path));
     return r == 0;
 }
 
-bool ClLocalCommChannel::hidClose() { return succeeded(libCloseHidDevice(m_queueId)); }
+bool ClLocalCommChannel::hidClose() { return succeeded(library().libCloseHidDevice(m_queueId)); }
 
 void ClLocalCommChannel::refreshHiresTime() { environment().libraryBinding().readHiresTime(); }

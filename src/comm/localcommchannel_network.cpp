@@ -4,10 +4,10 @@
 // sending goes straight to the socket.
 #include "comm/localcommchannel.h"
 
-#include "comm/frmcommchannel.h"
+#include "comm/channelsockets.h"
 #include "core/timing.h"
 #include "platform/helperlib/rxrecord.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QHostInfo>
 
@@ -54,32 +54,32 @@ QString socketErrorText(std::int32_t number, const QString& description)
 
 int ClLocalCommChannel::networkWakeDescriptor() const
 {
-    if (!m_open || !m_form || !isNetworkSocket())
+    if (!m_open || !m_sockets || !isNetworkSocket())
         return -1;
-    return static_cast<int>(m_form->dataDescriptor());
+    return static_cast<int>(m_sockets->dataDescriptor());
 }
 
-FrmCommChannel& ClLocalCommChannel::form()
+ChannelSockets& ClLocalCommChannel::sockets()
 {
-    if (!m_form) {
-        m_form = std::make_unique<FrmCommChannel>();
-        FrmCommChannel& f = *m_form;
-        f.evFormInputData = [this] { ctlForm_evFormInputData(); };
-        f.evWinsockCommError = [this](std::int32_t n, const QString& d) { ctlForm_evWinsockCommError(n, d); };
-        f.evWinsockCommListenErr = [this](std::int32_t n, const QString& d) { ctlForm_evWinsockCommListenErr(n, d); };
-        f.evConnectionRequest = [this] { ctlForm_evConnectionRequest(); };
-        f.evConnectionClosed = [this] { ctlForm_evConnectionClosed(); };
-        f.evConnected = [this] { ctlForm_evConnected(); };
-        f.evRetryTimer = [this] { ctlForm_evRetryTimer(); };
+    if (!m_sockets) {
+        m_sockets = std::make_unique<ChannelSockets>();
+        ChannelSockets& f = *m_sockets;
+        f.evFormInputData = [this] { onSocketInputData(); };
+        f.evCommError = [this](std::int32_t n, const QString& d) { onSocketCommError(n, d); };
+        f.evListenError = [this](std::int32_t n, const QString& d) { onSocketListenError(n, d); };
+        f.evConnectionRequest = [this] { onSocketConnectionRequest(); };
+        f.evConnectionClosed = [this] { onSocketConnectionClosed(); };
+        f.evConnected = [this] { onSocketConnected(); };
+        f.evRetryTimer = [this] { onSocketRetryTimer(); };
     }
-    return *m_form;
+    return *m_sockets;
 }
 
 // ---- Opening and closing ------------------------------------------------------------------
 
 bool ClLocalCommChannel::networkOpen()
 {
-    FrmCommChannel& f = form();
+    ChannelSockets& f = sockets();
     m_notConnectedReported = false;
     m_autoReconnect = false;
     m_lastRetryError = 0;
@@ -133,35 +133,35 @@ bool ClLocalCommChannel::networkOpen()
 
 void ClLocalCommChannel::networkClose()
 {
-    if (!m_form)
+    if (!m_sockets)
         return;
-    m_form->stopRetryTimer();
+    m_sockets->stopRetryTimer();
     if (m_type == CHNTP_TCPSERVER)
-        m_form->closeListen();
-    m_form->closeComm();
+        m_sockets->closeListen();
+    m_sockets->closeComm();
     m_listenSuspended = false;
 }
 
 void ClLocalCommChannel::startConnecting()
 {
     m_lastConnectAttempt = steadyMilliseconds();
-    form().connectTcp(hostForSocket(m_tcp.host), static_cast<quint16>(m_tcp.port));
+    sockets().connectTcp(hostForSocket(m_tcp.host), static_cast<quint16>(m_tcp.port));
 }
 
 void ClLocalCommChannel::closeDataSocket()
 {
-    if (m_form)
-        m_form->closeComm();
+    if (m_sockets)
+        m_sockets->closeComm();
     m_lastConnectAttempt = steadyMilliseconds();
     resumeListening();
 }
 
 void ClLocalCommChannel::resumeListening()
 {
-    if (!isOpenServer() || !m_listenSuspended || !m_form)
+    if (!isOpenServer() || !m_listenSuspended || !m_sockets)
         return;
     try {
-        m_form->listen(static_cast<quint16>(m_server.port));
+        m_sockets->listen(static_cast<quint16>(m_server.port));
         m_listenSuspended = false;
     } catch (const ChannelCallError& e) {
         // Someone took the port meanwhile: say so once, and try again.
@@ -169,7 +169,7 @@ void ClLocalCommChannel::resumeListening()
             m_lastRetryError = e.number();
             setOwnError(COMSTAT_COMMERROR, socketErrorText(e.number(), e.description()));
         }
-        m_form->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
+        m_sockets->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
     }
 }
 
@@ -177,20 +177,20 @@ void ClLocalCommChannel::resumeListening()
 
 bool ClLocalCommChannel::networkReadyForTransmission()
 {
-    if (!m_form)
+    if (!m_sockets)
         return false;
     if (m_type == CHNTP_UDP)
-        return m_form->commState() == SocketState::Open &&
-               (!m_udpRemoteHost.isEmpty() || m_form->hasDatagramSender());
-    return m_form->commState() == SocketState::Connected;
+        return m_sockets->commState() == SocketState::Open &&
+               (!m_udpRemoteHost.isEmpty() || m_sockets->hasDatagramSender());
+    return m_sockets->commState() == SocketState::Connected;
 }
 
-bool ClLocalCommChannel::networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+bool ClLocalCommChannel::networkTransmit(std::span<const qint16> codes)
 {
-    QByteArray bytes(count, '\0');
-    for (std::int32_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>(codes[first + i] & 0xFF);
-    FrmCommChannel& f = form();
+    QByteArray bytes(static_cast<qsizetype>(codes.size()), '\0');
+    for (size_t i = 0; i < codes.size(); ++i)
+        bytes[static_cast<qsizetype>(i)] = static_cast<char>(codes[i] & 0xFF);
+    ChannelSockets& f = sockets();
     if (networkReadyForTransmission()) {
         refreshHiresTime();
         if (m_type == CHNTP_UDP) {
@@ -244,9 +244,9 @@ void ClLocalCommChannel::noteNotConnected()
 
 void ClLocalCommChannel::networkFetch()
 {
-    if (!m_form)
+    if (!m_sockets)
         return;
-    const SocketState state = m_form->commState();
+    const SocketState state = m_sockets->commState();
     if (state == SocketState::Open || state == SocketState::Connected) {
         takeReceivedData();
         return;
@@ -259,39 +259,40 @@ void ClLocalCommChannel::networkFetch()
 
 void ClLocalCommChannel::takeReceivedData()
 {
-    for (const QByteArray& piece : m_form->readAll()) {
+    for (const QByteArray& piece : m_sockets->readAll()) {
         if (m_queueId > 0)
             writeToReceiveQueue(piece);
         else
             appendToInputBuffer(piece);
     }
-    if (m_type == CHNTP_UDP && m_form->hasDatagramSender())
+    if (m_type == CHNTP_UDP && m_sockets->hasDatagramSender())
         m_notConnectedReported = false;
 }
 
 // Records of at most the library's record size, in order.
 void ClLocalCommChannel::writeToReceiveQueue(const QByteArray& bytes)
 {
+    HelperLibrary& lib = library();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const qsizetype total = bytes.size();
     for (qsizetype done = 0; done < total;) {
         const qsizetype n = std::min<qsizetype>(total - done, kRxRecordMaxData);
-        libRXQueueWriteBytes(data + done, static_cast<std::int32_t>(n), m_queueId);
+        lib.libRXQueueWriteBytes(data + done, static_cast<std::int32_t>(n), m_queueId);
         done += n;
     }
-    if (total > 0 && libRXQueueStatus() == 2)
+    if (total > 0 && lib.libRXQueueStatus() == 2)
         setStatus(COMSTAT_BUFFEROVERFLOW);
 }
 
 QString ClLocalCommChannel::networkRemoteHost()
 {
-    FrmCommChannel& f = form();
+    ChannelSockets& f = sockets();
     return f.remoteHostIP() + u':' + QString::number(f.remotePort());
 }
 
-void ClLocalCommChannel::ctlForm_evFormInputData() { processIncomingData(); }
+void ClLocalCommChannel::onSocketInputData() { processIncomingData(); }
 
-void ClLocalCommChannel::ctlForm_evWinsockCommError(std::int32_t number, const QString& description)
+void ClLocalCommChannel::onSocketCommError(std::int32_t number, const QString& description)
 {
     const bool clientOpen = isOpenTcpClient();
     const bool retry = m_autoReconnect;
@@ -306,18 +307,18 @@ void ClLocalCommChannel::ctlForm_evWinsockCommError(std::int32_t number, const Q
     // A client whose connection failed tries again by itself, so a proxy's client side
     // (which sends nothing until it is connected) never stays without a connection.
     if (clientOpen)
-        m_form->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
+        m_sockets->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
 }
 
-void ClLocalCommChannel::ctlForm_evWinsockCommListenErr(std::int32_t, const QString&)
+void ClLocalCommChannel::onSocketListenError(std::int32_t, const QString&)
 {
-    if (m_form)
-        m_form->closeListen();
+    if (m_sockets)
+        m_sockets->closeListen();
 }
 
-void ClLocalCommChannel::ctlForm_evConnectionRequest()
+void ClLocalCommChannel::onSocketConnectionRequest()
 {
-    FrmCommChannel& f = form();
+    ChannelSockets& f = sockets();
     if (isOpenServer() && f.commState() == SocketState::Closed && !environment().quitting() && f.acceptRequest()) {
         // One peer at a time: while it is connected, further peers are refused by the
         // system instead of waiting unanswered.
@@ -331,41 +332,41 @@ void ClLocalCommChannel::ctlForm_evConnectionRequest()
     f.refuseRequests();
 }
 
-void ClLocalCommChannel::ctlForm_evConnectionClosed()
+void ClLocalCommChannel::onSocketConnectionClosed()
 {
-    if (!m_form)
+    if (!m_sockets)
         return;
     // What arrived before the close is still taken.
     if (m_open)
         takeReceivedData();
-    m_form->closeComm();
+    m_sockets->closeComm();
     if (m_type == CHNTP_TCPCLIENT && m_open)
         setOwnError(COMSTAT_COMMERROR, kClosedByRemote);
     resumeListening();
 }
 
-void ClLocalCommChannel::ctlForm_evConnected()
+void ClLocalCommChannel::onSocketConnected()
 {
     m_autoReconnect = false;
     m_lastRetryError = 0;
     m_notConnectedReported = false;
-    if (m_form)
-        m_form->stopRetryTimer();
+    if (m_sockets)
+        m_sockets->stopRetryTimer();
 }
 
-void ClLocalCommChannel::ctlForm_evRetryTimer()
+void ClLocalCommChannel::onSocketRetryTimer()
 {
-    if (!m_form)
+    if (!m_sockets)
         return;
     if (isOpenServer()) {
         resumeListening();
         return;
     }
-    if (!isOpenTcpClient() || m_form->commState() != SocketState::Closed)
+    if (!isOpenTcpClient() || m_sockets->commState() != SocketState::Closed)
         return;
     const double waited = std::fabs(steadyMilliseconds() - m_lastConnectAttempt);
     if (waited < kReconnectIntervalMs) {
-        m_form->startRetryTimer(static_cast<int>(kReconnectIntervalMs - waited) + 1);
+        m_sockets->startRetryTimer(static_cast<int>(kReconnectIntervalMs - waited) + 1);
         return;
     }
     m_autoReconnect = true;

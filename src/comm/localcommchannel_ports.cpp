@@ -2,7 +2,7 @@
 #include "comm/localcommchannel.h"
 
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QFileInfo>
 
@@ -11,7 +11,7 @@
 // number, so a typing error never takes one.
 int ClLocalCommChannel::comNumberOfDevicePath(const QString& devicePath)
 {
-    ComPortMap& map = libComPortMap();
+    ComPortMap& map = library().comPortMap();
     if (const int n = map.findComNumber(devicePath))
         return n;
     return QFileInfo::exists(devicePath) ? map.comNumber(devicePath) : 0;
@@ -19,6 +19,6 @@ int ClLocalCommChannel::comNumberOfDevicePath(const QString& devicePath)
 
 bool ClLocalCommChannel::rs232_isPortAvailable(std::int16_t portNo)
 {
-    const QString path = libComPortMap().devicePath(portNo);
+    const QString path = library().comPortMap().devicePath(portNo);
     return !path.isEmpty() && QFileInfo::exists(path);
 }

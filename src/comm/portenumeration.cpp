@@ -1,7 +1,7 @@
 #include "comm/portenumeration.h"
 
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -65,7 +65,7 @@ QString enumerateComPorts(SerialPortEnumerator& ports, ComPortMap& map)
 
 QString enumerateComPorts()
 {
-    return enumerateComPorts(systemSerialPorts(), libComPortMap());
+    return enumerateComPorts(systemSerialPorts(), HelperLibrary::instance().comPortMap());
 }
 
 void parsePortListByNumber(const QString& listText, QStringList& ports)

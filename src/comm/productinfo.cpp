@@ -68,21 +68,25 @@ void showHelp(MainWindowServices& window, const QString& programHelpFile, int co
         informationBox(window, QStringLiteral("The help page ") + page + QStringLiteral(" could not be opened."));
 }
 
+ProductServices::ProductServices(MainWindowServices& window) : m_window(window), m_helpFile(getDefaultHelpFile()) {}
+
+void ProductServices::showHelp(int command, int contextId, const QString& file)
+{
+    ::showHelp(m_window, m_helpFile, command, contextId, file);
+}
+
 QString getConfigurationReport(bool withOptions, const std::function<QString()>& saveOptionsToXml)
 {
     QString report = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf;
-    QString system;
-    try {
-        system = getWindowsVersionText();
-    } catch (...) {
-    }
-    report += QStringLiteral("Windows OS: ") + system + kCrLf;
+    report += QStringLiteral("OS: ") + getSystemVersionText() + kCrLf;
     if (withOptions) {
         QString xml;
         try {
             if (saveOptionsToXml)
                 xml = saveOptionsToXml();
-        } catch (...) {
+        } catch (const std::exception&) {
+            // The report goes out with what could be read: options that cannot be
+            // written out must not keep the user from writing to the support.
         }
         report += QStringLiteral("Travinel User Options") + kCrLf + xml + kCrLf;
     }

@@ -49,3 +49,34 @@ QString getConfigurationReport(bool withOptions, const std::function<QString()>&
 // Puts the report with all options on the clipboard and opens a new mail to the
 // support address carrying the short report.
 void sendSupportEmail(const std::function<QString()>& saveOptionsToXml);
+
+// The product services of a run: the application title, the help pages, the
+// configuration report and the support mail. Start-up owns one; the window, its
+// dialogs and the script host use it.
+class ProductServices {
+public:
+    // window: where help and its failures are shown; outlives the object.
+    explicit ProductServices(MainWindowServices& window);
+
+    // Sets the application title (getApplicationTitle) at start-up; "" before.
+    void setAppTitle() { m_appTitle = getApplicationTitle(); }
+    const QString& appTitle() const { return m_appTitle; }
+
+    // The program's help (default getDefaultHelpFile).
+    const QString& helpFile() const { return m_helpFile; }
+    void setHelpFile(const QString& file) { m_helpFile = file; }
+    // See ::showHelp.
+    void showHelp(int command, int contextId, const QString& file = QString());
+
+    // Rebuilds the options XML text for the configuration report (it also writes all
+    // user options to the store); default none.
+    void setOptionsReportSource(std::function<QString()> source) { m_optionsReport = std::move(source); }
+    QString getConfigurationReport(bool withOptions) { return ::getConfigurationReport(withOptions, m_optionsReport); }
+    void sendSupportEmail() { ::sendSupportEmail(m_optionsReport); }
+
+private:
+    MainWindowServices& m_window;
+    QString m_appTitle;
+    QString m_helpFile;
+    std::function<QString()> m_optionsReport;
+};

@@ -2,7 +2,7 @@
 
 #include "core/travinelerror.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/comportmap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,12 +173,12 @@ bool RemoteCommChannelSrv::rs232_watchModemSignals() const { return get<bool>(M:
 
 // ---- Entry object ------------------------------------------------------------------------
 
-std::unique_ptr<RemoteLibWrapper> RemoteLibWrapper::create(const QString& hostProgram, int timeoutMs)
+std::unique_ptr<RemoteLibWrapper> RemoteLibWrapper::create(const QString& hostProgram, int timeoutMs,
+                                                           const QMap<int, QString>& ports)
 {
     // The host reads no options: it learns the program's serial-port numbers from its
     // command line.
     QStringList arguments;
-    const QMap<int, QString> ports = libComPortMap().overrides();
     for (auto it = ports.begin(); it != ports.end(); ++it)
         arguments << QStringLiteral("--comport") << QString::number(it.key()) + QLatin1Char('=') + it.value();
     std::shared_ptr<ChannelHostConnection> connection =
@@ -254,9 +254,9 @@ QString defaultChannelHostProgram()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TravinelChannelHost"));
 }
 
-ChannelHostFactory makeChannelHostFactory(const QString& hostProgram, int timeoutMs)
+ChannelHostFactory makeChannelHostFactory(const ComPortMap& ports, const QString& hostProgram, int timeoutMs)
 {
-    return [hostProgram, timeoutMs]() -> std::unique_ptr<ClLibWrapper> {
-        return RemoteLibWrapper::create(hostProgram, timeoutMs);
+    return [&ports, hostProgram, timeoutMs]() -> std::unique_ptr<ClLibWrapper> {
+        return RemoteLibWrapper::create(hostProgram, timeoutMs, ports.overrides());
     };
 }

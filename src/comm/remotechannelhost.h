@@ -8,9 +8,12 @@
 #include "comm/channelhostconnection.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <memory>
+
+class ComPortMap;
 
 class RemoteHostObject {
 public:
@@ -125,10 +128,12 @@ class RemoteLibWrapper : public ClLibWrapper, public RemoteHostObject {
 public:
     using RemoteHostObject::RemoteHostObject;
 
-    // Starts a host process and makes its entry object; throws TravinelError when the
-    // host cannot be started or does not answer.
+    // Starts a host process and makes its entry object; comPorts: the serial-port
+    // numbers it is to use. Throws TravinelError when the host cannot be started or does
+    // not answer.
     static std::unique_ptr<RemoteLibWrapper> create(const QString& hostProgram,
-                                                    int timeoutMs = ChannelHostConnection::kDefaultTimeoutMs);
+                                                    int timeoutMs = ChannelHostConnection::kDefaultTimeoutMs,
+                                                    const QMap<int, QString>& comPorts = {});
 
     std::int32_t srvInit() override;
     bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& channel) override;
@@ -156,6 +161,8 @@ private:
 
 // The program of the channel host beside the running program.
 QString defaultChannelHostProgram();
-// A factory that starts a new host process for every communication start.
-ChannelHostFactory makeChannelHostFactory(const QString& hostProgram = defaultChannelHostProgram(),
+// A factory that starts a new host process for every communication start; the host
+// is given the serial-port numbers that `ports` holds then (ports outlives the factory).
+ChannelHostFactory makeChannelHostFactory(const ComPortMap& ports,
+                                          const QString& hostProgram = defaultChannelHostProgram(),
                                           int timeoutMs = ChannelHostConnection::kDefaultTimeoutMs);

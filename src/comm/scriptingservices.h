@@ -20,9 +20,9 @@ public:
     // SCRIPT_RUNNING, SCRIPT_IDLE or SCRIPT_PAUSED.
     virtual int scriptState() const = 0;
     // While a script that defines TN_OnSend runs, the send-queue pump leaves the queue
-    // to the script's poll (which sends through CommEngine::sendNextQueuedSequence).
+    // to the script's poll (which sends through ScriptCommAccess::sendNextQueuedSequence).
     virtual bool scriptDefinesOnSend() const = 0;
-    // Matches are queued in ReceiveEventQueue for TN_OnReceive.
+    // Matches are queued in ScriptCommAccess::receiveEventQueue for TN_OnReceive.
     virtual bool scriptDefinesOnReceive() const = 0;
     // The script's file upload or log playback is sending: the pump sends meanwhile.
     virtual bool dataTransferActive() const = 0;

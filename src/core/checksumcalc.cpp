@@ -10,15 +10,36 @@
 
 namespace {
 
+// The blanks of a specification are the characters QString::trimmed removes, in the
+// pattern too, so a normalized line analyses to itself (a no-break space included).
+QString blankClass()
+{
+    QString ranges;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (!QChar(char16_t(c)).isSpace())
+            continue;
+        char32_t last = c;
+        while (last < 0xFFFF && QChar(char16_t(last + 1)).isSpace())
+            ++last;
+        ranges += QStringLiteral("\\x{%1}").arg(uint(c), 0, 16);
+        if (last != c)
+            ranges += QStringLiteral("-\\x{%1}").arg(uint(last), 0, 16);
+        c = last;
+    }
+    return ranges;
+}
+
 // Groups: 1 area as typed, 2 and 3 its numbers, 4 specifier, 5 option word, 6 its
 // first letter, 7 "@" part as typed, 8 its number, 9 comment mark, 10 comment.
 const QRegularExpression& specPattern()
 {
     thread_local const QRegularExpression pattern = [] {
-        QRegularExpression re(
-            QStringLiteral(R"(^\s*(\(\s*([\d.\-]*)\s*,\s*([\d.\-]*)\s*\))?\s*([^#'\s]*)\s*((A|L)\S*)?)"
-                           R"(\s*(@\s*([\d.\-]*))?\s*(#|')?(.*)$)"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        // %1: the blanks.
+        const QString text =
+            QStringLiteral(R"(^[%1]*(\([%1]*([\d.\-]*)[%1]*,[%1]*([\d.\-]*)[%1]*\))?[%1]*([^#'%1]*)[%1]*((A|L)[^%1]*)?)"
+                           R"([%1]*(@[%1]*([\d.\-]*))?[%1]*(#|')?(.*)$)")
+                .arg(blankClass());
+        QRegularExpression re(text, QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
         re.optimize();
         return re;
     }();
@@ -141,11 +162,11 @@ bool ClChecksumCalc::setChecksumSpec(QString& checksumSpec)
         normalized += QLatin1Char(' ') + m.captured(7);
     }
 
-    const QString comment = m.captured(10);
-    if (!comment.isEmpty()) {
-        m_specComment = comment.trimmed();
+    // A comment of blanks alone (a line break behind the mark) adds nothing, so the
+    // normalized line does not end in a mark that the next reading drops.
+    m_specComment = m.captured(10).trimmed();
+    if (!m_specComment.isEmpty())
         normalized += QLatin1String(" # ") + m_specComment;
-    }
 
     // The checksum defaults to the end of the sequence; written positions count from
     // 1 on the left and from -1 on the right.

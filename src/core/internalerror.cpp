@@ -61,7 +61,7 @@ void raiseInternalError(int number, const QString& message, const QString& modul
     throw TravinelError(TravinelError::ProcessingError, QStringLiteral("Travinel.") + moduleName, header);
 }
 
-QString getWindowsVersionText()
+QString getSystemVersionText()
 {
     const QString kernel = QSysInfo::kernelType();
     if (kernel.isEmpty())
@@ -72,5 +72,5 @@ QString getWindowsVersionText()
 
 QString internalErrorDetailsText(const QString& errDescription)
 {
-    return errDescription + QStringLiteral("\r\nOS: ") + getWindowsVersionText() + QStringLiteral("\r\n");
+    return errDescription + QStringLiteral("\r\nOS: ") + getSystemVersionText() + QStringLiteral("\r\n");
 }

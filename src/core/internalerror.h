@@ -37,7 +37,7 @@ QString internalErrorHeader(int number, const QString& moduleName);
 [[noreturn]] void raiseInternalError(int number, const QString& message, const QString& moduleName);
 
 // "platform=<kernel> version=<kernel version> <distribution>", or "unknown".
-QString getWindowsVersionText();
+QString getSystemVersionText();
 
 // Text of the mail body and clipboard for a shown report.
 QString internalErrorDetailsText(const QString& errDescription);

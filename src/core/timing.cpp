@@ -1,14 +1,14 @@
 #include "timing.h"
 
+#include "platform/system/idlewait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
-#include <poll.h>
 #include <vector>
 
 namespace {
@@ -19,15 +19,12 @@ int firstReadable(std::span<const int> fds, int timeoutMs)
 {
     if (fds.empty())
         return -1;
-    std::vector<pollfd> p(fds.size());
-    for (size_t i = 0; i < fds.size(); ++i)
-        p[i] = pollfd{fds[i], POLLIN, 0};
-    if (::poll(p.data(), p.size(), timeoutMs) <= 0)
+    IdleWait wait;
+    for (int fd : fds)
+        wait.add(fd);
+    if (!wait.wait(timeoutMs < 0 ? std::chrono::nanoseconds(-1) : std::chrono::milliseconds(timeoutMs)))
         return -1;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (p[i].revents)
-            return static_cast<int>(i);
-    return -1;
+    return wait.firstReadable();
 }
 
 } // namespace
@@ -46,13 +43,8 @@ void preciseWait(double milliseconds)
                                       std::chrono::duration<double, std::milli>(milliseconds));
     // The kernel wakes a sleeper within tens of microseconds; the last stretch is spun.
     constexpr auto kSpin = std::chrono::milliseconds(2);
-    if (deadline - start > kSpin) {
-        const auto wake = std::chrono::time_point_cast<std::chrono::nanoseconds>(deadline - kSpin);
-        const auto ns = wake.time_since_epoch().count();
-        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        }
-    }
+    if (deadline - start > kSpin)
+        sleepUntil(deadline - kSpin);
     while (Clock::now() < deadline) {
     }
 }

@@ -113,19 +113,26 @@ void TapFwLoader::run()
         written != versionFrame.size())
         fatalError("error reading chip status");
     const int version = readVersion(handle, true);
+    if (version < 0)
+        fatalError("error reading chip status");
 
     const std::uint32_t size = std::uint32_t(m_image.size());
     if (!verifyOnly) {
+        // Each step is checked: a flash left protected, unerased or half written must
+        // not pass for a completed update, the less so when it cannot be verified.
         m_console.print("Erasing...");
-        unprotectFlash(handle);
+        if (unprotectFlash(handle) != 0)
+            fatalError("error unprotecting the flash memory");
         for (int block = 0; block < kEraseBlocks; ++block)
-            eraseFlashBlock(handle, std::uint32_t(block) * kEraseBlockSize);
+            if (eraseFlashBlock(handle, std::uint32_t(block) * kEraseBlockSize) != 0)
+                fatalError("error erasing the flash memory");
         m_console.print("Done\n");
 
         m_console.print("Writing...");
         for (std::uint32_t address = 0; address < size; address += kPieceSize) {
             const std::uint32_t count = std::min(kPieceSize, size - address);
-            programFlashBytes(address, count, handle, m_image.data() + address);
+            if (programFlashBytes(address, count, handle, m_image.data() + address) != 0)
+                fatalError("error writing the flash memory");
             if ((address + count) % kWriteDotEvery == 0)
                 m_console.print(".");
         }
@@ -134,14 +141,19 @@ void TapFwLoader::run()
 
     // A flash that needed the status-write enable is read back correctly only by newer
     // tap firmware.
-    if (!(m_needsEwsr == 1 && version < kFirstVersionReadingEwsrFlash)) {
+    if (m_needsEwsr == 1 && version < kFirstVersionReadingEwsrFlash) {
+        m_console.print("Warning: the new firmware cannot be verified: tap firmware version " +
+                        std::to_string(version) + " cannot read back this kind of flash memory (version " +
+                        std::to_string(kFirstVersionReadingEwsrFlash) + " or later can). \n");
+    } else {
         m_console.print("Verifying...");
         bool differs = false;
         std::vector<std::uint8_t> piece(kPieceSize);
         for (std::uint32_t address = 0; address < size; address += kPieceSize) {
             const std::uint32_t count = std::min(kPieceSize, size - address);
             std::fill(piece.begin(), piece.end(), 0);
-            readFlashBlock(address, count, handle, piece.data());
+            if (readFlashBlock(address, count, handle, piece.data()) != 0)
+                fatalError("error reading the flash memory");
             if (!std::equal(piece.begin(), piece.begin() + count, m_image.begin() + address))
                 differs = true;
             if ((address + count) % kVerifyDotEvery == 0)
@@ -165,7 +177,8 @@ void TapFwLoader::run()
     if (m_driver.FT_Write(handle, versionFrame.data(), std::uint32_t(versionFrame.size()), written) != FT_OK ||
         written != versionFrame.size())
         fatalError("error reading FPGA status");
-    readVersion(handle, false);
+    if (readVersion(handle, false) < 0)
+        fatalError("error reading FPGA status");
 
     m_driver.FT_Close(handle);
     m_console.print("\n\nPress Any key to quit...");
@@ -215,16 +228,16 @@ bool TapFwLoader::writeFrame(FT_HANDLE handle, const std::vector<std::uint8_t>& 
 
 int TapFwLoader::readVersion(FT_HANDLE handle, bool readExtra)
 {
-    // Failures of these reads show as the version they leave (0).
+    // A version that was not read would decide about the verify as if it were 0.
     std::uint8_t reply[2]{};
-    waitForQueue(handle, 2);
-    readBytes(handle, reply, 2);
+    if (!waitForQueue(handle, 2) || !readBytes(handle, reply, 2))
+        return -1;
     const int version = reply[1];
     m_console.print("Current firmware version: " + std::to_string(version) + "\n\n");
     if (readExtra && version >= kNewFirmwareWithExtraBytes) {
         std::uint8_t extra[4];
-        waitForQueue(handle, 4);
-        readBytes(handle, extra, 4);
+        if (!waitForQueue(handle, 4) || !readBytes(handle, extra, 4))
+            return -1;
     }
     return version;
 }
@@ -268,24 +281,24 @@ int TapFwLoader::unprotectFlash(FT_HANDLE handle)
 {
     // Flash chips that take the status write only after the enable-status-write command
     // keep their old status: they are recognised by the status read back.
-    flashWriteEnable(handle);
-    if (!writeFrame(handle, tapframes::writeStatus(kStatusProtectLock)))
+    if (flashWriteEnable(handle) != 0 || !writeFrame(handle, tapframes::writeStatus(kStatusProtectLock)))
         return 1;
     if (waitWhileBusy(handle) != kStatusProtectLock)
         m_needsEwsr = 1;
 
-    flashWriteEnable(handle);
-    if (!writeFrame(handle, tapframes::writeStatus(0x00)))
+    if (flashWriteEnable(handle) != 0 || !writeFrame(handle, tapframes::writeStatus(0x00)))
         return 1;
-    if (waitWhileBusy(handle) != 0x00)
+    std::uint8_t status = waitWhileBusy(handle);
+    if (status != 0x00)
         m_needsEwsr = 1;
 
     if (m_needsEwsr == 1) {
         if (!writeFrame(handle, tapframes::enableStatusWrite()) || !writeFrame(handle, tapframes::writeStatus(0x00)))
             return 1;
-        waitWhileBusy(handle);
+        status = waitWhileBusy(handle);
     }
-    return 0;
+    // Still protected: nothing could be erased or written.
+    return status == 0x00 ? 0 : 1;
 }
 
 int TapFwLoader::eraseFlashBlock(FT_HANDLE handle, std::uint32_t address)

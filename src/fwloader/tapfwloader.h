@@ -2,7 +2,9 @@
 // The tap firmware loader's run: it finds the professional tap by its USB description,
 // reads its firmware version, unprotects and erases the tap's serial flash, writes the
 // image byte by byte, reads it back and compares, then asks for a power cycle and
-// shows the version the tap now runs. Pressing "v" at the start only verifies.
+// shows the version the tap now runs. Pressing "v" at the start only verifies. Every
+// step is checked; a failed one ends the run with -1, and a verify that the tap's
+// firmware cannot do is skipped with a warning.
 //
 // The flash is reached through the tap's small command protocol: 04 read version, 05
 // read flash status, 06 pass bytes to the flash as one command, 07 read a flash block.
@@ -48,6 +50,7 @@ private:
     // `reported`); false when the queue query failed. A reply that does not come in
     // time is fatal.
     bool waitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t* reported = nullptr);
+    // The version shown, or -1 when its reply could not be read.
     int readVersion(FT_HANDLE handle, bool readExtra);
     bool writeFrame(FT_HANDLE handle, const std::vector<std::uint8_t>& frame);
     bool readBytes(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t count);

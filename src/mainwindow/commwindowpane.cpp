@@ -1,12 +1,14 @@
 #include "mainwindow/commwindowpane.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
+#include "comm/productinfo.h"
 #include "core/desktopservices.h"
 #include "core/keycodes.h"
 #include "core/rtftext.h"
 #include "core/sequencelists.h"
-#include "mainwindow/frmmain.h"
+#include "mainwindow/panehost.h"
+#include "settings/programoptions.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
 
@@ -25,6 +27,18 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVisible = QStringLiteral("VIS");
+// The firmware version that the tap firmware loader installs.
+constexpr int kCurrentKavrinFirmware = 26;
+
+// The number at the start of a text ("25.1 beta" gives 25); 0 when there is none.
+double leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    while (end < t.size() && (t[end].isDigit() || t[end] == u'.'))
+        ++end;
+    return t.left(end).toDouble();
+}
 
 QColor colorFromOption(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
@@ -107,7 +121,7 @@ RtfText CommTextBox::selectedRuns() const
 
 // ---- the pane ---------------------------------------------------------------------------------
 
-CommWindowPane::CommWindowPane(frmMain& form, QWidget* parent) : QWidget(parent), m_form(form)
+CommWindowPane::CommWindowPane(PaneHost& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,11 +130,30 @@ CommWindowPane::CommWindowPane(frmMain& form, QWidget* parent) : QWidget(parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     tsTabCommunication = new QTabBar(this);
+    tsTabCommunication->setObjectName(QStringLiteral("tsTabCommunication"));
     tsTabCommunication->setDrawBase(false);
     tsTabCommunication->setExpanding(false);
     header->addWidget(tsTabCommunication);
-    linkRow = new QHBoxLayout;
+    auto* linkRow = new QHBoxLayout;
     linkRow->setSpacing(12);
+    lblClickContentsFilter = new LinkLabel(QString(), this);
+    lblClickContentsFilter->setObjectName(QStringLiteral("lblClickContentsFilter"));
+    lblClickExpertSettings = new LinkLabel(QString(), this);
+    lblClickExpertSettings->setObjectName(QStringLiteral("lblClickExpertSettings"));
+    lblClickKeyboardConsole = new LinkLabel(QStringLiteral("Keyboard Console on - click to turn off"), this);
+    lblClickKeyboardConsole->setObjectName(QStringLiteral("lblClickKeyboardConsole"));
+    for (LinkLabel* label : {lblClickContentsFilter, lblClickExpertSettings, lblClickKeyboardConsole}) {
+        linkRow->addWidget(label);
+        label->hide();
+    }
+    connect(lblClickContentsFilter, &LinkLabel::clicked, this,
+            [this] { m_host.storeCommand(QStringLiteral("ProjectSettings3")); });
+    connect(lblClickExpertSettings, &LinkLabel::clicked, this, [this] {
+        m_host.storeCommand(lblClickExpertSettings->text().contains(QStringLiteral("update"))
+                                ? QStringLiteral("ExpOptions2")
+                                : QStringLiteral("ExpOptions"));
+    });
+    connect(lblClickKeyboardConsole, &LinkLabel::clicked, this, [this] { m_host.keyboardConsoleOff(); });
     header->addLayout(linkRow);
     header->addStretch(1);
     lblTitle1 = new QLabel(QStringLiteral("Communication"), this);
@@ -132,9 +165,11 @@ CommWindowPane::CommWindowPane(frmMain& form, QWidget* parent) : QWidget(parent)
     layout->addLayout(header);
 
     m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("commWindowStack"));
     layout->addWidget(m_stack, 1);
     for (int i = 0; i < 4; ++i) {
         auto* box = new CommTextBox(i, m_stack);
+        box->setObjectName(QStringLiteral("rtfWin%1").arg(i));
         box->installEventFilter(this);
         box->viewport()->installEventFilter(this);
         m_stack->addWidget(box);
@@ -142,16 +177,19 @@ CommWindowPane::CommWindowPane(frmMain& form, QWidget* parent) : QWidget(parent)
     }
     PicCommModeDisabled = makeCover(QStringLiteral("This mode has been disabled. Click here to enable/disable"),
                                     QStringLiteral("Communication Window Modes"), [this] {
-                                        m_form.execUserStop();
-                                        m_form.storeCommand(QStringLiteral("Options2"));
+                                        m_host.execUserStop();
+                                        m_host.storeCommand(QStringLiteral("Options2"));
                                     });
     picHighspeedLogging =
         makeCover(QStringLiteral("Communication window disabled while logging. Click here to enable the "
                                  "communication window and  "),
-                  QStringLiteral("Stop Logging"), [this] { m_form.stopLogging(false); });
+                  QStringLiteral("Stop Logging"), [this] { m_host.stopLogging(false); });
     picSnapshotMode = makeCover(QStringLiteral("Snapshot Mode: Waiting for a trigger receive sequence. Click here "
                                                "to enable the communication window and"),
-                                QStringLiteral("Stop Snapshot Mode"), [this] { m_form.stopSnapshotMode(); });
+                                QStringLiteral("Stop Snapshot Mode"), [this] { m_host.stopSnapshotMode(); });
+    PicCommModeDisabled->setObjectName(QStringLiteral("PicCommModeDisabled"));
+    picHighspeedLogging->setObjectName(QStringLiteral("picHighspeedLogging"));
+    picSnapshotMode->setObjectName(QStringLiteral("picSnapshotMode"));
 
     mnuRTFPopup = new QMenu(this);
     auto item = [this](const QString& caption, const QString& shortcut, void (CommWindowPane::*action)()) {
@@ -171,9 +209,9 @@ CommWindowPane::CommWindowPane(frmMain& form, QWidget* parent) : QWidget(parent)
         item(QStringLiteral("Select All"), QStringLiteral("Ctrl+A"), &CommWindowPane::commWindowSelectAll);
     mnuRTFPopup->addSeparator();
     mnuRTFPopFind = mnuRTFPopup->addAction(QStringLiteral("Find Sequence ...\tCtrl+F"));
-    connect(mnuRTFPopFind, &QAction::triggered, this, [this] { m_form.storeCommand(QStringLiteral("Find")); });
+    connect(mnuRTFPopFind, &QAction::triggered, this, [this] { m_host.storeCommand(QStringLiteral("Find")); });
     mnuRTFPopClearComm = mnuRTFPopup->addAction(QStringLiteral("Clear All Communication Windows\tCtrl+W"));
-    connect(mnuRTFPopClearComm, &QAction::triggered, this, [this] { m_form.storeCommand(QStringLiteral("Clean")); });
+    connect(mnuRTFPopClearComm, &QAction::triggered, this, [this] { m_host.storeCommand(QStringLiteral("Clean")); });
 
     connect(tsTabCommunication, &QTabBar::currentChanged, this, [this](int) { setCommTabs(); });
 }
@@ -195,13 +233,21 @@ QWidget* CommWindowPane::makeCover(const QString& text, const QString& link, con
     return cover;
 }
 
-CommTextBox* CommWindowPane::current() const { return rtfWin[static_cast<size_t>(m_form.currentCommWindow())]; }
+UserOptions& CommWindowPane::options() const { return m_host.run()->options.values; }
+
+bool CommWindowPane::commRunning() const
+{
+    const ProgramParts* parts = m_host.run();
+    return parts && parts->commView.commRunning();
+}
+
+CommTextBox* CommWindowPane::current() const { return rtfWin[static_cast<size_t>(m_host.currentCommWindow())]; }
 
 QWidget* CommWindowPane::shownWidget() const { return m_stack->currentWidget(); }
 
 void CommWindowPane::applyOptions()
 {
-    const UserOptions& o = m_form.options();
+    const UserOptions& o = options();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (o.textSetup.DispFontSize > 0)
         font.setPointSize(o.textSetup.DispFontSize);
@@ -232,35 +278,35 @@ void CommWindowPane::applyOptions()
 
 void CommWindowPane::copyCommWindowBuffers()
 {
-    CommEngine& engine = m_form.engine();
-    engine.markLoadMonitorStart();
+    const ProgramParts& parts = *m_host.run();
+    parts.comm.markLoadMonitorStart();
     for (int i = 0; i < 4; ++i)
-        if (engine.commStopped == 1 || i == m_form.currentCommWindow())
+        if (!parts.commView.commRunning() || i == m_host.currentCommWindow())
             transfer(i);
-    engine.updateLoadMonitor();
+    parts.comm.updateLoadMonitor();
 
-    StatusPanel* panel2 = m_form.sbStatusBar->panel(2);
-    if (engine.displayOverload && !m_form.displayOverloadNotified) {
-        m_form.displayOverloadNotified = true;
-        if (m_form.options().textSetup.plainTextDisplay == 0) {
-            m_form.options().textSetup.plainTextDisplay = 1;
-            m_form.updateAfterOptionsChanged();
-            panel2->setToolTip(QStringLiteral("Switched to 'Plain Text' for Performance!"));
+    const bool overload = parts.commView.displayOverload();
+    if (overload && !m_overloadNotified) {
+        m_overloadNotified = true;
+        UserOptions& o = options();
+        if (o.textSetup.plainTextDisplay == 0) {
+            o.textSetup.plainTextDisplay = 1;
+            m_host.updateAfterOptionsChanged();
+            m_host.showDisplayModeHint(QStringLiteral("Switched to 'Plain Text' for Performance!"));
         } else {
-            panel2->setToolTip(QStringLiteral("Display output too slow. Try High Speed Logging!"));
+            m_host.showDisplayModeHint(QStringLiteral("Display output too slow. Try High Speed Logging!"));
         }
-    } else if (!engine.displayOverload && m_form.displayOverloadNotified) {
-        m_form.displayOverloadNotified = false;
-        panel2->setToolTip(QStringLiteral("Communication Window Display Mode"));
-        panel2->clearPicture();
+    } else if (!overload && m_overloadNotified) {
+        m_overloadNotified = false;
+        m_host.showDisplayModeHint(QString());
     }
 }
 
 void CommWindowPane::transfer(int view)
 {
-    ViewBuffers& views = m_form.engine().views();
+    ViewBuffers& views = m_host.run()->comm.views();
     Transfer& window = m_transfers[static_cast<size_t>(view)];
-    if (m_form.options().textSetup.plainTextDisplay == 1)
+    if (options().textSetup.plainTextDisplay == 1)
         views.copyCommBufferToPlainView(view, window);
     else
         views.copyCommBufferToRtfView(view, window);
@@ -366,52 +412,108 @@ void CommWindowPane::InitCommWindows()
 {
     for (CommTextBox* box : rtfWin)
         box->clear();
-    m_form.engine().views().initCommWindowBuffers();
-    m_form.findStartPosition = 0;
-    m_form.engine().resetLoadMonitor();
+    m_host.run()->comm.views().initCommWindowBuffers();
+    m_host.setFindStartPosition(0);
+    m_host.run()->comm.resetLoadMonitor();
 }
 
 void CommWindowPane::ClearCommWindows()
 {
     for (CommTextBox* box : rtfWin)
         box->clear();
-    m_form.findStartPosition = 0;
-    m_form.engine().views().initCommWindowBuffers();
+    m_host.setFindStartPosition(0);
+    m_host.run()->comm.views().initCommWindowBuffers();
+}
+
+// ---- labels above the windows ----------------------------------------------------------------------
+
+void CommWindowPane::setAdditionalClickLabels()
+{
+    const ProgramParts* parts = m_host.run();
+    if (!parts)
+        return;
+    const UserOptions& o = parts->options.values;
+    const CommRunView& run = parts->commView;
+    const bool monitoring = o.comm.CommType == 1;
+    const bool expertShown = (monitoring && o.expert.ExpertNoDataForwarding) || o.expert.ExpertExternalProcessMode;
+    const QString& firmware = run.tapReports().firmwareVersion;
+    const bool updateAvailable =
+        run.isKavrinMode() && !firmware.isEmpty() && leadingNumber(firmware) < kCurrentKavrinFirmware;
+    lblClickExpertSettings->setVisible(expertShown || updateAvailable);
+    if (expertShown || updateAvailable) {
+        QString caption = QStringLiteral("Expert option: ");
+        if (updateAvailable) {
+            caption += QStringLiteral("current Kavrin firmware V") + firmware + QStringLiteral(" - update available");
+        } else {
+            bool any = false;
+            if (o.expert.ExpertExternalProcessMode) {
+                caption += QStringLiteral("high priority mode");
+                any = true;
+            }
+            if (o.expert.ExpertNoDataForwarding && monitoring)
+                caption += (any ? QStringLiteral(" / ") : QString()) + QStringLiteral("no data forwarding");
+        }
+        if (lblClickExpertSettings->text() != caption)
+            lblClickExpertSettings->setText(caption);
+    }
+
+    QString filter;
+    switch (o.ContentFilter) {
+    case 1:
+        filter = monitoring ? QStringLiteral("[") + o.comm.CommChannelA + QStringLiteral("] only")
+                            : QStringLiteral("[TX] only");
+        break;
+    case 2:
+        filter = monitoring ? QStringLiteral("[") + o.comm.CommChannelB + QStringLiteral("] only")
+                            : QStringLiteral("[RX] only");
+        break;
+    case 3:
+        filter = QStringLiteral("comments only");
+        break;
+    default:
+        break;
+    }
+    if (!o.comm.ChannelAliasA.isEmpty() || !o.comm.ChannelAliasB.isEmpty())
+        filter += (filter.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Channel Alias");
+    lblClickContentsFilter->setText(filter);
+    lblClickContentsFilter->setVisible(!filter.isEmpty());
+    lblClickKeyboardConsole->setVisible(run.commRunning() && run.runFlags().keyboardConsoleOn);
 }
 
 // ---- tabs ----------------------------------------------------------------------------------------
 
 void CommWindowPane::setCommTabs()
 {
-    if (!m_form.isVisible() || !m_form.attached())
+    const ProgramParts* parts = m_host.run();
+    if (!m_host.windowShown() || !parts)
         return;
-    CommEngine& engine = m_form.engine();
-    UserOptions& o = m_form.options();
+    const RunFlags& run = parts->commView.runFlags();
+    UserOptions& o = parts->options.values;
     const int index = std::clamp(tsTabCommunication->currentIndex(), 0, 3);
     o.textSetup.currentCommWindow = index;
     QWidget* cover = nullptr;
     if (o.textSetup.CommDisplayModeEnabled[static_cast<size_t>(index)]) {
-        if (m_form.loggingState() == LOGGING_ON && m_form.logging().logDisablesCommWindow())
+        if (parts->logging.loggingState() == LOGGING_ON && parts->logging.logDisablesCommWindow())
             cover = picHighspeedLogging;
-        if (engine.snapshotArmed && !engine.snapshotTriggered)
+        if (run.snapshotArmed && !run.snapshotTriggered)
             cover = picSnapshotMode;
     } else {
         cover = PicCommModeDisabled;
         QString dropped;
         QString droppedCodes;
-        engine.views().takeScreenBuffer(index, dropped, droppedCodes);
+        parts->comm.views().takeScreenBuffer(index, dropped, droppedCodes);
     }
     m_stack->setCurrentWidget(cover ? cover : rtfWin[static_cast<size_t>(index)]);
     if (index != o.textSetup.sequenceDisplayMode)
-        m_form.setSequencesDisplayMode(index);
+        m_host.setSequencesDisplayMode(index);
 }
 
 void CommWindowPane::selectNextCommTab()
 {
-    if (!m_form.isVisible() || !m_form.attached())
+    if (!m_host.windowShown() || !m_host.run())
         return;
-    const auto& enabled = m_form.options().textSetup.CommDisplayModeEnabled;
-    int index = m_form.currentCommWindow();
+    const auto& enabled = options().textSetup.CommDisplayModeEnabled;
+    int index = m_host.currentCommWindow();
     // One round at most: with every representation switched off the tab stays.
     for (int tries = 0; tries < 4; ++tries) {
         index = index > 2 ? 0 : index + 1;
@@ -441,8 +543,8 @@ int CommWindowPane::rtfWin_KeyDown(int index, int keyCode, int shift)
     updateCommPopupMenu(index);
     const bool ctrl = (shift & 2) != 0;
     const bool withShift = (shift & 1) != 0;
-    const bool running = m_form.commRunning();
-    if (index == m_form.currentCommWindow() && keyCode != 0) {
+    const bool running = commRunning();
+    if (index == m_host.currentCommWindow() && keyCode != 0) {
         if ((keyCode == 'X' && ctrl) || (keyCode == vk::Delete && withShift)) {
             commWindowCut();
             return 0;
@@ -466,11 +568,11 @@ int CommWindowPane::rtfWin_KeyDown(int index, int keyCode, int shift)
             return 0;
         }
         if (keyCode == 'W' && ctrl) {
-            m_form.storeCommand(QStringLiteral("Clean"));
+            m_host.storeCommand(QStringLiteral("Clean"));
             return 0;
         }
         if (keyCode == 'F' && ctrl) {
-            m_form.storeCommand(QStringLiteral("Find"));
+            m_host.storeCommand(QStringLiteral("Find"));
             return 0;
         }
     }
@@ -479,12 +581,12 @@ int CommWindowPane::rtfWin_KeyDown(int index, int keyCode, int shift)
     if (ctrl && keyCode >= 65 && keyCode <= 111 && keyCode != 'N' && keyCode != 'O' && keyCode != 'P' &&
         keyCode != 'S' && keyCode != 'T')
         keyCode = 0;
-    return m_form.handleConsoleKeyDown(keyCode, shift);
+    return m_host.handleConsoleKeyDown(keyCode, shift);
 }
 
 int CommWindowPane::rtfWin_KeyPress(int index, int keyAscii)
 {
-    if (m_form.commRunning())
+    if (commRunning())
         return 0;
     if (keyAscii >= 32)
         setCommWindowTypingStyle(index);
@@ -494,7 +596,7 @@ int CommWindowPane::rtfWin_KeyPress(int index, int keyAscii)
 void CommWindowPane::updateCommPopupMenu(int index)
 {
     const int n = rtfWin[static_cast<size_t>(index)]->selLength();
-    const bool stopped = !m_form.commRunning();
+    const bool stopped = !commRunning();
     mnuRTFPopCut->setEnabled(n > 0 && stopped);
     mnuRTFPopDelete->setEnabled(n > 0 && stopped);
     mnuRTFPopCopy->setEnabled(n > 0);
@@ -518,7 +620,7 @@ bool CommWindowPane::eventFilter(QObject* watched, QEvent* event)
     CommTextBox* box = rtfWin[static_cast<size_t>(index)];
     switch (event->type()) {
     case QEvent::KeyRelease:
-        m_form.findStartPosition = box->selStart();
+        m_host.setFindStartPosition(box->selStart());
         updateCommPopupMenu(index);
         break;
     case QEvent::MouseButtonPress:
@@ -533,7 +635,7 @@ bool CommWindowPane::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::MiddleButton)
             return true;
-        m_form.findStartPosition = box->selStart();
+        m_host.setFindStartPosition(box->selStart());
         updateCommPopupMenu(index);
         if (mouse->button() == Qt::RightButton) {
             showPopup(index, mouse->globalPosition().toPoint());
@@ -551,7 +653,7 @@ bool CommWindowPane::eventFilter(QObject* watched, QEvent* event)
 
 void CommWindowPane::commWindowCut()
 {
-    if (m_form.commRunning())
+    if (commRunning())
         return;
     commWindowCopy();
     commWindowDelete();
@@ -560,7 +662,7 @@ void CommWindowPane::commWindowCut()
 void CommWindowPane::commWindowDelete()
 {
     CommTextBox* box = current();
-    if (box->selLength() > 0 && !m_form.commRunning())
+    if (box->selLength() > 0 && !commRunning())
         box->textCursor().removeSelectedText();
 }
 
@@ -574,7 +676,7 @@ void CommWindowPane::commWindowCopy()
     setClipboardText(rtfFromText(box->selectedRuns()), CF_RICHTEXT);
     // What the clipboard now holds becomes the sequence clipboard, in the window's
     // representation.
-    m_form.lists().sequenceClipboard().takeCopiedText(getClipboardText(CF_PLAINTEXT), m_form.currentCommWindow());
+    m_host.run()->lists.sequenceClipboard().takeCopiedText(getClipboardText(CF_PLAINTEXT), m_host.currentCommWindow());
 }
 
 void CommWindowPane::insertRuns(QTextCursor& cursor, const RtfText& text)
@@ -594,8 +696,8 @@ void CommWindowPane::insertRuns(QTextCursor& cursor, const RtfText& text)
 void CommWindowPane::commWindowPaste()
 {
     CommTextBox* box = current();
-    const int representation = m_form.currentCommWindow();
-    if (!m_form.commRunning()) {
+    const int representation = m_host.currentCommWindow();
+    if (!commRunning()) {
         RtfText rich;
         const QString rtf = getClipboardText(CF_RICHTEXT);
         if (!rtf.isEmpty() && rtfToText(rtf, rich) && !rich.runs.isEmpty()) {
@@ -614,11 +716,11 @@ void CommWindowPane::commWindowPaste()
         box->insertPlainText(plain);
         return;
     }
-    if (!m_form.engine().keyboardConsoleOn)
+    if (!m_host.run()->commView.runFlags().keyboardConsoleOn)
         return;
     ClSequence sequence;
-    sequence.parseText(representation, getClipboardText(CF_PLAINTEXT), m_form.tweaks().MaximumSequenceLen);
-    m_form.engine().queueSendSequence(-1, &sequence);
+    sequence.parseText(representation, getClipboardText(CF_PLAINTEXT), m_host.run()->tweaks.MaximumSequenceLen);
+    m_host.run()->comm.queueSendSequence(-1, &sequence);
 }
 
 void CommWindowPane::commWindowSelectAll()
@@ -640,6 +742,6 @@ bool CommWindowPane::commWindowGetSelectedSequence(ClSequence& sequence)
     sequence.clear();
     CommTextBox* box = current();
     if (box->selLength() > 0)
-        sequence.parseText(m_form.currentCommWindow(), box->selectedPlainText(), m_form.tweaks().MaximumSequenceLen);
+        sequence.parseText(m_host.currentCommWindow(), box->selectedPlainText(), m_host.run()->tweaks.MaximumSequenceLen);
     return sequence.size() > 0;
 }

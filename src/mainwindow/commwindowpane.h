@@ -7,7 +7,8 @@
 // the keyboard console on, a paste sends.
 //
 // Window index i (0..3) is at once the tab number minus 1, the engine's view number
-// and the representation of the window's text.
+// and the representation of the window's text. The labels above the windows link to
+// the settings that shape what they show. The pane sees the main window as PaneHost.
 #include "comm/viewbuffers.h"
 
 #include <QPlainTextEdit>
@@ -18,7 +19,8 @@
 #include <functional>
 
 class ClSequence;
-class frmMain;
+class LinkLabel;
+class PaneHost;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -55,7 +57,7 @@ public:
     static constexpr int kFreeAfterTrim = 16000;
     static constexpr int kSelectAllLength = 1000000;
 
-    CommWindowPane(frmMain& form, QWidget* parent = nullptr);
+    CommWindowPane(PaneHost& host, QWidget* parent = nullptr);
 
     std::array<CommTextBox*, 4> rtfWin{};
     QTabBar* tsTabCommunication = nullptr;
@@ -63,8 +65,11 @@ public:
     QWidget* picHighspeedLogging = nullptr;
     QWidget* picSnapshotMode = nullptr;
     QLabel* lblTitle1 = nullptr;
-    // Where the state links above the windows go (beside the tab strip).
-    QHBoxLayout* linkRow = nullptr;
+    // The links beside the tab strip: the content filter and aliases, the expert
+    // options (or a tap firmware update), the keyboard console.
+    LinkLabel* lblClickContentsFilter = nullptr;
+    LinkLabel* lblClickExpertSettings = nullptr;
+    LinkLabel* lblClickKeyboardConsole = nullptr;
 
     QMenu* mnuRTFPopup = nullptr;
     // "VIS" while the popup is open; its editing items act only then.
@@ -79,6 +84,8 @@ public:
 
     // The engine's display buffers into the windows; the load monitor and its reaction.
     void copyCommWindowBuffers();
+    // Rebuilds the labels above the windows from the options and the run state.
+    void setAdditionalClickLabels();
     void InitCommWindows();
     void ClearCommWindows();
     // Applies the selected tab: which window, which cover.
@@ -136,9 +143,13 @@ private:
     void insertRuns(QTextCursor& cursor, const RtfText& text);
     QWidget* makeCover(const QString& text, const QString& link, const std::function<void()>& action);
     CommTextBox* current() const;
+    UserOptions& options() const;
+    bool commRunning() const;
 
-    frmMain& m_form;
+    PaneHost& m_host;
     QStackedWidget* m_stack = nullptr;
+    // The display was found too slow and the user told so (once until it keeps up).
+    bool m_overloadNotified = false;
     std::array<QTextCharFormat, 3> m_styleFormats;
     QTextCharFormat m_plainFormat;
     std::array<Transfer, 4> m_transfers{Transfer(*this, 0), Transfer(*this, 1), Transfer(*this, 2), Transfer(*this, 3)};

@@ -4,8 +4,7 @@
 #include "core/keycodes.h"
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
-#include "mainwindow/commwindowpane.h"
-#include "mainwindow/frmmain.h"
+#include "mainwindow/panehost.h"
 #include "mainwindow/statuswidgets.h"
 #include "output/gui/clprojectnotesmgr.h"
 #include "settings/programoptions.h"
@@ -53,8 +52,8 @@ QPixmap lockPicture(int which)
 
 } // namespace
 
-DocumentationPane::DocumentationPane(frmMain& form, QWidget* parent, QWidget* iconParent)
-    : QObject(parent), m_form(form)
+DocumentationPane::DocumentationPane(PaneHost& host, QWidget* parent, QWidget* iconParent)
+    : QObject(parent), m_host(host)
 {
     rtfDoc = new QTextEdit(parent);
     rtfDoc->setObjectName(QStringLiteral("rtfDoc"));
@@ -145,7 +144,7 @@ void DocumentationPane::setTitle(const QString& title)
 
 bool DocumentationPane::paneShown() const
 {
-    return m_form.tsTabDocAndScript && m_form.tsTabDocAndScript->currentIndex() == 0 && m_form.docAreaVisible;
+    return m_host.documentationTabSelected() && m_host.docAreaVisible();
 }
 
 // ---- subjects -------------------------------------------------------------------------------------
@@ -158,12 +157,12 @@ void DocumentationPane::selectDocumentationSubject(int sendIndex, int receiveInd
         m_notesMgr->writeRtfToSequence(docShownSendIndex, docShownReceiveIndex);
     docShownSendIndex = sendIndex;
     docShownReceiveIndex = receiveIndex;
-    SequenceLists& lists = m_form.lists();
+    SequenceLists& lists = m_host.run()->lists;
     const bool sendInRange = sendIndex >= 0 && sendIndex < lists.sendSeqCount();
     const bool receiveInRange = receiveIndex >= 0 && receiveIndex < lists.receiveSeqCount();
     if (!sendInRange && !receiveInRange) {
         m_notesMgr->readRtfFromSequence(docLocked, -1, -1);
-        const QString name = m_form.options().paths.projectName;
+        const QString name = m_host.run()->options.values.paths.projectName;
         setTitle(QStringLiteral("About project ") + (name.isEmpty() ? QString() : name + QStringLiteral(".ptp")));
         imgLockDoc[2]->hide();
         docShownSendIndex = -1;
@@ -202,13 +201,14 @@ bool DocumentationPane::docEditAllowed()
 
 void DocumentationPane::ResetSequenceDoc()
 {
-    if (!m_form.attached())
+    const ProgramParts* parts = m_host.run();
+    if (!parts)
         return;
     if (!m_notesMgr) {
         ClProjectNotesMgr::ProjectState state;
-        state.projectModified = [this] { return m_form.projectModified; };
-        state.enableSave = [this] { m_form.EnableSave(); };
-        m_notesMgr = std::make_unique<ClProjectNotesMgr>(m_form.lists(), m_form.options(), state);
+        state.projectModified = [this] { return m_host.projectModified(); };
+        state.enableSave = [this] { m_host.EnableSave(); };
+        m_notesMgr = std::make_unique<ClProjectNotesMgr>(parts->lists, parts->options.values, state);
         m_notesMgr->SetRtfControl(rtfDoc);
     }
     docShownSendIndex = -2;
@@ -245,8 +245,8 @@ bool DocumentationPane::LoadDocumentation(const QString& documentationFile, bool
     if (addToExistingProject)
         m_notesMgr->rtfDocNotepadPart = keptNotes;
     if (!addToExistingProject && !m_notesMgr->rtfDocFileContents.isEmpty()) {
-        m_form.setDocAndScriptVisibility(true);
-        m_form.tsTabDocAndScript->setCurrentIndex(0);
+        m_host.setDocAndScriptVisibility(true);
+        m_host.selectDocumentationTab();
     }
     ResetSequenceDoc();
     return true;
@@ -293,11 +293,11 @@ int DocumentationPane::rtfDoc_KeyDown(int keyCode, int shift)
     const bool ctrl = (shift & SHORTCUT_CTRL) != 0;
     const bool shifted = (shift & SHORTCUT_SHIFT) != 0;
     if (keyCode == vk::Delete)
-        m_form.EnableSave();
+        m_host.EnableSave();
     if ((ctrl && keyCode == vk::KeyA + ('X' - 'A')) || (shifted && keyCode == vk::Delete)) {
         if (docEditAllowed()) {
             m_notesMgr->NotepadCut();
-            m_form.EnableSave();
+            m_host.EnableSave();
         }
         return 0;
     }
@@ -312,7 +312,7 @@ int DocumentationPane::rtfDoc_KeyDown(int keyCode, int shift)
     if ((ctrl && keyCode == vk::KeyA + ('V' - 'A')) || (shifted && keyCode == vk::Insert)) {
         if (docEditAllowed()) {
             m_notesMgr->NotepadPaste();
-            m_form.EnableSave();
+            m_host.EnableSave();
         }
         return 0;
     }
@@ -332,7 +332,7 @@ void DocumentationPane::rtfDoc_KeyPress(int keyAscii)
     const QTextCursor cursor = rtfDoc->textCursor();
     if (cursor.selectionStart() == rtfDoc->document()->characterCount() - 1)
         m_notesMgr->SetDefaultFont();
-    m_form.EnableSave();
+    m_host.EnableSave();
 }
 
 void DocumentationPane::showPopup(const QPoint& globalPosition)
@@ -350,7 +350,7 @@ void DocumentationPane::popupAction(void (ClProjectNotesMgr::*command)(), bool m
         return;
     (m_notesMgr.get()->*command)();
     if (markModified)
-        m_form.EnableSave();
+        m_host.EnableSave();
 }
 
 bool DocumentationPane::eventFilter(QObject* watched, QEvent* event)
@@ -378,11 +378,8 @@ bool DocumentationPane::eventFilter(QObject* watched, QEvent* event)
 
 // ---- printing -----------------------------------------------------------------------------------------
 
-QTextCursor DocumentationPane::commWindowSelection()
-{
-    return m_form.commPane->rtfWin[static_cast<size_t>(m_form.currentCommWindow())]->textCursor();
-}
+QTextCursor DocumentationPane::commWindowSelection() { return m_host.commWindowSelection(); }
 
-void DocumentationPane::setBusyPointer(bool busy) { m_form.setBusyPointer(busy); }
+void DocumentationPane::setBusyPointer(bool busy) { m_host.setBusyPointer(busy); }
 
-void DocumentationPane::showPrintError(const QString& text) { m_form.showCriticalMessage(text); }
+void DocumentationPane::showPrintError(const QString& text) { m_host.showCriticalMessage(text); }

@@ -5,7 +5,8 @@
 // back into the documentation manager before another text is shown or the file is
 // saved, and serves the box's keys, mouse and popup menu. It also holds the hidden
 // buffer through which the documentation file is read and written and pages are
-// printed, so it is what printing sees of the main window.
+// printed, so it is what printing sees of the main window. It sees the main window as
+// PaneHost.
 #include "output/gui/mdprint.h"
 
 #include <QObject>
@@ -20,8 +21,8 @@ class QAction;
 class QMenu;
 class QTextDocument;
 class QTextEdit;
+class PaneHost;
 class QTimer;
-class frmMain;
 
 class DocumentationPane : public QObject, public PrintHost {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     static constexpr int kLockBlinkMs = 250;
 
     // The box goes into parent; the lock icons into iconParent (the area's header).
-    DocumentationPane(frmMain& form, QWidget* parent, QWidget* iconParent);
+    DocumentationPane(PaneHost& host, QWidget* parent, QWidget* iconParent);
     ~DocumentationPane() override;
 
     QTextEdit* rtfDoc = nullptr;
@@ -101,7 +102,7 @@ private:
     void showPopup(const QPoint& globalPosition);
     void popupAction(void (ClProjectNotesMgr::*command)(), bool markModified, bool onlyWhileVisible);
 
-    frmMain& m_form;
+    PaneHost& m_host;
     std::unique_ptr<ClProjectNotesMgr> m_notesMgr;
     QString m_title;
 };

@@ -2,7 +2,7 @@
 // re-application of options, and the services it gives the project files and options.
 #include "mainwindow/frmmain.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
@@ -12,7 +12,10 @@
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/documentationpane.h"
+#include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/scripteditorpane.h"
 #include "mainwindow/sequencelistpreview.h"
+#include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
 #include "settings/dialogs/monitors.h"
@@ -48,7 +51,6 @@ constexpr int kHelpContextMainWindow = 31;
 constexpr int kNoticeMs = 4000;
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kDesignTwipsPerPixel = 15.0;
-constexpr int kActivityTimerMs = 603;
 
 int toPixels(double twips) { return static_cast<int>(std::lround(twips / kDesignTwipsPerPixel)); }
 float toTwips(int pixels) { return static_cast<float>(pixels * kDesignTwipsPerPixel); }
@@ -63,7 +65,9 @@ QLabel* titleLabel(const QString& text, QWidget* parent)
 }
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent), m_projectFiles(std::make_unique<ProjectFiles>(*this)),
+      m_optionsPart(std::make_unique<OptionsPart>(*this))
 {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
@@ -84,42 +88,33 @@ frmMain::~frmMain()
     }
 }
 
-void frmMain::attach(const ProgramParts& parts)
-{
-    m_engine = &parts.engine;
-    m_options = &parts.options;
-    m_lifecycle = &parts.lifecycle;
-    m_lists = &parts.lists;
-    m_logging = &parts.logging;
-    m_scripting = &parts.scripting;
-}
+ProjectHost& frmMain::projectHost() { return *m_projectFiles; }
+
+OptionsHost& frmMain::optionsHost() { return *m_optionsPart; }
+
+void frmMain::attach(const ProgramParts& parts) { m_run.emplace(parts); }
 
 void frmMain::detach()
 {
-    docPane->detach();
-    m_engine = nullptr;
-    m_options = nullptr;
-    m_lifecycle = nullptr;
-    m_lists = nullptr;
-    m_logging = nullptr;
-    m_scripting = nullptr;
+    m_docPane->detach();
+    m_run.reset();
 }
 
 void frmMain::setDialogs(MainWindowDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
 
-UserOptions& frmMain::options() const { return m_options->values; }
+PrintHost& frmMain::printHost() { return *m_docPane; }
 
-const Tweaks& frmMain::tweaks() const { return m_engine->tweaks(); }
+UserOptions& frmMain::options() const { return m_run->options.values; }
 
-int frmMain::scriptState() const { return m_scripting ? m_scripting->scriptState() : SCRIPT_IDLE; }
+int frmMain::scriptState() const { return m_run ? m_run->scripting.scriptState() : SCRIPT_IDLE; }
 
-int frmMain::loggingState() const { return m_logging ? m_logging->loggingState() : LOGGING_OFF; }
+int frmMain::loggingState() const { return m_run ? m_run->logging.loggingState() : LOGGING_OFF; }
 
-bool frmMain::commRunning() const { return m_engine && m_engine->commStopped == 0; }
+bool frmMain::commRunning() const { return m_run && m_run->commView.commRunning(); }
 
 int frmMain::currentCommWindow() const
 {
-    return m_options ? std::clamp(m_options->values.textSetup.currentCommWindow, 0, 3) : 0;
+    return m_run ? std::clamp(m_run->options.values.textSetup.currentCommWindow, 0, 3) : 0;
 }
 
 QString frmMain::noticeText() const { return m_notice->isVisible() ? m_notice->text() : QString(); }
@@ -145,20 +140,9 @@ void frmMain::buildWindow()
     layout->setContentsMargins(4, 2, 4, 4);
     layout->setSpacing(3);
 
-    sbStatusBar = new StatusPanelBar(central);
-    layout->addWidget(sbStatusBar);
-    connect(sbStatusBar, &StatusPanelBar::panelDoubleClicked, this, &frmMain::statusPanelDoubleClick);
-
-    m_flowRow = new QWidget(central);
-    auto* flowLayout = new QHBoxLayout(m_flowRow);
-    flowLayout->setContentsMargins(0, 0, 0, 0);
-    flowLayout->addStretch(1);
-    picFlowControl = new ModemLinePanel(m_flowRow);
-    flowLayout->addWidget(picFlowControl);
-    picFlowControl->hide();
-    m_flowRow->hide();
-    layout->addWidget(m_flowRow);
-    connect(picFlowControl, &ModemLinePanel::lineDoubleClicked, this, &frmMain::toggleStatusLine);
+    m_status = new StatusDisplay(*this, central);
+    layout->addWidget(m_status->statusBar());
+    layout->addWidget(m_status->linesRow());
 
     m_columns = new QSplitter(Qt::Horizontal, central);
     m_columns->setChildrenCollapsible(false);
@@ -168,13 +152,13 @@ void frmMain::buildWindow()
         v->setContentsMargins(0, 0, 0, 0);
         auto* restore = new LinkLabel(QStringLiteral(">|"), m_collapsedColumn);
         restore->setToolTip(QStringLiteral("Hide/Show Sequence Lists"));
-        connect(restore, &LinkLabel::clicked, this, [this] { setSequenceVisibility(!sequenceListsVisible); });
+        connect(restore, &LinkLabel::clicked, this, [this] { setSequenceVisibility(!m_sequenceListsVisible); });
         v->addWidget(restore);
         for (int i = 0; i < 2; ++i) {
             auto* picture = new LinkLabel(QString(), m_collapsedColumn);
             picture->setPixmap(toolbarPicture(QStringLiteral("collapsed"), kToolbarSetLarge).scaled(16, 80));
             picture->setFrameStyle(QFrame::Box);
-            connect(picture, &LinkLabel::clicked, this, [this] { setSequenceVisibility(!sequenceListsVisible); });
+            connect(picture, &LinkLabel::clicked, this, [this] { setSequenceVisibility(!m_sequenceListsVisible); });
             v->addWidget(picture, 0, Qt::AlignHCenter);
             v->addStretch(1);
         }
@@ -183,7 +167,8 @@ void frmMain::buildWindow()
     m_sequenceColumn = buildSequenceColumn();
     m_rightColumn = new QSplitter(Qt::Vertical, m_columns);
     m_rightColumn->setChildrenCollapsible(false);
-    commPane = new CommWindowPane(*this, m_rightColumn);
+    m_commPane = new CommWindowPane(*this, m_rightColumn);
+    m_commPane->setObjectName(QStringLiteral("commPane"));
     m_docArea = buildDocArea();
     m_rightColumn->addWidget(m_docArea);
     m_columns->addWidget(m_collapsedColumn);
@@ -195,26 +180,6 @@ void frmMain::buildWindow()
     m_rightColumn->setStretchFactor(1, 3);
     layout->addWidget(m_columns, 1);
     setCentralWidget(central);
-
-    lblClickContentsFilter = new LinkLabel(QString(), commPane);
-    lblClickExpertSettings = new LinkLabel(QString(), commPane);
-    lblClickKeyboardConsole = new LinkLabel(QStringLiteral("Keyboard Console on - click to turn off"), commPane);
-    for (LinkLabel* label : {lblClickContentsFilter, lblClickExpertSettings, lblClickKeyboardConsole}) {
-        commPane->linkRow->addWidget(label);
-        label->hide();
-    }
-    connect(lblClickContentsFilter, &LinkLabel::clicked, this,
-            [this] { storeCommand(QStringLiteral("ProjectSettings3")); });
-    connect(lblClickExpertSettings, &LinkLabel::clicked, this, [this] {
-        storeCommand(lblClickExpertSettings->text().contains(QStringLiteral("update")) ? QStringLiteral("ExpOptions2")
-                                                                                       : QStringLiteral("ExpOptions"));
-    });
-    connect(lblClickKeyboardConsole, &LinkLabel::clicked, this, &frmMain::keyboardConsoleOff);
-
-    TimerAnimation = new QTimer(this);
-    TimerAnimation->setInterval(kActivityTimerMs);
-    connect(TimerAnimation, &QTimer::timeout, this, &frmMain::TimerAnimation_Timer);
-    TimerAnimation->start();
 
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
@@ -236,26 +201,29 @@ QWidget* frmMain::buildSequenceColumn()
     f.setBold(true);
     hide->setFont(f);
     hide->setToolTip(QStringLiteral("Hide/Show Sequence Lists"));
-    connect(hide, &LinkLabel::clicked, this, [this] { setSequenceVisibility(!sequenceListsVisible); });
-    lblClickShowHideSequence = hide;
+    hide->setObjectName(QStringLiteral("lblClickShowHideSequence"));
+    connect(hide, &LinkLabel::clicked, this, [this] { setSequenceVisibility(!m_sequenceListsVisible); });
+    m_showHideSequence = hide;
     titleRow->addWidget(hide);
     v->addLayout(titleRow);
 
     m_listSplitter = new QSplitter(Qt::Vertical, column);
     m_listSplitter->setChildrenCollapsible(false);
     m_sendStack = new QStackedWidget(m_listSplitter);
-    SendSeqList1 = new SequenceListPreview(SequenceListPreview::Kind::Send, m_sendStack);
-    m_sendStack->addWidget(SendSeqList1);
-    picSendSequenceDeactivated = new QWidget(m_sendStack);
+    m_sendList = new SequenceListPreview(SequenceListPreview::Kind::Send, m_sendStack);
+    m_sendList->setObjectName(QStringLiteral("SendSeqList1"));
+    m_sendStack->addWidget(m_sendList);
+    m_sendDeactivated = new QWidget(m_sendStack);
+    m_sendDeactivated->setObjectName(QStringLiteral("picSendSequenceDeactivated"));
     {
-        auto* pv = new QVBoxLayout(picSendSequenceDeactivated);
+        auto* pv = new QVBoxLayout(m_sendDeactivated);
         auto* text = new QLabel(QStringLiteral("Sending sequences is not possible with the currently selected "
                                                "communication mode (Receive Only). Click here to "),
-                                picSendSequenceDeactivated);
+                                m_sendDeactivated);
         text->setWordWrap(true);
         pv->addWidget(text);
         auto* link = new PictureLink(toolbarPicture(QStringLiteral("link"), kToolbarSetNormal),
-                                     QStringLiteral("Change Communication Mode"), picSendSequenceDeactivated);
+                                     QStringLiteral("Change Communication Mode"), m_sendDeactivated);
         connect(link, &PictureLink::clicked, this, [this] {
             execUserStop();
             storeCommand(QStringLiteral("ProjectSettings"));
@@ -263,7 +231,7 @@ QWidget* frmMain::buildSequenceColumn()
         pv->addWidget(link);
         pv->addStretch(1);
     }
-    m_sendStack->addWidget(picSendSequenceDeactivated);
+    m_sendStack->addWidget(m_sendDeactivated);
     m_listSplitter->addWidget(m_sendStack);
 
     auto* receiveBlock = new QWidget(m_listSplitter);
@@ -271,8 +239,9 @@ QWidget* frmMain::buildSequenceColumn()
     rv->setContentsMargins(0, 4, 0, 0);
     rv->setSpacing(2);
     rv->addWidget(titleLabel(QStringLiteral(" Receive Sequences"), receiveBlock));
-    ReceiveSeqList1 = new SequenceListPreview(SequenceListPreview::Kind::Receive, receiveBlock);
-    rv->addWidget(ReceiveSeqList1, 1);
+    m_receiveList = new SequenceListPreview(SequenceListPreview::Kind::Receive, receiveBlock);
+    m_receiveList->setObjectName(QStringLiteral("ReceiveSeqList1"));
+    rv->addWidget(m_receiveList, 1);
     m_listSplitter->addWidget(receiveBlock);
     v->addWidget(m_listSplitter, 1);
     return column;
@@ -285,42 +254,40 @@ QWidget* frmMain::buildDocArea()
     v->setContentsMargins(0, 2, 0, 0);
     v->setSpacing(2);
     auto* header = new QHBoxLayout;
-    tsTabDocAndScript = new QTabBar(area);
-    tsTabDocAndScript->setDrawBase(false);
-    tsTabDocAndScript->setExpanding(false);
-    header->addWidget(tsTabDocAndScript);
+    m_docAndScriptTabs = new QTabBar(area);
+    m_docAndScriptTabs->setObjectName(QStringLiteral("tsTabDocAndScript"));
+    m_docAndScriptTabs->setDrawBase(false);
+    m_docAndScriptTabs->setExpanding(false);
+    header->addWidget(m_docAndScriptTabs);
     header->addStretch(1);
     m_docTitle = titleLabel(QStringLiteral("Documentation"), area);
     m_docStack = new QStackedWidget(area);
-    docPane = new DocumentationPane(*this, m_docStack, area);
-    header->addWidget(docPane->lockIcons);
+    m_docPane = new DocumentationPane(*this, m_docStack, area);
+    m_docPane->setObjectName(QStringLiteral("docPane"));
+    header->addWidget(m_docPane->lockIcons);
     header->addWidget(m_docTitle);
-    lblClickShowHideDoc = new LinkLabel(QStringLiteral("v"), area);
-    QFont f = lblClickShowHideDoc->font();
+    m_showHideDoc = new LinkLabel(QStringLiteral("v"), area);
+    QFont f = m_showHideDoc->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
-    lblClickShowHideDoc->setFont(f);
-    connect(lblClickShowHideDoc, &LinkLabel::clicked, this, [this] { setDocAndScriptVisibility(!docAreaVisible); });
-    header->addWidget(lblClickShowHideDoc);
+    m_showHideDoc->setFont(f);
+    connect(m_showHideDoc, &LinkLabel::clicked, this, [this] { setDocAndScriptVisibility(!m_docAreaVisible); });
+    header->addWidget(m_showHideDoc);
     v->addLayout(header);
 
-    rtfDoc = docPane->rtfDoc;
-    m_docStack->addWidget(rtfDoc);
-    rtfScript = new QPlainTextEdit(m_docStack);
-    rtfScript->setReadOnly(true);
-    rtfScript->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    rtfScript->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_docStack->addWidget(rtfScript);
+    m_docStack->addWidget(m_docPane->rtfDoc);
+    m_scriptPane = std::make_unique<ScriptEditorPane>(m_docStack);
+    m_docStack->addWidget(m_scriptPane->widget());
     v->addWidget(m_docStack, 1);
-    connect(tsTabDocAndScript, &QTabBar::currentChanged, this, [this](int index) {
+    connect(m_docAndScriptTabs, &QTabBar::currentChanged, this, [this](int index) {
         m_docStack->setCurrentIndex(std::clamp(index, 0, 1));
         m_docTitle->setText(index == 1 ? QStringLiteral("Script") : docTitleText());
-        if (!docAreaVisible && index >= 0 && mainLoopRunning)
+        if (!m_docAreaVisible && index >= 0 && m_mainLoopRunning)
             setDocAndScriptVisibility(true);
         setDocumentationLock(true);
     });
-    connect(docPane, &DocumentationPane::titleChanged, this, [this] {
-        if (tsTabDocAndScript->currentIndex() != 1)
+    connect(m_docPane, &DocumentationPane::titleChanged, this, [this] {
+        if (m_docAndScriptTabs->currentIndex() != 1)
             m_docTitle->setText(docTitleText());
     });
     return area;
@@ -387,11 +354,11 @@ void frmMain::buildMenus()
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     add(mnuEdit, QStringLiteral("Edit &Send Sequence List..."), {}, [this] {
-        m_lists->currentSendSeqIndex = 0;
+        m_run->lists.currentSendSeqIndex = 0;
         storeCommand(QStringLiteral("EditSendSeq"));
     });
     add(mnuEdit, QStringLiteral("Edit &Receive Sequence List..."), {}, [this] {
-        m_lists->currentReceiveSeqIndex = 0;
+        m_run->lists.currentReceiveSeqIndex = 0;
         storeCommand(QStringLiteral("EditReceiveSeq"));
     });
     add(mnuEdit, QStringLiteral("Swap Send and Receive Sequence List"), {}, [this] {
@@ -401,12 +368,12 @@ void frmMain::buildMenus()
     mnuEdit->addSeparator();
     add(mnuEdit, QStringLiteral("&Find Sequence in Communication Window...      Ctrl+F"), {}, [this] { findCommand(); });
     add(mnuEdit, QStringLiteral("&Clear Communication Window                             Ctrl+W"), {},
-        [this] { commPane->ClearCommWindows(); });
+        [this] { m_commPane->ClearCommWindows(); });
 
     mnuRun = bar->addMenu(QStringLiteral("&Run"));
-    mnuRunStartCommunication = add(mnuRun, QStringLiteral("St&art Communication"), QKeySequence(Qt::Key_F5),
-                                   [this] { m_engine->startCommunication(true); });
-    mnuRunStopCommunication =
+    QAction* mnuRunStartCommunication = add(mnuRun, QStringLiteral("St&art Communication"),
+                                            QKeySequence(Qt::Key_F5), [this] { m_run->comm.startCommunication(true); });
+    QAction* mnuRunStopCommunication =
         add(mnuRun, QStringLiteral("St&op Communication"), QKeySequence(Qt::Key_F6), [this] { execUserStop(); });
 
     mnuTools = bar->addMenu(QStringLiteral("&Tools"));
@@ -425,9 +392,9 @@ void frmMain::buildMenus()
                              [this] { keyboardConsoleOff(); });
     mnuTools->addSeparator();
     mnuShowDocArea = add(mnuTools, QStringLiteral("Minimize/Restore Documentation Area"), QKeySequence(Qt::Key_F12),
-                         [this] { setDocAndScriptVisibility(!docAreaVisible); });
+                         [this] { setDocAndScriptVisibility(!m_docAreaVisible); });
     mnuShowSequenceArea = add(mnuTools, QStringLiteral("Minimize/Restore Sequence Lists"),
-                              QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] { setSequenceVisibility(!sequenceListsVisible); });
+                              QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] { setSequenceVisibility(!m_sequenceListsVisible); });
     mnuTools->addSeparator();
     add(mnuTools, QStringLiteral("&Project Settings..."), {}, [this] {
         execUserStop();
@@ -487,7 +454,7 @@ void frmMain::buildMenus()
     });
     add(mnuHelp, QStringLiteral("Web &Support -  FAQ and Troubleshooting"), {},
         [] { shellOpen(QStringLiteral(TRAVINEL_WEB_URL "/support")); });
-    add(mnuHelp, QStringLiteral("&Contact E-Mail Support"), {}, [this] { m_engine->sendSupportEmail(); });
+    add(mnuHelp, QStringLiteral("&Contact E-Mail Support"), {}, [this] { m_run->product.sendSupportEmail(); });
     mnuHelp->addSeparator();
     add(mnuHelp, QStringLiteral("&News and Updates"), {}, [] { shellOpen(QStringLiteral(TRAVINEL_WEB_URL "/news")); });
     add(mnuHelp, QStringLiteral("&About..."), {}, [this] {
@@ -506,6 +473,33 @@ void frmMain::buildMenus()
     for (QAction* a : {mnuTopLevelStopCommunication, mnuTopLevelStopScript, mnuTopLevelBreakScript,
                        mnuTopLevelContinueScript})
         a->setVisible(false);
+
+    // The menus and items others look for (tests, the help of a focused item) by name.
+    const std::pair<QObject*, const char*> named[] = {
+        {mnuFile, "mnuFile"},
+        {mnuEdit, "mnuEdit"},
+        {mnuRun, "mnuRun"},
+        {mnuTools, "mnuTools"},
+        {mnuScripting, "mnuScripting"},
+        {mnuHelp, "mnuHelp"},
+        {mnuFileSave, "mnuFileSave"},
+        {mnuRunStartCommunication, "mnuRunStartCommunication"},
+        {mnuRunStopCommunication, "mnuRunStopCommunication"},
+        {mnuToolsStartLogging, "mnuToolsStartLogging"},
+        {mnuToolsStopLogging, "mnuToolsStopLogging"},
+        {mnuToolsStartSnapshotMode, "mnuToolsStartSnapshotMode"},
+        {mnuToolsStopSnapshotMode, "mnuToolsStopSnapshotMode"},
+        {mnuToolsConsoleOn, "mnuToolsConsoleOn"},
+        {mnuToolsConsoleOff, "mnuToolsConsoleOff"},
+        {mnuShowDocArea, "mnuShowDocArea"},
+        {mnuShowSequenceArea, "mnuShowSequenceArea"},
+        {mnuTopLevelStopCommunication, "mnuTopLevelStopCommunication"},
+        {mnuTopLevelStopScript, "mnuTopLevelStopScript"},
+        {mnuTopLevelBreakScript, "mnuTopLevelBreakScript"},
+        {mnuTopLevelContinueScript, "mnuTopLevelContinueScript"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
 }
 
 void frmMain::buildToolbar()
@@ -537,34 +531,34 @@ void frmMain::buildToolbar()
         {"ScriptBreak", "Break Script (Shift+F7)", "scriptpause"},
         {"ScriptStop", "Stop Script (Shift+F6)", "scriptstop"},
     };
-    tbToolBar = addToolBar(QStringLiteral("Toolbar"));
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    tbToolBar->setMovable(false);
-    tbToolBar->setFloatable(false);
-    tbToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
         if (!b.tooltip) {
-            sepIndex4 = tbToolBar->addSeparator();
+            m_sepIndex4 = m_toolBar->addSeparator();
             continue;
         }
-        QAction* a = tbToolBar->addAction(QString::fromLatin1(b.tooltip));
+        QAction* a = m_toolBar->addAction(QString::fromLatin1(b.tooltip));
         a->setToolTip(QString::fromLatin1(b.tooltip));
         a->setObjectName(key);
         a->setProperty("pictureKey", QString::fromLatin1(b.picture));
         a->setIcon(QIcon(toolbarPicture(QString::fromLatin1(b.picture), kToolbarSetNormal)));
         connect(a, &QAction::triggered, this, [this, key] { toolbarClick(key); });
-        toolbarButtons.insert(key, a);
+        m_toolbarButtons.insert(key, a);
         if (key == QLatin1String("Print") || key == QLatin1String("Options") || key == QLatin1String("Clean") ||
             key == QLatin1String("LogStop") || key == QLatin1String("SnapStop"))
-            tbToolBar->addSeparator();
+            m_toolBar->addSeparator();
     }
-    auto* spacer = new QWidget(tbToolBar);
+    auto* spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    tbToolBar->addWidget(spacer);
-    m_notice = new QLabel(tbToolBar);
+    m_toolBar->addWidget(spacer);
+    m_notice = new QLabel(m_toolBar);
     m_notice->setObjectName(QStringLiteral("notice"));
-    tbToolBar->addWidget(m_notice)->setVisible(true);
+    m_toolBar->addWidget(m_notice)->setVisible(true);
     m_notice->hide();
 }
 
@@ -596,42 +590,41 @@ void frmMain::loadMainWindow()
         int set = kToolbarSetLarge;
         setToolbarIconSet(set);
     }
-    mainLoopRunning = false;
-    nonmodalFindFormVisible = false;
+    m_mainLoopRunning = false;
 
     {
-        const QSignalBlocker block(commPane->tsTabCommunication);
-        while (commPane->tsTabCommunication->count() > 0)
-            commPane->tsTabCommunication->removeTab(0);
+        const QSignalBlocker block(m_commPane->tsTabCommunication);
+        while (m_commPane->tsTabCommunication->count() > 0)
+            m_commPane->tsTabCommunication->removeTab(0);
         for (const char* caption : {" ASCII", "  HEX", "Decimal", "Binary"})
-            commPane->tsTabCommunication->addTab(QString::fromLatin1(caption));
-        commPane->tsTabCommunication->setCurrentIndex(0);
+            m_commPane->tsTabCommunication->addTab(QString::fromLatin1(caption));
+        m_commPane->tsTabCommunication->setCurrentIndex(0);
     }
     {
-        const QSignalBlocker block(tsTabDocAndScript);
-        while (tsTabDocAndScript->count() > 0)
-            tsTabDocAndScript->removeTab(0);
-        tsTabDocAndScript->addTab(QStringLiteral("Documentation"));
+        const QSignalBlocker block(m_docAndScriptTabs);
+        while (m_docAndScriptTabs->count() > 0)
+            m_docAndScriptTabs->removeTab(0);
+        m_docAndScriptTabs->addTab(QStringLiteral("Documentation"));
     }
-    commPane->applyOptions();
-    commPane->InitCommWindows();
+    m_commPane->applyOptions();
+    m_commPane->InitCommWindows();
 
     setSequenceVisibility(true);
-    ResetSequenceDoc();
+    m_docPane->ResetSequenceDoc();
     setDocAndScriptVisibility(true);
     setProperty("helpContext", kHelpContextMainWindow);
-    if (tsTabDocAndScript->count() < 2)
-        tsTabDocAndScript->addTab(QStringLiteral("Script"));
-    commPane->tsTabCommunication->updateGeometry();
-    tsTabDocAndScript->updateGeometry();
+    if (m_docAndScriptTabs->count() < 2)
+        m_docAndScriptTabs->addTab(QStringLiteral("Script"));
+    m_commPane->tsTabCommunication->updateGeometry();
+    m_docAndScriptTabs->updateGeometry();
     mnuShowDocArea->setText(QStringLiteral("Show/Hide Doc+Script Area"));
     mnuScripting->menuAction()->setVisible(true);
 
-    m_options->refreshRecentMenu(RecentProjects);
-    m_options->refreshRecentMenu(RecentScripts);
-    m_options->loadAllSettings(false);
-    m_engine->applyChannelSettings(options().comm);
-    sbStatusBar->panel(2)->setToolTip(QStringLiteral("Communication Window Display Mode"));
+    m_run->options.refreshRecentMenu(RecentProjects);
+    m_run->options.refreshRecentMenu(RecentScripts);
+    m_run->options.loadAllSettings(false);
+    m_run->comm.applyChannelSettings(options().comm);
+    m_status->showDisplayModeHint(QString());
     updateAfterOptionsChanged();
 }
 
@@ -639,11 +632,11 @@ void frmMain::showMainWindow()
 {
     show();
     // Tabs added while the bars were hidden leave the layout with their empty size.
-    commPane->tsTabCommunication->updateGeometry();
-    tsTabDocAndScript->updateGeometry();
+    m_commPane->tsTabCommunication->updateGeometry();
+    m_docAndScriptTabs->updateGeometry();
     raise();
     activateWindow();
-    placeStatusLinesPanel();
+    m_status->placeStatusLinesPanel();
     setMainScreenDisplayStatus();
 }
 
@@ -666,7 +659,8 @@ void frmMain::showWelcomeDialog() { m_dialogs->showWelcome(); }
 
 bool frmMain::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)
 {
-    return openScriptAndAutoProject(*m_lifecycle, *m_options, *this, scriptPathAndName, autoLoadProject,
+    return openScriptAndAutoProject(m_run->lifecycle, m_run->options, *m_projectFiles, scriptPathAndName,
+                                    autoLoadProject,
                                     [this] { return m_dialogs->VerifyIfSaveActualProject(true); });
 }
 
@@ -674,65 +668,62 @@ bool frmMain::OpenExistingScript(const QString& scriptPathAndName, bool autoLoad
 
 void frmMain::pollSystemCloseRequest()
 {
-    if (m_engine && !m_engine->quitRequested && systemCloseRequest && systemCloseRequest())
+    if (m_run && !m_run->commView.quitRequested() && m_systemCloseRequest && m_systemCloseRequest())
         QueryUnload(UnloadReason::System);
 }
 
 void frmMain::MainLoop()
 {
-    if (!m_engine || m_engine->quitRequested)
+    if (!m_run || m_run->commView.quitRequested())
         return;
     setMainScreenDisplayStatus();
-    mainLoopRunning = true;
-    while (!m_engine->quitRequested) {
+    m_mainLoopRunning = true;
+    while (!m_run->commView.quitRequested()) {
         pollSystemCloseRequest();
-        if (m_engine->quitRequested)
+        if (m_run->commView.quitRequested())
             break;
-        if (m_engine->runScriptRequest) {
-            // A run starts here, between two steps, never inside an event.
-            m_engine->runScriptRequest = false;
-            m_scripting->runScript();
-        }
-        if (m_engine->quitRequested)
+        // A run starts here, between two steps, never inside an event.
+        if (m_run->comm.takeScriptRunRequest())
+            m_run->scripting.runScript();
+        if (m_run->commView.quitRequested())
             break;
-        m_engine->processIdleCycle(false, true);
+        m_run->comm.processIdleCycle(false, true);
     }
 }
 
 void frmMain::execUserStop()
 {
-    if (!m_engine)
+    if (!m_run)
         return;
-    m_engine->stopCommunication();
-    m_scripting->stopScriptOnUserStop();
+    m_run->comm.stopCommunication();
+    m_run->scripting.stopScriptOnUserStop();
 }
 
 // ---- closing -------------------------------------------------------------------------------------------
 
 bool frmMain::QueryUnload(UnloadReason reason)
 {
-    if (!m_engine)
+    if (!m_run)
         return false;
     if (m_queryUnloadDone)
         return false;
-    CommEngine& engine = *m_engine;
-    if (reason == UnloadReason::System || engine.quitRequested) {
+    if (reason == UnloadReason::System || m_run->commView.quitRequested()) {
         // Nothing is asked and nothing is saved.
         if (reason == UnloadReason::System)
-            endedFromOutside = true;
-        engine.quitRequested = true;
+            m_endedFromOutside = true;
+        m_run->comm.requestQuit();
     } else {
         bool cancel = !m_dialogs->VerifyIfSaveActualProject(false);
         if (!cancel)
-            cancel = !VerifyIfSaveActualScript(false);
+            cancel = !m_dialogs->VerifyIfSaveActualScript(false);
         if (!cancel && options().scripting.externalEditorInUse)
-            m_scripting->closeExternalEditor();
-        engine.quitRequested = !cancel;
+            m_run->scripting.closeExternalEditor();
         if (cancel)
             return true;
+        m_run->comm.requestQuit();
         saveWindowLayout();
-        m_options->savePaths();
-        m_options->saveTextSetup();
+        m_run->options.savePaths();
+        m_run->options.saveTextSetup();
     }
     m_queryUnloadDone = true;
     // Stops only: whatever still runs (a script, a waiting command) finishes with its
@@ -744,7 +735,7 @@ bool frmMain::QueryUnload(UnloadReason reason)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (!m_engine || m_unloaded || m_queryUnloadDone) {
+    if (!m_run || m_unloaded || m_queryUnloadDone) {
         event->accept();
         return;
     }
@@ -757,7 +748,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        placeStatusLinesPanel();
+        m_status->placeStatusLinesPanel();
     QMainWindow::changeEvent(event);
 }
 
@@ -765,30 +756,22 @@ void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // The relayout of a resize is no slow display.
-    if (m_engine)
-        m_engine->loadPassCounter = -4;
+    if (m_run)
+        m_run->comm.forgiveSlowPasses(4);
 }
 
 void frmMain::unloadMainWindow()
 {
-    if (!m_engine || m_unloaded)
+    if (!m_run || m_unloaded)
         return;
-    m_engine->quitRequested = true;
+    m_run->comm.requestQuit();
     QueryUnload(UnloadReason::Program);
-    // Every step goes on whatever the one before did.
+    // None of these fails: a lost channel host is simply let go, the channels close
+    // quietly, and the log files are closed ignoring their errors.
     closeAllHelpWindows();
-    try {
-        m_engine->releaseExternalChannelHost();
-    } catch (const std::exception&) {
-    }
-    try {
-        m_engine->releaseCommChannelObjects();
-    } catch (const std::exception&) {
-    }
-    try {
-        m_dialogs->stopLogging(true);
-    } catch (const std::exception&) {
-    }
+    m_run->comm.releaseExternalChannelHost();
+    m_run->comm.releaseCommChannelObjects();
+    m_dialogs->stopLogging(true);
     m_dialogs->closeFindDialog();
     m_unloaded = true;
     hide();
@@ -800,23 +783,24 @@ void frmMain::applyUserShortcuts() { userShortcutsFromString(options().edit.user
 
 void frmMain::updateAfterOptionsChanged()
 {
-    if (!m_engine)
+    if (!m_run)
         return;
     applyUserShortcuts();
-    commPane->applyOptions();
-    m_engine->views().initCommWindowBuffers();
+    m_commPane->applyOptions();
+    m_run->comm.views().initCommWindowBuffers();
     const int index = currentCommWindow();
-    if (commPane->tsTabCommunication->currentIndex() != index)
-        commPane->tsTabCommunication->setCurrentIndex(index);
+    if (m_commPane->tsTabCommunication->currentIndex() != index)
+        m_commPane->tsTabCommunication->setCurrentIndex(index);
     setMainScreenDisplayStatus();
-    setScriptEditorLock();
+    m_projectFiles->setScriptEditorLock();
 }
 
 void frmMain::setToolbarIconSet(int& set)
 {
     set = std::clamp(set, 0, 1);
-    toolbarIconSet = set;
-    for (QAction* a : std::as_const(toolbarButtons))
+    m_toolbarIconSet = set;
+    m_status->setIconSet(set);
+    for (QAction* a : std::as_const(m_toolbarButtons))
         a->setIcon(QIcon(toolbarPicture(a->property("pictureKey").toString(), set)));
     scaleToolbarImageLists();
 }
@@ -825,19 +809,19 @@ void frmMain::scaleToolbarImageLists()
 {
     const double twipsPerPixel = kTwipsPerInch / std::max(1, logicalDpiX());
     const int size =
-        static_cast<int>(std::lround(toolbarPictureSize(toolbarIconSet) * kDesignTwipsPerPixel / twipsPerPixel));
-    tbToolBar->setIconSize(QSize(size, size));
+        static_cast<int>(std::lround(toolbarPictureSize(m_toolbarIconSet) * kDesignTwipsPerPixel / twipsPerPixel));
+    m_toolBar->setIconSize(QSize(size, size));
 }
 
 void frmMain::loadWindowLayout(const SettingsStore& store)
 {
-    MonitorPlatform& platform = monitorPlatform ? *monitorPlatform : qtMonitorPlatform();
+    MonitorPlatform& platform = m_monitorPlatform ? *m_monitorPlatform : qtMonitorPlatform();
     const MainWindowLayout layout = computeMainWindowLayout(store, platform, kDesignTwipsPerPixel,
                                                             kDesignTwipsPerPixel, toTwips(width()), toTwips(height()));
     if (layout.selectTab) {
-        const QSignalBlocker block(tsTabDocAndScript);
-        tsTabDocAndScript->setCurrentIndex(layout.tab == 2 && tsTabDocAndScript->count() > 1 ? 1 : 0);
-        m_docStack->setCurrentIndex(tsTabDocAndScript->currentIndex());
+        const QSignalBlocker block(m_docAndScriptTabs);
+        m_docAndScriptTabs->setCurrentIndex(layout.tab == 2 && m_docAndScriptTabs->count() > 1 ? 1 : 0);
+        m_docStack->setCurrentIndex(m_docAndScriptTabs->currentIndex());
     }
     const QRect geometry(toPixels(layout.left), toPixels(layout.top), toPixels(layout.width), toPixels(layout.height));
     int vSplit = toPixels(layout.vSplitt);
@@ -861,7 +845,7 @@ void frmMain::loadWindowLayout(const SettingsStore& store)
 
 void frmMain::saveWindowLayout()
 {
-    if (!m_options || isMinimized())
+    if (!m_run || isMinimized())
         return;
     WindowPlacementValues v;
     v.MainMaximized = isMaximized();
@@ -871,63 +855,24 @@ void frmMain::saveWindowLayout()
     v.MainWidth = toTwips(g.width());
     v.MainHeight = toTwips(g.height());
     const QList<int> columns = m_columns->sizes();
-    v.vSplitt = toTwips(sequenceListsVisible && columns.size() > 1 ? columns[1] : m_sequenceColumn->width());
+    v.vSplitt = toTwips(m_sequenceListsVisible && columns.size() > 1 ? columns[1] : m_sequenceColumn->width());
     v.hSplitt = toTwips(m_listSplitter->mapTo(this, QPoint(0, 0)).y() + m_listSplitter->sizes().value(0));
     v.dSplitt = toTwips(m_docArea->mapTo(this, QPoint(0, 0)).y());
-    v.dSplittVisible = docAreaVisible;
-    v.ShowScript = tsTabDocAndScript->currentIndex() > 0;
-    saveWindowPlacement(m_options->store(), v);
+    v.dSplittVisible = m_docAreaVisible;
+    v.ShowScript = m_docAndScriptTabs->currentIndex() > 0;
+    saveWindowPlacement(m_run->options.store(), v);
 }
 
 void frmMain::clearDisplayOverload()
 {
-    if (m_engine)
-        m_engine->displayOverload = false;
+    if (m_run)
+        m_run->comm.clearDisplayOverload();
 }
 
 void frmMain::showHelpTopic(int contextId)
 {
-    if (m_engine)
-        m_engine->showHelp(HH_HELP_CONTEXT, contextId);
-}
-
-void frmMain::applyChannelSettings(const CommSettings& settings)
-{
-    if (m_engine)
-        m_engine->applyChannelSettings(settings);
-}
-
-bool frmMain::isNetworkSocket(int channelIndex) const
-{
-    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
-    return channel && channel->isNetworkSocket();
-}
-
-QString frmMain::channelSettings(int channelIndex) const
-{
-    ClCommChannel* channel = m_engine ? m_engine->access().localChannel(channelIndex) : nullptr;
-    return channel ? channel->channelSettings() : QString();
-}
-
-void frmMain::showRecentSeparator(RecentListKind kind)
-{
-    if (kind == RecentProjects)
-        mnuRecentProjectSeparator->setVisible(true);
-    else if (kind == RecentScripts)
-        mnuRecentScriptSeparator->setVisible(true);
-}
-
-void frmMain::showRecentItem(RecentListKind kind, int index, const QString& caption)
-{
-    if (index < 0 || index > 3)
-        return;
-    QAction* item = kind == RecentProjects  ? mnuRecentProject[static_cast<size_t>(index)]
-                    : kind == RecentScripts ? mnuRecentScript[static_cast<size_t>(index)]
-                                            : nullptr;
-    if (!item)
-        return;
-    item->setText(caption);
-    item->setVisible(true);
+    if (m_run)
+        m_run->product.showHelp(HH_HELP_CONTEXT, contextId);
 }
 
 // ---- services of the engine and the project files ----------------------------------------------------------
@@ -947,8 +892,8 @@ QString frmMain::windowCaption() const { return windowTitle(); }
 
 MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
 {
-    if (messageBoxAnswer)
-        return messageBoxAnswer(request);
+    if (m_messageBoxAnswer)
+        return m_messageBoxAnswer(request);
     QMessageBox box(isVisible() ? this : nullptr);
     box.setWindowTitle(request.title.isEmpty() ? getApplicationTitle() : request.title);
     box.setText(request.text);
@@ -963,8 +908,8 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
     for (;;) {
         box.exec();
         if (help && box.clickedButton() == help) {
-            if (m_engine)
-                m_engine->showHelp(HH_HELP_CONTEXT, request.helpContext);
+            if (m_run)
+                m_run->product.showHelp(HH_HELP_CONTEXT, request.helpContext);
             continue;
         }
         return cancel && box.clickedButton() == cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
@@ -973,112 +918,58 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
 
 void frmMain::showCriticalMessage(const QString& text)
 {
-    if (m_engine)
-        m_engine->showMessage(text, MessageIcon::Critical);
+    if (m_run)
+        m_run->comm.showMessage(text, MessageIcon::Critical);
     else
         showMessageBox({text, QString(), MessageIcon::Critical, MessageButtons::Ok, false, 0});
 }
 
-void frmMain::showWarningMessage(const QString& text)
-{
-    if (m_engine)
-        m_engine->showMessage(text, MessageIcon::Warning);
-    else
-        showMessageBox({text, QString(), MessageIcon::Warning, MessageButtons::Ok, false, 0});
-}
-
-void frmMain::showMessage(const QString& text, ListMessageIcon icon, const QString& title)
-{
-    const MessageIcon boxIcon = icon == ListMessageIcon::Critical  ? MessageIcon::Critical
-                                : icon == ListMessageIcon::Warning ? MessageIcon::Warning
-                                                                   : MessageIcon::Information;
-    showMessageBox({text, title, boxIcon, MessageButtons::Ok, false, 0});
-}
-
 void frmMain::closeFindDialog() { m_dialogs->closeFindDialog(); }
-
-void frmMain::resetFindDialogState() { m_dialogs->resetFindDialogState(); }
 
 void frmMain::ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute)
 {
-    SendSeqList1->modifyRow(index, name, sequenceText, attribute);
-}
-
-void frmMain::RefreshSendSeqList1()
-{
-    if (m_lists)
-        SendSeqList1->refill(*m_lists, options().textSetup.sequenceDisplayMode);
-}
-
-void frmMain::RefreshReceiveSeqList1()
-{
-    if (m_lists)
-        ReceiveSeqList1->refill(*m_lists, options().textSetup.sequenceDisplayMode);
-}
-
-void frmMain::ResetSequenceDoc() { docPane->ResetSequenceDoc(); }
-
-bool frmMain::VerifyIfSaveActualScript(bool forAutoProject)
-{
-    return m_dialogs->VerifyIfSaveActualScript(forAutoProject);
-}
-
-void frmMain::showScript()
-{
-    if (tsTabDocAndScript->count() > 1)
-        tsTabDocAndScript->setCurrentIndex(1);
-    if (!docAreaVisible)
-        setDocAndScriptVisibility(true);
-}
-
-void frmMain::setScriptEditorLock()
-{
-    // The editor itself belongs to the script pane; here it only shows the script, grey
-    // while a script runs.
-    const bool idle = scriptState() == SCRIPT_IDLE;
-    QPalette p = rtfScript->palette();
-    p.setColor(QPalette::Base, idle ? QApplication::palette().color(QPalette::Base)
-                                    : QApplication::palette().color(QPalette::Window));
-    rtfScript->setPalette(p);
-}
-
-void frmMain::closeExternalEditor()
-{
-    if (m_scripting)
-        m_scripting->closeExternalEditor();
-}
-
-QString frmMain::scriptEditorText() const { return m_scriptText; }
-
-void frmMain::setScriptEditorText(const QString& text)
-{
-    m_scriptText = text;
-    rtfScript->setPlainText(text);
+    m_sendList->modifyRow(index, name, sequenceText, attribute);
 }
 
 void frmMain::EnableSave()
 {
-    projectModified = true;
-    if (attached())
-        updateCommandStates();
-}
-
-void frmMain::DisableSave()
-{
-    projectModified = false;
-    if (attached())
+    m_projectModified = true;
+    if (m_run)
         updateCommandStates();
 }
 
 void frmMain::copyCommWindowBuffers()
 {
-    if (m_engine)
-        commPane->copyCommWindowBuffers();
+    if (m_run)
+        m_commPane->copyCommWindowBuffers();
 }
 
 void frmMain::clearCommWindowTexts()
 {
-    for (CommTextBox* box : commPane->rtfWin)
+    for (CommTextBox* box : m_commPane->rtfWin)
         box->clear();
-    findStartPosition = 0;
+    m_findStartPosition = 0;
+}
+
+// ---- panes and dialogs -----------------------------------------------------------------------------------
+
+bool frmMain::documentationTabSelected() const { return m_docAndScriptTabs->currentIndex() == 0; }
+
+void frmMain::selectDocumentationTab() { m_docAndScriptTabs->setCurrentIndex(0); }
+
+QTextCursor frmMain::commWindowSelection() const
+{
+    return m_commPane->rtfWin[static_cast<size_t>(currentCommWindow())]->textCursor();
+}
+
+void frmMain::selectDocumentationSubject(int sendIndex, int receiveIndex)
+{
+    m_docPane->selectDocumentationSubject(sendIndex, receiveIndex);
+}
+
+void frmMain::setDocumentationLock(bool isLocked) { m_docPane->setDocumentationLock(isLocked); }
+
+QString frmMain::docTitleText() const
+{
+    return m_docPane->title().isEmpty() ? QStringLiteral("Documentation") : m_docPane->title();
 }

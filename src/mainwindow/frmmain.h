@@ -1,85 +1,78 @@
 #pragma once
 // The main window: the program's one top-level window and the owner of its main
-// loop. It serves the engine (MainWindowServices), the project files and the options
-// (ProjectHost, OptionsHost), turns every user action into a command, and shows the
-// run state in the caption, menus, toolbar, status bar and the labels above the four
-// communication windows.
+// loop. It serves the engine (MainWindowServices) and start-up (ProgramWindow), turns
+// every user action into a command, and shows the run state in the caption, menus and
+// toolbar. Its parts do the rest: the communication window pane, the documentation
+// pane, the script editor pane, the status display, and the hosts of the project files
+// and of the options. The parts and the dialogs see the window only as PaneHost.
 //
 // Closing the window only asks, saves and stops: the program's objects are released
 // after the main loop has returned (unloadMainWindow), because a close may arrive
 // while a script or a waiting command is still using them.
 //
 // Everything runs on the UI thread; user events run inside main-loop steps.
-#include "app/programwindow.h"
 #include "comm/mainwindowservices.h"
 #include "mainwindow/mainwindowdialogs.h"
-#include "settings/dialogs/settingsdialoghost.h"
-#include "settings/optionshost.h"
-#include "settings/projecthost.h"
+#include "mainwindow/panehost.h"
+#include "mainwindow/programwindow.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
-class CommEngine;
 class CommWindowPane;
 class DocumentationPane;
 class LinkLabel;
-class LoggingServices;
-class ModemLinePanel;
 class MonitorPlatform;
-class PictureLink;
-class ProgramOptions;
-class ProjectLifecycle;
+class PrintHost;
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
-class QTextEdit;
 class QTimer;
 class QToolBar;
-class ScriptingServices;
+class ScriptEditorPane;
 class SequenceListPreview;
-class SequenceLists;
-class StatusPanelBar;
-struct Tweaks;
+class SettingsStore;
+class StatusDisplay;
 struct UserOptions;
 
-class frmMain : public QMainWindow,
-                public MainWindowServices,
-                public ProjectHost,
-                public OptionsHost,
-                public ProgramWindow,
-                public SettingsDialogHost {
+class frmMain : public QMainWindow, public MainWindowServices, public ProgramWindow, public PaneHost {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // ---- the window of a run -------------------------------------------------------
+    // ---- the window of a run (ProgramWindow) -----------------------------------------
     MainWindowServices& windowServices() override { return *this; }
-    ProjectHost& projectHost() override { return *this; }
-    OptionsHost& optionsHost() override { return *this; }
+    ProjectHost& projectHost() override;
+    OptionsHost& optionsHost() override;
     void attach(const ProgramParts& parts) override;
     void detach() override;
 
     // The dialogs and file commands of other parts (nullptr: none of them).
     void setDialogs(MainWindowDialogs* dialogs);
-    MainWindowDialogs& dialogs() { return *m_dialogs; }
-
     // Polled by the main loop and the command dispatch: true ends the program as the
     // system would (nothing asked, nothing saved), e.g. on a termination signal.
-    std::function<bool()> systemCloseRequest;
+    void setSystemCloseRequest(std::function<bool()> request) { m_systemCloseRequest = std::move(request); }
     // Answers message boxes instead of showing them (tests); unset: modal boxes.
-    std::function<MessageAnswer(const MessageBoxRequest&)> messageBoxAnswer;
+    void setMessageBoxAnswer(std::function<MessageAnswer(const MessageBoxRequest&)> answer)
+    {
+        m_messageBoxAnswer = std::move(answer);
+    }
+    // The monitors the placement is checked against (nullptr: the application's screens).
+    void setMonitorPlatform(MonitorPlatform* platform) { m_monitorPlatform = platform; }
+    // What printing sees of the window: the documentation's buffer and the shown
+    // communication window.
+    PrintHost& printHost();
 
-    // ---- life of the window ----------------------------------------------------------
+    // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
     void showMainWindow() override;
     void setWindowState(int state) override;
@@ -91,9 +84,6 @@ public:
     enum class UnloadReason { User, Program, System };
     // The closing questions and saves; true when the close was cancelled.
     bool QueryUnload(UnloadReason reason);
-    // Stops communication and asks a running script to stop.
-    void execUserStop();
-    void updateAfterOptionsChanged() override;
     void setToolbarIconSet(int& set);
     void scaleToolbarImageLists();
 
@@ -104,140 +94,165 @@ public:
     void executeToolbarCommand() override;
 
     // ---- commands -----------------------------------------------------------------------
-    // Stores a command key; a later key overwrites one that has not run.
-    void storeCommand(const QString& key) { pendingCommand = key; }
+    void storeCommand(const QString& key) override { m_pendingCommand = key; }
+    // The command key waiting for the next step ("" when none).
+    const QString& pendingCommand() const { return m_pendingCommand; }
+    void execUserStop() override;
     // The window's key handler: the key code left (0 when swallowed).
     int Form_KeyDown(int keyCode, int shift);
     // The console's character part: 0 when the character was sent.
     int Form_KeyPress(int keyAscii);
-    int handleConsoleKeyDown(int keyCode, int shift);
+    int handleConsoleKeyDown(int keyCode, int shift) override;
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
     void startLogging();
-    void stopLogging(bool ignoreErrors);
+    void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
-    void stopSnapshotMode();
+    void stopSnapshotMode() override;
     void keyboardConsoleOn();
-    void keyboardConsoleOff();
+    void keyboardConsoleOff() override;
     void findCommand();
-    // The communication windows and the sequence lists show this representation.
-    void setSequencesDisplayMode(int representation);
+    void setSequencesDisplayMode(int representation) override;
 
     // ---- state display ----------------------------------------------------------------
     void setMainScreenDisplayStatus() override;
-    void setWindowCaption() override;
     void updateCommandStates();
     void setStatusBar();
-    void updateCommStatusPanel();
-    void placeStatusLinesPanel();
-    void updateStatusLinesIndicators(bool force);
     void setAdditionalClickLabels() override;
     void TimerAnimation_Timer();
-    void setDocAndScriptVisibility(bool visible);
+    void setDocAndScriptVisibility(bool visible) override;
     void setSequenceVisibility(bool visible) override;
     void EnableSave() override;
-    void DisableSave() override;
+    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
+    // or, for any other pair, the project notes; the shown text is kept first.
+    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void setDocumentationLock(bool isLocked);
+    // The text of the short notice beside the toolbar ("... is not available").
+    QString noticeText() const;
 
-    // ---- engine services ------------------------------------------------------------------
+    // ---- state of the window -------------------------------------------------------------
+    bool mainLoopRunning() const { return m_mainLoopRunning; }
+    bool projectModified() const override { return m_projectModified; }
+    bool docAreaVisible() const override { return m_docAreaVisible; }
+    bool sequenceListsVisible() const { return m_sequenceListsVisible; }
+    int findStartPosition() const { return m_findStartPosition; }
+    // The activity picture the status bar shows (1..10).
+    int activityPicture() const;
+    // Set when the program was ended from outside (nothing saved).
+    bool endedFromOutside() const { return m_endedFromOutside; }
+    int currentCommWindow() const override;
+
+    // ---- engine services (MainWindowServices) ---------------------------------------------
     void closeFindDialog() override;
     void ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute) override;
     void setBusyPointer(bool busy) override;
     QString windowCaption() const override;
     MessageAnswer showMessageBox(const MessageBoxRequest& request) override;
 
-    // ---- project files --------------------------------------------------------------------
+    // ---- panes and dialogs (PaneHost) ------------------------------------------------------
+    const ProgramParts* run() const override { return m_run ? &*m_run : nullptr; }
     void showCriticalMessage(const QString& text) override;
-    void showWarningMessage(const QString& text) override;
-    void showMessage(const QString& text, ListMessageIcon icon, const QString& title) override;
-    void RefreshSendSeqList1() override;
-    void RefreshReceiveSeqList1() override;
-    void resetFindDialogState() override;
-    void ResetSequenceDoc() override;
-    bool LoadDocumentation(const QString& documentationFile, bool addToExistingProject, int actionIdStartOffset,
-                           int eventIdStartOffset) override;
-    bool SaveDocumentation(const QString& documentationFile) override;
-    void clearDocumentation() override;
-    bool documentationIsEmpty() override;
-    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
-    // or, for any other pair, the project notes; the shown text is kept first.
-    void selectDocumentationSubject(int sendIndex, int receiveIndex);
-    void setDocumentationLock(bool isLocked);
-    bool VerifyIfSaveActualScript(bool forAutoProject) override;
-    void showScript() override;
-    void setScriptEditorLock() override;
-    void closeExternalEditor() override;
-    QString scriptEditorText() const override;
-    void setScriptEditorText(const QString& text) override;
-
-    // ---- options ---------------------------------------------------------------------------
-    void loadWindowLayout(const SettingsStore& store) override;
-    void saveWindowLayout();
-    void applyChannelSettings(const CommSettings& settings) override;
-    bool isNetworkSocket(int channelIndex) const override;
-    QString channelSettings(int channelIndex) const override;
-    void showRecentSeparator(RecentListKind kind) override;
-    void showRecentItem(RecentListKind kind, int index, const QString& caption) override;
-    // The monitors the placement is checked against (nullptr: the application's screens).
-    MonitorPlatform* monitorPlatform = nullptr;
-
-    // ---- settings dialogs -------------------------------------------------------------------
+    bool windowShown() const override { return isVisible(); }
+    bool documentationTabSelected() const override;
+    void selectDocumentationTab() override;
+    QTextCursor commWindowSelection() const override;
+    void setFindStartPosition(int position) override { m_findStartPosition = position; }
+    void showDisplayModeHint(const QString& hint) override;
     QWidget* dialogOwner() override { return this; }
+    void updateAfterOptionsChanged() override;
     void clearDisplayOverload() override;
     void showHelpTopic(int contextId) override;
 
-    // ---- the run's objects (attached) -------------------------------------------------------
-    CommEngine& engine() const { return *m_engine; }
-    bool attached() const { return m_engine != nullptr; }
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ProjectFiles;
+    class OptionsPart;
+
+    // The run's objects, shorthand while attached.
     UserOptions& options() const;
-    ProgramOptions& programOptions() const { return *m_options; }
-    SequenceLists& lists() const { return *m_lists; }
-    LoggingServices& logging() const { return *m_logging; }
-    ScriptingServices& scripting() const { return *m_scripting; }
-    const Tweaks& tweaks() const;
     int scriptState() const;
     int loggingState() const;
     bool commRunning() const;
-    int currentCommWindow() const;
 
-    // ---- fields of the window --------------------------------------------------------------
-    QString pendingCommand;
-    bool mainLoopRunning = false;
-    int toolbarIconSet = 0;
-    bool nonmodalFindFormVisible = false;
-    bool projectModified = false;
-    bool sequenceListsVisible = true;
-    bool docAreaVisible = true;
-    int findStartPosition = 0;
-    bool displayOverloadNotified = false;
-    double lastIndicatorUpdate = 0;
-    int animationPicture = 0;
-    bool overloadBlinkOn = false;
-    // Set when the program was ended from outside (nothing saved).
-    bool endedFromOutside = false;
-    // The text of the short notice beside the toolbar ("... is not available").
-    QString noticeText() const;
+    void buildWindow();
+    void buildMenus();
+    void buildToolbar();
+    QWidget* buildSequenceColumn();
+    QWidget* buildDocArea();
+    QString docTitleText() const;
+    void toolbarClick(const QString& key);
+    // Sets an item's own enabled state; the item acts only while its menu is enabled too.
+    void setItemEnabled(QAction* item, bool enabled);
+    void setMenuEnabled(QMenu* menu, bool enabled);
+    void notAvailable(const QString& what);
+    void pollSystemCloseRequest();
+    bool handleKeyPress(QKeyEvent* event, QWidget* target);
+    void applyUserShortcuts();
+    void scriptRunCommand();
+    void scriptBreakCommand();
+    void helpContents();
+    void loadWindowLayout(const SettingsStore& store);
+    void saveWindowLayout();
+    void setWindowCaption();
 
-    // ---- controls ---------------------------------------------------------------------------
-    QToolBar* tbToolBar = nullptr;
-    QHash<QString, QAction*> toolbarButtons; // by command key
-    QAction* sepIndex4 = nullptr;
-    StatusPanelBar* sbStatusBar = nullptr;
-    ModemLinePanel* picFlowControl = nullptr;
-    CommWindowPane* commPane = nullptr;
-    LinkLabel* lblClickContentsFilter = nullptr;
-    LinkLabel* lblClickExpertSettings = nullptr;
-    LinkLabel* lblClickKeyboardConsole = nullptr;
-    SequenceListPreview* SendSeqList1 = nullptr;
-    SequenceListPreview* ReceiveSeqList1 = nullptr;
-    QWidget* picSendSequenceDeactivated = nullptr;
-    QLabel* lblClickShowHideSequence = nullptr;
-    LinkLabel* lblClickShowHideDoc = nullptr;
-    QTabBar* tsTabDocAndScript = nullptr;
-    QTextEdit* rtfDoc = nullptr;
-    DocumentationPane* docPane = nullptr;
-    QPlainTextEdit* rtfScript = nullptr;
-    QTimer* TimerAnimation = nullptr;
+    // ---- the run ---------------------------------------------------------------------------
+    std::optional<ProgramParts> m_run;
+    MainWindowDialogs m_noDialogs;
+    MainWindowDialogs* m_dialogs = &m_noDialogs;
+    std::function<bool()> m_systemCloseRequest;
+    std::function<MessageAnswer(const MessageBoxRequest&)> m_messageBoxAnswer;
+    MonitorPlatform* m_monitorPlatform = nullptr;
+
+    // ---- parts --------------------------------------------------------------------------------
+    std::unique_ptr<ProjectFiles> m_projectFiles;
+    std::unique_ptr<OptionsPart> m_optionsPart;
+    CommWindowPane* m_commPane = nullptr;
+    DocumentationPane* m_docPane = nullptr;
+    std::unique_ptr<ScriptEditorPane> m_scriptPane;
+    StatusDisplay* m_status = nullptr;
+
+    // ---- state --------------------------------------------------------------------------------
+    QString m_pendingCommand;
+    bool m_mainLoopRunning = false;
+    int m_toolbarIconSet = 0;
+    bool m_projectModified = false;
+    bool m_sequenceListsVisible = true;
+    bool m_docAreaVisible = true;
+    int m_findStartPosition = 0;
+    bool m_endedFromOutside = false;
+    bool m_queryUnloadDone = false;
+    bool m_unloaded = false;
+    bool m_closingByProgram = false;
+    int m_busyDepth = 0;
+    QList<int> m_docSizesBeforeMinimize;
+
+    // ---- controls ------------------------------------------------------------------------------
+    QToolBar* m_toolBar = nullptr;
+    QHash<QString, QAction*> m_toolbarButtons; // by command key
+    QAction* m_sepIndex4 = nullptr;
+    SequenceListPreview* m_sendList = nullptr;
+    SequenceListPreview* m_receiveList = nullptr;
+    QWidget* m_sendDeactivated = nullptr;
+    QLabel* m_showHideSequence = nullptr;
+    LinkLabel* m_showHideDoc = nullptr;
+    QTabBar* m_docAndScriptTabs = nullptr;
+    QSplitter* m_columns = nullptr;
+    QSplitter* m_rightColumn = nullptr;
+    QSplitter* m_listSplitter = nullptr;
+    QWidget* m_sequenceColumn = nullptr;
+    QWidget* m_collapsedColumn = nullptr;
+    QStackedWidget* m_sendStack = nullptr;
+    QStackedWidget* m_docStack = nullptr;
+    QWidget* m_docArea = nullptr;
+    QLabel* m_docTitle = nullptr;
+    QLabel* m_notice = nullptr;
+    QTimer* m_noticeTimer = nullptr;
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -246,8 +261,6 @@ public:
     QMenu* mnuScripting = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuFileSave = nullptr;
-    QAction* mnuRunStartCommunication = nullptr;
-    QAction* mnuRunStopCommunication = nullptr;
     QAction* mnuToolsStartLogging = nullptr;
     QAction* mnuToolsStopLogging = nullptr;
     QAction* mnuToolsStartSnapshotMode = nullptr;
@@ -264,62 +277,4 @@ public:
     std::array<QAction*, 4> mnuRecentScript{};
     QAction* mnuRecentProjectSeparator = nullptr;
     QAction* mnuRecentScriptSeparator = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildWindow();
-    void buildMenus();
-    void buildToolbar();
-    QWidget* buildSequenceColumn();
-    QWidget* buildDocArea();
-    QString docTitleText() const;
-    void toolbarClick(const QString& key);
-    // Sets an item's own enabled state; the item acts only while its menu is enabled too.
-    void setItemEnabled(QAction* item, bool enabled);
-    void setMenuEnabled(QMenu* menu, bool enabled);
-    void notAvailable(const QString& what);
-    void pollSystemCloseRequest();
-    bool handleKeyPress(QKeyEvent* event, QWidget* target);
-    void statusPanelDoubleClick(int panel);
-    void toggleStatusLine(int index);
-    void setStatusLineIndicator(int index, bool lineOn, bool force);
-    void applyUserShortcuts();
-    void scriptRunCommand();
-    void scriptBreakCommand();
-    void helpContents();
-
-    CommEngine* m_engine = nullptr;
-    ProgramOptions* m_options = nullptr;
-    ProjectLifecycle* m_lifecycle = nullptr;
-    SequenceLists* m_lists = nullptr;
-    LoggingServices* m_logging = nullptr;
-    ScriptingServices* m_scripting = nullptr;
-
-    MainWindowDialogs m_noDialogs;
-    MainWindowDialogs* m_dialogs = &m_noDialogs;
-
-    QSplitter* m_columns = nullptr;
-    QSplitter* m_rightColumn = nullptr;
-    QSplitter* m_listSplitter = nullptr;
-    QWidget* m_sequenceColumn = nullptr;
-    QWidget* m_collapsedColumn = nullptr;
-    QStackedWidget* m_sendStack = nullptr;
-    QStackedWidget* m_docStack = nullptr;
-    QWidget* m_docArea = nullptr;
-    QLabel* m_docTitle = nullptr;
-    QLabel* m_notice = nullptr;
-    QTimer* m_noticeTimer = nullptr;
-    QWidget* m_flowRow = nullptr;
-    QString m_scriptText;
-
-    bool m_queryUnloadDone = false;
-    bool m_unloaded = false;
-    bool m_closingByProgram = false;
-    int m_busyDepth = 0;
-    QList<int> m_docSizesBeforeMinimize;
 };

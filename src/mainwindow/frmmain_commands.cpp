@@ -2,7 +2,7 @@
 // the keyboard console, and the commands that menus, toolbar and keys share.
 #include "mainwindow/frmmain.h"
 
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "mainwindow/documentationpane.h"
 #include "comm/productinfo.h"
@@ -12,6 +12,7 @@
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
+#include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/sequencelistpreview.h"
 
 #include <QApplication>
@@ -33,12 +34,12 @@ void frmMain::toolbarClick(const QString& key)
 void frmMain::executeToolbarCommand()
 {
     pollSystemCloseRequest();
-    if (pendingCommand.isEmpty() || !m_engine)
+    if (m_pendingCommand.isEmpty() || !m_run)
         return;
     // Cleared before anything runs: a command that pumps messages may store the next
     // key, which then waits for the next step.
-    const QString key = pendingCommand;
-    pendingCommand.clear();
+    const QString key = m_pendingCommand;
+    m_pendingCommand.clear();
     auto is = [&key](const char* k) { return key == QLatin1String(k); };
 
     if (is("New")) {
@@ -57,11 +58,11 @@ void frmMain::executeToolbarCommand()
     } else if (is("Find")) {
         findCommand();
     } else if (is("Start")) {
-        m_engine->startCommunication(true);
+        m_run->comm.startCommunication(true);
     } else if (is("Stop")) {
         execUserStop();
     } else if (is("Clean")) {
-        commPane->ClearCommWindows();
+        m_commPane->ClearCommWindows();
     } else if (is("Print")) {
         if (!m_dialogs->printCommWindow())
             notAvailable(QStringLiteral("Printing"));
@@ -84,10 +85,10 @@ void frmMain::executeToolbarCommand()
     } else if (is("ScriptBreak")) {
         scriptBreakCommand();
     } else if (is("EditSendSeq")) {
-        if (!m_dialogs->showEditSendSequence(m_lists->currentSendSeqIndex))
+        if (!m_dialogs->showEditSendSequence(m_run->lists.currentSendSeqIndex))
             notAvailable(QStringLiteral("Editing Send Sequences"));
     } else if (is("EditReceiveSeq")) {
-        if (!m_dialogs->showEditReceiveSequence(m_lists->currentReceiveSeqIndex))
+        if (!m_dialogs->showEditReceiveSequence(m_run->lists.currentReceiveSeqIndex))
             notAvailable(QStringLiteral("Editing Receive Sequences"));
     } else if (is("ProjectSettings2")) {
         showProjectSettings(2);
@@ -113,7 +114,7 @@ void frmMain::scriptRunCommand()
 {
     switch (scriptState()) {
     case SCRIPT_IDLE:
-        m_engine->runScriptRequest = true; // starts at the next pass of the main loop
+        m_run->comm.requestScriptRun(); // starts at the next pass of the main loop
         break;
     case SCRIPT_PAUSED:
         m_dialogs->pauseContinueScript(true);
@@ -129,13 +130,13 @@ void frmMain::scriptBreakCommand()
         m_dialogs->pauseContinueScript(false);
 }
 
-void frmMain::helpContents() { m_engine->showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
+void frmMain::helpContents() { m_run->product.showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
 
 // ---- commands --------------------------------------------------------------------------------------
 
 void frmMain::findCommand()
 {
-    if (!m_engine || m_engine->commStopped != 1)
+    if (!m_run || m_run->commView.commRunning())
         return;
     closeFindDialog();
     if (!m_dialogs->showFind())
@@ -149,32 +150,27 @@ void frmMain::startLogging()
         return;
     }
     // The time spent in the dialog is no slow display.
-    m_engine->loadPassCounter = -4;
+    m_run->comm.forgiveSlowPasses(4);
 }
 
 void frmMain::stopLogging(bool ignoreErrors)
 {
     m_dialogs->stopLogging(ignoreErrors);
-    if (m_engine && !m_engine->quitRequested)
+    if (m_run && !m_run->commView.quitRequested())
         setMainScreenDisplayStatus();
 }
 
 void frmMain::startSnapshotMode()
 {
-    CommEngine& engine = *m_engine;
-    if (!engine.snapshotArmed) {
+    if (!m_run->commView.runFlags().snapshotArmed) {
         bool trigger = false;
-        for (const ReceiveSequenceRecord& record : m_lists->receiveSequences())
+        for (const ReceiveSequenceRecord& record : m_run->lists.receiveSequences())
             if (record.active > 0 && record.snapshotTrigger > 0)
                 trigger = true;
         if (trigger) {
-            engine.snapshotTriggered = false;
-            for (auto& mark : engine.views().viewMarks)
-                mark = {};
-            engine.startCommunication(true);
-            engine.snapshotArmed = engine.commStopped == 0;
+            m_run->comm.armSnapshot();
             // Snapshot mode and the console exclude each other.
-            if (engine.snapshotArmed && engine.keyboardConsoleOn)
+            if (m_run->commView.runFlags().snapshotArmed && m_run->commView.runFlags().keyboardConsoleOn)
                 keyboardConsoleOff();
         } else {
             MessageBoxRequest box;
@@ -191,50 +187,48 @@ void frmMain::startSnapshotMode()
 
 void frmMain::stopSnapshotMode()
 {
-    if (!m_engine->snapshotArmed)
+    if (!m_run->commView.runFlags().snapshotArmed)
         return;
-    m_engine->snapshotTriggered = false;
-    m_engine->snapshotArmed = false;
+    m_run->comm.disarmSnapshot();
     setMainScreenDisplayStatus();
 }
 
 void frmMain::keyboardConsoleOn()
 {
-    CommEngine& engine = *m_engine;
-    engine.startCommunication(true);
-    engine.keyboardConsoleOn = engine.commStopped == 0;
+    m_run->comm.startCommunication(true);
+    m_run->comm.setKeyboardConsole(m_run->commView.commRunning());
     setMainScreenDisplayStatus();
-    CommTextBox* box = commPane->rtfWin[static_cast<size_t>(currentCommWindow())];
-    if (engine.keyboardConsoleOn && box->isVisible())
+    CommTextBox* box = m_commPane->rtfWin[static_cast<size_t>(currentCommWindow())];
+    if (m_run->commView.runFlags().keyboardConsoleOn && box->isVisible())
         box->setFocus();
 }
 
 void frmMain::keyboardConsoleOff()
 {
-    m_engine->keyboardConsoleOn = false;
+    m_run->comm.setKeyboardConsole(false);
     setMainScreenDisplayStatus();
 }
 
 void frmMain::showProjectSettings(int tab)
 {
     execUserStop();
-    if (m_engine->commStopped == 1 && !m_dialogs->showProjectSettings(tab))
+    if (!m_run->commView.commRunning() && !m_dialogs->showProjectSettings(tab))
         notAvailable(QStringLiteral("Project Settings"));
-    m_engine->applyChannelSettings(options().comm);
+    m_run->comm.applyChannelSettings(options().comm);
     setMainScreenDisplayStatus();
 }
 
 void frmMain::showOptions(int tab)
 {
     execUserStop();
-    if (m_engine->commStopped == 1 && !m_dialogs->showOptions(tab))
+    if (!m_run->commView.commRunning() && !m_dialogs->showOptions(tab))
         notAvailable(QStringLiteral("Options"));
 }
 
 void frmMain::showExpertOptions(int tab)
 {
     execUserStop();
-    if (m_engine->commStopped == 1 && !m_dialogs->showExpertOptions(tab))
+    if (!m_run->commView.commRunning() && !m_dialogs->showExpertOptions(tab))
         notAvailable(QStringLiteral("Expert Options"));
 }
 
@@ -243,17 +237,17 @@ void frmMain::setSequencesDisplayMode(int representation)
     TextSetupOptions& text = options().textSetup;
     text.sequenceDisplayMode = representation;
     text.sequenceEditMode = representation;
-    RefreshSendSeqList1();
-    RefreshReceiveSeqList1();
-    if (commPane->tsTabCommunication->currentIndex() != representation)
-        commPane->tsTabCommunication->setCurrentIndex(representation);
+    m_projectFiles->RefreshSendSeqList1();
+    m_projectFiles->RefreshReceiveSeqList1();
+    if (m_commPane->tsTabCommunication->currentIndex() != representation)
+        m_commPane->tsTabCommunication->setCurrentIndex(representation);
 }
 
 // ---- keys --------------------------------------------------------------------------------------------
 
 int frmMain::Form_KeyDown(int keyCode, int shift)
 {
-    if (!m_engine)
+    if (!m_run)
         return keyCode;
     const int state = scriptState();
     const bool idle = state == SCRIPT_IDLE;
@@ -278,11 +272,11 @@ int frmMain::Form_KeyDown(int keyCode, int shift)
     key(vk::F1 + 1, shift == 0 && idle, "LogStart", false);
     key(vk::F1 + 2, shift == 0 && idle, "LogStop", false);
     if (keyCode == vk::F1 + 11 && shift == 0) {
-        setDocAndScriptVisibility(!docAreaVisible);
+        setDocAndScriptVisibility(!m_docAreaVisible);
         keyCode = 0;
     }
     if (keyCode == vk::Tab && ctrlHeld) {
-        commPane->selectNextCommTab();
+        m_commPane->selectNextCommTab();
         keyCode = 0;
     }
     key('W', ctrlHeld, "Clean", true);
@@ -291,7 +285,7 @@ int frmMain::Form_KeyDown(int keyCode, int shift)
 
 int frmMain::handleConsoleKeyDown(int keyCode, int shift)
 {
-    if (!m_engine || !m_engine->keyboardConsoleOn || m_engine->commStopped != 0 || keyCode == 0)
+    if (!m_run || !m_run->commView.runFlags().keyboardConsoleOn || !m_run->commView.commRunning() || keyCode == 0)
         return keyCode;
     ClSequence sequence;
     const int c = findShortcutCharacter(keyCode, shift);
@@ -309,16 +303,16 @@ int frmMain::handleConsoleKeyDown(int keyCode, int shift)
         keyCode = 0;
     }
     if (sequence.size() > 0)
-        m_engine->transmitSequenceDirect(sequence);
+        m_run->comm.transmitSequenceDirect(sequence);
     return keyCode;
 }
 
 int frmMain::Form_KeyPress(int keyAscii)
 {
-    if (m_engine && m_engine->keyboardConsoleOn && m_engine->commStopped == 0 && keyAscii >= 32) {
+    if (m_run && m_run->commView.runFlags().keyboardConsoleOn && m_run->commView.commRunning() && keyAscii >= 32) {
         ClSequence sequence;
         sequence.appendCharacter(static_cast<qint16>(keyAscii));
-        m_engine->transmitSequenceDirect(sequence);
+        m_run->comm.transmitSequenceDirect(sequence);
         return 0;
     }
     return keyAscii;
@@ -348,15 +342,15 @@ bool frmMain::handleKeyPress(QKeyEvent* event, QWidget* target)
     keyCode = Form_KeyDown(keyCode, shift);
     if (pressed != 0 && keyCode == 0)
         return true;
-    const int window = commPane->windowIndexOf(target);
+    const int window = m_commPane->windowIndexOf(target);
     if (window >= 0) {
-        keyCode = commPane->rtfWin_KeyDown(window, keyCode, shift);
+        keyCode = m_commPane->rtfWin_KeyDown(window, keyCode, shift);
         if (pressed != 0 && keyCode == 0)
             return true;
     }
-    const bool documentation = target == rtfDoc;
+    const bool documentation = target == m_docPane->rtfDoc;
     if (documentation) {
-        keyCode = docPane->rtfDoc_KeyDown(keyCode, shift);
+        keyCode = m_docPane->rtfDoc_KeyDown(keyCode, shift);
         if (pressed != 0 && keyCode == 0)
             return true;
     }
@@ -367,9 +361,9 @@ bool frmMain::handleKeyPress(QKeyEvent* event, QWidget* target)
         const int keyAscii = ansi::fromCharOr(c);
         int left = Form_KeyPress(keyAscii);
         if (left != 0 && window >= 0)
-            left = commPane->rtfWin_KeyPress(window, left);
+            left = m_commPane->rtfWin_KeyPress(window, left);
         if (left != 0 && documentation)
-            docPane->rtfDoc_KeyPress(left);
+            m_docPane->rtfDoc_KeyPress(left);
         taken = taken || left == 0;
     }
     return taken;

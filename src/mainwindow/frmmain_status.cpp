@@ -1,91 +1,55 @@
-// The state display of the main window: caption, command states, status bar,
-// modem-line indicators, activity picture and the labels above the communication
-// windows; and the minimizing of the two columns' parts.
+// The state display of the main window: caption, command states, the refreshes of its
+// parts, and the minimizing of the two columns' parts.
 #include "mainwindow/frmmain.h"
 
-#include "comm/commchannel.h"
-#include "comm/commengine.h"
+#include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
-#include "comm/serialvocabulary.h"
-#include "core/timing.h"
 #include "mainwindow/commwindowpane.h"
+#include "mainwindow/scripteditorpane.h"
 #include "mainwindow/sequencelistpreview.h"
+#include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
-#include "mainwindow/windowpictures.h"
 #include "settings/programoptions.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTime>
 #include <QToolBar>
-
-#include <cmath>
-
-namespace {
-
-// The firmware version that the tap firmware loader installs.
-constexpr int kCurrentKavrinFirmware = 26;
-
-QColor colorFromOption(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
-
-// The number at the start of a text ("25.1 beta" gives 25); 0 when there is none.
-double leadingNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    while (end < t.size() && (t[end].isDigit() || t[end] == u'.'))
-        ++end;
-    return t.left(end).toDouble();
-}
-
-template <typename F>
-void ignoringErrors(F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
-} // namespace
 
 // ---- the global refresh ---------------------------------------------------------------------------
 
 void frmMain::setMainScreenDisplayStatus()
 {
-    if (!m_engine)
+    if (!m_run)
         return;
     const bool monitoring = options().comm.CommType == 1;
     // 1, 2: the lists or their minimized pictures; the Receive Only panel.
-    m_sequenceColumn->setVisible(sequenceListsVisible);
-    m_collapsedColumn->setVisible(!sequenceListsVisible);
-    m_sendStack->setCurrentWidget(sequenceListsVisible && monitoring ? picSendSequenceDeactivated
-                                                                     : static_cast<QWidget*>(SendSeqList1));
+    m_sequenceColumn->setVisible(m_sequenceListsVisible);
+    m_collapsedColumn->setVisible(!m_sequenceListsVisible);
+    m_sendStack->setCurrentWidget(m_sequenceListsVisible && monitoring ? m_sendDeactivated
+                                                                       : static_cast<QWidget*>(m_sendList));
     setWindowCaption();
     updateCommandStates();
     setStatusBar();
-    placeStatusLinesPanel();
-    commPane->setCommTabs();
-    m_engine->updateViewFlags();
+    m_status->placeStatusLinesPanel();
+    m_commPane->setCommTabs();
+    m_run->comm.updateViewFlags();
     setAdditionalClickLabels();
-    const bool console = m_engine->keyboardConsoleOn;
-    SendSeqList1->setAllowKeyboardControl(!console);
-    ReceiveSeqList1->setAllowKeyboardControl(!console);
-    rtfScript->setFocusPolicy(console ? Qt::NoFocus : Qt::StrongFocus);
-    rtfScript->setEnabled(!console);
+    const bool console = m_run->commView.runFlags().keyboardConsoleOn;
+    m_sendList->setAllowKeyboardControl(!console);
+    m_receiveList->setAllowKeyboardControl(!console);
+    m_scriptPane->setConsoleMode(console);
 }
 
 void frmMain::setWindowCaption()
 {
-    QString caption = m_engine && !m_engine->appTitle().isEmpty() ? m_engine->appTitle() : getApplicationTitle();
-    if (m_options) {
+    QString caption = m_run && !m_run->product.appTitle().isEmpty() ? m_run->product.appTitle() : getApplicationTitle();
+    if (m_run) {
         const PathOptions& paths = options().paths;
         if (!paths.projectName.isEmpty())
             caption += QStringLiteral(" - Project: ") + paths.projectName;
@@ -98,7 +62,7 @@ void frmMain::setWindowCaption()
 
 void frmMain::updateCommandStates()
 {
-    if (!m_engine)
+    if (!m_run)
         return;
     const int state = scriptState();
     const bool idle = state == SCRIPT_IDLE;
@@ -106,15 +70,15 @@ void frmMain::updateCommandStates()
     const bool scriptActive = !idle;
     const bool running = commRunning();
     const bool stoppedAndIdle = idle && !running;
-    const bool armed = m_engine->snapshotArmed;
+    const bool armed = m_run->commView.runFlags().snapshotArmed;
     const bool logging = loggingState() != LOGGING_OFF;
     const bool consoleAllowed = options().comm.CommType == 0 && !armed && idle;
-    const bool consoleOn = m_engine->keyboardConsoleOn;
-    auto button = [this](const char* key) { return toolbarButtons.value(QString::fromLatin1(key)); };
+    const bool consoleOn = m_run->commView.runFlags().keyboardConsoleOn;
+    auto button = [this](const char* key) { return m_toolbarButtons.value(QString::fromLatin1(key)); };
 
     for (const char* key : {"New", "Open", "Print", "Start", "Find"})
         button(key)->setEnabled(stoppedAndIdle);
-    button("Save")->setEnabled(stoppedAndIdle && projectModified);
+    button("Save")->setEnabled(stoppedAndIdle && m_projectModified);
     button("Stop")->setEnabled(idle && running);
     button("ProjectSettings")->setEnabled(idle);
     button("Options")->setEnabled(idle);
@@ -135,7 +99,7 @@ void frmMain::updateCommandStates()
     button("ConsoleOff")->setVisible(consoleOn);
     setItemEnabled(mnuToolsConsoleOn, consoleAllowed && !consoleOn);
     setItemEnabled(mnuToolsConsoleOff, consoleOn);
-    sepIndex4->setVisible(true);
+    m_sepIndex4->setVisible(true);
     button("ScriptRun")->setEnabled(idle || paused);
     button("ScriptStop")->setEnabled(scriptActive);
     button("ScriptBreak")->setEnabled(scriptActive && !paused);
@@ -143,380 +107,17 @@ void frmMain::updateCommandStates()
         a->setVisible(true);
     for (QMenu* menu : {mnuFile, mnuEdit, mnuRun, mnuTools, mnuScripting, mnuHelp})
         setMenuEnabled(menu, stoppedAndIdle);
-    setItemEnabled(mnuFileSave, projectModified);
+    setItemEnabled(mnuFileSave, m_projectModified);
     mnuTopLevelStopCommunication->setVisible(idle && running);
     mnuTopLevelStopScript->setVisible(scriptActive);
     mnuTopLevelBreakScript->setVisible(scriptActive && !paused);
     mnuTopLevelContinueScript->setVisible(paused);
 }
 
-// ---- status bar ---------------------------------------------------------------------------------------
-
-void frmMain::setStatusBar()
-{
-    if (!m_engine)
-        return;
-    const CommSettings& comm = options().comm;
-    const bool monitoring = comm.CommType == 1;
-    ClCommChannel* channel1 = nullptr;
-    ClCommChannel* channel2 = nullptr;
-    ignoringErrors([&] {
-        channel1 = m_engine->access().getCommChannel(1);
-        channel2 = m_engine->access().getCommChannel(2);
-    });
-
-    sbStatusBar->panel(2)->setText(options().textSetup.plainTextDisplay == 0 ? QStringLiteral("Colors&Fonts Mode")
-                                                                            : QStringLiteral("Plain Text Mode"));
-
-    ignoringErrors([&] {
-        const QString name1 = channel1 ? channel1->channelName() : QString();
-        const QString name2 = channel2 ? channel2->channelName() : QString();
-        const bool aliases = !comm.ChannelAliasA.isEmpty() || !comm.ChannelAliasB.isEmpty();
-        QString text;
-        if (!monitoring) {
-            text = name1;
-            if (aliases)
-                text += QStringLiteral(" [") + (comm.ChannelAliasA.isEmpty() ? QStringLiteral("TX") : comm.ChannelAliasA) +
-                        QStringLiteral("]/[") +
-                        (comm.ChannelAliasB.isEmpty() ? QStringLiteral("RX") : comm.ChannelAliasB) +
-                        QStringLiteral("]");
-        } else if (!aliases) {
-            text = name1 + QStringLiteral(" / ") + name2;
-        } else {
-            text = name1;
-            if (!comm.ChannelAliasA.isEmpty())
-                text += QStringLiteral(" [") + comm.ChannelAliasA + QStringLiteral("]");
-            text += QStringLiteral(" / ") + name2;
-            if (!comm.ChannelAliasB.isEmpty())
-                text += QStringLiteral(" [") + comm.ChannelAliasB + QStringLiteral("]");
-        }
-        sbStatusBar->panel(3)->setText(QStringLiteral("  ") + text + QStringLiteral("  "));
-    });
-
-    bool serial = false;
-    bool scriptControlled = false;
-    ignoringErrors([&] {
-        serial = (channel1 && channel1->isDevicePort()) || (monitoring && channel2 && channel2->isDevicePort());
-    });
-    const bool kavrin = m_engine->isKavrinMode();
-    ignoringErrors([&] {
-        QString text;
-        if (!serial) {
-            text = QStringLiteral("Network comm.");
-        } else {
-            const QString parameters = getSerialParameterString(comm);
-            if (parameters.left(4).compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
-                text = kavrin ? QStringLiteral("Scan Mode") : QStringLiteral("No Serial Settings");
-            else
-                text = longToText(comm.CommSpeed) + QStringLiteral(", ") + getParityName(comm.CommParity) +
-                       QStringLiteral(", ") + getDataBitsName(comm.CommDataBits) + QStringLiteral(", ") +
-                       getStopBitsName(comm.CommStopBits);
-            if (scriptState() != SCRIPT_IDLE) {
-                // A script that changed a port's line settings shows so.
-                if (monitoring && channel2 && channel2->isDevicePort() && parameters != channel2->rs232_settings()) {
-                    text = QStringLiteral("Script Controlled");
-                    scriptControlled = true;
-                }
-                if (channel1 && channel1->isDevicePort() && parameters != channel1->rs232_settings()) {
-                    text = QStringLiteral("Script Controlled");
-                    scriptControlled = true;
-                }
-            }
-        }
-        sbStatusBar->panel(4)->setText(text);
-    });
-
-    ignoringErrors([&] {
-        StatusPanel* panel5 = sbStatusBar->panel(5);
-        if (kavrin) {
-            panel5->setVisible(true);
-            panel5->setText(QStringLiteral("Kavrin mode"));
-            picFlowControl->setVisible(true);
-            picFlowControl->label(0)->setToolTip(QStringLiteral("Request To Send (DTE side / Channel 2)"));
-            picFlowControl->label(1)->setToolTip(QStringLiteral("Data Terminal Ready (DTE side / Channel 2)"));
-        } else if (monitoring || comm.CommFlowControl == 0 || scriptControlled) {
-            panel5->setVisible(false);
-            picFlowControl->setVisible(false);
-        } else {
-            panel5->setVisible(true);
-            panel5->setText(getFlowControlName(comm.CommFlowControl));
-            picFlowControl->setVisible(comm.CommFlowControl == 1);
-            picFlowControl->label(0)->setToolTip(QStringLiteral("Request To Send - Double click to change"));
-            picFlowControl->label(1)->setToolTip(QStringLiteral("Data Terminal Ready - Double click to change"));
-        }
-    });
-    placeStatusLinesPanel();
-    updateStatusLinesIndicators(true);
-    updateCommStatusPanel();
-}
-
-void frmMain::updateCommStatusPanel()
-{
-    if (!m_engine)
-        return;
-    CommEngine& engine = *m_engine;
-    QString text;
-    QString detail;
-    auto tcp = [](ClCommChannel* c) {
-        return c->channelType() == CHNTP_TCPCLIENT || c->channelType() == CHNTP_TCPSERVER;
-    };
-    auto connection = [](ClCommChannel* c) {
-        return c->readyForTransmission() ? QStringLiteral("connected") : QStringLiteral("no connection");
-    };
-    ignoringErrors([&] {
-        if (engine.snapshotTriggered)
-            text = engine.snapshotArmed ? QStringLiteral("Taking snapshot ...") : QStringLiteral("Snapshot complete");
-        else if (!engine.proScanResults[0].isEmpty() || !engine.proScanResults[1].isEmpty())
-            text = QStringLiteral("Kavrin scan results: ") + engine.proScanResults[0] + QStringLiteral(" / ") +
-                   engine.proScanResults[1];
-    });
-    if (text.isEmpty()) {
-        const bool monitoring = options().comm.CommType == 1;
-        bool error = false;
-        ClCommChannel* channel1 = nullptr;
-        ClCommChannel* channel2 = nullptr;
-        ignoringErrors([&] {
-            channel1 = engine.access().getCommChannel(1);
-            channel2 = engine.access().getCommChannel(2);
-        });
-        ignoringErrors([&] {
-            const ChannelStatusDef status = channel1 ? channel1->channelStatus() : COMSTAT_CLOSED;
-            if (status == COMSTAT_CLOSED) {
-                text = QStringLiteral("Commmunication port closed");
-            } else if (status == COMSTAT_OPEN) {
-                text = QStringLiteral("Commmunication port open");
-                if (tcp(channel1))
-                    detail = connection(channel1);
-                else if (channel1->channelType() == CHNTP_COMPORT && !channel1->readyForTransmission())
-                    detail = QStringLiteral("waiting for handshake");
-            } else {
-                text = QStringLiteral("Error while accessing the communication port(s)");
-                error = true;
-            }
-        });
-        ignoringErrors([&] {
-            if (monitoring && commRunning() && (engine.proxyChannel1 || engine.proxyChannel2)) {
-                text = QStringLiteral("Commmunication ports open");
-                const bool connected = (channel2 && channel2->readyForTransmission() && engine.proxyChannel2) ||
-                                       (channel1 && channel1->readyForTransmission() && engine.proxyChannel1);
-                detail = connected ? QStringLiteral("Server connected") : QStringLiteral("Server waiting for connect");
-            } else if (monitoring && !error) {
-                const ChannelStatusDef status = channel2 ? channel2->channelStatus() : COMSTAT_CLOSED;
-                if (status == COMSTAT_CLOSED) {
-                    text = QStringLiteral("Commmunication ports closed");
-                } else if (status == COMSTAT_OPEN) {
-                    text = QStringLiteral("Commmunication ports open");
-                    if (!detail.isEmpty())
-                        detail = channel1->channelNameShort() + QStringLiteral(": ") + detail;
-                    QString second;
-                    if (tcp(channel2))
-                        second = connection(channel2);
-                    else if (channel2->channelType() == CHNTP_COMPORT && !channel2->readyForTransmission())
-                        second = QStringLiteral("waiting for handshake");
-                    if (!second.isEmpty()) {
-                        if (!detail.isEmpty())
-                            detail += QStringLiteral(" / ");
-                        detail += channel2->channelNameShort() + QStringLiteral(": ") + second;
-                    }
-                } else {
-                    text = QStringLiteral("Error while accessing the communication port(s)");
-                }
-            }
-        });
-        if (!detail.isEmpty())
-            text += QStringLiteral(" (") + detail + QStringLiteral(") ");
-    }
-    sbStatusBar->panel(1)->setText(text);
-}
-
-void frmMain::updateAdditionalIndicators()
-{
-    const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-    if (std::abs(now - lastIndicatorUpdate) <= 0.1)
-        return;
-    updateStatusLinesIndicators(false);
-    lastIndicatorUpdate = now;
-    if (commRunning())
-        updateCommStatusPanel();
-}
-
-void frmMain::placeStatusLinesPanel()
-{
-    // The panel sits at the right edge in its own row below the status bar.
-    m_flowRow->setVisible(!picFlowControl->isHidden());
-    if (!picFlowControl->isHidden())
-        updateStatusLinesIndicators(false);
-}
-
-void frmMain::updateStatusLinesIndicators(bool force)
-{
-    if (!m_engine || picFlowControl->isHidden())
-        return;
-    const int status = m_engine->getLineStatusFlags() & 0x7E00;
-    bool rts = false;
-    bool dtr = false;
-    if (m_engine->isKavrinMode()) {
-        rts = (status & 0x2000) != 0;
-        dtr = (status & 0x4000) != 0;
-    } else {
-        ignoringErrors([&] {
-            if (ClCommChannel* channel = m_engine->access().getCommChannel(1))
-                channel->rs232_getRTSDTR(rts, dtr);
-        });
-    }
-    setStatusLineIndicator(0, rts, force);
-    setStatusLineIndicator(1, dtr, force);
-    setStatusLineIndicator(2, (status & LINESTATUS_CTS) != 0, force);
-    setStatusLineIndicator(3, (status & LINESTATUS_DSR) != 0, force);
-    setStatusLineIndicator(4, (status & LINESTATUS_DCD) != 0, force);
-    setStatusLineIndicator(5, (status & LINESTATUS_RI) != 0, force);
-}
-
-void frmMain::setStatusLineIndicator(int index, bool lineOn, bool force)
-{
-    LineIndicator* indicator = picFlowControl->indicator(index);
-    if (lineOn && (force || indicator->tag != QLatin1String("ON"))) {
-        indicator->setFillColor(colorFromOption(options().colors.CommTextColor[index < 2 ? 1 : 2]));
-        indicator->tag = QStringLiteral("ON");
-    } else if (!lineOn && (force || !indicator->tag.isEmpty())) {
-        indicator->setFillColor(picFlowControl->palette().color(QPalette::Window));
-        indicator->tag.clear();
-    }
-}
-
-void frmMain::toggleStatusLine(int index)
-{
-    if (index != 0 && index != 1)
-        return;
-    LineIndicator* indicator = picFlowControl->indicator(index);
-    indicator->tag = indicator->tag.isEmpty() ? QStringLiteral("ON") : QString();
-    m_engine->setRtsDtrManual(!picFlowControl->indicator(0)->tag.isEmpty(), !picFlowControl->indicator(1)->tag.isEmpty());
-    // Shows the lines as they really are now.
-    updateStatusLinesIndicators(true);
-}
-
-void frmMain::statusPanelDoubleClick(int panel)
-{
-    if (!m_engine)
-        return;
-    switch (panel) {
-    case 1:
-        if (m_engine->commStopped == 1)
-            m_engine->startCommunication(true);
-        else
-            execUserStop();
-        break;
-    case 2:
-        storeCommand(QStringLiteral("Options"));
-        break;
-    case 3:
-    case 4:
-        storeCommand(QStringLiteral("ProjectSettings"));
-        break;
-    case 5:
-        storeCommand(m_engine->isKavrinMode() ? QStringLiteral("ProjectSettings") : QStringLiteral("ProjectSettings2"));
-        break;
-    default:
-        break;
-    }
-}
-
-void frmMain::TimerAnimation_Timer()
-{
-    if (!m_engine)
-        return;
-    CommEngine& engine = *m_engine;
-    const bool monitoring = options().comm.CommType == 1;
-    int picture = 5;
-    if (engine.commStopped == 0) {
-        const int shown = animationPicture - (monitoring ? 5 : 0);
-        auto& activity = engine.commActivity;
-        if ((!activity[0] && !activity[1]) || shown <= 3) {
-            picture = 4;
-        } else if (activity[0] && activity[1]) {
-            picture = 1;
-            activity = {false, false};
-        } else if (activity[0]) {
-            picture = 2;
-            activity[0] = false;
-        } else {
-            picture = 3;
-            activity[1] = false;
-        }
-    }
-    if (monitoring)
-        picture += 5;
-    if (picture != animationPicture) {
-        animationPicture = picture;
-        sbStatusBar->panel(1)->setPicture(activityPicture(animationPicture));
-    }
-    if (engine.displayOverload) {
-        overloadBlinkOn = !overloadBlinkOn;
-        sbStatusBar->panel(2)->setPicture(overloadPicture(overloadBlinkOn, toolbarIconSet));
-    } else {
-        overloadBlinkOn = false;
-    }
-}
-
-// ---- labels above the communication windows ----------------------------------------------------------
-
-void frmMain::setAdditionalClickLabels()
-{
-    if (!m_engine)
-        return;
-    const UserOptions& o = options();
-    const bool monitoring = o.comm.CommType == 1;
-    const bool expertShown = (monitoring && o.expert.ExpertNoDataForwarding) || o.expert.ExpertExternalProcessMode;
-    const QString& firmware = m_engine->proVersionText;
-    const bool updateAvailable =
-        m_engine->isKavrinMode() && !firmware.isEmpty() && leadingNumber(firmware) < kCurrentKavrinFirmware;
-    lblClickExpertSettings->setVisible(expertShown || updateAvailable);
-    if (expertShown || updateAvailable) {
-        QString caption = QStringLiteral("Expert option: ");
-        if (updateAvailable) {
-            caption += QStringLiteral("current Kavrin firmware V") + firmware + QStringLiteral(" - update available");
-        } else {
-            bool any = false;
-            if (o.expert.ExpertExternalProcessMode) {
-                caption += QStringLiteral("high priority mode");
-                any = true;
-            }
-            if (o.expert.ExpertNoDataForwarding && monitoring)
-                caption += (any ? QStringLiteral(" / ") : QString()) + QStringLiteral("no data forwarding");
-        }
-        if (lblClickExpertSettings->text() != caption)
-            lblClickExpertSettings->setText(caption);
-    }
-
-    QString filter;
-    switch (o.ContentFilter) {
-    case 1:
-        filter = monitoring ? QStringLiteral("[") + o.comm.CommChannelA + QStringLiteral("] only")
-                            : QStringLiteral("[TX] only");
-        break;
-    case 2:
-        filter = monitoring ? QStringLiteral("[") + o.comm.CommChannelB + QStringLiteral("] only")
-                            : QStringLiteral("[RX] only");
-        break;
-    case 3:
-        filter = QStringLiteral("comments only");
-        break;
-    default:
-        break;
-    }
-    if (!o.comm.ChannelAliasA.isEmpty() || !o.comm.ChannelAliasB.isEmpty())
-        filter += (filter.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Channel Alias");
-    lblClickContentsFilter->setText(filter);
-    lblClickContentsFilter->setVisible(!filter.isEmpty());
-    lblClickKeyboardConsole->setVisible(commRunning() && m_engine->keyboardConsoleOn);
-}
-
-// ---- minimizing the lists and the documentation area -------------------------------------------------
-
 void frmMain::setSequenceVisibility(bool visible)
 {
-    sequenceListsVisible = visible;
-    lblClickShowHideSequence->setText(visible ? QStringLiteral("|<") : QStringLiteral(">|"));
+    m_sequenceListsVisible = visible;
+    m_showHideSequence->setText(visible ? QStringLiteral("|<") : QStringLiteral(">|"));
     mnuShowSequenceArea->setText((visible ? QStringLiteral("Minimize") : QStringLiteral("Restore")) +
                                  QStringLiteral(" Sequence Lists"));
     setMainScreenDisplayStatus();
@@ -524,25 +125,39 @@ void frmMain::setSequenceVisibility(bool visible)
 
 void frmMain::setDocAndScriptVisibility(bool visible)
 {
-    QString name = tsTabDocAndScript->tabText(0);
-    if (tsTabDocAndScript->count() >= 2)
-        name += QLatin1Char('/') + tsTabDocAndScript->tabText(1);
-    if (docAreaVisible && !visible)
+    QString name = m_docAndScriptTabs->tabText(0);
+    if (m_docAndScriptTabs->count() >= 2)
+        name += QLatin1Char('/') + m_docAndScriptTabs->tabText(1);
+    if (m_docAreaVisible && !visible)
         m_docSizesBeforeMinimize = m_rightColumn->sizes();
-    docAreaVisible = visible;
+    m_docAreaVisible = visible;
     m_docStack->setVisible(visible);
     setDocumentationLock(true);
     const QString text = (visible ? QStringLiteral("Minimize") : QStringLiteral("Restore")) + QLatin1Char(' ') + name +
                          QStringLiteral(" Area");
-    lblClickShowHideDoc->setText(visible ? QStringLiteral("v") : QStringLiteral("^"));
-    lblClickShowHideDoc->setToolTip(text);
+    m_showHideDoc->setText(visible ? QStringLiteral("v") : QStringLiteral("^"));
+    m_showHideDoc->setToolTip(text);
     mnuShowDocArea->setText(text);
     if (visible) {
         m_docArea->setMaximumHeight(QWIDGETSIZE_MAX);
         if (m_docSizesBeforeMinimize.size() == 2)
             m_rightColumn->setSizes(m_docSizesBeforeMinimize);
     } else {
-        m_docArea->setMaximumHeight(tsTabDocAndScript->sizeHint().height() + 6);
+        m_docArea->setMaximumHeight(m_docAndScriptTabs->sizeHint().height() + 6);
     }
     setMainScreenDisplayStatus();
 }
+
+// ---- the parts' refreshes --------------------------------------------------------------------------
+
+void frmMain::setStatusBar() { m_status->setStatusBar(); }
+
+void frmMain::updateAdditionalIndicators() { m_status->updateAdditionalIndicators(); }
+
+void frmMain::TimerAnimation_Timer() { m_status->TimerAnimation_Timer(); }
+
+int frmMain::activityPicture() const { return m_status->animationPicture(); }
+
+void frmMain::showDisplayModeHint(const QString& hint) { m_status->showDisplayModeHint(hint); }
+
+void frmMain::setAdditionalClickLabels() { m_commPane->setAdditionalClickLabels(); }

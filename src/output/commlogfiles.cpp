@@ -193,6 +193,8 @@ bool CommLogFiles::stopLogging(bool ignoreErrors)
                     writeLogFileFooter(m_options, *getLogOutputFile(representation),
                                        startStopText(representation, true));
                 } catch (const OutputFileError&) {
+                    // The caller ends logging whatever happens (the program or the run
+                    // is closing) and asked not to hear of it: the footer is left out.
                 }
             }
         for (int representation : kFileOrder)

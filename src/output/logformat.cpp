@@ -77,13 +77,17 @@ void formatLogText(const UserOptions& options, int representation, int style, in
                 text = QStringLiteral("<i>") + text + QStringLiteral("</i>");
             if (look.CommTextUnderline[s])
                 text = QStringLiteral("<u>") + text + QStringLiteral("</u>");
+            // The template is filled before the data go in, so the log never alters
+            // what it records (data may hold a placeholder's text).
             QString element = options.logFile.htmlLogDataElementTemplate;
-            element.replace(QStringLiteral("%DATA%"), text);
-            // The colour goes in last, so a placeholder inside the data is filled too.
             element.replace(QStringLiteral("%TEXTCOLOR%"), colorToHtmlHex(options.colors.CommTextColor[s]));
+            element.replace(QStringLiteral("%DATA%"), text);
             text = element;
         }
-        text.replace(kCrLf, QStringLiteral("<br>\r\n"));
+        // The line break of the source stands inside the tag: the data element of the
+        // default header keeps white space ("pre-wrap"), and a line break beside the
+        // "<br>" would show every line twice apart in a browser.
+        text.replace(kCrLf, QStringLiteral("<br\r\n>"));
     } else if (format == LOGFORMAT_RTF) {
         if (!lineBreak) {
             escapeRtfText(text);
@@ -162,8 +166,8 @@ void writeLogFileHeader(const UserOptions& options, const QString& rtfLogProlog,
         QString message = startText;
         escapeHtmlText(message);
         QString header = log.htmlLogHeaderTemplate;
-        header.replace(QStringLiteral("%HEADERMSG%"), log.logNoHeaders ? QString() : message);
         header.replace(QStringLiteral("%BACKCOLOR%"), colorToHtmlHex(options.colors.DispBack));
+        header.replace(QStringLiteral("%HEADERMSG%"), log.logNoHeaders ? QString() : message);
         writer.WriteInFile(header, false);
         writer.NextLine(false);
         break;

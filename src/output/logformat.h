@@ -29,7 +29,8 @@ int getRtfCharsetForCodePage(int codePage);
 
 // Marks up one text of a style for HTML (format 1) or RTF (format 2) in place; any
 // other format leaves it unchanged. A text that is exactly CR LF gets no element or
-// colour word, only the format's line break.
+// colour word, only the format's line break. HTML line breaks are "<br", CR LF, ">":
+// one break in a browser, one line in the file.
 void formatLogText(const UserOptions& options, int representation, int style, int format, QString& text);
 
 // The RTF prolog from the options: code page and character set of RtfAnsiCodepage,

@@ -5,7 +5,7 @@
 // that does not convert keeps the value held before, then the range rules apply.
 #include "comm/optionvalues.h"
 #include "core/shortcuts.h" // kDefaultUserShortcuts
-#include "settings/commsettings.h"
+#include "settings/commsettingsstore.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "optionxml.h"
 
+#include <optional>
+
 namespace {
 
 const QString kRoot = QStringLiteral("Travinel");
@@ -7,18 +9,13 @@ const QString kOptions = QStringLiteral("Options");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kMaxDepth = 20;
 
-// Position just behind the end tag of `name` that starts at endPos, and a CR LF after it.
-int behindEndTag(const QString& text, int endPos, const QString& name)
-{
-    int q = endPos + int(name.size()) + 3;
-    if (text.mid(q, 2) == kCrLf)
-        q += 2;
-    return q;
-}
-
 } // namespace
 
-int xmlFindStartTag(const QString& text, int start, QString& tagName)
+namespace {
+
+// The element reader on a view: positions relative to it, nothing beyond it read.
+
+int findStartTag(QStringView text, int start, QStringView& tagName)
 {
     for (int p = qMax(start, 0); p < int(text.size()) - 1; ++p) {
         if (text[p] != u'<' || text[p + 1] == u'/')
@@ -32,23 +29,23 @@ int xmlFindStartTag(const QString& text, int start, QString& tagName)
     return -1;
 }
 
-int xmlFindEndTag(const QString& text, int start, const QString& name, int depth)
+int findEndTag(QStringView text, int start, QStringView name, int depth)
 {
     if (depth < 0 || depth > kMaxDepth)
         return -1;
-    const QString endTag = QStringLiteral("</") + name + u'>';
     int a = qMax(start, 0);
     while (a < text.size()) {
         const int lt = int(text.indexOf(u'<', a));
         if (lt < 0)
             return -1;
-        if (QStringView(text).mid(lt).startsWith(endTag))
+        const QStringView at = text.mid(lt);
+        if (at.startsWith(u"</") && at.mid(2).startsWith(name) && at.mid(2 + name.size()).startsWith(u'>'))
             return lt;
-        QString nested;
-        const int contentStart = xmlFindStartTag(text, lt, nested);
+        QStringView nested;
+        const int contentStart = findStartTag(text, lt, nested);
         if (contentStart < 0)
             return -1;
-        const int nestedEnd = xmlFindEndTag(text, contentStart, nested, depth + 1);
+        const int nestedEnd = findEndTag(text, contentStart, nested, depth + 1);
         if (nestedEnd < 0)
             return -1;
         a = nestedEnd + int(nested.size()) + 3;
@@ -56,32 +53,92 @@ int xmlFindEndTag(const QString& text, int start, const QString& name, int depth
     return -1;
 }
 
-QString xmlExtractElement(QString& text, const QString& name, int start, bool* found)
+int behindEndTag(QStringView text, int endPos, QStringView name)
 {
-    if (found)
-        *found = false;
+    int q = endPos + int(name.size()) + 3;
+    if (text.mid(q, 2) == kCrLf)
+        q += 2;
+    return q;
+}
+
+// One element of a sequence of elements, as the extraction walks them.
+struct ElementSpan {
+    QStringView name;
+    QStringView content;
+    int start = 0; // its "<"
+    int end = 0;   // behind its end tag and a CR LF after it
+};
+
+// The elements of text from start in order, up to the first whose end tag is
+// missing; each element is passed over whole.
+template <class Visit>
+void walkElements(QStringView text, int start, Visit visit)
+{
     int p = qMax(start, 0);
     while (p < text.size()) {
-        QString tag;
-        const int contentStart = xmlFindStartTag(text, p, tag);
+        QStringView tag;
+        const int contentStart = findStartTag(text, p, tag);
         if (contentStart < 0)
-            break;
-        const int end = xmlFindEndTag(text, contentStart, tag, 0);
+            return;
+        const int end = findEndTag(text, contentStart, tag, 0);
         if (end < 0)
-            break;
-        const int q = behindEndTag(text, end, tag);
-        if (!name.isEmpty() && tag != name) {
-            p = q;
-            continue;
-        }
-        const QString content = text.mid(contentStart, end - contentStart);
-        const int lt = contentStart - int(tag.size()) - 2;
-        text.remove(lt, q - lt);
-        if (found)
-            *found = true;
-        return content;
+            return;
+        ElementSpan e;
+        e.name = tag;
+        e.content = text.mid(contentStart, end - contentStart);
+        e.start = contentStart - int(tag.size()) - 2;
+        e.end = behindEndTag(text, end, tag);
+        if (!visit(e))
+            return;
+        p = e.end;
     }
-    return QString();
+}
+
+// The first element of that name (any name when empty).
+std::optional<ElementSpan> firstElement(QStringView text, QStringView name, int start = 0)
+{
+    std::optional<ElementSpan> found;
+    walkElements(text, start, [&](const ElementSpan& e) {
+        if (!name.isEmpty() && e.name != name)
+            return true;
+        found = e;
+        return false;
+    });
+    return found;
+}
+
+} // namespace
+
+int xmlFindStartTag(const QString& text, int start, QString& tagName)
+{
+    QStringView tag;
+    const int position = findStartTag(text, start, tag);
+    if (position >= 0)
+        tagName = tag.toString();
+    return position;
+}
+
+int xmlFindEndTag(const QString& text, int start, const QString& name, int depth)
+{
+    return findEndTag(text, start, name, depth);
+}
+
+QString xmlExtractElement(QString& text, const QString& name, int start, bool* found)
+{
+    const std::optional<ElementSpan> e = firstElement(text, name, start);
+    if (found)
+        *found = e.has_value();
+    if (!e)
+        return QString();
+    const QString content = e->content.toString();
+    text.remove(e->start, e->end - e->start);
+    return content;
+}
+
+bool xmlHasElementContent(const QString& text, const QString& name)
+{
+    const std::optional<ElementSpan> e = firstElement(text, name);
+    return e && !e->content.isEmpty();
 }
 
 void xmlAppendElement(QString& text, const QString& name, const QString& value)
@@ -172,14 +229,49 @@ QString XmlSettingsStore::elementName(const QString& key)
     return name;
 }
 
+// Reading walks the text once: Travinel, its Options and every section's keys, the
+// first element of a name counting at each level, as the extraction finds them.
+// The index holds a copy of the text it was built from; any change of the text
+// detaches it, and the next read builds the index again.
+const XmlSettingsStore::Index& XmlSettingsStore::index() const
+{
+    if (m_index.text.isSharedWith(m_text) && m_index.built)
+        return m_index;
+    m_index = Index{};
+    m_index.text = m_text;
+    m_index.built = true;
+    const QStringView text = m_index.text;
+    const auto root = firstElement(text, kRoot);
+    if (!root)
+        return m_index;
+    const auto options = firstElement(root->content, kOptions);
+    if (!options)
+        return m_index;
+    walkElements(options->content, 0, [this](const ElementSpan& section) {
+        const QString name = section.name.toString();
+        if (m_index.sections.contains(name))
+            return true;
+        QList<std::pair<QStringView, QStringView>>& keys = m_index.sections[name];
+        walkElements(section.content, 0, [&keys](const ElementSpan& key) {
+            keys.append({key.name, key.content});
+            return true;
+        });
+        return true;
+    });
+    return m_index;
+}
+
 QString XmlSettingsStore::read(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    QString copy = m_text;
-    QString root = xmlExtractElement(copy, kRoot, 0);
-    QString options = xmlExtractElement(root, kOptions, 0);
-    QString sectionText = xmlExtractElement(options, section, 0);
-    const QString value = xmlExtractElement(sectionText, elementName(key), 0);
-    return value.isEmpty() ? defaultValue : xmlDecodeValue(value);
+    const Index& i = index();
+    const auto s = i.sections.constFind(section);
+    if (s == i.sections.cend())
+        return defaultValue;
+    const QString name = elementName(key);
+    for (const auto& [keyName, value] : *s)
+        if (keyName == name)
+            return value.isEmpty() ? defaultValue : xmlDecodeValue(value.toString());
+    return defaultValue;
 }
 
 void XmlSettingsStore::write(const QString& section, const QString& key, const QString& value)
@@ -211,22 +303,11 @@ void XmlSettingsStore::remove(const QString& section, const QString& key)
 
 QList<SettingsPair> XmlSettingsStore::list(const QString& section) const
 {
-    QString copy = m_text;
-    QString root = xmlExtractElement(copy, kRoot, 0);
-    QString options = xmlExtractElement(root, kOptions, 0);
-    const QString sectionText = xmlExtractElement(options, section, 0);
     QList<SettingsPair> result;
-    int p = 0;
-    while (p < sectionText.size()) {
-        QString tag;
-        const int contentStart = xmlFindStartTag(sectionText, p, tag);
-        if (contentStart < 0)
-            break;
-        const int end = xmlFindEndTag(sectionText, contentStart, tag, 0);
-        if (end < 0)
-            break;
-        result.append({tag, xmlDecodeValue(sectionText.mid(contentStart, end - contentStart))});
-        p = behindEndTag(sectionText, end, tag);
-    }
+    const Index& i = index();
+    const auto s = i.sections.constFind(section);
+    if (s != i.sections.cend())
+        for (const auto& [keyName, value] : *s)
+            result.append({keyName.toString(), xmlDecodeValue(value.toString())});
     return result;
 }

@@ -5,7 +5,11 @@
 // Positions count characters from 0; -1 means "not found".
 #include "settings/settingsstore.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Position just after the next start tag at or after start, with the text
 // between its "<" and ">" as the tag name; -1 when there is none.
@@ -20,6 +24,10 @@ int xmlFindEndTag(const QString& text, int start, const QString& name, int depth
 // after start, cutting the element and a CR LF behind it out of text. An
 // empty text when there is none; `found` tells an empty element from none.
 QString xmlExtractElement(QString& text, const QString& name, int start, bool* found = nullptr);
+
+// Whether the first element `name` at the start level of text has content (the
+// text is left as it is).
+bool xmlHasElementContent(const QString& text, const QString& name);
 
 // Removes element `name` from text and appends it again with its old content
 // followed by value, and CR LF.
@@ -36,7 +44,8 @@ QString xmlOptionsDeclaration();
 // Reads and writes keys under Travinel/Options/<section>/<key without blanks>
 // of an options XML text owned by the caller. A written key moves to the end
 // of its section and the section to the end of Options. An absent or empty
-// element reads as the default.
+// element reads as the default. Reads take an index built in one walk over the
+// text, so reading every key costs about as much as the text is long.
 class XmlSettingsStore : public SettingsStore {
 public:
     explicit XmlSettingsStore(QString& text) : m_text(text) {}
@@ -49,5 +58,14 @@ public:
     static QString elementName(const QString& key);
 
 private:
+    // Every section's keys in order, as views into `text`.
+    struct Index {
+        QString text;
+        bool built = false;
+        QHash<QString, QList<std::pair<QStringView, QStringView>>> sections;
+    };
+    const Index& index() const;
+
     QString& m_text;
+    mutable Index m_index;
 };

@@ -5,14 +5,48 @@
 #include "settings/settingsstore.h"
 
 #include "core/ansi.h"
-#include "core/fileerror.h"
-#include "core/inputfile.h"
 #include "core/pathutil.h"
+
+#include <QFile>
+
+#include <optional>
 
 
 namespace {
 
+// An import reads the declaration line and at most 1024 lines after it. Lines can be
+// of any length, so the bytes read are bounded too, by what 1024 lines of 4096
+// characters hold: a longer file is cut like one of too many lines.
 constexpr int kMaxXmlLines = 1024;
+constexpr qint64 kMaxXmlBytes = qint64(kMaxXmlLines) * 4096;
+
+// The lines of the first maxBytes bytes of a file, each ended by CR LF, LF or CR as
+// the sequential text reader takes them; a line that the limit cuts is left out.
+// Nothing when the file cannot be read.
+std::optional<QList<QByteArray>> readLines(const QString& path, qint64 maxBytes, int maxLines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const bool cut = !file.atEnd();
+    QList<QByteArray> lines;
+    qsizetype p = 0;
+    while (p < bytes.size() && lines.size() < maxLines) {
+        qsizetype end = p;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size() && cut)
+            break;
+        lines.append(bytes.mid(p, end - p));
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+            ++end;
+        p = end + 1;
+    }
+    return lines;
+}
 
 // Busy pointer for the lifetime of the object, restored on every way out.
 class BusyPointer {
@@ -54,7 +88,7 @@ void ProgramOptions::loadAllSettings(bool fromXml)
     ::loadExpertOptions(source, values.expert);
 }
 
-void ProgramOptions::saveAllSettings(bool toXml)
+bool ProgramOptions::saveAllSettings(bool toXml)
 {
     if (toXml) {
         m_xmlText.clear();
@@ -75,7 +109,7 @@ void ProgramOptions::saveAllSettings(bool toXml)
     ::saveLogFileSettings(m_store, values.logFile);
     ::saveUserShortcuts(m_store, values.edit);
     ::saveExpertOptions(m_store, values.expert);
-    m_store.flush();
+    return m_store.flush();
 }
 
 void ProgramOptions::normalizeCommSettings()
@@ -91,58 +125,58 @@ void ProgramOptions::loadCommSettingsFrom(const SettingsStore& source)
 }
 
 void ProgramOptions::loadPaths() { ::loadPaths(m_store, values.paths); }
-void ProgramOptions::savePaths()
+bool ProgramOptions::savePaths()
 {
     ::savePaths(m_store, values.paths);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadScriptEditorSettings() { ::loadScriptEditorSettings(m_store, values.scripting); }
-void ProgramOptions::saveScriptEditorSettings()
+bool ProgramOptions::saveScriptEditorSettings()
 {
     ::saveScriptEditorSettings(m_store, values.scripting);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadCommSettings() { loadCommSettingsFrom(m_store); }
-void ProgramOptions::saveCommSettings()
+bool ProgramOptions::saveCommSettings()
 {
     ::saveCommSettings(m_store, values.comm);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadTextSetup() { ::loadTextSetup(m_store, values.textSetup); }
-void ProgramOptions::saveTextSetup()
+bool ProgramOptions::saveTextSetup()
 {
     ::saveTextSetup(m_store, values.textSetup);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadColors() { ::loadColors(m_store, values.colors); }
-void ProgramOptions::saveColors()
+bool ProgramOptions::saveColors()
 {
     ::saveColors(m_store, values.colors);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadStampSettings() { ::loadStampSettings(m_store, values.stamp); }
-void ProgramOptions::saveStampSettings()
+bool ProgramOptions::saveStampSettings()
 {
     ::saveStampSettings(m_store, values.stamp);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadLogFileSettings() { ::loadLogFileSettings(m_store, values.logFile); }
-void ProgramOptions::saveLogFileSettings()
+bool ProgramOptions::saveLogFileSettings()
 {
     ::saveLogFileSettings(m_store, values.logFile);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadUserShortcuts() { ::loadUserShortcuts(m_store, values.edit); }
-void ProgramOptions::saveUserShortcuts()
+bool ProgramOptions::saveUserShortcuts()
 {
     ::saveUserShortcuts(m_store, values.edit);
-    m_store.flush();
+    return m_store.flush();
 }
 void ProgramOptions::loadExpertOptions() { ::loadExpertOptions(m_store, values.expert); }
-void ProgramOptions::saveExpertOptions()
+bool ProgramOptions::saveExpertOptions()
 {
     ::saveExpertOptions(m_store, values.expert);
-    m_store.flush();
+    return m_store.flush();
 }
 
 bool ProgramOptions::saveOptionsToXmlFile(const QString& pathAndName)
@@ -157,22 +191,17 @@ bool ProgramOptions::loadOptionsFromXmlFile(const QString& pathAndName)
 {
     BusyPointer busy(*m_host);
     m_xmlText.clear();
-    QString text;
-    try {
-        ClInputFile in;
-        in.OpenFile(pathAndName);
-        const QString first = in.ReadInfo();
-        if (!first.startsWith(u"<?xml version="))
-            return false;
-        const qsizetype declarationEnd = first.indexOf(u"?>");
-        text = declarationEnd < 0 ? first : first.mid(declarationEnd + 2);
-        for (int line = 0; line < kMaxXmlLines && !in.EndOfFile(); ++line)
-            text += in.ReadInfo() + QStringLiteral("\r\n");
-    } catch (const FileError&) {
+    const std::optional<QList<QByteArray>> lines = readLines(pathAndName, kMaxXmlBytes, kMaxXmlLines + 1);
+    if (!lines || lines->isEmpty())
         return false;
-    }
-    QString probe = text;
-    if (xmlExtractElement(probe, QStringLiteral("Travinel"), 0).isEmpty())
+    const QString first = ansi::toUnicode(lines->first());
+    if (!first.startsWith(u"<?xml version="))
+        return false;
+    const qsizetype declarationEnd = first.indexOf(u"?>");
+    QString text = declarationEnd < 0 ? first : first.mid(declarationEnd + 2);
+    for (qsizetype i = 1; i < lines->size(); ++i)
+        text += ansi::toUnicode(lines->at(i)) + QStringLiteral("\r\n");
+    if (!xmlHasElementContent(text, QStringLiteral("Travinel")))
         return false;
     m_xmlText = text;
     loadAllSettings(true);

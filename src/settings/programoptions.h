@@ -37,31 +37,32 @@ public:
     // expert options. From the options XML text: only the seven groups it holds.
     void loadAllSettings(bool fromXml);
     // With toXml the options XML text is rebuilt from seven groups first; then
-    // all groups but the window layout are written to the store.
-    void saveAllSettings(bool toXml);
+    // all groups but the window layout are written to the store. False when the
+    // store could not keep them (the values stay in memory).
+    bool saveAllSettings(bool toXml);
 
     // Cleans CommSettings and hands them to the channels.
     void normalizeCommSettings();
 
-    // One group on the store.
+    // One group on the store; a save is false when the store could not keep it.
     void loadPaths();
-    void savePaths();
+    bool savePaths();
     void loadScriptEditorSettings();
-    void saveScriptEditorSettings();
+    bool saveScriptEditorSettings();
     void loadCommSettings(); // ends with normalizeCommSettings
-    void saveCommSettings();
+    bool saveCommSettings();
     void loadTextSetup();
-    void saveTextSetup();
+    bool saveTextSetup();
     void loadColors();
-    void saveColors();
+    bool saveColors();
     void loadStampSettings();
-    void saveStampSettings();
+    bool saveStampSettings();
     void loadLogFileSettings();
-    void saveLogFileSettings();
+    bool saveLogFileSettings();
     void loadUserShortcuts();
-    void saveUserShortcuts();
+    bool saveUserShortcuts();
     void loadExpertOptions();
-    void saveExpertOptions();
+    bool saveExpertOptions();
 
     // Options XML file: declaration line and element text, Windows-1252, CR LF,
     // written atomically. True when written.

@@ -7,7 +7,7 @@
 // This layer works on a detached copy of a project, never on the open one: a
 // file is read completely before anything of it is taken over, so a file that
 // fails to read changes nothing.
-#include "settings/commsettings.h"
+#include "settings/commsettingsstore.h"
 
 #include "core/sequence.h"
 

@@ -10,10 +10,18 @@
 #include "core/sequencelimits.h"
 #include "core/sequencelists.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <exception>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +57,131 @@ QString existingOrPlain(const QString& folder, const QString& name, const QStrin
     const QString found = findFileIgnoringSuffixCase(folder, name, suffix);
     return found.isEmpty() ? folder + name + suffix : found;
 }
+
+// The documentation file is replaced together with the project file: its new content
+// is written beside it first, then swapped in with the old content kept under a
+// second name, so that a project file that fails to commit can take the old
+// documentation back. Whatever is left over goes when the object does.
+class DocumentationSwap {
+public:
+    explicit DocumentationSwap(QString target) : m_target(std::move(target)) {}
+    DocumentationSwap(const DocumentationSwap&) = delete;
+    DocumentationSwap& operator=(const DocumentationSwap&) = delete;
+    ~DocumentationSwap()
+    {
+        removeIfSet(m_staging);
+        if (!m_keepKept)
+            removeIfSet(m_kept);
+    }
+
+    // A new empty file beside the target for the documentation to be written to,
+    // created exclusively with the target's permissions (the default ones when there
+    // is no target); empty when it cannot be made.
+    QString createStaging()
+    {
+        struct stat old {};
+        const bool hasOld = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QString path = uniqueName();
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return {};
+            }
+            const bool ok = !hasOld || ::fchmod(fd, old.st_mode & 07777) == 0;
+            ::close(fd);
+            m_staging = path;
+            return ok ? path : QString();
+        }
+        return {};
+    }
+
+    // Puts what the staging file holds in place: a written file replaces the target,
+    // a staging file that was removed (no documentation) removes it, one left empty
+    // (the host keeps no documentation) leaves it. False when nothing changed.
+    bool swapIn()
+    {
+        const QFileInfo staged(m_staging);
+        const bool written = staged.exists() && staged.size() > 0;
+        if (staged.exists() && !written) {
+            removeIfSet(m_staging);
+            return true;
+        }
+        const QFileInfo target(m_target);
+        if (target.exists() || target.isSymLink()) {
+            if (!keepOld())
+                return false;
+        }
+        if (written) {
+            if (::rename(QFile::encodeName(m_staging).constData(), QFile::encodeName(m_target).constData()) != 0)
+                return false;
+            m_staging.clear();
+            m_replaced = true;
+            return true;
+        }
+        if (!m_kept.isEmpty() && !QFile::remove(m_target))
+            return false;
+        m_replaced = true;
+        return true;
+    }
+
+    // After swapIn: the old target comes back (or, when there was none, the new one
+    // goes again).
+    bool undo()
+    {
+        if (!m_replaced)
+            return true;
+        if (m_kept.isEmpty())
+            return QFile::remove(m_target);
+        if (::rename(QFile::encodeName(m_kept).constData(), QFile::encodeName(m_target).constData()) != 0) {
+            // The only copy of the old documentation now: it stays.
+            m_keepKept = true;
+            return false;
+        }
+        m_kept.clear();
+        return true;
+    }
+    QString keptPath() const { return m_kept; }
+
+private:
+    QString uniqueName() const
+    {
+        return m_target + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    }
+    // The old target under a second name: a hard link, else a copy (file systems
+    // without links), so the target itself never goes missing.
+    bool keepOld()
+    {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QString path = uniqueName();
+            if (::link(QFile::encodeName(m_target).constData(), QFile::encodeName(path).constData()) == 0) {
+                m_kept = path;
+                return true;
+            }
+            if (errno == EEXIST)
+                continue;
+            if (QFile::copy(m_target, path)) {
+                m_kept = path;
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
+    static void removeIfSet(QString& path)
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        path.clear();
+    }
+
+    QString m_target;
+    QString m_staging;
+    QString m_kept;
+    bool m_replaced = false;
+    bool m_keepKept = false;
+};
 
 QString readNotice(const QString& name, const ProjectReadResult& result)
 {
@@ -304,22 +437,33 @@ bool ProjectLifecycle::saveProjectFile(const QString& path, const QString& name,
         m_host.showCriticalMessage(QStringLiteral("Error while saving the project"));
         return false;
     };
+    const auto saved = [&] {
+        m_options.setCurrentFile(RecentProjects, path, name);
+        m_host.DisableSave();
+        return true;
+    };
     const QByteArray bytes = projectFileBytes(content, version);
-    // The project file is committed only once its documentation is written,
-    // so a failure leaves the previous project file as it was.
+    // Both files are written in full before either is committed, and the project file
+    // commits last: should it fail, the previous documentation is put back, so a
+    // failed save leaves both files as they were.
     QSaveFile file(fileForSaving(path, name, kProjectSuffix));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed();
     if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
         return failed();
-    if (version >= 7 && !m_host.SaveDocumentation(fileForSaving(path, name, kNotesSuffix)))
+    if (version < 7)
+        return file.commit() ? saved() : failed();
+    DocumentationSwap documentation(fileForSaving(path, name, kNotesSuffix));
+    const QString staging = documentation.createStaging();
+    if (staging.isEmpty() || !m_host.SaveDocumentation(staging) || !documentation.swapIn())
         return failed();
-    if (!file.commit())
+    if (!file.commit()) {
+        if (!documentation.undo())
+            m_host.showCriticalMessage(QStringLiteral("The previous project documentation is kept as ") +
+                                       documentation.keptPath());
         return failed();
-
-    m_options.setCurrentFile(RecentProjects, path, name);
-    m_host.DisableSave();
-    return true;
+    }
+    return saved();
 }
 
 bool ProjectLifecycle::openProject(const QString& pathAndName, bool autoOpenScript, bool addToExisting)

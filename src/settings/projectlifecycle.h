@@ -55,7 +55,8 @@ public:
     // a checksum specification, else 8, and returns the choice. Any other version
     // is an internal error before anything is written. On success the file is
     // the current project, not modified; a failure shows "Error while saving the
-    // project" and leaves the previous files, the name and the modified state.
+    // project" and leaves the previous files (both of them: the documentation is
+    // committed with the project file or put back), the name and the modified state.
     bool saveProjectFile(const QString& path, const QString& name, int& version);
 
     // --- scripts ---------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cstdio>
+
 // ---- MemorySettingsStore ----
 
 const MemorySettingsStore::Section* MemorySettingsStore::findSection(const QString& name) const
@@ -78,13 +80,17 @@ QString valueText(const QVariant& v)
 } // namespace
 
 IniSettingsStore::IniSettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Travinel"), QStringLiteral("Travinel")))
+    : m_open([] {
+          return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Travinel"),
+                                             QStringLiteral("Travinel"));
+      }),
+      m_settings(m_open())
 {
 }
 
 IniSettingsStore::IniSettingsStore(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : m_open([filePath] { return std::make_unique<QSettings>(filePath, QSettings::IniFormat); }),
+      m_settings(m_open())
 {
 }
 
@@ -154,4 +160,24 @@ QList<SettingsPair> IniSettingsStore::list(const QString& section) const
     return result;
 }
 
-void IniSettingsStore::flush() { m_settings->sync(); }
+bool IniSettingsStore::flush()
+{
+    if (m_failed) {
+        // QSettings keeps its first error for good: a new object with the same values
+        // tries again and tells its own result.
+        std::unique_ptr<QSettings> fresh = m_open();
+        m_settings->setFallbacksEnabled(false);
+        const QStringList held = m_settings->allKeys();
+        for (const QString& key : fresh->allKeys())
+            if (!held.contains(key))
+                fresh->remove(key);
+        for (const QString& key : held)
+            fresh->setValue(key, m_settings->value(key));
+        m_settings = std::move(fresh);
+    }
+    m_settings->sync();
+    m_failed = m_settings->status() != QSettings::NoError;
+    if (m_failed)
+        std::fprintf(stderr, "Could not save the options to %s\n", qPrintable(fileName()));
+    return !m_failed;
+}

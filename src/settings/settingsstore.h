@@ -1,11 +1,13 @@
 #pragma once
 // The per-user options store: text values addressed by section and key (the
 // application is always Travinel). Reads never fail: an absent key gives the
-// default the caller supplies. Writes that fail are dropped without a message.
+// default the caller supplies. A store that cannot be made durable (a full disk,
+// a file-size limit) keeps its previous file and says so on standard error.
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -21,8 +23,9 @@ public:
     virtual void remove(const QString& section, const QString& key) = 0;
     // All (key, value) pairs of a section in the store's own order.
     virtual QList<SettingsPair> list(const QString& section) const = 0;
-    // Makes written values durable; a no-op for stores that live in memory.
-    virtual void flush() {}
+    // Makes written values durable; false when they could not be (they stay in the
+    // store, and the next flush tries again). Stores in memory have nothing to do.
+    virtual bool flush() { return true; }
 };
 
 // In-memory store with the registry's rules: section and key names compare
@@ -67,7 +70,7 @@ public:
     void write(const QString& section, const QString& key, const QString& value) override;
     void remove(const QString& section, const QString& key) override;
     QList<SettingsPair> list(const QString& section) const override;
-    void flush() override;
+    bool flush() override;
 
     QString fileName() const;
 
@@ -75,5 +78,7 @@ private:
     QString resolveGroup(const QString& section) const;
     QString resolveKey(const QString& key) const;
 
+    std::function<std::unique_ptr<QSettings>()> m_open;
     std::unique_ptr<QSettings> m_settings;
+    bool m_failed = false;
 };

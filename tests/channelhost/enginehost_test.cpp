@@ -13,7 +13,8 @@
 #include "core/timing.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
+
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
@@ -125,14 +126,14 @@ protected:
         options.comm.CommType = 0; // Send/Receive
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, dialog});
-        engine->setChannelHostFactory(makeChannelHostFactory(QStringLiteral(TRAVINEL_CHANNEL_HOST)));
+        engine->setChannelHostFactory(makeChannelHostFactory(HelperLibrary::instance().comPortMap(), QStringLiteral(TRAVINEL_CHANNEL_HOST)));
         window.setEngine(engine.get());
     }
     ~EngineInHost() override
     {
-        engine->quitRequested = true;
+        engine->requestQuit();
         engine->stopCommunication();
-        libComPortMap().setOverrides({});
+        HelperLibrary::instance().comPortMap().setOverrides({});
     }
     void useChannel(const QString& settings)
     {
@@ -164,7 +165,7 @@ protected:
     pid_t startInHost()
     {
         engine->startCommunication(true);
-        EXPECT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        EXPECT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
         EXPECT_TRUE(engine->access().externalHostMode());
         EXPECT_NE(dynamic_cast<RemoteCommChannelSrv*>(engine->access().getCommChannel(1)), nullptr);
         EXPECT_EQ(engine->access().localChannel(0)->IsOpen(), false);
@@ -176,7 +177,8 @@ protected:
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    // The pseudo-terminals of the tests are mapped in the library of this process.
+    HelperLibraryBinding library{HelperLibrary::instance()};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     LoggingServices logging;
@@ -205,7 +207,7 @@ TEST_F(EngineInHost, TcpDataBothWaysThenTheStopReleasesTheHost)
                  windowText(0).contains(QStringLiteral("refused")));
 
     engine->stopCommunication();
-    EXPECT_EQ(engine->commStopped, 1);
+    EXPECT_EQ(engine->runFlags().commStopped, 1);
     EXPECT_FALSE(engine->access().externalHostMode());
     EXPECT_EQ(engine->access().hostLibrary(), nullptr);
     EXPECT_TRUE(processGone(pid));
@@ -237,7 +239,7 @@ TEST_F(EngineInHost, PseudoTerminalDataBothWays)
     // The port is free again for the program's own channel.
     options.expert.ExpertExternalProcessMode = false;
     engine->startCommunication(false);
-    EXPECT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+    EXPECT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
     EXPECT_FALSE(engine->access().externalHostMode());
 }
 
@@ -249,7 +251,7 @@ TEST_F(EngineInHost, RefusedPriorityIsReportedAndCommunicationRuns)
         return std::make_unique<RefusingPriority>(RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST)));
     });
     engine->startCommunication(true);
-    ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+    ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
     EXPECT_TRUE(window.messages.isEmpty()); // not fatal, no message box
     EXPECT_TRUE(windowText(0).contains(QStringLiteral(
         "TRAVINEL reports: The system refused the channel host real-time priority; it runs at normal priority.")))
@@ -273,19 +275,19 @@ TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
         return host;
     });
     engine->startCommunication(false);
-    EXPECT_EQ(engine->commStopped, 1);
-    EXPECT_TRUE(engine->lastCommErrorText.startsWith(
+    EXPECT_EQ(engine->runFlags().commStopped, 1);
+    EXPECT_TRUE(engine->runFlags().lastCommErrorText.startsWith(
         QStringLiteral("The communication port SERVER:%1 could not be opened. ").arg(taken.port)))
-        << engine->lastCommErrorText.toStdString();
+        << engine->runFlags().lastCommErrorText.toStdString();
     EXPECT_FALSE(engine->access().externalHostMode());
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(processGone(pid));
 
     // No host program at all.
-    engine->setChannelHostFactory(makeChannelHostFactory(QStringLiteral("/nonexistent/TravinelChannelHost")));
+    engine->setChannelHostFactory(makeChannelHostFactory(HelperLibrary::instance().comPortMap(), QStringLiteral("/nonexistent/TravinelChannelHost")));
     engine->startCommunication(false);
-    EXPECT_EQ(engine->commStopped, 1);
-    EXPECT_TRUE(engine->lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));
+    EXPECT_EQ(engine->runFlags().commStopped, 1);
+    EXPECT_TRUE(engine->runFlags().lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));
 }
 
 TEST_F(EngineInHost, HostThatDiesWhileRunningDoesNotStopTheProgram)
@@ -296,7 +298,7 @@ TEST_F(EngineInHost, HostThatDiesWhileRunningDoesNotStopTheProgram)
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     // The next step finds the host gone: communication stops with a report, and the
     // program goes on.
-    EXPECT_TRUE(steps(5000, [&] { return engine->commStopped == 1; }));
+    EXPECT_TRUE(steps(5000, [&] { return engine->runFlags().commStopped == 1; }));
     EXPECT_TRUE(windowText(0).contains(QStringLiteral("TRAVINEL reports: Communication stopped: The channel host has ended.")))
         << windowText(0).toStdString();
     EXPECT_TRUE(window.messages.isEmpty());

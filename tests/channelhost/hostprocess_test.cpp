@@ -8,7 +8,7 @@
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
 #include "platform/helperlib/linestate.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,8 @@ class HostProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST), ChannelHostConnection::kDefaultTimeoutMs,
+                                      HelperLibrary::instance().comPortMap().overrides());
         pid = host->connection()->pid();
         ASSERT_GT(pid, 0);
     }
@@ -138,7 +139,8 @@ protected:
         channels.clear();
         host.reset();
         ASSERT_TRUE(processGone(pid));
-        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
+        host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST), ChannelHostConnection::kDefaultTimeoutMs,
+                                      HelperLibrary::instance().comPortMap().overrides());
         pid = host->connection()->pid();
         initialised = false;
     }
@@ -244,7 +246,7 @@ TEST_F(HostProcess, PriorityClassOfEveryThreadAndBack)
     PtyPair pty;
     pty.mapTo(kCom);
     restartHost();
-    libComPortMap().setOverrides({});
+    HelperLibrary::instance().comPortMap().setOverrides({});
     RemoteCommChannelSrv& channel = newChannel();
     channel.setQueueID(1);
     channel.setChannelSettings(QStringLiteral("COM%1:9600,NONE,8,1").arg(kCom));
@@ -482,7 +484,7 @@ TEST_F(HostProcess, PseudoTerminalInTheHost)
     // The program's serial-port numbers reach the host when it starts.
     pty.mapTo(kCom);
     restartHost();
-    libComPortMap().setOverrides({});
+    HelperLibrary::instance().comPortMap().setOverrides({});
 
     RemoteCommChannelSrv& channel = newChannel();
     channel.setQueueID(1);

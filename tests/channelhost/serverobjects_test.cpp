@@ -5,7 +5,7 @@
 #include "channelhost/cllibwrapper.h"
 #include "comm/commchanneltypes.h"
 #include "comm/helperlibrarybinding.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ public:
         *time = LibSystemTime{2026, 3, 6, 14, 9, 26, 53, std::int16_t(clockReads)};
         return 1;
     }
-    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
+    std::int32_t SioSystemError(char*, std::int32_t) override { return 0; }
 };
 
 class FakePriority : public PriorityControl {
@@ -51,9 +51,10 @@ public:
 
 class Wrapper : public ::testing::Test {
 protected:
-    Wrapper() : binding(library), wrapper(binding, library, priority, environment) { libRXQueueErase(); }
-    ~Wrapper() override { libRXQueueErase(); }
+    Wrapper() : binding(helperLibrary, &library), wrapper(binding, priority, environment) {}
 
+    // The wrapper's queue: a library of the test's own.
+    HelperLibrary helperLibrary;
     FakeLibrary library;
     FakePriority priority;
     HelperLibraryBinding binding;
@@ -79,7 +80,7 @@ TEST_F(Wrapper, InitAcceptsOnlyItsLibraryVersions)
     for (const Case& c : cases) {
         library.present = c.present;
         library.version = c.version;
-        ClLibWrapper fresh(binding, library, priority, environment);
+        ClLibWrapper fresh(binding, priority, environment);
         EXPECT_EQ(fresh.srvInit(QString()), c.expected) << std::hex << c.version;
         EXPECT_TRUE(fresh.initialised());
     }
@@ -88,7 +89,7 @@ TEST_F(Wrapper, InitAcceptsOnlyItsLibraryVersions)
 TEST_F(Wrapper, BeforeInitTheQueueAndChannelMembersChangeNothing)
 {
     QList<qint16> words{2026, 3, 14, 12, 0, 0, 0, 0, 65, 66, -1};
-    ASSERT_EQ(libRXQueueWriteWordsAndTime(words.constData(), 2, 1), 1); // a record waits
+    ASSERT_EQ(helperLibrary.libRXQueueWriteWordsAndTime(words.constData(), 2, 1), 1); // a record waits
 
     std::unique_ptr<channelhost::ClCommChannelSrv> channel;
     EXPECT_FALSE(wrapper.srvCreateCommChannel(channel));
@@ -161,7 +162,7 @@ TEST_F(Wrapper, ClockKeepsItsLastReadingForUseLastValue)
 
 class Served : public ::testing::Test {
 protected:
-    Served() : server(library, priority) {}
+    Served() : server(helperLibrary, priority, &library) {}
 
     Frame call(qint32 object, qint32 member, const QByteArray& args = {}, FrameKind kind = FrameKind::Call)
     {
@@ -204,6 +205,7 @@ protected:
         return text;
     }
 
+    HelperLibrary helperLibrary;
     FakeLibrary library;
     FakePriority priority;
     ChannelHostServer server;

@@ -4,7 +4,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +143,12 @@ public:
     std::int32_t srvSetPriority(std::int32_t) override { return 0; }
     std::int32_t srvRXQueueStatus() override { return status; }
     void srvRXQueueErase() override { ++erased; }
+    QList<QList<qint16>> written; // srvRXQueueWriteWordsAndTime's arrays
+    std::int32_t srvRXQueueWriteWordsAndTime(QList<qint16>& words, std::int32_t lSize, std::int16_t queueID) override
+    {
+        written.append(words);
+        return lSize >= 0 && queueID > 0 ? 1 : 0;
+    }
     std::int32_t srvRXQueueRead(QList<qint16>& record) override
     {
         if (fails)
@@ -177,7 +183,7 @@ public:
         *time = now;
         return 1;
     }
-    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
+    std::int32_t SioSystemError(char*, std::int32_t) override { return 0; }
 };
 
 LibSystemTime timeOfDay(int h, int m, int s, int ms, int day = 5)
@@ -195,7 +201,7 @@ LibSystemTime timeOfDay(int h, int m, int s, int ms, int day = 5)
 
 class ChannelAccessLayer : public ::testing::Test {
 protected:
-    ChannelAccessLayer() : binding(clock), access(binding)
+    ChannelAccessLayer() : binding(library, &clock), access(binding)
     {
         // Channel 1, channel 2, then the side channels 3 to 10.
         access.setChannelFactory([this]() -> std::unique_ptr<ClCommChannel> {
@@ -224,6 +230,7 @@ protected:
     }
 
     SetClock clock;
+    HelperLibrary library;
     HelperLibraryBinding binding;
     ChannelAccess access;
     RecordingChannel* local1 = nullptr;
@@ -234,6 +241,12 @@ protected:
     HostLibrary* hostLib = nullptr;
     int made = 0;
 };
+
+// codes[first..last] (empty when last < first).
+std::span<const qint16> range(const QList<qint16>& codes, int first, int last)
+{
+    return std::span<const qint16>(codes.constData() + first, static_cast<size_t>(std::max(0, last - first + 1)));
+}
 
 QList<qint16> codes(std::initializer_list<qint16> values)
 {
@@ -307,29 +320,29 @@ TEST_F(ChannelAccessLayer, Channel1MembersGoToTheChannelInUse)
 TEST_F(ChannelAccessLayer, TransmitByIndex)
 {
     QList<qint16> data = codes({10, 11, 12, 13, 14});
-    EXPECT_TRUE(access.transmitOnChannel(0, data, 1, 3));
+    EXPECT_TRUE(access.transmitOnChannel(0, range(data, 1, 3)));
     EXPECT_EQ(local1->transmitted, QList<QList<qint16>>{QList<qint16>({11, 12, 13})});
-    EXPECT_TRUE(access.transmitOnChannel(1, data, 0, 0));
+    EXPECT_TRUE(access.transmitOnChannel(1, range(data, 0, 0)));
     EXPECT_EQ(local2->transmitted.size(), 1);
-    EXPECT_TRUE(access.transmitOnChannel(4, data, 2, 2)); // side channel 5
+    EXPECT_TRUE(access.transmitOnChannel(4, range(data, 2, 2))); // side channel 5
     EXPECT_EQ(sides[4]->transmitted, QList<QList<qint16>>{QList<qint16>({12})});
     sides[4]->accept = false;
-    EXPECT_FALSE(access.transmitOnChannel(4, data, 2, 2));
+    EXPECT_FALSE(access.transmitOnChannel(4, range(data, 2, 2)));
     // Beyond the side channels or negative: nothing is sent.
-    EXPECT_TRUE(access.transmitOnChannel(9, data, 0, 1));
-    EXPECT_FALSE(access.transmitOnChannel(10, data, 0, 1));
-    EXPECT_FALSE(access.transmitOnChannel(-1, data, 0, 1));
+    EXPECT_TRUE(access.transmitOnChannel(9, range(data, 0, 1)));
+    EXPECT_FALSE(access.transmitOnChannel(10, range(data, 0, 1)));
+    EXPECT_FALSE(access.transmitOnChannel(-1, range(data, 0, 1)));
 
     // The host gets a copy of the range closed by -1; an empty range is not sent.
     enterHostMode();
-    EXPECT_TRUE(access.transmitOnChannel(0, data, 1, 3));
+    EXPECT_TRUE(access.transmitOnChannel(0, range(data, 1, 3)));
     EXPECT_EQ(host1->srvArrays, QList<QList<qint16>>{QList<qint16>({11, 12, 13, -1})});
     EXPECT_EQ(host1->inner.transmitted, QList<QList<qint16>>{QList<qint16>({11, 12, 13})});
     EXPECT_EQ(data, codes({10, 11, 12, 13, 14})); // the caller's array is untouched
-    EXPECT_FALSE(access.transmitOnChannel(1, data, 3, 2));
+    EXPECT_FALSE(access.transmitOnChannel(1, range(data, 3, 2)));
     EXPECT_TRUE(host2->srvArrays.isEmpty());
     // Side channels stay local.
-    EXPECT_TRUE(access.transmitOnChannel(2, data, 0, 0));
+    EXPECT_TRUE(access.transmitOnChannel(2, range(data, 0, 0)));
     EXPECT_EQ(sides[2]->transmitted.size(), 1);
 }
 
@@ -365,7 +378,7 @@ TEST_F(ChannelAccessLayer, CurrentTimeComesFromTheClockOfTheMode)
     EXPECT_TRUE(access.updateHiresTime(true));
     EXPECT_EQ(access.currentMsOfDay(), 37230400);
     QList<qint16> data = codes({1});
-    ASSERT_TRUE(access.transmitOnChannel(0, data, 0, 0));
+    ASSERT_TRUE(access.transmitOnChannel(0, range(data, 0, 0)));
     clock.now = timeOfDay(11, 0, 0, 500);
     EXPECT_TRUE(access.updateHiresTime(true));
     EXPECT_EQ(access.currentMsOfDay(), 39600000);
@@ -387,19 +400,41 @@ TEST_F(ChannelAccessLayer, CurrentTimeComesFromTheClockOfTheMode)
     EXPECT_EQ(access.currentDateTime(), QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3)));
 }
 
+TEST_F(ChannelAccessLayer, SimulatedRecordsGoIntoTheQueueOfTheMode)
+{
+    const LibSystemTime time = timeOfDay(9, 8, 7, 654, 14);
+    const qint16 codes[] = {'h', 'i', 0x1FF};
+    ASSERT_EQ(access.writeRxRecord(2, time, codes), 1);
+    std::vector<std::int16_t> buffer(8288, 0);
+    ASSERT_EQ(access.readRxRecord(buffer), 3);
+    EXPECT_EQ(buffer[RXW_SOURCE], 2);
+    EXPECT_EQ(buffer[RXW_DAY], 14);
+    EXPECT_EQ(buffer[RXW_HOUR], 9);
+    EXPECT_EQ(buffer[RXW_MILLISECOND], 654);
+    EXPECT_EQ(buffer[RXW_LINESTATUS], 0);
+    EXPECT_EQ((std::vector<std::int16_t>(buffer.begin() + RXW_DATA, buffer.begin() + RXW_DATA + 4)),
+              (std::vector<std::int16_t>{'h', 'i', 0x1FF, -1}));
+    EXPECT_LT(access.writeRxRecord(-1, time, codes), 0) << "no such source";
+
+    enterHostMode();
+    ASSERT_EQ(access.writeRxRecord(1, time, codes), 1);
+    ASSERT_EQ(hostLib->written.size(), 1);
+    EXPECT_EQ(hostLib->written[0], (QList<qint16>{2024, 3, 14, 9, 8, 7, 654, 0, 'h', 'i', 0x1FF, -1}));
+    EXPECT_EQ(library.libRXQueueStatus(), 0) << "nothing went into the program's own queue";
+}
+
 TEST_F(ChannelAccessLayer, ReceiveQueueOfTheMode)
 {
-    libRXQueueErase();
     const std::uint8_t bytes[] = {'a', 'b', 'c'};
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 2), 1);
+    ASSERT_EQ(library.libRXQueueWriteBytes(bytes, 3, 2), 1);
     EXPECT_EQ(access.getRxQueueStatus(), 1);
     std::vector<std::int16_t> buffer(8288, 0x7777);
-    EXPECT_EQ(access.readRxRecord(buffer.data()), 3);
+    EXPECT_EQ(access.readRxRecord(buffer), 3);
     EXPECT_EQ(buffer[RXW_SOURCE], 2);
     EXPECT_EQ((std::vector<std::int16_t>(buffer.begin() + RXW_DATA, buffer.begin() + RXW_DATA + 4)),
               (std::vector<std::int16_t>{'a', 'b', 'c', -1}));
-    EXPECT_EQ(access.readRxRecord(buffer.data()), -1);
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 3, 4), 1);
+    EXPECT_EQ(access.readRxRecord(buffer), -1);
+    ASSERT_EQ(library.libRXQueueWriteBytes(bytes, 3, 4), 1);
     access.eraseRxQueue();
     EXPECT_EQ(access.getRxQueueStatus(), 0);
 
@@ -412,15 +447,15 @@ TEST_F(ChannelAccessLayer, ReceiveQueueOfTheMode)
     hostLib->status = 2;
     EXPECT_EQ(access.getRxQueueStatus(), 2);
     std::fill(buffer.begin(), buffer.end(), std::int16_t(0x7777));
-    EXPECT_EQ(access.readRxRecord(buffer.data()), 2);
+    EXPECT_EQ(access.readRxRecord(buffer), 2);
     EXPECT_EQ(buffer[RXW_SOURCE], 1);
     EXPECT_EQ(buffer[RXW_DATA], 'x');
     EXPECT_EQ(buffer[RXW_DATA + 2], -1);
     EXPECT_EQ(buffer[RXW_DATA + 3], 0x7777); // only n + 10 words are copied
-    EXPECT_EQ(access.readRxRecord(buffer.data()), -1);
+    EXPECT_EQ(access.readRxRecord(buffer), -1);
     access.eraseRxQueue();
     EXPECT_EQ(hostLib->erased, 1);
     // A host that cannot be reached: the caller's error handling takes over.
     hostLib->fails = true;
-    EXPECT_THROW(access.readRxRecord(buffer.data()), TravinelError);
+    EXPECT_THROW(access.readRxRecord(buffer), TravinelError);
 }

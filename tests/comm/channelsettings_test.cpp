@@ -325,3 +325,91 @@ TEST(ChannelSettings, BuilderTextsAreCanonical)
         }
     }
 }
+
+namespace {
+
+// What a parsed text means: its kind and the fields of that kind.
+QString meaningOf(const ChannelSettingsCheck& c)
+{
+    switch (c.type) {
+    case CHNTP_COMPORT:
+    case CHNTP_FTDI:
+    case CHNTP_KAVRIN:
+        return QStringLiteral("com %1 %2").arg(c.com.portNo).arg(c.com.parameters);
+    case CHNTP_TCPCLIENT:
+        return QStringLiteral("tcp %1 %2").arg(c.tcp.host).arg(c.tcp.port);
+    case CHNTP_TCPSERVER:
+        return QStringLiteral("server %1 %2").arg(c.server.port).arg(c.server.proxy);
+    case CHNTP_UDP:
+        return QStringLiteral("udp [%1] %2 %3").arg(c.udp.remoteHost).arg(c.udp.remotePort).arg(c.udp.localPort);
+    case CHNTP_NAMEDPIPE:
+        return QStringLiteral("pipe %1 %2").arg(c.pipe.mode).arg(c.pipe.name);
+    case CHNTP_HID:
+        return QStringLiteral("hid %1 %2 %3 %4 %5 %6")
+            .arg(c.hid.vendorId)
+            .arg(c.hid.productId)
+            .arg(c.hid.devicePath)
+            .arg(c.hid.option1)
+            .arg(c.hid.option2)
+            .arg(c.hid.dataOnly);
+    }
+    return {};
+}
+
+} // namespace
+
+// A project stores the canonical text; reading it back must give the channel the user
+// chose, not just an accepted text.
+TEST(ChannelSettings, StoredCanonicalTextsReadBackWithTheSameMeaning)
+{
+    const struct {
+        const char* typed;
+        const char* meaning;
+    } cases[] = {
+        {"com3", "com 3 9600,NONE,8,1"},
+        {"COM3: 9600 ,odd,7,2,rtscts,35", "com 3 9600 ,ODD,7,2,RTSCTS,35"},
+        {"com3:none", "com 3 NONE"},
+        {"/dev/ttyUSB0:19200,EVEN,7,1", "com 33 19200,EVEN,7,1"},
+        {"tap1", "com 1 9600,NONE,8,1"},
+        {"qrl2:none,none,8,1,off,0,2", "com 2 NONE,NONE,8,1,OFF,0,2"},
+        {"myhost", "tcp MYHOST 10001"},
+        {"localip:502", "tcp LOCALHOST 502"},
+        {":5000", "tcp  5000"},
+        {"server", "server 10001 0"},
+        {"servers", "server 10001 0"},
+        {"proxy:504", "server 504 1"},
+        {"udp:3001", "udp [] 0 3001"},
+        {"udp:server:4000", "udp [] 0 4000"},
+        // "SERVER" where the remote host stands is the listening form, with or without
+        // its port and whatever the blanks: stored as "UDP:SERVER:10001" it would
+        // otherwise read back as another channel than the one typed.
+        {"UDP:SERVER", "udp [] 0 10001"},
+        {"udp: server", "udp [] 0 10001"},
+        {"udp:server :4000", "udp [] 0 4000"},
+        {"UDP:SERVER.LAN", "udp [SERVER.LAN] 10001 10001"},
+        {"UDP:SERVERHOST:7", "udp [SERVERHOST] 7 7"},
+        {"udp:10.0.0.1:3001:3002", "udp [10.0.0.1] 3001 3002"},
+        {"udp:10.0.0.1:3001:3001", "udp [10.0.0.1] 3001 3001"},
+        {"udp:localhost", "udp [LOCALHOST] 10001 10001"},
+        {"UDP:", "udp [] 10001 10001"},
+        {"UDP::5000", "udp [] 5000 5000"},
+        {"pipe: My Pipe ", "pipe 0 My Pipe"},
+        {"PipeWrite:/run/x.sock", "pipe 2 /run/x.sock"},
+        {"usbhid:04d8:3f:pi,,7", "hid 1240 63  -1 7 1"},
+        {"usbhid:04d8:3f:,5", "hid 1240 63  5 0 0"},
+        {"USBHID:/dev/hidraw0:P,3,4", "hid 0 0 /dev/hidraw0 3 4 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const ChannelSettingsCheck typed = checkChannelSettings(QString::fromLatin1(c.typed), fakeResolver);
+        ASSERT_TRUE(typed.accepted) << typed.message.toStdString();
+        EXPECT_EQ(meaningOf(typed), QString::fromLatin1(c.meaning));
+        const ChannelSettingsCheck stored = checkChannelSettings(typed.canonical, fakeResolver);
+        ASSERT_TRUE(stored.accepted) << typed.canonical.toStdString();
+        EXPECT_EQ(stored.type, typed.type) << typed.canonical.toStdString();
+        EXPECT_EQ(meaningOf(stored), meaningOf(typed)) << typed.canonical.toStdString();
+        EXPECT_EQ(stored.canonical, typed.canonical);
+    }
+    // The listening form takes no remote part.
+    EXPECT_FALSE(checkChannelSettings(QStringLiteral("UDP: SERVER:4000:4001")).accepted);
+}

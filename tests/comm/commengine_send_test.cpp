@@ -1,4 +1,5 @@
 #include "enginetestutil.h"
+#include "support/commengineprobe.h"
 
 #include "core/timing.h"
 
@@ -25,10 +26,10 @@ TEST(SendPath, ClickStartsCommunicationAndSendsWithAForcedHeader)
     EngineFixture f;
     const int a = f.addSendSequence(QStringLiteral("AB"), QStringLiteral("41 42"));
     f.engine->sendSequenceFromList(a, SENDBUTTON_ONCE);
-    ASSERT_EQ(f.engine->commStopped, 0);
+    ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     f.runSteps(200, [&] { return !f.channel(1).sent.isEmpty(); });
     EXPECT_EQ(f.channel(1).allSent(), QByteArray("AB"));
-    EXPECT_TRUE(f.engine->commActivity[0]);
+    EXPECT_TRUE(f.engine->runFlags().commActivity[0]);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d \\[TX\\] - 41 42 $"))
                     .match(f.windowText(1))
                     .hasMatch())
@@ -66,7 +67,7 @@ TEST(SendPath, ShortPauseIsWaitedInsideTheStep)
     // 20 ms, measured on the steady clock; a loaded machine may add to it.
     EXPECT_GE(sent[1].atMs - sent[0].atMs, 19.5);
     EXPECT_LT(sent[1].atMs - sent[0].atMs, 80.0);
-    EXPECT_TRUE(f.engine->SendQueue.queueEmpty());
+    EXPECT_TRUE(f.engine->sendQueue().queueEmpty());
 }
 
 TEST(SendPath, LongPauseSpansStepsAndKeepsItsLength)
@@ -77,8 +78,8 @@ TEST(SendPath, LongPauseSpansStepsAndKeepsItsLength)
     f.engine->queueSendSequence(-1, &sequence);
     f.engine->processSendQueue();
     ASSERT_EQ(f.channel(1).sent.size(), 1);
-    EXPECT_LT(f.engine->pendingPauseStart, CommEngine::kNoPendingPause);
-    EXPECT_EQ(f.engine->pendingPauseLength, 500);
+    EXPECT_LT(f.engine->sendPath().pendingPauseStart, SendPathState::kNoPendingPause);
+    EXPECT_EQ(f.engine->sendPath().pendingPauseLength, 500);
     f.runSteps(2000, [&] { return f.channel(1).sent.size() == 2; });
     const auto& sent = f.channel(1).sent;
     ASSERT_EQ(sent.size(), 2);
@@ -114,7 +115,7 @@ TEST(SendPath, FunctionCharacterWaitsForAnEmptyTransmitBuffer)
     f.engine->processSendQueue();
     EXPECT_EQ(ch1.allSent(), QByteArray("AB"));
     EXPECT_EQ(ch1.events, (QStringList{"break on", "break off"}));
-    EXPECT_TRUE(f.engine->SendQueue.queueEmpty());
+    EXPECT_TRUE(f.engine->sendQueue().queueEmpty());
 }
 
 TEST(SendPath, BreakNeedsTheBitTimeOfASerialPort)
@@ -153,7 +154,7 @@ TEST(SendPath, ModemLinesAndParity)
         const ClSequence second = hexSequence(QStringLiteral("43"));
         f.engine->queueSendSequence(-1, &first);
         f.engine->queueSendSequence(-1, &second);
-        f.runSteps(1000, [&] { return f.engine->SendQueue.queueEmpty() && !f.engine->parityRestorePending; });
+        f.runSteps(1000, [&] { return f.engine->sendQueue().queueEmpty() && !f.engine->sendPath().parityRestorePending; });
         EXPECT_EQ(f.channel(1).allSent(), QByteArray("ABC")) << c.parameter;
         EXPECT_EQ(f.channel(1).events, c.events) << c.flow << " " << c.parameter;
     }
@@ -172,9 +173,9 @@ TEST(SendPath, PieceTheChannelRefusesIsOfferedAgain)
     f.engine->queueSendSequence(-1, &plain);
     f.runSteps(30);
     EXPECT_TRUE(ch1.sent.isEmpty());
-    EXPECT_EQ(f.engine->SendQueue.count(), 2);
+    EXPECT_EQ(f.engine->sendQueue().count(), 2);
     ch1.queueResult = 0;
-    f.runSteps(500, [&] { return f.engine->SendQueue.queueEmpty(); });
+    f.runSteps(500, [&] { return f.engine->sendQueue().queueEmpty(); });
     EXPECT_EQ(ch1.allSent(), QByteArray("ABC"));
 }
 
@@ -187,10 +188,10 @@ TEST(SendPath, FullQueueIsEmptiedAndReported)
     const ClSequence sequence = hexSequence(QStringLiteral("41"));
     for (int i = 0; i < CommEngine::kSequenceQueueSize; ++i)
         f.engine->queueSendSequence(-1, &sequence);
-    EXPECT_EQ(f.engine->SendQueue.count(), 1030);
+    EXPECT_EQ(f.engine->sendQueue().count(), 1030);
     EXPECT_FALSE(f.windowText(0).contains(kOverflow));
     f.engine->queueSendSequence(-1, &sequence);
-    EXPECT_TRUE(f.engine->SendQueue.queueEmpty());
+    EXPECT_TRUE(f.engine->sendQueue().queueEmpty());
     for (int view = 0; view < 4; ++view) {
         const QString text = f.windowText(view);
         EXPECT_TRUE(QRegularExpression(QStringLiteral(" \r\n\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  TRAVINEL reports: ") +
@@ -242,7 +243,7 @@ TEST(SendPath, MonitoringSendsNothingAndReleasesTheButton)
     const int a = f.addSendSequence(QStringLiteral("Poll"), QStringLiteral("50"));
     f.lists.sendSequence(a).repeat = 1;
     f.engine->sendSequenceFromList(a, SENDBUTTON_PERIODIC_PRESSED);
-    EXPECT_EQ(f.engine->commStopped, 0);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 0);
     f.runSteps(20);
     EXPECT_TRUE(f.channel(1).sent.isEmpty());
     EXPECT_TRUE(f.channel(2).sent.isEmpty());
@@ -258,7 +259,7 @@ TEST(SendPath, FailedStartReleasesTheButton)
     f.channel(1).openResult = false;
     const int a = f.addSendSequence(QStringLiteral("Poll"), QStringLiteral("50"));
     f.engine->sendSequenceFromList(a, SENDBUTTON_PERIODIC_PRESSED);
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     EXPECT_EQ(f.window.messages.size(), 1); // the start's own error
     EXPECT_EQ(f.lists.sendSequence(a).periodicActive, 0);
     ASSERT_EQ(f.window.rowUpdates.size(), 1);
@@ -310,7 +311,7 @@ TEST(SendPath, ScriptWithOnSendTakesTheQueue)
     EXPECT_EQ(f.channel(1).allSent(), QByteArray("AA"));
     // A script run about to begin holds the queue too.
     f.scripting = TestScripting{};
-    f.engine->runScriptRequest = true;
+    f.engine->requestScriptRun();
     f.engine->queueSendSequence(-1, &sequence);
     f.runSteps(10);
     EXPECT_EQ(f.channel(1).allSent(), QByteArray("AA"));
@@ -331,13 +332,13 @@ TEST(SendPath, DirectSendsOnTheConsoleAndOtherChannels)
     RecordingChannel& side = f.channel(3);
     side.setChannelSettings(QStringLiteral("127.0.0.1:7000"));
     side.openChannel();
-    f.engine->commActivity = {false, false};
+    CommEngineProbe::run(*f.engine).commActivity = {false, false};
     const QString shownBefore = f.windowText(1);
     EXPECT_TRUE(f.engine->directSendSequence(2, hexSequence(QStringLiteral("63"))));
     EXPECT_EQ(side.allSent(), QByteArray("c"));
-    EXPECT_EQ(f.engine->commActivity, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(f.engine->runFlags().commActivity, (std::array<bool, 2>{false, false}));
     EXPECT_TRUE(f.engine->directSendSequence(0, hexSequence(QStringLiteral("64"))));
-    EXPECT_EQ(f.engine->commActivity, (std::array<bool, 2>{false, true}));
+    EXPECT_EQ(f.engine->runFlags().commActivity, (std::array<bool, 2>{false, true}));
     EXPECT_FALSE(f.engine->directSendSequence(10, hexSequence(QStringLiteral("65"))));
     EXPECT_FALSE(f.engine->directSendSequence(-1, hexSequence(QStringLiteral("65"))));
     EXPECT_EQ(f.windowText(1), shownBefore);
@@ -383,7 +384,7 @@ TEST(SendPath, FrameBasedMatchingRestartsOnEverySend)
 TEST(SendPath, OverduePauseWaitsNothing)
 {
     SteppedClock clock;
-    EngineFixture f(clock);
+    EngineFixture f(&clock);
     QList<double> waits;
     f.engine->setPreciseWait([&](double ms) { waits.append(ms); });
     f.engine->startCommunication(false);
@@ -404,14 +405,14 @@ TEST(SendPath, OverduePauseWaitsNothing)
     f.engine->processSendQueue();
     EXPECT_EQ(f.channel(1).allSent(), QByteArray("ABC"));
     EXPECT_EQ(waits, QList<double>{10});
-    EXPECT_TRUE(f.engine->SendQueue.queueEmpty());
+    EXPECT_TRUE(f.engine->sendQueue().queueEmpty());
 }
 
 TEST(SendPath, PauseOverMidnightCountsFromTheDayBefore)
 {
     SteppedClock clock;
     clock.msOfDay = 86400000 - 100;
-    EngineFixture f(clock);
+    EngineFixture f(&clock);
     f.engine->setPreciseWait([](double) {});
     f.engine->startCommunication(false);
     const ClSequence sequence = hexSequence(QStringLiteral("41 && 0A 42"));
@@ -438,8 +439,8 @@ TEST(SendPath, PreparationOfReceiveSequences)
     EXPECT_FALSE(f.lists.receiveSequence(plain).hasFunctionCharacters);
     EXPECT_TRUE(f.lists.receiveSequence(gap).hasFunctionCharacters);
     EXPECT_EQ(f.lists.receiveSequence(plain).matchCount, 0);
-    EXPECT_FALSE(f.engine->modemDetectionUsed);
-    EXPECT_FALSE(f.engine->breakDetectionUsed);
+    EXPECT_FALSE(f.engine->matchState().modemDetectionUsed);
+    EXPECT_FALSE(f.engine->matchState().breakDetectionUsed);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "enginetestutil.h"
+#include "support/commengineprobe.h"
 
 #include "comm/productinfo.h"
 #include "core/internalerror_capture.h"
 #include "core/timing.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 TEST(CommStart, OpensChannelOneWithTheProjectSettings)
 {
     EngineFixture f;
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     f.engine->startCommunication(true);
-    EXPECT_EQ(f.engine->commStopped, 0);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 0);
     EXPECT_TRUE(f.window.messages.isEmpty());
     RecordingChannel& ch1 = f.channel(1);
     EXPECT_TRUE(ch1.IsOpen());
@@ -43,10 +43,10 @@ TEST(CommStart, ChannelThatCannotOpenGivesTheErrorAndStaysStopped)
         ch1.openErrorText = QStringLiteral("Connection refused");
         ch1.openErrorNumber = 10061;
         f.engine->startCommunication(showMessages);
-        EXPECT_EQ(f.engine->commStopped, 1);
+        EXPECT_EQ(f.engine->runFlags().commStopped, 1);
         const QString text =
             QStringLiteral("The communication port 127.0.0.1:5000 could not be opened. Connection refused");
-        EXPECT_EQ(f.engine->lastCommErrorText, text);
+        EXPECT_EQ(f.engine->runFlags().lastCommErrorText, text);
         if (showMessages) {
             ASSERT_EQ(f.window.messages.size(), 1);
             EXPECT_EQ(f.window.messages[0].text, text);
@@ -80,11 +80,11 @@ TEST(CommStart, RejectedSettingsAreNeverOpened)
     EngineFixture f;
     f.options.comm.CommChannelA = QStringLiteral("COM0");
     f.engine->startCommunication(false);
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     EXPECT_EQ(f.channel(1).opens, 0);
     EXPECT_EQ(f.channel(1).channelStatus(), COMSTAT_SETTINGSERROR);
-    EXPECT_TRUE(f.engine->lastCommErrorText.startsWith(QStringLiteral("The communication port ")));
-    EXPECT_TRUE(f.engine->lastCommErrorText.endsWith(f.channel(1).channelLastError()));
+    EXPECT_TRUE(f.engine->runFlags().lastCommErrorText.startsWith(QStringLiteral("The communication port ")));
+    EXPECT_TRUE(f.engine->runFlags().lastCommErrorText.endsWith(f.channel(1).channelLastError()));
 }
 
 TEST(CommStart, MonitoringOpensBothAndClosesTheFirstWhenTheSecondFails)
@@ -93,7 +93,7 @@ TEST(CommStart, MonitoringOpensBothAndClosesTheFirstWhenTheSecondFails)
     f.options.comm.CommType = 1;
     f.applySettings();
     f.engine->startCommunication(false);
-    ASSERT_EQ(f.engine->commStopped, 0);
+    ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     EXPECT_EQ(f.channel(1).queueID(), 1);
     EXPECT_EQ(f.channel(2).queueID(), 2);
     EXPECT_TRUE(f.channel(1).IsOpen());
@@ -106,10 +106,10 @@ TEST(CommStart, MonitoringOpensBothAndClosesTheFirstWhenTheSecondFails)
 
     f.channel(2).openResult = false;
     f.engine->startCommunication(false);
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     EXPECT_FALSE(f.channel(1).IsOpen());
     EXPECT_EQ(f.channel(1).opens, 2);
-    EXPECT_TRUE(f.engine->lastCommErrorText.contains(QStringLiteral("127.0.0.1:5001")));
+    EXPECT_TRUE(f.engine->runFlags().lastCommErrorText.contains(QStringLiteral("127.0.0.1:5001")));
 }
 
 TEST(CommStart, BitTimeOfChannelOne)
@@ -126,8 +126,8 @@ TEST(CommStart, BitTimeOfChannelOne)
         f.options.comm.CommSpeed = c.speed;
         f.applySettings();
         f.engine->startCommunication(false);
-        ASSERT_EQ(f.engine->commStopped, 0) << c.channel;
-        EXPECT_DOUBLE_EQ(f.engine->bitTimeMs, c.bitTime) << c.channel << " " << c.speed;
+        ASSERT_EQ(f.engine->runFlags().commStopped, 0) << c.channel;
+        EXPECT_DOUBLE_EQ(f.engine->sendPath().bitTimeMs, c.bitTime) << c.channel << " " << c.speed;
     }
 }
 
@@ -138,15 +138,15 @@ TEST(CommStart, SerialPortSettlesAndDropsWhatTheOpeningCollected)
     f.options.comm.CommChannelB = QStringLiteral("COM2");
     f.applySettings();
     f.engine->startCommunication(false);
-    ASSERT_EQ(f.engine->commStopped, 0);
+    ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     const std::uint8_t noise[] = {1, 2, 3};
     // Records queued before the start are gone after it.
     f.engine->stopCommunication();
-    libRXQueueWriteBytes(noise, 3, 2);
+    f.helperLibrary.libRXQueueWriteBytes(noise, 3, 2);
     const double before = steadyMilliseconds();
     f.engine->startCommunication(false);
     EXPECT_GE(steadyMilliseconds() - before, 24.0);
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
 }
 
 TEST(CommStart, DirectionLabelsFromAliases)
@@ -178,8 +178,8 @@ TEST(CommStart, AutoScriptOfTheProjectIsRequested)
         f.options.paths.scriptName = QLatin1String(c.script);
         f.scripting.state = c.state;
         f.engine->startCommunication(false);
-        ASSERT_EQ(f.engine->commStopped, 0);
-        EXPECT_EQ(f.engine->runScriptRequest, c.requested) << c.project << " " << c.script;
+        ASSERT_EQ(f.engine->runFlags().commStopped, 0);
+        EXPECT_EQ(f.engine->runFlags().runScriptRequest, c.requested) << c.project << " " << c.script;
     }
 }
 
@@ -190,17 +190,17 @@ TEST(CommStop, ClosesRemembersTheConsoleAndReleasesPeriodicButtons)
     f.addSendSequence(QStringLiteral("Idle"), QStringLiteral("42"));
     f.lists.sendSequence(a).repeat = 1;
     f.engine->startCommunication(false);
-    f.engine->keyboardConsoleOn = true;
-    f.engine->snapshotArmed = true;
+    f.engine->setKeyboardConsole(true);
+    CommEngineProbe::run(*f.engine).snapshotArmed = true;
     f.engine->sendSequenceFromList(a, SENDBUTTON_PERIODIC_PRESSED);
     ASSERT_EQ(f.lists.sendSequence(a).periodicActive, 1);
 
     f.engine->stopCommunication();
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     EXPECT_FALSE(f.channel(1).IsOpen());
-    EXPECT_FALSE(f.engine->keyboardConsoleOn);
-    EXPECT_TRUE(f.engine->keyboardConsoleResume);
-    EXPECT_FALSE(f.engine->snapshotArmed);
+    EXPECT_FALSE(f.engine->runFlags().keyboardConsoleOn);
+    EXPECT_TRUE(f.engine->runFlags().keyboardConsoleResume);
+    EXPECT_FALSE(f.engine->runFlags().snapshotArmed);
     EXPECT_EQ(f.lists.sendSequence(a).periodicActive, 0);
     ASSERT_EQ(f.window.rowUpdates.size(), 1);
     EXPECT_EQ(f.window.rowUpdates[0].index, a);
@@ -211,7 +211,7 @@ TEST(CommStop, ClosesRemembersTheConsoleAndReleasesPeriodicButtons)
     f.engine->stopCommunication();
     EXPECT_EQ(f.channel(1).closes, 1);
     f.engine->startCommunication(false);
-    EXPECT_TRUE(f.engine->keyboardConsoleOn);
+    EXPECT_TRUE(f.engine->runFlags().keyboardConsoleOn);
 }
 
 TEST(CommStop, DuringShutdownNoRowsAreRewritten)
@@ -220,19 +220,19 @@ TEST(CommStop, DuringShutdownNoRowsAreRewritten)
     const int a = f.addSendSequence(QStringLiteral("Poll"), QStringLiteral("41"));
     f.engine->startCommunication(false);
     f.engine->sendSequenceFromList(a, SENDBUTTON_PERIODIC_PRESSED);
-    f.engine->quitRequested = true;
+    f.engine->requestQuit();
     f.engine->stopCommunication();
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     EXPECT_TRUE(f.window.rowUpdates.isEmpty());
 }
 
 TEST(CommStart, ConsoleIsNotResumedInMonitoring)
 {
     EngineFixture f;
-    f.engine->keyboardConsoleResume = true;
+    CommEngineProbe::run(*f.engine).keyboardConsoleResume = true;
     f.options.comm.CommType = 1;
     f.engine->startCommunication(false);
-    EXPECT_FALSE(f.engine->keyboardConsoleOn);
+    EXPECT_FALSE(f.engine->runFlags().keyboardConsoleOn);
 }
 
 TEST(CommStart, HighPriorityModeWithoutAChannelHostFails)
@@ -240,10 +240,10 @@ TEST(CommStart, HighPriorityModeWithoutAChannelHostFails)
     EngineFixture f;
     f.options.expert.ExpertExternalProcessMode = true;
     f.engine->startCommunication(true);
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     const QString text = QStringLiteral("Could not start external high priority process. Please contact our support (") +
                          getSupportAddress() + QStringLiteral("), or change Communication Driver Mode back to 'internal'");
-    EXPECT_EQ(f.engine->lastCommErrorText, text);
+    EXPECT_EQ(f.engine->runFlags().lastCommErrorText, text);
     ASSERT_EQ(f.window.messages.size(), 1);
     EXPECT_EQ(f.window.messages[0].title, QStringLiteral("Expert Options: High Priority Mode"));
     EXPECT_EQ(f.window.messages[0].helpContext, 80);
@@ -269,12 +269,12 @@ TEST(CommStart, ProfessionalTapAsksToLeaveHighPriorityMode)
         EXPECT_EQ(question.helpContext, 80);
         EXPECT_TRUE(question.text.startsWith(QStringLiteral("You cannot use external process / high priority mode")));
         if (answer == MessageAnswer::Cancel) {
-            EXPECT_EQ(f.engine->commStopped, 1);
+            EXPECT_EQ(f.engine->runFlags().commStopped, 1);
             EXPECT_TRUE(f.options.expert.ExpertExternalProcessMode);
             EXPECT_EQ(f.channel(1).opens, 0);
-            EXPECT_TRUE(f.engine->lastCommErrorText.isEmpty());
+            EXPECT_TRUE(f.engine->runFlags().lastCommErrorText.isEmpty());
         } else {
-            EXPECT_EQ(f.engine->commStopped, 0);
+            EXPECT_EQ(f.engine->runFlags().commStopped, 0);
             EXPECT_FALSE(f.options.expert.ExpertExternalProcessMode);
         }
     }
@@ -298,7 +298,7 @@ TEST(CommStart, ManualFlowControlReadsTheInputLines)
     f.options.comm.CommFlowControl = 1;
     f.applySettings();
     f.engine->startCommunication(false);
-    ASSERT_EQ(f.engine->commStopped, 0);
+    ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     EXPECT_TRUE(f.channel(1).rs232_watchModemSignals());
     EXPECT_TRUE(f.channel(1).events.contains(QStringLiteral("rts=0 dtr=0")));
     f.engine->stopCommunication();

@@ -1,8 +1,8 @@
 #include "enginetestutil.h"
+#include "support/commengineprobe.h"
 
 #include "core/timing.h"
 #include "core/travinelerror.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <QRegularExpression>
 
@@ -35,7 +35,7 @@ TEST(MainLoopStep, QuitRequestedLeavesThePendingCommand)
     f.engine->queueSendSequence(-1, &sequence);
     int commands = 0;
     f.window.pendingCommand = [&] { ++commands; };
-    f.engine->quitRequested = true;
+    f.engine->requestQuit();
     f.engine->processIdleCycle(false, true);
     f.engine->processIdleCycle(true, true);
     EXPECT_EQ(commands, 0);
@@ -63,9 +63,9 @@ TEST(MainLoopStep, ReceivedRecordsAreShownOnTheReceiveSide)
     EngineFixture f;
     f.engine->startCommunication(false);
     const std::uint8_t bytes[] = {'O', 'K', 13, 10};
-    ASSERT_EQ(libRXQueueWriteBytes(bytes, 4, 2), 1);
-    f.runSteps(200, [&] { return f.engine->commActivity[1]; });
-    EXPECT_TRUE(f.engine->commActivity[1]);
+    ASSERT_EQ(f.helperLibrary.libRXQueueWriteBytes(bytes, 4, 2), 1);
+    f.runSteps(200, [&] { return f.engine->runFlags().commActivity[1]; });
+    EXPECT_TRUE(f.engine->runFlags().commActivity[1]);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d \\[RX\\] - 4F 4B 0D 0A $"))
                     .match(f.windowText(1))
                     .hasMatch())
@@ -78,15 +78,15 @@ TEST(MainLoopStep, ReceiveQueueOverflowIsReportedAndDropped)
     EngineFixture f;
     f.engine->startCommunication(false);
     const std::uint8_t byte = 1;
-    while (libRXQueueWriteBytes(&byte, 1, 2) == 1) {
+    while (f.helperLibrary.libRXQueueWriteBytes(&byte, 1, 2) == 1) {
     }
-    ASSERT_EQ(libRXQueueStatus(), 2);
+    ASSERT_EQ(f.helperLibrary.libRXQueueStatus(), 2);
     EXPECT_FALSE(f.engine->processReceivedData());
-    EXPECT_TRUE(f.engine->displayOverload);
+    EXPECT_TRUE(f.engine->displayOverload());
     EXPECT_TRUE(f.windowText(0).contains(QStringLiteral("TRAVINEL reports: Input data queue overflow on 127.0.0.1:5000") +
                                          kCrLf + QStringLiteral("Travinel/PC is too slow, some packets have been dropped.") +
                                          kCrLf));
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
 }
 
 TEST(MainLoop, RunsRequestedScriptsAndEndsOnTheCloseRequest)
@@ -94,19 +94,19 @@ TEST(MainLoop, RunsRequestedScriptsAndEndsOnTheCloseRequest)
     EngineFixture f;
     int passes = 0;
     f.window.closeRequest = [&] { return ++passes > 20; };
-    f.engine->runScriptRequest = true;
+    f.engine->requestScriptRun();
     f.window.MainLoop();
     EXPECT_EQ(f.scripting.runs, 1);
-    EXPECT_FALSE(f.engine->runScriptRequest);
-    EXPECT_TRUE(f.engine->quitRequested);
+    EXPECT_FALSE(f.engine->runFlags().runScriptRequest);
+    EXPECT_TRUE(f.engine->runFlags().quitRequested);
     EXPECT_GT(passes, 20);
 }
 
 TEST(MainLoop, DoesNotRunWhenQuitIsAlreadyRequested)
 {
     EngineFixture f;
-    f.engine->quitRequested = true;
-    f.engine->runScriptRequest = true;
+    f.engine->requestQuit();
+    f.engine->requestScriptRun();
     f.window.MainLoop();
     EXPECT_EQ(f.scripting.runs, 0);
     EXPECT_FALSE(f.window.loopRunning);
@@ -127,7 +127,7 @@ TEST(Supervision, ChannelErrorIsReportedOnceAndCleared)
     const QString error = ch1.channelLastError();
     f.engine->superviseChannels();
     EXPECT_EQ(ch1.channelStatus(), COMSTAT_OPEN);
-    EXPECT_EQ(f.engine->commStopped, 0);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 0);
     const QString text = f.windowText(0);
     EXPECT_TRUE(text.endsWith(QStringLiteral("TRAVINEL reports: Error on channel COM1:") + kCrLf + error +
                               QLatin1Char(' ')))
@@ -156,9 +156,9 @@ protected:
 
 TEST_F(ProxySupervision, ClientSideFollowsThePeers)
 {
-    ASSERT_EQ(f.engine->commStopped, 0);
-    EXPECT_TRUE(f.engine->proxyChannel1);
-    EXPECT_FALSE(f.engine->proxyChannel2);
+    ASSERT_EQ(f.engine->runFlags().commStopped, 0);
+    EXPECT_TRUE(f.engine->proxyState().channel1);
+    EXPECT_FALSE(f.engine->proxyState().channel2);
     EXPECT_TRUE(server().IsOpen());
     EXPECT_FALSE(client().IsOpen());
     // No peer yet: the receive pass does not even read.
@@ -170,11 +170,11 @@ TEST_F(ProxySupervision, ClientSideFollowsThePeers)
     EXPECT_EQ(reports(QStringLiteral("Connection accepted from 127.0.0.1:40000") + kCrLf +
                       QStringLiteral("Opening client connection to 127.0.0.1:6000")),
               1);
-    EXPECT_FALSE(f.engine->proxyClientConnected);
+    EXPECT_FALSE(f.engine->proxyState().clientConnected);
 
     client().networkReady = true;
     f.engine->superviseChannels();
-    EXPECT_TRUE(f.engine->proxyClientConnected);
+    EXPECT_TRUE(f.engine->proxyState().clientConnected);
     EXPECT_EQ(reports(QStringLiteral("Client connected to 127.0.0.1:6000")), 1);
     f.engine->superviseChannels();
     EXPECT_EQ(reports(QStringLiteral("Client connected to 127.0.0.1:6000")), 1);
@@ -182,7 +182,7 @@ TEST_F(ProxySupervision, ClientSideFollowsThePeers)
     server().networkReady = false; // the peer left
     f.engine->superviseChannels();
     EXPECT_FALSE(client().IsOpen());
-    EXPECT_FALSE(f.engine->proxyClientConnected);
+    EXPECT_FALSE(f.engine->proxyState().clientConnected);
     EXPECT_EQ(reports(QStringLiteral("Server connection closed by 127.0.0.1:40000") + kCrLf +
                       QStringLiteral("Closing client connection to 127.0.0.1:6000")),
               1);
@@ -194,7 +194,7 @@ TEST_F(ProxySupervision, ClosedClientSideRestartsBothSides)
     f.engine->superviseChannels();
     client().networkReady = true;
     f.engine->superviseChannels();
-    ASSERT_TRUE(f.engine->proxyClientConnected);
+    ASSERT_TRUE(f.engine->proxyState().clientConnected);
     const int serverOpens = server().opens;
     const int clientOpens = client().opens;
 
@@ -207,7 +207,7 @@ TEST_F(ProxySupervision, ClosedClientSideRestartsBothSides)
     EXPECT_EQ(client().opens, clientOpens + 1);
     EXPECT_TRUE(server().IsOpen());
     EXPECT_TRUE(client().IsOpen());
-    EXPECT_FALSE(f.engine->proxyClientConnected);
+    EXPECT_FALSE(f.engine->proxyState().clientConnected);
 }
 
 TEST(Supervision, NoProxyWhenBothAreServers)
@@ -218,33 +218,53 @@ TEST(Supervision, NoProxyWhenBothAreServers)
     f.options.comm.CommChannelB = QStringLiteral("SERVER:5001");
     f.applySettings();
     f.engine->startCommunication(false);
-    EXPECT_FALSE(f.engine->proxyChannel1);
-    EXPECT_FALSE(f.engine->proxyChannel2);
+    EXPECT_FALSE(f.engine->proxyState().channel1);
+    EXPECT_FALSE(f.engine->proxyState().channel2);
     EXPECT_TRUE(f.channel(2).IsOpen());
 }
 
 TEST(LoadMonitor, CountsSlowPassesAndSignalsOverload)
 {
-    EngineFixture f;
-    CommEngine& e = *f.engine;
     // Quick passes never go below 0; a negative count forgives slow passes until the
     // first quick one.
+    LoadMonitor m;
+    m.countPass(false);
+    EXPECT_EQ(m.count(), 0);
+    m.forgive(4);
+    m.countPass(true);
+    EXPECT_EQ(m.count(), -3);
+    m.countPass(false);
+    EXPECT_EQ(m.count(), 0);
+    for (int i = 0; i < 4; ++i)
+        m.countPass(true);
+    EXPECT_EQ(m.count(), 4);
+    m.countPass(false);
+    EXPECT_EQ(m.count(), 3);
+    EXPECT_FALSE(m.overload());
+    m.countPass(true);
+    m.countPass(true); // the fifth slow pass more than quick ones
+    EXPECT_TRUE(m.overload());
+    EXPECT_EQ(m.count(), 0);
+    m.reset();
+    EXPECT_FALSE(m.overload());
+}
+
+TEST(LoadMonitor, TheEngineMonitorsItsPassesAndTheWindowsTransfers)
+{
+    EngineFixture f;
+    CommEngine& e = *f.engine;
     e.markLoadMonitorStart();
     e.updateLoadMonitor();
-    EXPECT_EQ(e.loadPassCounter, 0);
-    e.loadPassCounter = -4;
-    e.updateLoadMonitor();
-    EXPECT_EQ(e.loadPassCounter, 0);
-    e.loadPassCounter = 4;
-    e.updateLoadMonitor();
-    EXPECT_EQ(e.loadPassCounter, 3);
-    EXPECT_FALSE(e.displayOverload);
-    e.loadPassCounter = 5; // as if the fifth slow pass had just been counted
-    e.updateLoadMonitor();
-    EXPECT_EQ(e.loadPassCounter, 4);
+    EXPECT_EQ(e.loadMonitor().count(), 0);
+    e.forgiveSlowPasses(4);
+    EXPECT_EQ(e.loadMonitor().count(), -4);
+    CommEngineProbe::loadMonitor(e).setOverload();
+    EXPECT_TRUE(e.displayOverload());
+    e.clearDisplayOverload();
+    EXPECT_FALSE(e.displayOverload());
+    e.forgiveSlowPasses(2);
     e.resetLoadMonitor();
-    EXPECT_EQ(e.loadPassCounter, 0);
-    EXPECT_FALSE(e.displayOverload);
+    EXPECT_EQ(e.loadMonitor().count(), 0);
 }
 
 // ---- The channel host, reached through its client objects ---------------------------
@@ -355,7 +375,7 @@ TEST(ChannelHost, CommunicationRunsInTheHostFromStartToStop)
     f.options.expert.ExpertExternalProcessMode = true;
     f.engine->setChannelHostFactory([&] { return std::make_unique<FakeHost>(log); });
     f.engine->startCommunication(true);
-    ASSERT_EQ(f.engine->commStopped, 0) << f.engine->lastCommErrorText.toStdString();
+    ASSERT_EQ(f.engine->runFlags().commStopped, 0) << f.engine->runFlags().lastCommErrorText.toStdString();
     EXPECT_TRUE(f.engine->access().externalHostMode());
     EXPECT_TRUE(log.contains(QStringLiteral("open 127.0.0.1:5000")));
     EXPECT_TRUE(log.contains(QStringLiteral("priority 3")));
@@ -382,8 +402,8 @@ TEST(ChannelHost, UnusableHostFailsTheStartAndIsReleased)
         return host;
     });
     f.engine->startCommunication(false);
-    EXPECT_EQ(f.engine->commStopped, 1);
-    EXPECT_TRUE(f.engine->lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
+    EXPECT_TRUE(f.engine->runFlags().lastCommErrorText.startsWith(QStringLiteral("Could not start external high priority process.")));
     EXPECT_EQ(log, QStringList{"host released"});
     EXPECT_TRUE(f.window.messages.isEmpty());
 
@@ -392,7 +412,7 @@ TEST(ChannelHost, UnusableHostFailsTheStartAndIsReleased)
         throw TravinelError(429, QStringLiteral("Travinel"), QStringLiteral("cannot create object"));
     });
     f.engine->startCommunication(false);
-    EXPECT_EQ(f.engine->commStopped, 1);
+    EXPECT_EQ(f.engine->runFlags().commStopped, 1);
     EXPECT_FALSE(f.engine->access().externalHostMode());
 }
 
@@ -407,7 +427,7 @@ TEST(ChannelAccess, ChannelNumbersAndElapsedTime)
         EXPECT_EQ(access.getCommChannel(number), nullptr) << number;
 
     SteppedClock clock;
-    EngineFixture g(clock);
+    EngineFixture g(&clock);
     ChannelAccess& stepped = g.engine->access();
     clock.msOfDay = 100; // 00:00:00.100
     EXPECT_EQ(stepped.getElapsedMs(86400000 - 100), 200);
@@ -418,3 +438,98 @@ TEST(ChannelAccess, ChannelNumbersAndElapsedTime)
 }
 
 } // namespace
+
+// ---- The commands and views of the window and the script host -------------------------
+
+TEST(EngineCommands, RunFlagsChangeOnlyThroughCommands)
+{
+    EngineFixture f;
+    CommEngine& e = *f.engine;
+    EXPECT_FALSE(e.takeScriptRunRequest());
+    e.requestScriptRun();
+    EXPECT_TRUE(e.runFlags().runScriptRequest);
+    EXPECT_TRUE(e.takeScriptRunRequest());
+    EXPECT_FALSE(e.takeScriptRunRequest()) << "a request is taken once";
+
+    // Snapshot mode arms only with communication running.
+    f.channel(1).openResult = false;
+    e.armSnapshot();
+    EXPECT_FALSE(e.runFlags().snapshotArmed);
+    f.channel(1).openResult = true;
+    e.armSnapshot();
+    ASSERT_TRUE(e.commRunning());
+    EXPECT_TRUE(e.runFlags().snapshotArmed);
+    EXPECT_FALSE(e.runFlags().snapshotTriggered);
+    e.triggerSnapshot();
+    EXPECT_TRUE(e.runFlags().snapshotTriggered);
+    e.disarmSnapshot();
+    EXPECT_FALSE(e.runFlags().snapshotArmed);
+    EXPECT_FALSE(e.runFlags().snapshotTriggered);
+
+    e.transmitSequenceDirect(hexSequence(QStringLiteral("41")));
+    EXPECT_EQ(e.runFlags().commActivity, (std::array<bool, 2>{true, false}));
+    e.clearCommActivity(0);
+    e.clearCommActivity(7); // no such side
+    EXPECT_EQ(e.runFlags().commActivity, (std::array<bool, 2>{false, false}));
+
+    e.requestQuit();
+    EXPECT_TRUE(e.quitRequested());
+}
+
+TEST(EngineCommands, SimulatedDataTakeTheRoadOfReceivedBytes)
+{
+    EngineFixture f;
+    const int index = f.addReceiveSequence(QStringLiteral("Hi"), QStringLiteral("48 69"));
+    f.engine->startCommunication(false);
+    ASSERT_TRUE(f.engine->commRunning());
+    LibSystemTime time;
+    time.year = 2026;
+    time.month = 3;
+    time.day = 14;
+    time.hour = 10;
+    const qint16 codes[] = {'H', 'i'};
+    ASSERT_EQ(f.engine->simulateReceivedData(2, time, codes), 1);
+    f.runSteps(200, [&] { return f.lists.receiveSequence(index).matchCount > 0; });
+    EXPECT_EQ(f.lists.receiveSequence(index).matchCount, 1);
+    EXPECT_TRUE(f.windowText(0).contains(QStringLiteral("10:00:00.000 [RX] - Hi")));
+}
+
+TEST(EngineCommands, SideChannelNamesOnlyForSideChannels)
+{
+    EngineFixture f;
+    f.engine->setSideChannelName(3, QStringLiteral("three"));
+    f.engine->setSideChannelName(10, QStringLiteral("ten"));
+    f.engine->setSideChannelName(2, QStringLiteral("not a side channel"));
+    f.engine->setSideChannelName(11, QStringLiteral("none"));
+    std::array<QString, ChannelAccess::kSideChannelCount> expected;
+    expected[2] = QStringLiteral("three");
+    expected[9] = QStringLiteral("ten");
+    EXPECT_EQ(f.engine->sideChannelNames(), expected);
+}
+
+TEST(EngineViews, ChannelViewsReadTheChannelsInUse)
+{
+    EngineFixture f;
+    f.options.comm.CommType = 1;
+    f.options.comm.CommChannelB = QStringLiteral("SERVER:5002");
+    f.applySettings();
+    const ChannelView none = f.engine->channelView(11);
+    EXPECT_FALSE(none.exists);
+    f.engine->startCommunication(false);
+    ASSERT_TRUE(f.engine->commRunning());
+    f.channel(1).rs232_setRTSDTR(true, false);
+    const ChannelView one = f.engine->channelView(1);
+    EXPECT_TRUE(one.exists);
+    EXPECT_TRUE(one.reachable);
+    EXPECT_EQ(one.name, QStringLiteral("127.0.0.1:5000"));
+    EXPECT_EQ(one.type, CHNTP_TCPCLIENT);
+    EXPECT_EQ(one.status, COMSTAT_OPEN);
+    EXPECT_TRUE(one.networkSocket);
+    EXPECT_FALSE(one.devicePort);
+    EXPECT_TRUE(one.readyForTransmission);
+    EXPECT_TRUE(one.rts);
+    EXPECT_FALSE(one.dtr);
+    const ChannelView two = f.engine->localChannelView(1);
+    EXPECT_EQ(two.settings, QStringLiteral("SERVER:5002"));
+    EXPECT_EQ(two.type, CHNTP_TCPSERVER);
+}

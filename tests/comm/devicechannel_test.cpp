@@ -6,7 +6,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +66,12 @@ protected:
     {
         ASSERT_FALSE(pty.slavePath().empty()) << "no pseudo-terminal";
         pty.mapTo(kCom);
-        libRXQueueErase();
+        HelperLibrary::instance().libRXQueueErase();
     }
     void TearDown() override
     {
-        libComPortMap().setOverrides({});
-        libRXQueueErase();
+        HelperLibrary::instance().comPortMap().setOverrides({});
+        HelperLibrary::instance().libRXQueueErase();
     }
 
     std::unique_ptr<ClLocalCommChannel> opened(const QString& settings, std::int16_t queue)
@@ -170,7 +170,7 @@ TEST_F(DeviceChannel, ComPortWithoutQueueIsReadDirectly)
         },
         5s));
     EXPECT_GT(raised, 0);
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
     QList<qint16> data;
     ch->readData(data);
     EXPECT_EQ(data, (QList<qint16>{'a', 'b', 0xFF, -1}));
@@ -181,7 +181,7 @@ TEST_F(DeviceChannel, ComPortWithoutQueueIsReadDirectly)
 
 TEST_F(DeviceChannel, ComPortThatCannotBeOpenedSaysWhyAndStaysClosed)
 {
-    HelperLibraryBinding binding;
+    HelperLibraryBinding binding(HelperLibrary::instance());
     auto holder = opened(QStringLiteral("COM201"), 1);
     ASSERT_TRUE(holder->IsOpen());
     const struct {
@@ -253,7 +253,7 @@ TEST(PipeChannel, ExchangesDataWithThePipeServer)
     std::strncpy(a.sun_path, QFile::encodeName(path).constData(), sizeof a.sun_path - 1);
     ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::listen(server, 1), 0);
-    libRXQueueErase();
+    HelperLibrary::instance().libRXQueueErase();
 
     ClLocalCommChannel ch;
     ch.setQueueID(3);
@@ -285,7 +285,7 @@ TEST(PipeChannel, ExchangesDataWithThePipeServer)
     EXPECT_EQ(ch.channelStatus(), COMSTAT_CLOSED);
     ::close(peer);
     ::close(server);
-    libRXQueueErase();
+    HelperLibrary::instance().libRXQueueErase();
 }
 
 TEST(PipeAndHidChannel, FailedOpeningsLeaveNoText)

@@ -2,7 +2,7 @@
 #include "comm/localcommchannel.h"
 
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,14 +18,14 @@ protected:
         ASSERT_TRUE(dir.isValid());
         mapped = touch("mapped");
         unmapped = touch("unmapped");
-        saved = libComPortMap().overrides();
-        libComPortMap().setOverrides({{170, mapped}});
-        libComPortMap().setAssignmentCallback([this](int n, const QString& path) { assigned.append({n, path}); });
+        saved = HelperLibrary::instance().comPortMap().overrides();
+        HelperLibrary::instance().comPortMap().setOverrides({{170, mapped}});
+        HelperLibrary::instance().comPortMap().setAssignmentCallback([this](int n, const QString& path) { assigned.append({n, path}); });
     }
     void TearDown() override
     {
-        libComPortMap().setAssignmentCallback({});
-        libComPortMap().setOverrides(saved);
+        HelperLibrary::instance().comPortMap().setAssignmentCallback({});
+        HelperLibrary::instance().comPortMap().setOverrides(saved);
     }
     QString touch(const char* name)
     {
@@ -79,6 +79,6 @@ TEST_F(MapFixture, AvailablePortsAreThoseWhoseDeviceExists)
     EXPECT_FALSE(ch.rs232_isPortAvailable(0));
     EXPECT_EQ(ch.rs232_findNextPort(161), QStringLiteral("COM170"));
     EXPECT_EQ(ch.rs232_findNextPort(171), QString());
-    libComPortMap().setOverrides({{170, mapped}, {250, unmapped}});
+    HelperLibrary::instance().comPortMap().setOverrides({{170, mapped}, {250, unmapped}});
     EXPECT_EQ(ch.rs232_findNextPort(171), QStringLiteral("COM250"));
 }

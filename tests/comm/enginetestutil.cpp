@@ -2,7 +2,6 @@
 
 #include "core/representation.h"
 #include "core/timing.h"
-#include "platform/helperlib/trvfctlb.h"
 
 RecordingChannel::~RecordingChannel()
 {
@@ -59,27 +58,27 @@ bool RecordingChannel::comOpenPort(std::int16_t, const QString&, bool reconfigur
 
 bool RecordingChannel::comClosePort() { return noteClose(); }
 
-void RecordingChannel::record(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+void RecordingChannel::record(std::span<const qint16> codes)
 {
     QByteArray bytes;
-    for (std::int32_t i = first; i < first + count; ++i)
-        bytes.append(static_cast<char>(codes[i]));
+    for (qint16 code : codes)
+        bytes.append(static_cast<char>(code));
     sent.append({bytes, steadyMilliseconds()});
 }
 
-int RecordingChannel::queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count, std::int32_t)
+int RecordingChannel::queueTransmit(std::span<const qint16> codes, std::int32_t)
 {
     if (queueResult == 0) {
-        record(codes, first, count);
+        record(codes);
         if (fillsTransmitBuffer)
             txEmpty = false;
     }
     return queueResult;
 }
 
-bool RecordingChannel::networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count)
+bool RecordingChannel::networkTransmit(std::span<const qint16> codes)
 {
-    record(codes, first, count);
+    record(codes);
     return true;
 }
 
@@ -97,7 +96,7 @@ UserOptions testUserOptions()
     return options;
 }
 
-EngineFixture::EngineFixture(HelperLibraryFunctions& functions) : library(functions)
+EngineFixture::EngineFixture(HelperLibraryFunctions* standIn) : library(helperLibrary, standIn)
 {
     library.checkHelperLibrary();
     window.echoMessages = false;
@@ -114,7 +113,7 @@ EngineFixture::EngineFixture(HelperLibraryFunctions& functions) : library(functi
 
 EngineFixture::~EngineFixture()
 {
-    engine->quitRequested = true;
+    engine->requestQuit();
     engine->stopCommunication();
     engine.reset();
 }
@@ -176,7 +175,7 @@ ClSequence hexSequence(const QString& text)
     return sequence;
 }
 
-bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay)
+bool EngineFixture::queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay)
 {
     std::vector<std::int16_t> words{2026,
                                     3,
@@ -188,7 +187,7 @@ bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, s
                                     static_cast<std::int16_t>(lineStatus)};
     for (char c : data)
         words.push_back(static_cast<std::uint8_t>(c));
-    return libRXQueueWriteWordsAndTime(words.data(), static_cast<std::int32_t>(data.size()), source) == 1;
+    return helperLibrary.libRXQueueWriteWordsAndTime(words.data(), static_cast<std::int32_t>(data.size()), source) == 1;
 }
 
 QList<qint16> codeArray(std::initializer_list<int> codes)

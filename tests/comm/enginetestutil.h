@@ -11,6 +11,7 @@
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
 #include "core/sequencelists.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,8 +53,7 @@ public:
 protected:
     bool comOpenPort(std::int16_t portNo, const QString& parameters, bool reconfigure) override;
     bool comClosePort() override;
-    int queueTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count,
-                      std::int32_t portIndex) override;
+    int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex) override;
     bool comTransmitBufferEmpty() override { return txEmpty; }
     bool comReadyToSend() override { return true; }
     bool comSetParity(std::int32_t) override { return true; }
@@ -63,14 +63,14 @@ protected:
     bool tapClose(bool) override { return noteClose(); }
     bool networkOpen() override { return failableOpen(); }
     void networkClose() override { noteClose(); }
-    bool networkTransmit(const QList<qint16>& codes, std::int32_t first, std::int32_t count) override;
+    bool networkTransmit(std::span<const qint16> codes) override;
     bool networkReadyForTransmission() override { return networkReady; }
     QString networkRemoteHost() override { return remoteHost; }
 
 private:
     bool failableOpen();
     bool noteClose();
-    void record(const QList<qint16>& codes, std::int32_t first, std::int32_t count);
+    void record(std::span<const qint16> codes);
 };
 
 // A script host double: its state and callbacks are set by the test.
@@ -101,8 +101,11 @@ public:
 // with milliseconds on new lines.
 UserOptions testUserOptions();
 
+// The engine runs on a helper library of its own: its receive queue, clock and port
+// map are the fixture's.
 struct EngineFixture {
-    explicit EngineFixture(HelperLibraryFunctions& functions = HelperLibraryFunctions::linked());
+    // standIn: answers the library's version, clock and error calls (a test clock).
+    explicit EngineFixture(HelperLibraryFunctions* standIn = nullptr);
     ~EngineFixture();
 
     // Channel 1, channel 2 and side channels 3..10 in the order the engine made them.
@@ -116,10 +119,16 @@ struct EngineFixture {
     void runSteps(double milliseconds, const std::function<bool()>& done = {});
     // The text the headless window received for view v, the rendered rest included.
     QString windowText(int view);
+    // Puts a record into the fixture's receive queue as a channel's reader would:
+    // source, line status and data bytes, stamped 2026-03-14 at the time of day given
+    // (ms).
+    bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data,
+                     std::int32_t msOfDay = 12 * 3600000);
 
     UserOptions options = testUserOptions();
     Tweaks tweaks;
     SequenceLists lists;
+    HelperLibrary helperLibrary;
     HelperLibraryBinding library;
     HeadlessMainWindow window;
     TestScripting scripting;
@@ -136,15 +145,11 @@ public:
     std::int32_t libInit() override { return 2 * 65536 + 4 * 256 + 5; }
     std::int32_t libInitHiresTime(std::int32_t) override { return 0; }
     std::int32_t libGetHiresTime(LibSystemTime* time) override;
-    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
+    std::int32_t SioSystemError(char*, std::int32_t) override { return 0; }
 };
 
 // ClSequence from a HEX text with special characters ("41 && 02 42").
 ClSequence hexSequence(const QString& text);
-
-// Puts a record into the receive queue as a channel's reader would: source, line
-// status and data bytes, stamped 2026-03-14 at the time of day given (ms).
-bool queueRecord(int source, std::uint16_t lineStatus, const QByteArray& data, std::int32_t msOfDay = 12 * 3600000);
 
 // A code array as the renderer and the channels take it: the codes, then -1.
 QList<qint16> codeArray(std::initializer_list<int> codes);

@@ -1,5 +1,7 @@
 // The binding to the helper library: version check, clock reading, result texts.
 #include "comm/helperlibrarybinding.h"
+#include "platform/helperlib/helperlibrary.h"
+#include "platform/helperlib/libresult.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ public:
             time->hour = 13;
         return clockResult;
     }
-    std::int32_t SioWinError(char* buffer, std::int32_t size) override
+    std::int32_t SioSystemError(char* buffer, std::int32_t size) override
     {
         std::strncpy(buffer, winText, static_cast<std::size_t>(size));
         return winError;
@@ -59,9 +61,10 @@ TEST(HelperLibraryBinding, VersionCheck)
         {0x030404, false, "Wrong version of 'TrvFctLb.dll'. Required version is V2.4.4, but the file has V3.4.4."},
     };
     for (const auto& c : cases) {
+        HelperLibrary library;
         FakeFunctions f;
         f.version = c.version;
-        HelperLibraryBinding binding(f);
+        HelperLibraryBinding binding(library, &f);
         EXPECT_EQ(binding.checkHelperLibrary(), c.ok) << std::hex << c.version;
         EXPECT_EQ(binding.helperLibraryOk(), c.ok);
         EXPECT_EQ(binding.helperLibraryError(), QString(c.error));
@@ -71,9 +74,10 @@ TEST(HelperLibraryBinding, VersionCheck)
 
 TEST(HelperLibraryBinding, MissingLibrary)
 {
+    HelperLibrary library;
     FakeFunctions f;
     f.missing = true;
-    HelperLibraryBinding binding(f);
+    HelperLibraryBinding binding(library, &f);
     EXPECT_FALSE(binding.checkHelperLibrary());
     EXPECT_FALSE(binding.helperLibraryOk());
     EXPECT_EQ(binding.helperLibraryError(), "Could not find 'TrvFctLb.dll'");
@@ -81,7 +85,8 @@ TEST(HelperLibraryBinding, MissingLibrary)
 
 TEST(HelperLibraryBinding, TheLinkedLibraryPasses)
 {
-    HelperLibraryBinding binding;
+    HelperLibrary library;
+    HelperLibraryBinding binding(library);
     EXPECT_TRUE(binding.checkHelperLibrary()) << binding.helperLibraryError().toStdString();
     EXPECT_EQ(binding.helperLibraryError(), "");
     EXPECT_TRUE(binding.readHiresTime());
@@ -90,8 +95,9 @@ TEST(HelperLibraryBinding, TheLinkedLibraryPasses)
 
 TEST(HelperLibraryBinding, AFailedClockReadingKeepsTheLastTime)
 {
+    HelperLibrary library;
     FakeFunctions f;
-    HelperLibraryBinding binding(f);
+    HelperLibraryBinding binding(library, &f);
     EXPECT_TRUE(binding.readHiresTime());
     EXPECT_EQ(binding.currentTimeBlock().hour, 13);
     f.clockResult = 0;
@@ -121,28 +127,45 @@ TEST(HelperLibraryBinding, ResultCodeTexts)
         {0, "Error code  0"},
         {5, "Error code  5"},
     };
+    HelperLibrary library;
     FakeFunctions f;
-    HelperLibraryBinding binding(f);
+    HelperLibraryBinding binding(library, &f);
     for (const auto& c : cases)
         EXPECT_EQ(binding.getSerialErrorText(c.code), QString(c.text)) << c.code;
 }
 
 TEST(HelperLibraryBinding, SystemErrorTexts)
 {
+    // The numbers are this system's errno values with its own texts; the numbers that
+    // mean something else on another system (2, 121) are no exception.
     const struct {
         int error;
         const char* text;
         const char* expected;
     } cases[] = {
-        {2, "No such file or directory", "Device not available."},
-        {121, "whatever", "Windows error #121 - Timeout"},
-        {13, "Permission denied", "Windows error #13 - Permission denied"},
+        {2, "No such file or directory", "System error #2 - No such file or directory"},
+        {121, "Remote I/O error", "System error #121 - Remote I/O error"},
+        {13, "Permission denied", "System error #13 - Permission denied"},
+        {0, "Success", "System error #0 - Success"},
     };
     for (const auto& c : cases) {
+        HelperLibrary library;
         FakeFunctions f;
         f.winError = c.error;
         f.winText = c.text;
-        HelperLibraryBinding binding(f);
+        HelperLibraryBinding binding(library, &f);
         EXPECT_EQ(binding.getSerialErrorText(-103), QString(c.expected));
     }
+}
+
+TEST(HelperLibraryBinding, TheLibrarysSystemErrorIsNamedWithoutAnotherSystem)
+{
+    // A pipe that is not there: the library keeps ENOENT for the text.
+    HelperLibrary library;
+    HelperLibraryBinding binding(library);
+    const std::int32_t result = library.libInitPipeClient("/nonexistent-folder/pipe", 1, 0, 0);
+    ASSERT_EQ(result, LIB_SYSTEMERROR);
+    const QString text = binding.getSerialErrorText(result);
+    EXPECT_EQ(text, QStringLiteral("System error #%1 - %2").arg(ENOENT).arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
 }

@@ -28,10 +28,11 @@ public:
     int readResult = 0;
     QByteArray pieceToRead;
     std::function<void()> duringFetch;
+    std::optional<ChannelCallError> linesThrow; // raised by the line routines
 
     // What happened.
     QStringList calls;
-    std::int32_t lastFirst = -1;
+    std::int32_t lastFirstCode = -1; // the first code handed to the queue
     std::int32_t lastCount = -1;
     std::int32_t lastPortIndex = -2;
     int timeRefreshes = 0;
@@ -57,15 +58,40 @@ protected:
         appendPieceToInputBuffer(pieceToRead);
         return readResult;
     }
-    int queueTransmit(const QList<qint16>&, std::int32_t first, std::int32_t count, std::int32_t portIndex) override
+    int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex) override
     {
-        lastFirst = first;
-        lastCount = count;
+        lastFirstCode = codes.empty() ? -1 : codes.front();
+        lastCount = static_cast<std::int32_t>(codes.size());
         lastPortIndex = portIndex;
         return queueResult;
     }
     bool comTransmitBufferEmpty() override { return txEmpty; }
     bool comReadyToSend() override { return readyToSend; }
+    bool comSetParity(std::int32_t parityCode) override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        return ClLocalCommChannel::comSetParity(parityCode);
+    }
+    bool comSetBreak(bool on) override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        return ClLocalCommChannel::comSetBreak(on);
+    }
+    bool comApplyRtsDtr() override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        return true;
+    }
+    bool comPollModemLines(bool& anyChanged) override
+    {
+        if (linesThrow)
+            throw *linesThrow;
+        anyChanged = false;
+        return true;
+    }
     bool tapOpen(std::int16_t portNo, const QString& parameters, bool professional) override
     {
         calls << QStringLiteral("open %1%2:%3").arg(professional ? "QRL" : "TAP").arg(portNo).arg(parameters);
@@ -123,9 +149,12 @@ private:
     }
 };
 
+// n codes counting up from 0 (modulo 256), then the end mark.
 QList<qint16> codes(int n)
 {
-    QList<qint16> a(n, qint16(0x41));
+    QList<qint16> a;
+    for (int i = 0; i < n; ++i)
+        a.append(static_cast<qint16>(i % 256));
     a.append(-1);
     return a;
 }
@@ -325,6 +354,33 @@ TEST(LocalChannel, RefusedSerialChangeIsReported)
     EXPECT_EQ(ch.channelSettings(), QStringLiteral("COM3:9600,NONE,8,1"));
 }
 
+TEST(LocalChannel, FailingLineCallsSetTheStatusForTheSupervision)
+{
+    const std::function<void(ClLocalCommChannel&)> calls[] = {
+        [](ClLocalCommChannel& ch) { ch.rs232_setBreak(true); },
+        [](ClLocalCommChannel& ch) { ch.rs232_switchParity(LIB_PARITY_EVEN); },
+        [](ClLocalCommChannel& ch) { ch.rs232_setRTSDTR(true, false); },
+        [](ClLocalCommChannel& ch) {
+            bool cts = false, dsr = false, dcd = false, ring = false;
+            ch.rs232_readHandshakeLines(cts, dsr, dcd, ring);
+        },
+    };
+    int index = 0;
+    for (const auto& call : calls) {
+        SCOPED_TRACE(index++);
+        ScriptedChannel ch;
+        ch.setChannelSettings(QStringLiteral("COM2"));
+        ch.openChannel();
+        ASSERT_EQ(ch.channelStatus(), COMSTAT_OPEN);
+        ch.linesThrow = ChannelCallError(5, QStringLiteral("Input/output error"));
+        call(ch);
+        expectStatus(ch, COMSTAT_COMMERROR, QStringLiteral("Input/output error (#5)"), 5);
+        ch.linesThrow.reset();
+        ch.clearChannelErrors();
+        EXPECT_EQ(ch.channelStatus(), COMSTAT_OPEN);
+    }
+}
+
 TEST(LocalChannel, TransmitLimitsAndResults)
 {
     ScriptedChannel ch;
@@ -344,7 +400,7 @@ TEST(LocalChannel, TransmitLimitsAndResults)
     EXPECT_EQ(ch.lastCount, -1);
 
     EXPECT_TRUE(ch.transmitData(data, -5, 4095));
-    EXPECT_EQ(ch.lastFirst, 0);
+    EXPECT_EQ(ch.lastFirstCode, 0);
     EXPECT_EQ(ch.lastCount, 4096);
     EXPECT_EQ(ch.lastPortIndex, 1);
     EXPECT_EQ(ch.timeRefreshes, 1);
@@ -352,7 +408,7 @@ TEST(LocalChannel, TransmitLimitsAndResults)
     // The end mark is never sent.
     QList<qint16> small = codes(3);
     EXPECT_TRUE(ch.transmitData(small, 1, 100));
-    EXPECT_EQ(ch.lastFirst, 1);
+    EXPECT_EQ(ch.lastFirstCode, 1);
     EXPECT_EQ(ch.lastCount, 2);
 
     ch.queueResult = 1;

@@ -1,7 +1,7 @@
 #include "netpeers.h"
 
 #include "platform/helperlib/rxrecord.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QCoreApplication>
 
@@ -230,7 +230,7 @@ std::vector<Record> collectRecords(const std::function<bool(const std::vector<Re
     pumpUntil(
         [&] {
             for (;;) {
-                const std::int32_t n = libRXQueueRead(words.data());
+                const std::int32_t n = HelperLibrary::instance().libRXQueueRead(words.data());
                 if (n < 0)
                     break;
                 Record r;

@@ -4,7 +4,7 @@
 
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/rxrecord.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ QString localAddress(std::uint16_t port) { return QStringLiteral("127.0.0.1:") +
 
 class NetworkChannel : public ::testing::Test {
 protected:
-    void SetUp() override { libRXQueueErase(); }
-    void TearDown() override { libRXQueueErase(); }
+    void SetUp() override { HelperLibrary::instance().libRXQueueErase(); }
+    void TearDown() override { HelperLibrary::instance().libRXQueueErase(); }
 };
 
 } // namespace
@@ -323,16 +323,16 @@ TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
     std::vector<std::int16_t> record(kRxRecordMaxWords);
     pumpUntil(
         [&] {
-            for (std::int32_t n; (n = libRXQueueRead(record.data())) >= 0;)
+            for (std::int32_t n; (n = HelperLibrary::instance().libRXQueueRead(record.data())) >= 0;)
                 for (std::int32_t i = 0; i < n; ++i)
                     got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
-            return got.size() >= data.size() || libRXQueueStatus() == 2;
+            return got.size() >= data.size() || HelperLibrary::instance().libRXQueueStatus() == 2;
         },
         30s);
     const ChannelStatusDef status = ch->channelStatus();
     ch->closeChannel(); // a sender still blocked (after a failure) gets its error
     sender.join();
-    EXPECT_NE(libRXQueueStatus(), 2);
+    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
     EXPECT_EQ(status, COMSTAT_OPEN);
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data);
@@ -453,7 +453,7 @@ TEST_F(NetworkChannel, WithoutAQueueNumberDataCollectsInTheInputBuffer)
     ASSERT_TRUE(peer->send("buffered"));
     ASSERT_TRUE(pumpUntil([&] { return ch->inputBufferSize() == 8; }, 5s));
     EXPECT_GT(raised, 0);
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
     QList<qint16> data;
     ch->readData(data);
     EXPECT_EQ(data, codesOf("buffered"));

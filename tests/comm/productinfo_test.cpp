@@ -1,6 +1,7 @@
 #include "comm/headlessmainwindow.h"
 #include "comm/productinfo.h"
 #include "core/desktopservices.h"
+#include "core/internalerror.h"
 
 #include "buildconfig.h"
 
@@ -85,6 +86,30 @@ TEST_F(HelpTest, ExistingTopicOpensItsPage)
     EXPECT_TRUE(window.messages.isEmpty());
 }
 
+TEST_F(HelpTest, ProductServicesOfARun)
+{
+    ProductServices product(window);
+    EXPECT_EQ(product.appTitle(), QString()) << "set at start-up";
+    product.setAppTitle();
+    EXPECT_EQ(product.appTitle(), getApplicationTitle());
+    EXPECT_EQ(product.helpFile(), getDefaultHelpFile());
+    QFile page(folder.filePath(QStringLiteral("80.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    product.setHelpFile(folder.path());
+    product.showHelp(HH_HELP_CONTEXT, 80);
+    EXPECT_TRUE(window.messages.isEmpty());
+    ASSERT_EQ(headlessDesktopServices().openedUrls.size(), 1);
+    EXPECT_EQ(QUrl(headlessDesktopServices().openedUrls[0]).toLocalFile(), page.fileName());
+    int saves = 0;
+    product.setOptionsReportSource([&saves] {
+        ++saves;
+        return QStringLiteral("<Travinel/>");
+    });
+    EXPECT_TRUE(product.getConfigurationReport(true).contains(QStringLiteral("<Travinel/>")));
+    EXPECT_EQ(saves, 1);
+}
+
 TEST(ConfigurationReport, ProductSystemAndOptions)
 {
     int saves = 0;
@@ -92,9 +117,11 @@ TEST(ConfigurationReport, ProductSystemAndOptions)
         ++saves;
         return QStringLiteral("<Travinel/>");
     };
-    const QString head = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf + QStringLiteral("Windows OS: ");
+    const QString head = getProductName() + QLatin1Char(' ') + getVersionText() + kCrLf + QStringLiteral("OS: ");
     const QString shortReport = getConfigurationReport(false, source);
     EXPECT_TRUE(shortReport.startsWith(head));
+    EXPECT_FALSE(shortReport.contains(QStringLiteral("Windows"))) << "this system is named as it is";
+    EXPECT_TRUE(shortReport.contains(getSystemVersionText()));
     EXPECT_TRUE(shortReport.endsWith(kCrLf));
     EXPECT_EQ(shortReport.count(kCrLf), 2);
     EXPECT_EQ(saves, 0);

@@ -1,8 +1,8 @@
 // The receive pass on records put into the receive queue as the channels' readers
 // put them: what is shown, matched, forwarded and reported, in which order.
 #include "enginetestutil.h"
+#include "support/commengineprobe.h"
 
-#include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ constexpr std::int32_t kNoon = 12 * 3600000;
 
 // An engine on a clock that stands at 12:00:00.000; records are stamped the same.
 struct LoopFixture {
-    explicit LoopFixture(int commType = 0, const QString& channel2 = QString()) : f(clock)
+    explicit LoopFixture(int commType = 0, const QString& channel2 = QString()) : f(&clock)
     {
         f.options.comm.CommType = commType;
         if (!channel2.isEmpty())
@@ -32,7 +32,7 @@ struct LoopFixture {
     void start()
     {
         f.engine->startCommunication(false);
-        ASSERT_EQ(f.engine->commStopped, 0);
+        ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     }
     // One receive pass; true when it received nothing.
     bool pass() { return f.engine->processReceivedData(); }
@@ -47,16 +47,16 @@ TEST(ReceiveLoop, DataAppearInAllViewsAfterOneHeader)
 {
     LoopFixture l;
     l.start();
-    ASSERT_TRUE(queueRecord(2, 0, QByteArray("AB"), kNoon + 250));
-    ASSERT_TRUE(queueRecord(2, 0, QByteArray("C\r\n"), kNoon + 300));
+    ASSERT_TRUE(l.f.queueRecord(2, 0, QByteArray("AB"), kNoon + 250));
+    ASSERT_TRUE(l.f.queueRecord(2, 0, QByteArray("C\r\n"), kNoon + 300));
     EXPECT_FALSE(l.pass());
     const QString header = kCrLf + QStringLiteral("12:00:00.250 [RX] - ");
     EXPECT_EQ(l.ascii(), header + QStringLiteral("ABC<CR><LF>\r\n"));
     EXPECT_EQ(l.hex(), header + QStringLiteral("41 42 43 0D 0A "));
     EXPECT_EQ(l.f.windowText(2), header + QStringLiteral("065 066 067 013 010 "));
     EXPECT_EQ(l.f.windowText(3), header + QStringLiteral("01000001 01000010 01000011 00001101 00001010 "));
-    EXPECT_TRUE(l.f.engine->commActivity[1]);
-    EXPECT_FALSE(l.f.engine->commActivity[0]);
+    EXPECT_TRUE(l.f.engine->runFlags().commActivity[1]);
+    EXPECT_FALSE(l.f.engine->runFlags().commActivity[0]);
     // Nothing more: the pass says so.
     EXPECT_TRUE(l.pass());
 }
@@ -67,9 +67,9 @@ TEST(ReceiveLoop, FramesStartTheirOwnHeaderLines)
     for (bool frames : {false, true}) {
         LoopFixture l;
         l.start();
-        l.f.engine->frameModeSides = {false, frames};
-        queueRecord(2, 0, QByteArray("AB"), kNoon);
-        queueRecord(2, 0, QByteArray("CD"), kNoon + 7);
+        CommEngineProbe::receivePass(*l.f.engine).frameModeSides = {false, frames};
+        l.f.queueRecord(2, 0, QByteArray("AB"), kNoon);
+        l.f.queueRecord(2, 0, QByteArray("CD"), kNoon + 7);
         l.pass();
         const QString first = kCrLf + QStringLiteral("12:00:00.000 [RX] - 41 42 ");
         EXPECT_EQ(l.hex(), frames ? first + kCrLf + QStringLiteral("12:00:00.007 [RX] - 43 44 ") : first + QStringLiteral("43 44 "));
@@ -82,7 +82,7 @@ TEST(ReceiveLoop, CommentFollowsTheDataThatCompletedItsMatch)
     l.add(QStringLiteral("A"), QStringLiteral("41"), QStringLiteral("first"));
     l.add(QStringLiteral("B"), QStringLiteral("42"), QStringLiteral("second"));
     l.start();
-    queueRecord(2, 0, QByteArray("xAyBz"));
+    l.f.queueRecord(2, 0, QByteArray("xAyBz"));
     l.pass();
     EXPECT_EQ(l.ascii(), kCrLf + QStringLiteral("12:00:00.000 [RX] - xA first yB second z"));
     EXPECT_EQ(l.hex(), kCrLf + QStringLiteral("12:00:00.000 [RX] - 78 41  first 79 42  second 7A "));
@@ -103,8 +103,8 @@ TEST(ReceiveLoop, ContentFilterHidesDataButNotCommentsOrForcedHeaders)
         const int a = l.add(QStringLiteral("A"), QStringLiteral("41"), QStringLiteral("seen"));
         l.seq(a).timeStampAfterComment = 1;
         l.start();
-        queueRecord(c.source, 0, QByteArray("A"));
-        queueRecord(c.source, 0, QByteArray("B"), kNoon + 10);
+        l.f.queueRecord(c.source, 0, QByteArray("A"));
+        l.f.queueRecord(c.source, 0, QByteArray("B"), kNoon + 10);
         l.pass();
         const QString text = l.ascii();
         EXPECT_EQ(text.contains(QStringLiteral("A seen")), c.shown) << c.filter << c.source;
@@ -120,7 +120,7 @@ TEST(ReceiveLoop, EndOfBurstLetsATimeGapCompleteDuringSilence)
     LoopFixture l(1);
     const int gap0 = l.add(QStringLiteral("Gap0"), QStringLiteral("41 && 05"), QStringLiteral("quiet after A"));
     l.start();
-    queueRecord(1, 0, QByteArray("A"), kNoon);
+    l.f.queueRecord(1, 0, QByteArray("A"), kNoon);
     EXPECT_FALSE(l.pass());
     EXPECT_EQ(l.seq(gap0).matchCount, 0);
     l.clock.msOfDay = kNoon + 40;
@@ -139,17 +139,17 @@ TEST(ReceiveLoop, BreakAndModemChangeBecomePseudoCharacters)
     const int modem = l.add(QStringLiteral("Modem"), QStringLiteral("!! 05 41"));
     const int plain = l.add(QStringLiteral("Plain"), QStringLiteral("41 42"));
     l.start();
-    ASSERT_TRUE(l.f.engine->breakDetectionUsed);
-    ASSERT_TRUE(l.f.engine->modemDetectionUsed);
+    ASSERT_TRUE(l.f.engine->matchState().breakDetectionUsed);
+    ASSERT_TRUE(l.f.engine->matchState().modemDetectionUsed);
     // A break without data: matched, a header may start, no data are shown.
-    queueRecord(2, RXLS_BREAK, QByteArray());
+    l.f.queueRecord(2, RXLS_BREAK, QByteArray());
     l.pass();
     EXPECT_EQ(l.seq(brk).matchCount, 1);
     EXPECT_EQ(l.hex(), kCrLf + QStringLiteral("12:00:00.000 [RX] - "));
     // Modem lines CTS and DCD (bits 9 and 11) with the data A.
-    queueRecord(2, RXLS_MODEM_CHANGE | RXLS_CTS | RXLS_DCD, QByteArray("A"), kNoon + 5);
+    l.f.queueRecord(2, RXLS_MODEM_CHANGE | RXLS_CTS | RXLS_DCD, QByteArray("A"), kNoon + 5);
     // A plain sequence ignores both pseudo codes between its data.
-    queueRecord(2, RXLS_MODEM_CHANGE | RXLS_BREAK, QByteArray("B"), kNoon + 6);
+    l.f.queueRecord(2, RXLS_MODEM_CHANGE | RXLS_BREAK, QByteArray("B"), kNoon + 6);
     l.pass();
     EXPECT_EQ(l.seq(modem).matchCount, 1);
     EXPECT_EQ(l.seq(plain).matchCount, 1);
@@ -163,7 +163,7 @@ TEST(ReceiveLoop, WithoutSuchSequencesBreaksAndModemChangesFeedNothing)
     LoopFixture l;
     l.add(QStringLiteral("Any"), QStringLiteral("??"));
     l.start();
-    queueRecord(2, RXLS_BREAK | RXLS_MODEM_CHANGE | RXLS_CTS, QByteArray());
+    l.f.queueRecord(2, RXLS_BREAK | RXLS_MODEM_CHANGE | RXLS_CTS, QByteArray());
     l.pass();
     EXPECT_EQ(l.seq(0).matchCount, 0);
     EXPECT_EQ(l.hex(), QString());
@@ -185,8 +185,8 @@ TEST(ReceiveLoop, SideChannelTags)
         LoopFixture l;
         const int tagged = l.add(QStringLiteral("Tagged"), QStringLiteral("3C 44 42 47 3E 41"));
         l.start();
-        l.f.engine->sideChannelNames[4] = c.tag;
-        queueRecord(5, 0, QByteArray("AB"));
+        l.f.engine->setSideChannelName(5, c.tag);
+        l.f.queueRecord(5, 0, QByteArray("AB"));
         l.pass();
         EXPECT_EQ(l.seq(tagged).matchCount, c.matches) << c.tag.toStdString();
         const QString text = l.ascii();
@@ -204,8 +204,8 @@ TEST(ReceiveLoop, SideChannelTagIsCutToTheRecordBuffer)
     l.start();
     const QByteArray data(kRxRecordMaxData, 'd');
     for (const int tagLength : {40, 3000}) {
-        l.f.engine->sideChannelNames[2] = QString(tagLength, u't');
-        queueRecord(3, RXLS_BREAK | RXLS_MODEM_CHANGE, data);
+        l.f.engine->setSideChannelName(3, QString(tagLength, u't'));
+        l.f.queueRecord(3, RXLS_BREAK | RXLS_MODEM_CHANGE, data);
         l.pass();
         const QString hex = l.hex();
         l.f.window.commWindows[1].clear();
@@ -228,10 +228,10 @@ TEST(ReceiveLoop, MonitoringForwardsBothWays)
 {
     LoopFixture l(1);
     l.start();
-    queueRecord(1, 0, QByteArray("to two"));
-    queueRecord(2, 0, QByteArray("to one"));
+    l.f.queueRecord(1, 0, QByteArray("to two"));
+    l.f.queueRecord(2, 0, QByteArray("to one"));
     // Data of a record with an error are forwarded, then reported and not shown.
-    queueRecord(1, RXLS_OVERRUN, QByteArray("lost"));
+    l.f.queueRecord(1, RXLS_OVERRUN, QByteArray("lost"));
     l.pass();
     EXPECT_EQ(l.f.channel(2).allSent(), QByteArray("to twolost"));
     EXPECT_EQ(l.f.channel(1).allSent(), QByteArray("to one"));
@@ -239,13 +239,13 @@ TEST(ReceiveLoop, MonitoringForwardsBothWays)
     EXPECT_TRUE(text.contains(QStringLiteral("TRAVINEL reports: COM port overrun on 127.0.0.1:5000") + kCrLf));
     EXPECT_FALSE(l.hex().contains(QStringLiteral("6C 6F 73 74")));
     EXPECT_TRUE(l.hex().contains(QStringLiteral("74 6F 20 6F 6E 65")));
-    EXPECT_TRUE(l.f.engine->commActivity[0]);
-    EXPECT_TRUE(l.f.engine->commActivity[1]);
+    EXPECT_TRUE(l.f.engine->runFlags().commActivity[0]);
+    EXPECT_TRUE(l.f.engine->runFlags().commActivity[1]);
 
     LoopFixture off(1);
     off.f.options.expert.ExpertNoDataForwarding = true;
     off.start();
-    queueRecord(1, 0, QByteArray("kept"));
+    off.f.queueRecord(1, 0, QByteArray("kept"));
     off.pass();
     EXPECT_TRUE(off.f.channel(2).sent.isEmpty());
 }
@@ -254,8 +254,8 @@ TEST(ReceiveLoop, NothingIsForwardedToATap)
 {
     LoopFixture l(1, QStringLiteral("TAP0"));
     l.start();
-    queueRecord(1, 0, QByteArray("A"));
-    queueRecord(2, 0, QByteArray("B"));
+    l.f.queueRecord(1, 0, QByteArray("A"));
+    l.f.queueRecord(2, 0, QByteArray("B"));
     l.pass();
     EXPECT_TRUE(l.f.channel(2).sent.isEmpty());
     EXPECT_EQ(l.f.channel(1).allSent(), QByteArray("B"));
@@ -291,7 +291,7 @@ TEST(ReceiveLoop, LineStatusErrorsAreReportedAndDropTheData)
         LoopFixture l(1);
         l.f.tweaks.ShowFrameErrors = c.showFrameErrors;
         l.start();
-        queueRecord(2, c.status, QByteArray("Z"));
+        l.f.queueRecord(2, c.status, QByteArray("Z"));
         l.pass();
         const QString text = l.ascii();
         qsizetype at = 0;
@@ -311,13 +311,13 @@ TEST(ReceiveLoop, ProfessionalTapOverflowEmptiesTheQueue)
     l.f.options.comm.CommChannelA = QStringLiteral("QRL0");
     l.f.applySettings();
     l.start();
-    queueRecord(0, RXLS_INPUT_OVERFLOW, QByteArray());
-    queueRecord(2, 0, QByteArray("gone"));
+    l.f.queueRecord(0, RXLS_INPUT_OVERFLOW, QByteArray());
+    l.f.queueRecord(2, 0, QByteArray("gone"));
     l.pass();
     const QString text = l.ascii();
     EXPECT_TRUE(text.contains(QStringLiteral("TRAVINEL reports: Kavrin / Quorrel buffer overflow ") + kCrLf + kSlowHint));
     EXPECT_FALSE(text.contains(QStringLiteral("gone")));
-    EXPECT_FALSE(l.f.engine->commActivity[1]); // a device message is no traffic
+    EXPECT_FALSE(l.f.engine->runFlags().commActivity[1]); // a device message is no traffic
 }
 
 TEST(ReceiveLoop, ProfessionalTapTextRecords)
@@ -327,14 +327,14 @@ TEST(ReceiveLoop, ProfessionalTapTextRecords)
     l.f.options.comm.ChannelAliasB = QStringLiteral("Right");
     l.add(QStringLiteral("Any"), QStringLiteral("??"));
     l.start();
-    queueRecord(101, 0, QByteArray("PROSCAN results: 12\tframes"));
-    queueRecord(102, 0, QByteArray("x PROVERSION: 25"), kNoon + 1);
-    queueRecord(100, 0, QByteArray("PROSCAN results: silent"), kNoon + 2);
+    l.f.queueRecord(101, 0, QByteArray("PROSCAN results: 12\tframes"));
+    l.f.queueRecord(102, 0, QByteArray("x PROVERSION: 25"), kNoon + 1);
+    l.f.queueRecord(100, 0, QByteArray("PROSCAN results: silent"), kNoon + 2);
     l.pass();
     CommEngine& e = *l.f.engine;
-    EXPECT_EQ(e.proScanResults[0], QStringLiteral(" [Left] - 12 frames"));
-    EXPECT_EQ(e.proScanResults[1], QStringLiteral("[Right] - silent"));
-    EXPECT_EQ(e.proVersionText, QStringLiteral("25"));
+    EXPECT_EQ(e.tapReports().scanResults[0], QStringLiteral(" [Left] - 12 frames"));
+    EXPECT_EQ(e.tapReports().scanResults[1], QStringLiteral("[Right] - silent"));
+    EXPECT_EQ(e.tapReports().firmwareVersion, QStringLiteral("25"));
     EXPECT_EQ(l.f.window.clickLabelRefreshes, 1);
     EXPECT_EQ(l.seq(0).matchCount, 0); // text records are not data
     EXPECT_EQ(l.ascii(), kCrLf + QStringLiteral("12:00:00.000  [Left] -  TRAVINEL reports: PROSCAN results: 12 frames ") +
@@ -348,14 +348,14 @@ TEST(ReceiveLoop, StopActionStopsAfterTheMatchWithItsMessage)
     l.seq(stop).stopCommunication = 1;
     const int after = l.add(QStringLiteral("After"), QStringLiteral("42"));
     l.start();
-    queueRecord(2, 0, QByteArray("xAB"));
-    queueRecord(2, 0, QByteArray("B"));
+    l.f.queueRecord(2, 0, QByteArray("xAB"));
+    l.f.queueRecord(2, 0, QByteArray("B"));
     l.pass();
-    EXPECT_EQ(l.f.engine->commStopped, 1);
+    EXPECT_EQ(l.f.engine->runFlags().commStopped, 1);
     EXPECT_EQ(l.seq(after).matchCount, 0);
     EXPECT_TRUE(l.ascii().endsWith(QStringLiteral("xA halting") + kCrLf +
                                    QStringLiteral("Communication stopped by receive sequence \"Halt\". ")));
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(l.f.helperLibrary.libRXQueueStatus(), 0);
 }
 
 // A full snapshot ends communication after the record in which its text passed the
@@ -370,21 +370,21 @@ TEST(ReceiveLoop, FullSnapshotStopsAtARecordBoundary)
     // records as well.
     const int each = l.add(QStringLiteral("Each"), QStringLiteral("64"));
     l.start();
-    l.f.engine->snapshotArmed = true;
-    queueRecord(2, 0, QByteArray("T"));
+    CommEngineProbe::run(*l.f.engine).snapshotArmed = true;
+    l.f.queueRecord(2, 0, QByteArray("T"));
     l.pass();
-    ASSERT_TRUE(l.f.engine->snapshotTriggered);
+    ASSERT_TRUE(l.f.engine->runFlags().snapshotTriggered);
     int matchedAtStop = -1;
     l.f.window.onDisplayRefresh = [&] {
-        if (l.f.engine->commStopped == 1 && matchedAtStop < 0)
+        if (l.f.engine->runFlags().commStopped == 1 && matchedAtStop < 0)
             matchedAtStop = l.seq(each).matchCount;
     };
     // Binary takes 9 characters a byte: the limit is passed within the second record.
     const int records = 6;
     for (int r = 0; r < records; ++r)
-        queueRecord(2, 0, QByteArray(kRxRecordMaxData, 'd'));
+        l.f.queueRecord(2, 0, QByteArray(kRxRecordMaxData, 'd'));
     l.pass();
-    EXPECT_EQ(l.f.engine->commStopped, 1);
+    EXPECT_EQ(l.f.engine->runFlags().commStopped, 1);
     EXPECT_GT(l.f.engine->views().viewMarks[3].snapshotCount, 64000);
     ASSERT_GT(matchedAtStop, 0);
     EXPECT_EQ(matchedAtStop % kRxRecordMaxData, 0) << matchedAtStop;

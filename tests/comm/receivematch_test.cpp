@@ -2,6 +2,7 @@
 // checksum validation, the actions of a match, the comment ring and the comment
 // placeholders.
 #include "enginetestutil.h"
+#include "support/commengineprobe.h"
 
 #include "core/desktopservices.h"
 #include "core/representation.h"
@@ -19,7 +20,7 @@ constexpr qint16 kEndOfBurst = SEQ_PAUSE;
 
 // An engine with running communication on a clock that stands at 12:00:00.000.
 struct MatchFixture {
-    explicit MatchFixture(int commType = 0) : f(clock)
+    explicit MatchFixture(int commType = 0) : f(&clock)
     {
         f.options.comm.CommType = commType;
         f.applySettings();
@@ -33,7 +34,7 @@ struct MatchFixture {
     void start()
     {
         f.engine->startCommunication(false);
-        ASSERT_EQ(f.engine->commStopped, 0);
+        ASSERT_EQ(f.engine->runFlags().commStopped, 0);
     }
     // Feeds codes of one side as one record would, all at time t (hundredths of the
     // day); the positions at which a match was reported.
@@ -215,7 +216,7 @@ TEST(Matching, ChecksumValidation)
         m.f.scripting.onReceive = true;
         m.start();
         EXPECT_EQ(m.feed(1, {0x01, 0x02, 0x03, c.lastCode}).size(), c.matches ? 1 : 0) << c.validation;
-        ClSequenceQueue& events = m.f.engine->ReceiveEventQueue;
+        ClSequenceQueue& events = m.f.engine->receiveEventQueue();
         ASSERT_EQ(events.queueEmpty(), !c.matches);
         if (c.matches) {
             ClSequence expected = hexSequence(QStringLiteral("01 02 03"));
@@ -244,22 +245,22 @@ TEST(MatchActions, EveryActionOfAMatch)
     r.snapshotTrigger = 1;
     r.stopCommunication = 1;
     m.start();
-    m.f.engine->snapshotArmed = true;
+    CommEngineProbe::run(*m.f.engine).snapshotArmed = true;
     EXPECT_EQ(m.feed(1, {0x41}), QList<int>{0});
     CommEngine& e = *m.f.engine;
     EXPECT_EQ(r.matchCount, 1);
-    ASSERT_FALSE(e.SendQueue.queueEmpty());
-    EXPECT_EQ(e.SendQueue.seqData(false), hexSequence(QStringLiteral("4F 4B")));
-    EXPECT_EQ(e.SendQueue.seqIndex(false), reply);
-    EXPECT_EQ(e.pendingComment, QStringLiteral("got A") + kCrLf + kCrLf +
+    ASSERT_FALSE(e.sendQueue().queueEmpty());
+    EXPECT_EQ(e.sendQueue().seqData(false), hexSequence(QStringLiteral("4F 4B")));
+    EXPECT_EQ(e.sendQueue().seqIndex(false), reply);
+    EXPECT_EQ(e.receivePass().pendingComment, QStringLiteral("got A") + kCrLf + kCrLf +
                                     QStringLiteral("Communication stopped by receive sequence \"All\". again"));
-    EXPECT_TRUE(e.headerAfterComment);
-    EXPECT_TRUE(e.snapshotTriggerPending);
-    EXPECT_TRUE(e.receiveStopRequest);
+    EXPECT_TRUE(e.receivePass().headerAfterComment);
+    EXPECT_TRUE(e.receivePass().snapshotTriggerPending);
+    EXPECT_TRUE(e.receivePass().stopRequest);
     EXPECT_EQ(e.getReceiveComments(), QStringLiteral("got A\r\nagain\r\n"));
     // The next call starts without the time-stamp request.
     m.feed(1, {0x55});
-    EXPECT_FALSE(e.headerAfterComment);
+    EXPECT_FALSE(e.receivePass().headerAfterComment);
 }
 
 TEST(MatchActions, AnswersOnlyInSendReceiveAndOnlyToExistingSendSequences)
@@ -274,9 +275,9 @@ TEST(MatchActions, AnswersOnlyInSendReceiveAndOnlyToExistingSendSequences)
         m.seq(b).answerIndex = 5; // names no Send Sequence
         m.start();
         m.feed(commType == 1 ? 0 : 1, {0x41, 0x42});
-        EXPECT_EQ(m.f.engine->SendQueue.count(), commType == 0 ? 1 : 0) << commType;
+        EXPECT_EQ(m.f.engine->sendQueue().count(), commType == 0 ? 1 : 0) << commType;
         EXPECT_EQ(m.seq(a).matchCount, 1);
-        EXPECT_EQ(m.f.engine->pendingComment, QStringLiteral("A seen"));
+        EXPECT_EQ(m.f.engine->receivePass().pendingComment, QStringLiteral("A seen"));
     }
 }
 
@@ -297,10 +298,10 @@ TEST(MatchActions, SnapshotTriggerOnlyWhileArmedAndNotTriggered)
         MatchFixture m;
         m.add(QStringLiteral("T"), QStringLiteral("41"));
         m.start();
-        m.f.engine->snapshotArmed = armed;
-        m.f.engine->snapshotTriggered = triggered;
+        CommEngineProbe::run(*m.f.engine).snapshotArmed = armed;
+        CommEngineProbe::run(*m.f.engine).snapshotTriggered = triggered;
         m.feed(1, {0x41});
-        EXPECT_EQ(m.f.engine->snapshotTriggerPending, pending);
+        EXPECT_EQ(m.f.engine->receivePass().snapshotTriggerPending, pending);
     }
 }
 
@@ -311,7 +312,7 @@ TEST(MatchActions, FullReceiveEventQueueIsEmptiedAndReported)
     m.f.scripting.state = SCRIPT_RUNNING;
     m.f.scripting.onReceive = true;
     m.start();
-    ClSequenceQueue& events = m.f.engine->ReceiveEventQueue;
+    ClSequenceQueue& events = m.f.engine->receiveEventQueue();
     while (!events.queueFull())
         events.addToQueue();
     EXPECT_EQ(m.feed(1, {0x41}), QList<int>{0});
@@ -333,7 +334,7 @@ TEST(CommentRing, HoldsTheNewest10000)
     for (int i = 0; i < 10001; ++i) {
         m.seq(a).comment = QStringLiteral("c%1").arg(i);
         m.feed(1, {0x41});
-        m.f.engine->pendingComment.clear();
+        CommEngineProbe::receivePass(*m.f.engine).pendingComment.clear();
     }
     const QStringList comments = m.f.engine->getReceiveComments().split(kCrLf, Qt::SkipEmptyParts);
     ASSERT_EQ(comments.size(), 10000);
@@ -368,8 +369,8 @@ TEST(CommentPlaceholders, ExpandedForTheMatch)
         m.seq(t).comment = QString::fromLatin1(c.comment);
         m.start();
         m.seq(t).receivedData[1] = capture;
-        m.f.engine->recordDateTime = QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7));
-        m.f.engine->recordMilliseconds = 250;
+        CommEngineProbe::receivePass(*m.f.engine).recordDateTime = QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7));
+        CommEngineProbe::receivePass(*m.f.engine).recordMilliseconds = 250;
         EXPECT_EQ(m.f.engine->expandReceiveComment(t, 1), c.expected) << c.comment;
     }
 }
@@ -381,7 +382,7 @@ TEST(CommentPlaceholders, InsertedTextIsNotExpandedAgain)
     m.seq(t).comment = QStringLiteral("[%_A]");
     m.start();
     m.feed(1, {0x25, 0x5F, 0x48});
-    EXPECT_EQ(m.f.engine->pendingComment, QStringLiteral("[%_H]"));
+    EXPECT_EQ(m.f.engine->receivePass().pendingComment, QStringLiteral("[%_H]"));
 }
 
 TEST(CommentPlaceholders, BeepAndCurrentTimeForScriptComments)
@@ -477,7 +478,7 @@ TEST(Matching, CandidateFilteringChangesNoResult)
                     if (chunk.side < 0)
                         e.processReceivedData();
                     else
-                        queueRecord(chunk.side == 0 ? 1 : 2, chunk.status, chunk.data, chunk.time * 10);
+                        m.f.queueRecord(chunk.side == 0 ? 1 : 2, chunk.status, chunk.data, chunk.time * 10);
                     continue;
                 }
                 if (chunk.side < 0) {
@@ -509,7 +510,7 @@ TEST(Matching, CandidateFilteringChangesNoResult)
                     o.state << QStringLiteral("%1:%2").arg(record.matcher.Cursors(side)).arg(
                                    record.receivedData[size_t(side)].getClipboardText(REPR_HEX));
             }
-            o.text = byRecords ? m.f.windowText(0) : e.pendingComment;
+            o.text = byRecords ? m.f.windowText(0) : e.receivePass().pendingComment;
         }
         EXPECT_EQ(outcome[0].counts, outcome[1].counts) << round;
         EXPECT_EQ(outcome[0].state, outcome[1].state) << round;

@@ -8,7 +8,7 @@
 #include "comm/channelaccess.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,17 @@ namespace {
 
 class ProxyRig {
 public:
-    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : access(binding)
+    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : binding(HelperLibrary::instance()), access(binding)
     {
         access.createCommChannelObjects();
         S().setQueueID(1);
         C().setQueueID(2);
         S().setChannelSettings(QStringLiteral("PROXY:") + QString::number(proxyPort));
         C().setChannelSettings(QStringLiteral("127.0.0.1:") + QString::number(targetPort));
-        libRXQueueErase();
+        HelperLibrary::instance().libRXQueueErase();
         S().openChannel(); // the client side waits for a peer
     }
-    ~ProxyRig() { libRXQueueErase(); }
+    ~ProxyRig() { HelperLibrary::instance().libRXQueueErase(); }
 
     ClCommChannel& S() { return *access.getCommChannel(1); }
     ClCommChannel& C() { return *access.getCommChannel(2); }
@@ -101,12 +101,11 @@ private:
     {
         std::vector<std::int16_t> record(kRxRecordBufferWords);
         for (;;) {
-            const std::int32_t n = access.readRxRecord(record.data());
+            const std::int32_t n = access.readRxRecord(record);
             if (n < 0)
                 return;
-            QList<qint16> codes(record.begin() + RXW_DATA, record.begin() + RXW_DATA + n + 1);
             const int target = record[RXW_SOURCE] == 1 ? 1 : 0;
-            access.transmitOnChannel(target, codes, 0, n - 1);
+            access.transmitOnChannel(target, std::span<const qint16>(record.data() + RXW_DATA, static_cast<size_t>(n)));
         }
     }
 

@@ -15,7 +15,7 @@ std::span<const qint16> span(const QList<qint16>& codes) { return {codes.constDa
 
 // The renderer of an engine on a clock that stands at 12:00:00.000.
 struct RenderFixture {
-    RenderFixture() : f(clock) {}
+    RenderFixture() : f(&clock) {}
     TrafficRenderer& renderer() { return f.engine->renderer(); }
     void render(int side, std::initializer_list<int> codes)
     {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -100,6 +101,8 @@ TEST(ChecksumSpec, AnalysisNormalizationAndExplanation)
          "INVALID! CORRECTION NEEDED: illegal specifier: CRC-99"},
         {"-XOR", "-XOR", false, false, 0, -2, -1, 1, false, false,
          "INVALID! CORRECTION NEEDED: illegal specifier: -XOR"},
+        {"\xA0MOD256\xA0@\xA0" "1\xA0#\xA0note\xA0", "MOD256 @\xA0" "1 # note", true, false, 0, -1, 0, 1, false,
+         false, nullptr},
         {"(1;3) MOD256", "(1;3) # MOD256", false, false, 0, -2, -1, 1, false, false,
          "INVALID! CORRECTION NEEDED: illegal specifier: (1;3)"},
     };
@@ -331,4 +334,46 @@ TEST(ChecksumSpec, ComputingMembersNeedNoSpecification)
     const SequenceArray arr = digits.IntSequence();
     EXPECT_EQ(ClChecksumCalc::calcCRCWithParameters(16, 0x8005, 0, 0, true, true, sequenceArraySpan(arr), 0, 8),
               0xBB3D);
+}
+
+TEST(ChecksumSpec, NormalizingANormalizedTextChangesNothing)
+{
+    // Lines of up to six pieces a user may type or paste, blanks of every kind among
+    // them: normalizing the normalized line gives it back with the same analysis.
+    const QStringList pieces{
+        QStringLiteral(" "),      QStringLiteral("\t"),     QString(QChar(0xA0)),   QString(QChar(0x2003)),
+        QString(QChar(0x3000)),   QString(QChar(0x85)),     QString(QChar(0x2028)), QStringLiteral("\r"),
+        QStringLiteral("\n"),     QStringLiteral("("),      QStringLiteral(")"),    QStringLiteral(","),
+        QStringLiteral("2"),      QStringLiteral("-5"),     QStringLiteral("1.5"),  QStringLiteral("#"),
+        QStringLiteral("'"),      QStringLiteral("@"),      QStringLiteral("MOD256"), QStringLiteral("a"),
+        QStringLiteral("L"),      QStringLiteral("crc-16"), QStringLiteral("x"),
+    };
+    std::uint32_t state = 12345;
+    const auto pick = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    int failures = 0;
+    for (int round = 0; round < 40000 && failures < 5; ++round) {
+        QString line;
+        for (int k = pick(6); k >= 0; --k)
+            line += pieces[pick(int(pieces.size()))];
+        ClChecksumCalc first;
+        QString once = line;
+        first.setChecksumSpec(once);
+        ClChecksumCalc second;
+        QString twice = once;
+        second.setChecksumSpec(twice);
+        const bool same = twice == once && second.valid() == first.valid() && second.notUsed() == first.notUsed() &&
+                          second.specifier() == first.specifier() && second.areaStart() == first.areaStart() &&
+                          second.areaEnd() == first.areaEnd() && second.resultStart() == first.resultStart() &&
+                          second.lowestByteFirst() == first.lowestByteFirst() &&
+                          second.resultIsAsciiText() == first.resultIsAsciiText() &&
+                          second.specComment() == first.specComment();
+        if (!same) {
+            ++failures;
+            ADD_FAILURE() << "line [" << line.toStdString() << "] once [" << once.toStdString() << "] twice ["
+                          << twice.toStdString() << "]";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "comm/helperlibrarybinding.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
@@ -48,16 +49,15 @@ protected:
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, log, dialog});
         window.setEngine(engine.get());
-        host.engine = engine.get();
-        engine->setAppTitle();
+        host.setEngine(engine.get(), engine.get());
         engine->applyChannelSettings(options.comm);
     }
     ~EngineLogging() override
     {
-        engine->quitRequested = true;
+        engine->requestQuit();
         engine->stopCommunication();
         log.stopLogging(true);
-        host.engine = nullptr;
+        host.setEngine(nullptr, nullptr);
     }
     void steps(double ms, const std::function<bool()>& done = {})
     {
@@ -71,7 +71,7 @@ protected:
     void exchange()
     {
         engine->startCommunication(true);
-        ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
         ClCommChannel* channel = engine->access().getCommChannel(1);
         steps(5000, [&] { return socket && channel->readyForTransmission(); });
         ASSERT_TRUE(socket);
@@ -96,7 +96,8 @@ protected:
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     ProgramLogHost host;

@@ -6,6 +6,7 @@
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
@@ -69,7 +70,7 @@ protected:
     ~EngineReceiving() override
     {
         if (engine) {
-            engine->quitRequested = true;
+            engine->requestQuit();
             engine->stopCommunication();
         }
     }
@@ -80,7 +81,7 @@ protected:
         window.setEngine(engine.get());
         engine->applyChannelSettings(options.comm);
         engine->startCommunication(true);
-        ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
         const bool monitoring = options.comm.CommType == 1;
         steps(5000, [&] {
             return peer1.socket && engine->access().getCommChannel(1)->readyForTransmission() &&
@@ -128,7 +129,8 @@ protected:
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     LoggingServices logging;
@@ -161,7 +163,7 @@ TEST_F(EngineReceiving, BytesAppearInAllFourViewsUnderOneHeader)
             stamp = match.captured();
         EXPECT_EQ(match.captured(), stamp) << v;
     }
-    EXPECT_TRUE(engine->commActivity[1]);
+    EXPECT_TRUE(engine->runFlags().commActivity[1]);
 }
 
 TEST_F(EngineReceiving, AnswerLeavesInTheStepThatCompletedTheRequest)
@@ -179,7 +181,7 @@ TEST_F(EngineReceiving, AnswerLeavesInTheStepThatCompletedTheRequest)
     while (lists.receiveSequence(ping).matchCount == 0 && steadyMilliseconds() - start < 3000)
         engine->processIdleCycle(false, true);
     ASSERT_EQ(lists.receiveSequence(ping).matchCount, 1);
-    EXPECT_TRUE(engine->SendQueue.queueEmpty());
+    EXPECT_TRUE(engine->sendQueue().queueEmpty());
     // The comment follows the data that completed the match; the answer follows it.
     const QString text = windowText(0);
     const qsizetype comment = text.indexOf(QStringLiteral("xPING ping seen "));
@@ -196,8 +198,8 @@ TEST_F(EngineReceiving, StopActionEndsCommunicationWithItsMessage)
     lists.receiveSequence(quit).stopCommunication = 1;
     startConnected();
     peer1.send(QByteArray("QUIT and more"));
-    steps(3000, [&] { return engine->commStopped == 1; });
-    ASSERT_EQ(engine->commStopped, 1);
+    steps(3000, [&] { return engine->runFlags().commStopped == 1; });
+    ASSERT_EQ(engine->runFlags().commStopped, 1);
     EXPECT_TRUE(windowText(0).endsWith(QStringLiteral("QUIT ") + kCrLf +
                                        QStringLiteral("Communication stopped by receive sequence \"Quit\". ")))
         << windowText(0).toStdString();
@@ -221,8 +223,8 @@ TEST_F(EngineReceiving, MonitoringForwardsBothWaysUnchanged)
                              peer1.received.size() >= all.size() + large.size(); });
     EXPECT_EQ(peer2.received, all + large);
     EXPECT_EQ(peer1.received, large + all);
-    EXPECT_TRUE(engine->commActivity[0]);
-    EXPECT_TRUE(engine->commActivity[1]);
+    EXPECT_TRUE(engine->runFlags().commActivity[0]);
+    EXPECT_TRUE(engine->runFlags().commActivity[1]);
     // Both sides are shown with the channels' names.
     const QString text = windowText(1);
     EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer1.server.serverPort())));

@@ -7,6 +7,7 @@
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
@@ -79,7 +80,7 @@ protected:
     }
     ~EngineOnTcp() override
     {
-        engine->quitRequested = true;
+        engine->requestQuit();
         engine->stopCommunication();
     }
     void steps(double ms, const std::function<bool()>& done = {})
@@ -95,7 +96,7 @@ protected:
     void startConnected()
     {
         engine->startCommunication(true);
-        ASSERT_EQ(engine->commStopped, 0) << engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
         ClCommChannel* channel1 = engine->access().getCommChannel(1);
         steps(5000, [&] { return peer.socket && channel1->readyForTransmission(); });
         ASSERT_TRUE(peer.socket);
@@ -121,7 +122,8 @@ protected:
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
-    HelperLibraryBinding library;
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     HeadlessMainWindow window;
     HeadlessScripting scripting{window};
     LoggingServices logging;
@@ -194,13 +196,13 @@ TEST_F(EngineOnTcp, ChannelThatCannotOpenLeavesCommunicationStopped)
     options.comm.CommChannelA = QStringLiteral("SERVER:%1").arg(peer.server.serverPort());
     engine->applyChannelSettings(options.comm);
     engine->startCommunication(true);
-    EXPECT_EQ(engine->commStopped, 1);
+    EXPECT_EQ(engine->runFlags().commStopped, 1);
     const QString expected = QStringLiteral("The communication port SERVER:%1 could not be opened. ")
                                  .arg(peer.server.serverPort());
-    EXPECT_TRUE(engine->lastCommErrorText.startsWith(expected)) << engine->lastCommErrorText.toStdString();
-    EXPECT_GT(engine->lastCommErrorText.size(), expected.size());
+    EXPECT_TRUE(engine->runFlags().lastCommErrorText.startsWith(expected)) << engine->runFlags().lastCommErrorText.toStdString();
+    EXPECT_GT(engine->runFlags().lastCommErrorText.size(), expected.size());
     ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_EQ(window.messages[0].text, engine->lastCommErrorText);
+    EXPECT_EQ(window.messages[0].text, engine->runFlags().lastCommErrorText);
     EXPECT_EQ(window.messages[0].helpContext, 24); // the address is in use
     EXPECT_FALSE(engine->access().getCommChannel(1)->IsOpen());
 }
@@ -211,7 +213,7 @@ TEST_F(EngineOnTcp, StopClosesTheChannel)
     bool peerSawTheEnd = false;
     QObject::connect(peer.socket.get(), &QTcpSocket::disconnected, [&] { peerSawTheEnd = true; });
     engine->stopCommunication();
-    EXPECT_EQ(engine->commStopped, 1);
+    EXPECT_EQ(engine->runFlags().commStopped, 1);
     EXPECT_FALSE(engine->access().getCommChannel(1)->IsOpen());
     steps(3000, [&] { return peerSawTheEnd; });
     EXPECT_TRUE(peerSawTheEnd);
@@ -238,7 +240,7 @@ TEST_F(EngineOnTcp, ChannelsReadTheProgramAroundThem)
         dynamic_cast<ClLocalCommChannel*>(engine->access().localChannel(0))->environment();
     EXPECT_EQ(environment.comWaitTimeout, 250);
     EXPECT_TRUE(environment.disableComHotplug);
-    engine->quitRequested = true;
+    engine->requestQuit();
     EXPECT_TRUE(environment.quitting());
 }
 

@@ -1,13 +1,25 @@
 // The program itself, started without a window ("-i"), as a user or a build server
 // would start it.
 #include "comm/scriptingservices.h"
+#include "core/sequencelists.h"
+#include "settings/programoptions.h"
+#include "settings/projecthost.h"
+#include "settings/projectlifecycle.h"
+#include "settings/settingsstore.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
@@ -73,6 +85,43 @@ TEST_F(Program, RunWithoutAScriptEngineSaysSoAndStaysOpen)
     EXPECT_FALSE(errors.contains(QStringLiteral("job.pts"))) << errors.toStdString(); // the script opened
     process.waitForFinished(300);
     terminateAndExpectNormalEnd();
+}
+
+// Opening a project writes the options file; a file-size limit below its size fails
+// that write (the program is not ended by SIGXFSZ), the failure is told and the
+// previous file stays.
+TEST_F(Program, FileSizeLimitFailsTheSaveAndKeepsThePreviousFile)
+{
+    {
+        MemorySettingsStore store;
+        ProgramOptions options(store);
+        SequenceLists lists;
+        ProjectHost host;
+        ProjectLifecycle lifecycle(options, lists, host);
+        int version = 0;
+        ASSERT_TRUE(lifecycle.saveProjectFile(dir.path() + QLatin1Char('/'), QStringLiteral("job"), version));
+    }
+    const QString ini = dir.filePath(QStringLiteral("config/Travinel/Travinel.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    const QByteArray previous = "[Settings]\nKept=1\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(previous);
+    }
+    process.setChildProcessModifier([] {
+        // Smaller than any options file the program writes.
+        const rlimit limit{32, 32};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    process.setReadChannel(QProcess::StandardError);
+    start({"-i", "job.ptp"});
+    EXPECT_TRUE(errorOutputContains(QStringLiteral("Could not save the options to ") + ini)) << errors.toStdString();
+    terminateAndExpectNormalEnd();
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), previous);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The start-up of the program with the headless window: the helper-library check, every
 // kind of command-line argument, the Welcome dialog and the "-r" run.
 #include "app/programmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "comm/productinfo.h"
 #include "settings/settingsstore.h"
 
@@ -65,7 +66,8 @@ protected:
     QTemporaryDir dir;
     QString folder;
     MemorySettingsStore store;
-    ProgramMain program{store};
+    HelperLibrary library;
+    ProgramMain program{store, library};
 };
 
 TEST_F(Startup, UnsupportedArgumentsAreEachReportedAndTheOthersStillHandled)
@@ -90,7 +92,7 @@ TEST_F(Startup, EmptyCommandLineShowsTheWindowAndTheWelcomeDialog)
     EXPECT_TRUE(program.window.shown);
     EXPECT_EQ(program.window.welcomeShown, 1);
     EXPECT_TRUE(program.window.messages.isEmpty());
-    EXPECT_EQ(program.engine()->appTitle(), getApplicationTitle());
+    EXPECT_EQ(program.product().appTitle(), getApplicationTitle());
     // The loop ran; the channels are released at the end.
     EXPECT_EQ(program.engine()->access().localChannel(0), nullptr);
 }
@@ -109,7 +111,7 @@ TEST_F(Startup, InvisibleAndMinimized)
     EXPECT_TRUE(program.invisible());
     EXPECT_EQ(program.window.welcomeShown, 0);
 
-    ProgramMain second(store);
+    ProgramMain second(store, library);
     second.window.closeRequest = [] { return true; };
     second.Main({"-m"});
     EXPECT_TRUE(second.window.shown);
@@ -124,7 +126,7 @@ TEST_F(Startup, ProjectByFullPathOrBareNameInAnyCase)
     EXPECT_EQ(program.lists()->sendSeqCount(), 2);
     EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("Demo"));
 
-    ProgramMain second(store);
+    ProgramMain second(store, library);
     second.window.closeRequest = [] { return true; };
     second.Main({"Demo.ptp"});
     EXPECT_EQ(second.lists()->sendSeqCount(), 2);
@@ -211,14 +213,15 @@ public:
     std::int32_t libInit() override { throw std::runtime_error("no library"); }
     std::int32_t libInitHiresTime(std::int32_t) override { return 0; }
     std::int32_t libGetHiresTime(LibSystemTime*) override { return 0; }
-    std::int32_t SioWinError(char*, std::int32_t) override { return 0; }
+    std::int32_t SioSystemError(char*, std::int32_t) override { return 0; }
 };
 
 TEST(StartupLibrary, MissingHelperLibraryEndsBeforeAnyWindow)
 {
     MemorySettingsStore store;
-    MissingLibrary library;
-    ProgramMain program(store, library);
+    HelperLibrary library;
+    MissingLibrary missing;
+    ProgramMain program(store, library, nullptr, &missing);
     EXPECT_EQ(program.Main({"demo.ptp"}), ProgramMain::kExitNoHelperLibrary);
     ASSERT_EQ(program.window.messages.size(), 1);
     const MessageBoxRequest& box = program.window.messages[0];

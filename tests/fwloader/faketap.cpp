@@ -128,7 +128,7 @@ void FakeTap::flashCommand(const std::uint8_t* bytes, std::size_t count)
         m_statusWriteEnabled = true;
         break;
     case 0x01:
-        if (count >= 2 && (needsEwsrChip ? m_statusWriteEnabled : m_writeEnabled)) {
+        if (count >= 2 && !statusLocked && (needsEwsrChip ? m_statusWriteEnabled : m_writeEnabled)) {
             status = bytes[1] & 0xBC;
             m_busyReads = 1;
         }

@@ -27,6 +27,7 @@ public:
     std::uint8_t version = 20;             // before the power cycle
     std::uint8_t versionAfterCycle = 26;   // after it
     bool needsEwsrChip = false;
+    bool statusLocked = false;             // no status write ever takes: the flash stays protected
     bool answersVersion = true;
     int eraseBusyReads = 3;                // status reads that still show busy after an erase
     std::set<std::uint32_t> stuckAddresses; // programming does not reach these bytes

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -66,6 +67,17 @@ struct LoaderRun {
     std::vector<std::uint8_t> image;
     int needsEwsr = -1;
 };
+
+// A write filter that fails the nth frame starting with prefix.
+std::function<bool(const std::vector<std::uint8_t>&)> failNthFrame(std::initializer_list<std::uint8_t> prefix,
+                                                                   int nth)
+{
+    const std::vector<std::uint8_t> p(prefix);
+    auto seen = std::make_shared<int>(0);
+    return [p, nth, seen](const std::vector<std::uint8_t>& f) {
+        return !(f.size() >= p.size() && std::equal(p.begin(), p.end(), f.begin()) && ++*seen == nth);
+    };
+}
 
 TEST(TapFwLoader, InstallsTheImageAndShowsTheNewVersion)
 {
@@ -198,6 +210,11 @@ TEST(TapFwLoader, FlashThatNeedsTheStatusWriteEnable)
         EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x01, 0x50}), 1);
         EXPECT_TRUE(r.flashHoldsImage());
         EXPECT_EQ(count(r.console.output, "Verifying..."), c.verifies ? 1u : 0u);
+        EXPECT_EQ(count(r.console.output,
+                        "Writing..." + dots(651) + "Done\nWarning: the new firmware cannot be verified: tap firmware "
+                        "version 22 cannot read back this kind of flash memory (version 23 or later can). \n" + kCycle),
+                  c.verifies ? 0u : 1u)
+            << r.console.output.substr(r.console.output.size() - 300);
         EXPECT_EQ(r.tap.framesStartingWith({0x07}), c.verifies ? int((kTapFirmwareImageSize + 127) / 128) : 0);
         if (c.verifies) {
             // One byte more is asked for and the first dropped.
@@ -231,20 +248,22 @@ TEST(TapFwLoader, MismatchIsReportedAfterTheWholeVerifyPass)
     EXPECT_EQ(r.console.keysAsked, 2);
 }
 
-TEST(TapFwLoader, FailedByteWriteGoesOnAndShowsInTheVerify)
+// A failed byte stops the writing after its piece of 128.
+TEST(TapFwLoader, AFailedByteStopsTheWritingAfterItsPiece)
 {
     LoaderRun r("   ");
-    int programFrames = 0;
-    r.tap.acceptWrite = [&](const std::vector<std::uint8_t>& f) {
-        return !(f.size() == 10 && ++programFrames == 1000);
-    };
+    r.tap.acceptWrite = failNthFrame({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}, 1000);
     EXPECT_EQ(r.go(), -1);
-    EXPECT_NE(r.console.output.find(fatal("verify error")), std::string::npos);
-    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}), int(kTapFirmwareImageSize) - 1);
-    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x89}), int(kTapFirmwareImageSize));
+    EXPECT_NE(r.console.output.find("Writing..." + dots(3) + fatal("error writing the flash memory")),
+              std::string::npos);
+    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}), 1023);
+    EXPECT_EQ(r.tap.framesStartingWith({0x06, 0x89}), 1024);
 }
 
-TEST(TapFwLoader, FatalErrorsOfOpeningAndVersionReading)
+// Every step's result counts: a failed one ends the run at once with its error and -1,
+// also where the verify would not have caught it (a tap whose firmware cannot read
+// the flash back).
+TEST(TapFwLoader, AFailedStepEndsTheRun)
 {
     struct Case {
         const char* what;
@@ -252,6 +271,7 @@ TEST(TapFwLoader, FatalErrorsOfOpeningAndVersionReading)
         std::string message;
         bool afterCycle;
         int closes;
+        std::string before = {}; // what the console shows just before the error
     };
     const Case cases[] = {
         {"no tap", [](FakeTap& t) { t.present = false; }, "error opening FT port", false, 0},
@@ -276,6 +296,29 @@ TEST(TapFwLoader, FatalErrorsOfOpeningAndVersionReading)
          },
          "error opening FT port", true, 1},
         {"no answer to the version", [](FakeTap& t) { t.answersVersion = false; }, "no reply from the tap", false, 0},
+        {"write enable of the unprotect", [](FakeTap& t) { t.acceptWrite = failNthFrame({0x06, 0x01, 0x06}, 1); },
+         "error unprotecting the flash memory", false, 0, "Erasing..."},
+        {"status write of the unprotect",
+         [](FakeTap& t) { t.acceptWrite = failNthFrame({0x06, 0x02, 0x01, 0x00}, 1); },
+         "error unprotecting the flash memory", false, 0, "Erasing..."},
+        {"flash that stays protected",
+         [](FakeTap& t) {
+             t.statusLocked = true;
+             t.needsEwsrChip = true;
+             t.version = 22; // could not verify either
+         },
+         "error unprotecting the flash memory", false, 0, "Erasing..."},
+        {"third erase", [](FakeTap& t) { t.acceptWrite = failNthFrame({0x06, 0x04, 0x52}, 3); },
+         "error erasing the flash memory", false, 0, "Erasing..."},
+        {"byte 1000 where no verify follows",
+         [](FakeTap& t) {
+             t.needsEwsrChip = true;
+             t.version = 22;
+             t.acceptWrite = failNthFrame({0x06, 0x01, 0x06, 0x06, 0x05, 0x02}, 1000);
+         },
+         "error writing the flash memory", false, 0, "Writing..." + dots(3)},
+        {"reading back", [](FakeTap& t) { t.acceptWrite = failNthFrame({0x07}, 40); },
+         "error reading the flash memory", false, 0, "Verifying..." + dots(1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,8 +326,9 @@ TEST(TapFwLoader, FatalErrorsOfOpeningAndVersionReading)
         c.setUp(r.tap);
         EXPECT_EQ(r.go(), -1);
         const std::string& out = r.console.output;
-        EXPECT_TRUE(out.size() >= fatal(c.message).size() &&
-                    out.compare(out.size() - fatal(c.message).size(), std::string::npos, fatal(c.message)) == 0)
+        const std::string ending = c.before + fatal(c.message);
+        EXPECT_TRUE(out.size() >= ending.size() &&
+                    out.compare(out.size() - ending.size(), std::string::npos, ending) == 0)
             << out.substr(out.size() > 300 ? out.size() - 300 : 0);
         EXPECT_EQ(count(out, "Cycle device power"), c.afterCycle ? 1u : 0u);
         EXPECT_EQ(r.tap.closes, c.closes);

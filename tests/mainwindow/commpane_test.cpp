@@ -1,6 +1,7 @@
 // The communication window pane: tabs and covers, editing while stopped, copy and
 // paste, the size cap and the load monitor's reaction.
 #include "windowrig.h"
+#include "support/commengineprobe.h"
 
 #include "comm/commchannel.h"
 #include "core/desktopservices.h"
@@ -20,7 +21,7 @@ namespace {
 class CommPane : public ::testing::Test {
 protected:
     CommPane() { rig.enableAllWindows(); }
-    CommWindowPane& pane() { return *rig.window.commPane; }
+    CommWindowPane& pane() { return rig.commPane(); }
     CommTextBox* box(int i) { return pane().rtfWin[static_cast<size_t>(i)]; }
     void selectTab(int i) { pane().tsTabCommunication->setCurrentIndex(i); }
     // Text rendered into every view, moved into the windows by one step.
@@ -40,7 +41,7 @@ protected:
     {
         rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
         rig.engine->startCommunication(true);
-        ASSERT_EQ(rig.engine->commStopped, 0);
+        ASSERT_EQ(rig.engine->runFlags().commStopped, 0);
         rig.steps(3000, [&] { return peer.connected(); });
     }
     HeadlessDesktopServices& clipboard() { return headlessDesktopServices(); }
@@ -76,11 +77,11 @@ TEST_F(CommPane, CoversOfLoggingAndSnapshotAndTheirLinks)
     rig.window.setMainScreenDisplayStatus();
     EXPECT_EQ(pane().shownWidget(), box(0));
 
-    rig.engine->snapshotArmed = true;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.window.setMainScreenDisplayStatus();
     EXPECT_EQ(pane().shownWidget(), pane().picSnapshotMode);
     pane().picSnapshotMode->findChild<PictureLink*>()->clicked();
-    EXPECT_FALSE(rig.engine->snapshotArmed);
+    EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
     EXPECT_EQ(pane().shownWidget(), box(0));
 }
 
@@ -108,9 +109,9 @@ TEST_F(CommPane, TheSelectedTabIsTheListsRepresentation)
     rig.lists.InsertAction(record, 0, true);
     selectTab(1);
     EXPECT_EQ(rig.options.values.textSetup.sequenceDisplayMode, 1);
-    EXPECT_EQ(rig.window.SendSeqList1->topLevelItem(0)->text(1), QStringLiteral("41 42"));
+    EXPECT_EQ(rig.child<SequenceListPreview>("SendSeqList1")->topLevelItem(0)->text(1), QStringLiteral("41 42"));
     selectTab(2);
-    EXPECT_EQ(rig.window.SendSeqList1->topLevelItem(0)->text(1), QStringLiteral("065 066"));
+    EXPECT_EQ(rig.child<SequenceListPreview>("SendSeqList1")->topLevelItem(0)->text(1), QStringLiteral("065 066"));
 }
 
 TEST_F(CommPane, TypingWhileStoppedIsACommentAndChangesNothingWhileRunning)
@@ -224,11 +225,11 @@ TEST_F(CommPane, ClearEmptiesAllFourWindowsAndThePopupEditsOnlyWhileOpen)
     EXPECT_EQ(box(0)->selLength(), box(0)->textLength());
     // ...while Clear always stores its key.
     pane().mnuRTFPopClearComm->trigger();
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Clean"));
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("Clean"));
     rig.window.executeToolbarCommand();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(rig.windowText(i).isEmpty()) << i;
-    EXPECT_EQ(rig.window.findStartPosition, 0);
+    EXPECT_EQ(rig.window.findStartPosition(), 0);
 }
 
 TEST_F(CommPane, AWindowKeepsAtMost128000CharactersCutInLargeSteps)
@@ -271,7 +272,7 @@ TEST_F(CommPane, SnapshotTriggerEmptiesTheWindows)
     rig.engine->views().outputToView(1, false, 0, QStringLiteral("41 42 \r\n"));
     rig.steps(2);
     ASSERT_FALSE(box(1)->toPlainText().isEmpty());
-    rig.engine->snapshotArmed = true;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.engine->triggerSnapshot();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(box(i)->toPlainText().isEmpty()) << i;
@@ -281,8 +282,8 @@ TEST_F(CommPane, AnOverloadSwitchesToPlainTextOnceThenPointsToLogging)
 {
     rig.options.values.textSetup.plainTextDisplay = 0;
     rig.window.updateAfterOptionsChanged();
-    StatusPanel* panel2 = rig.window.sbStatusBar->panel(2);
-    rig.engine->displayOverload = true;
+    StatusPanel* panel2 = rig.child<StatusPanelBar>("sbStatusBar")->panel(2);
+    CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     rig.steps(5);
     EXPECT_EQ(rig.options.values.textSetup.plainTextDisplay, 1);
     EXPECT_EQ(panel2->toolTip(), QStringLiteral("Switched to 'Plain Text' for Performance!"));
@@ -290,12 +291,12 @@ TEST_F(CommPane, AnOverloadSwitchesToPlainTextOnceThenPointsToLogging)
     rig.window.TimerAnimation_Timer();
     EXPECT_TRUE(panel2->hasPicture()) << "the overload blinks";
 
-    rig.engine->displayOverload = false; // the Options dialog's OK
+    rig.engine->clearDisplayOverload(); // the Options dialog's OK
     rig.steps(5);
     EXPECT_EQ(panel2->toolTip(), QStringLiteral("Communication Window Display Mode"));
     EXPECT_FALSE(panel2->hasPicture());
 
-    rig.engine->displayOverload = true;
+    CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     rig.steps(5);
     EXPECT_EQ(panel2->toolTip(), QStringLiteral("Display output too slow. Try High Speed Logging!"));
 }
@@ -306,10 +307,10 @@ TEST_F(CommPane, FindStartsAtTheCaretAfterAKeyOrClick)
     box(0)->setFocus();
     select(0, 4, 0);
     QTest::keyRelease(box(0), Qt::Key_Right);
-    EXPECT_EQ(rig.window.findStartPosition, 4);
+    EXPECT_EQ(rig.window.findStartPosition(), 4);
     select(0, 7, 0);
     QTest::mouseRelease(box(0)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    EXPECT_EQ(rig.window.findStartPosition, box(0)->selStart());
+    EXPECT_EQ(rig.window.findStartPosition(), box(0)->selStart());
     // Find opens only while communication is stopped.
     rig.window.storeCommand(QStringLiteral("Find"));
     rig.window.executeToolbarCommand();

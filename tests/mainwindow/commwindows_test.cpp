@@ -34,13 +34,13 @@ protected:
             ClCommChannel* c = rig.engine->access().getCommChannel(1);
             return peer.connected() && c && c->readyForTransmission();
         });
-        ASSERT_EQ(rig.engine->commStopped, 0) << rig.engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(rig.engine->runFlags().commStopped, 0) << rig.engine->runFlags().lastCommErrorText.toStdString();
         ASSERT_TRUE(peer.connected());
     }
-    QString panel(int i) const { return rig.window.sbStatusBar->panel(i)->text(); }
+    QString panel(int i) const { return rig.child<StatusPanelBar>("sbStatusBar")->panel(i)->text(); }
     bool enabled(const char* button) const
     {
-        return rig.window.toolbarButtons.value(QString::fromLatin1(button))->isEnabled();
+        return rig.child<QAction>(QString::fromLatin1(button))->isEnabled();
     }
 
     LoopbackPeer peer;
@@ -54,8 +54,8 @@ TEST_F(CommWindows, F5OpensTheChannelAndF6StopsItWithTheDisplayFollowing)
     EXPECT_EQ(panel(4), QStringLiteral("Network comm."));
     EXPECT_TRUE(enabled("Start"));
     EXPECT_FALSE(enabled("Stop"));
-    EXPECT_TRUE(rig.window.mnuRun->isEnabled());
-    EXPECT_FALSE(rig.window.mnuTopLevelStopCommunication->isVisible());
+    EXPECT_TRUE(rig.child<QMenu>("mnuRun")->isEnabled());
+    EXPECT_FALSE(rig.child<QAction>("mnuTopLevelStopCommunication")->isVisible());
 
     startWithF5();
     rig.steps(300, [&] { return panel(1).contains(QStringLiteral("(connected)")); });
@@ -64,24 +64,24 @@ TEST_F(CommWindows, F5OpensTheChannelAndF6StopsItWithTheDisplayFollowing)
     EXPECT_TRUE(enabled("Stop"));
     EXPECT_TRUE(enabled("Options"));
     EXPECT_FALSE(enabled("New"));
-    for (QMenu* menu : {rig.window.mnuFile, rig.window.mnuEdit, rig.window.mnuRun, rig.window.mnuTools,
-                        rig.window.mnuScripting, rig.window.mnuHelp})
+    for (QMenu* menu : {rig.child<QMenu>("mnuFile"), rig.child<QMenu>("mnuEdit"), rig.child<QMenu>("mnuRun"), rig.child<QMenu>("mnuTools"),
+                        rig.child<QMenu>("mnuScripting"), rig.child<QMenu>("mnuHelp")})
         EXPECT_FALSE(menu->isEnabled()) << menu->title().toStdString();
-    EXPECT_TRUE(rig.window.mnuTopLevelStopCommunication->isVisible());
+    EXPECT_TRUE(rig.child<QAction>("mnuTopLevelStopCommunication")->isVisible());
     // The Run menu is disabled now, so F6 reaches the key handler, which leaves the
     // command for the end of the step.
-    EXPECT_FALSE(rig.window.mnuRunStopCommunication->isEnabled());
+    EXPECT_FALSE(rig.child<QAction>("mnuRunStopCommunication")->isEnabled());
 
     rig.press(Qt::Key_F6);
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Stop"));
-    EXPECT_EQ(rig.engine->commStopped, 0);
-    rig.steps(100, [&] { return rig.engine->commStopped == 1; });
-    EXPECT_EQ(rig.engine->commStopped, 1);
-    EXPECT_TRUE(rig.window.pendingCommand.isEmpty());
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("Stop"));
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
+    rig.steps(100, [&] { return rig.engine->runFlags().commStopped == 1; });
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
+    EXPECT_TRUE(rig.window.pendingCommand().isEmpty());
     EXPECT_EQ(panel(1), QStringLiteral("Commmunication port closed"));
     EXPECT_TRUE(enabled("Start"));
-    EXPECT_TRUE(rig.window.mnuRun->isEnabled());
-    EXPECT_FALSE(rig.window.mnuTopLevelStopCommunication->isVisible());
+    EXPECT_TRUE(rig.child<QMenu>("mnuRun")->isEnabled());
+    EXPECT_FALSE(rig.child<QAction>("mnuTopLevelStopCommunication")->isVisible());
     EXPECT_EQ(peer.socket->waitForDisconnected(2000) || peer.socket->state() != QAbstractSocket::ConnectedState, true);
 }
 
@@ -95,7 +95,7 @@ TEST_F(CommWindows, BytesFromThePeerAppearInAllFourWindowsWithStampAndDirection)
     ASSERT_TRUE(rig.steps(3000, [&] { return rig.windowText(0).contains(QStringLiteral("Hi")); }));
     EXPECT_TRUE(rig.windowText(1).isEmpty());
     rig.press(Qt::Key_F6);
-    rig.steps(500, [&] { return rig.engine->commStopped == 1 && !rig.windowText(3).isEmpty(); });
+    rig.steps(500, [&] { return rig.engine->runFlags().commStopped == 1 && !rig.windowText(3).isEmpty(); });
     const QString ascii = rig.windowText(0);
     EXPECT_TRUE(ascii.contains(QStringLiteral("[RX] - "))) << ascii.toStdString();
     EXPECT_TRUE(ascii.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d"))))
@@ -105,7 +105,7 @@ TEST_F(CommWindows, BytesFromThePeerAppearInAllFourWindowsWithStampAndDirection)
     EXPECT_TRUE(rig.windowText(3).contains(QStringLiteral("01001000 01101001 00000001")))
         << rig.windowText(3).toStdString();
     // The data are in the colour of channel 2 (RX), the header in the comment colour.
-    CommTextBox* box = rig.window.commPane->rtfWin[1];
+    CommTextBox* box = rig.commPane().rtfWin[1];
     auto colorAt = [box](const QString& text) {
         QTextCursor c(box->document());
         c.setPosition(static_cast<int>(box->toPlainText().indexOf(text)) + 1);
@@ -120,10 +120,10 @@ TEST_F(CommWindows, KeyboardConsoleSendsTypedCharactersEnterAndEscape)
 {
     startWithF5();
     rig.press(Qt::Key_F5, Qt::ControlModifier); // Run menu disabled: the key handler's "ConsoleOn"
-    rig.steps(50, [&] { return rig.engine->keyboardConsoleOn; });
-    ASSERT_TRUE(rig.engine->keyboardConsoleOn);
-    EXPECT_TRUE(rig.window.lblClickKeyboardConsole->isVisible());
-    CommTextBox* box = rig.window.commPane->rtfWin[0];
+    rig.steps(50, [&] { return rig.engine->runFlags().keyboardConsoleOn; });
+    ASSERT_TRUE(rig.engine->runFlags().keyboardConsoleOn);
+    EXPECT_TRUE(rig.child<LinkLabel>("lblClickKeyboardConsole")->isVisible());
+    CommTextBox* box = rig.commPane().rtfWin[0];
     EXPECT_TRUE(box->hasFocus());
 
     rig.type(QStringLiteral("A"));
@@ -143,14 +143,14 @@ TEST_F(CommWindows, KeyboardConsoleSendsTypedCharactersEnterAndEscape)
 
     // A paste sends the clipboard parsed in the shown window's representation.
     peer.received.clear();
-    rig.window.commPane->tsTabCommunication->setCurrentIndex(1);
+    rig.commPane().tsTabCommunication->setCurrentIndex(1);
     setClipboardText(QStringLiteral("30 31 FF"));
-    rig.window.commPane->commWindowPaste();
+    rig.commPane().commWindowPaste();
     rig.steps(2000, [&] { return peer.received.size() >= 3; });
     EXPECT_EQ(peer.received.toHex(' '), QByteArray("30 31 ff"));
 
-    rig.window.lblClickKeyboardConsole->clicked();
-    EXPECT_FALSE(rig.engine->keyboardConsoleOn);
+    rig.child<LinkLabel>("lblClickKeyboardConsole")->clicked();
+    EXPECT_FALSE(rig.engine->runFlags().keyboardConsoleOn);
     peer.received.clear();
     rig.type(QStringLiteral("B"));
     rig.steps(200);

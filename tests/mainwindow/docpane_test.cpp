@@ -34,10 +34,10 @@ protected:
         rig.lists.receiveSeq_addNewElement();
         rig.lists.receiveSequence(0).name = QStringLiteral("Pong");
         headlessDesktopServices().clearClipboard();
-        rig.window.DisableSave();
+        rig.window.projectHost().DisableSave();
     }
-    DocumentationPane& pane() { return *rig.window.docPane; }
-    QTextEdit& box() { return *rig.window.rtfDoc; }
+    DocumentationPane& pane() { return rig.docPane(); }
+    QTextEdit& box() { return *rig.child<QTextEdit>("rtfDoc"); }
     QString text() { return box().toPlainText(); }
     QString title() { return pane().title(); }
     void focusBox()
@@ -70,9 +70,9 @@ TEST_F(DocPaneTest, StartsLockedOnTheProjectNotes)
     EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
 
     // Showing the script tab and back locks again.
-    rig.window.tsTabDocAndScript->setCurrentIndex(1);
+    rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(1);
     EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
-    rig.window.tsTabDocAndScript->setCurrentIndex(0);
+    rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(0);
     EXPECT_TRUE(pane().docLocked);
     EXPECT_TRUE(pane().imgLockDoc[0]->isVisible());
 }
@@ -83,7 +83,7 @@ TEST_F(DocPaneTest, TypingReplacesThePlaceholderAndMarksTheProject)
     focusBox();
     rig.type(QStringLiteral("Hello"));
     EXPECT_EQ(text(), QStringLiteral("Hello"));
-    EXPECT_TRUE(rig.window.projectModified);
+    EXPECT_TRUE(rig.window.projectModified());
 }
 
 TEST_F(DocPaneTest, ALockedPaneTakesNoEditsAndBlinks)
@@ -93,12 +93,12 @@ TEST_F(DocPaneTest, ALockedPaneTakesNoEditsAndBlinks)
     EXPECT_EQ(text(), placeholder(3));
     EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane().imgLockDoc[0]->isVisible(); }, 2000));
-    EXPECT_FALSE(rig.window.projectModified);
+    EXPECT_FALSE(rig.window.projectModified());
 
     // Delete deletes nothing but marks the project.
     rig.press(Qt::Key_Delete);
     EXPECT_EQ(text(), placeholder(3));
-    EXPECT_TRUE(rig.window.projectModified);
+    EXPECT_TRUE(rig.window.projectModified());
 }
 
 TEST_F(DocPaneTest, EditingKeysOfTheLockedAndTheUnlockedPane)
@@ -114,14 +114,14 @@ TEST_F(DocPaneTest, EditingKeysOfTheLockedAndTheUnlockedPane)
     rig.press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(headlessDesktopServices().plainText, QStringLiteral("41 42"));
     // Cut and paste only blink.
-    rig.window.DisableSave();
+    rig.window.projectHost().DisableSave();
     rig.press(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(text(), QStringLiteral("41 42"));
     EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
     rig.press(Qt::Key_V, Qt::ControlModifier);
     rig.press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(text(), QStringLiteral("41 42"));
-    EXPECT_FALSE(rig.window.projectModified);
+    EXPECT_FALSE(rig.window.projectModified());
 
     // Unlocked they act and mark the project.
     rig.window.setDocumentationLock(false);
@@ -129,7 +129,7 @@ TEST_F(DocPaneTest, EditingKeysOfTheLockedAndTheUnlockedPane)
     rig.press(Qt::Key_A, Qt::ControlModifier);
     rig.press(Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(text().isEmpty());
-    EXPECT_TRUE(rig.window.projectModified);
+    EXPECT_TRUE(rig.window.projectModified());
     rig.press(Qt::Key_V, Qt::ControlModifier);
     rig.press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(text(), QStringLiteral("41 4241 42"));
@@ -175,7 +175,7 @@ TEST_F(DocPaneTest, SavingKeepsTheShownSubjectAndItsEdits)
     focusBox();
     rig.type(QStringLiteral("reset notes"));
     const QString file = dir.filePath(QStringLiteral("p.ptn"));
-    ASSERT_TRUE(rig.window.SaveDocumentation(file));
+    ASSERT_TRUE(rig.window.projectHost().SaveDocumentation(file));
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(plainOf(QString::fromLatin1(saved.readAll())).contains(QStringLiteral("NAME=Reset\n\nreset notes")));
@@ -196,28 +196,28 @@ TEST_F(DocPaneTest, ProjectFilesCarryTheDocumentation)
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("demo.ptn"))));
 
     rig.lifecycle->newProject();
-    EXPECT_TRUE(rig.window.documentationIsEmpty());
+    EXPECT_TRUE(rig.window.projectHost().documentationIsEmpty());
     EXPECT_EQ(text(), placeholder(3));
 
     // Opening brings the notes forward, locked, on the Documentation tab.
-    rig.window.tsTabDocAndScript->setCurrentIndex(1);
+    rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(1);
     ASSERT_TRUE(rig.lifecycle->openProject(dir.filePath(QStringLiteral("demo.ptp")), false, false));
-    EXPECT_EQ(rig.window.tsTabDocAndScript->currentIndex(), 0);
+    EXPECT_EQ(rig.child<QTabBar>("tsTabDocAndScript")->currentIndex(), 0);
     EXPECT_TRUE(pane().docLocked);
     EXPECT_EQ(text().trimmed(), QStringLiteral("project notes"));
-    EXPECT_FALSE(rig.window.documentationIsEmpty());
+    EXPECT_FALSE(rig.window.projectHost().documentationIsEmpty());
     rig.window.selectDocumentationSubject(-1, 0);
     EXPECT_EQ(text().trimmed(), QStringLiteral("pong notes"));
 
     // An import adds the sequences' texts behind the existing ones and keeps the notes.
     rig.window.selectDocumentationSubject(-1, -1);
-    rig.window.tsTabDocAndScript->setCurrentIndex(1);
+    rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(1);
     ASSERT_TRUE(rig.lifecycle->openProject(dir.filePath(QStringLiteral("demo.ptp")), false, true));
-    EXPECT_EQ(rig.window.tsTabDocAndScript->currentIndex(), 1);
+    EXPECT_EQ(rig.child<QTabBar>("tsTabDocAndScript")->currentIndex(), 1);
     ASSERT_EQ(rig.lists.receiveSeqCount(), 2);
     EXPECT_EQ(plainOf(rig.lists.receiveSequence(1).documentation).trimmed(), QStringLiteral("pong notes"));
     EXPECT_EQ(plainOf(rig.lists.receiveSequence(0).documentation).trimmed(), QStringLiteral("pong notes"));
-    rig.window.tsTabDocAndScript->setCurrentIndex(0);
+    rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(0);
     EXPECT_EQ(text().trimmed(), QStringLiteral("project notes"));
 }
 
@@ -234,7 +234,7 @@ TEST_F(DocPaneTest, AFailedLoadChangesNothing)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("no rich text");
     bad.close();
-    EXPECT_FALSE(rig.window.LoadDocumentation(file, false, 0, 0));
+    EXPECT_FALSE(rig.window.projectHost().LoadDocumentation(file, false, 0, 0));
     EXPECT_EQ(text(), QStringLiteral("pong"));
     EXPECT_EQ(title(), QStringLiteral("About Receive Sequence Index 0 : Pong"));
     EXPECT_FALSE(pane().docLocked);

@@ -75,18 +75,18 @@ protected:
     }
     void setCommunication(bool running)
     {
-        if (running && rig.engine->commStopped == 1) {
+        if (running && rig.engine->runFlags().commStopped == 1) {
             rig.engine->startCommunication(true);
             rig.steps(3000, [&] {
                 ClCommChannel* c = rig.engine->access().getCommChannel(1);
                 return c && c->readyForTransmission();
             });
-        } else if (!running && rig.engine->commStopped == 0) {
+        } else if (!running && rig.engine->runFlags().commStopped == 0) {
             rig.steps(100); // what was sent reaches the peer
             rig.engine->stopCommunication();
         }
-        ASSERT_EQ(rig.engine->commStopped, running ? 0 : 1)
-            << rig.engine->lastCommErrorText.toStdString() << (rig.messages.isEmpty() ? std::string() : rig.messages.last().text.toStdString());
+        ASSERT_EQ(rig.engine->runFlags().commStopped, running ? 0 : 1)
+            << rig.engine->runFlags().lastCommErrorText.toStdString() << (rig.messages.isEmpty() ? std::string() : rig.messages.last().text.toStdString());
     }
 
     LoopbackPeer peer;
@@ -97,22 +97,22 @@ TEST_F(Keys, KeyTable)
 {
     for (const KeyCase& k : kKeyTable) {
         SCOPED_TRACE(k.what);
-        rig.window.pendingCommand.clear(); // the last row's key is not to run
+        rig.window.storeCommand(QString()); // the last row's key is not to run
         rig.scripting.state = SCRIPT_IDLE;
         setCommunication(k.commRunning);
         rig.scripting.state = k.scriptState;
-        rig.engine->keyboardConsoleOn = k.consoleOn;
-        const bool docArea = rig.window.docAreaVisible;
+        rig.engine->setKeyboardConsole(k.consoleOn);
+        const bool docArea = rig.window.docAreaVisible();
         const int tab = rig.window.currentCommWindow();
         const int left = rig.window.Form_KeyDown(k.keyCode, k.shift);
-        EXPECT_EQ(rig.window.pendingCommand, QString::fromLatin1(k.command));
+        EXPECT_EQ(rig.window.pendingCommand(), QString::fromLatin1(k.command));
         EXPECT_EQ(left, k.swallowed ? 0 : k.keyCode);
         // The two keys that act at once, and only they.
-        EXPECT_EQ(rig.window.docAreaVisible != docArea, k.keyCode == vk::F1 + 11);
+        EXPECT_EQ(rig.window.docAreaVisible() != docArea, k.keyCode == vk::F1 + 11);
         EXPECT_EQ(rig.window.currentCommWindow() != tab, k.keyCode == vk::Tab);
     }
     rig.scripting.state = SCRIPT_IDLE;
-    rig.window.pendingCommand.clear();
+    rig.window.storeCommand(QString());
     rig.steps(300);
     // The console rows sent Enter, Esc and the shortcut table's CR, nothing else.
     EXPECT_EQ(peer.received.toHex(' '), QByteArray("0d 0a 1b 0d"));
@@ -122,25 +122,25 @@ TEST_F(Keys, AKeyRunsItsEnabledMenuItemOrTheHandlerNeverBoth)
 {
     // Stopped and idle: the Run menu is enabled and F5 is its item's shortcut.
     rig.press(Qt::Key_F5);
-    EXPECT_EQ(rig.engine->commStopped, 0) << "started inside the key event";
-    EXPECT_TRUE(rig.window.pendingCommand.isEmpty());
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0) << "started inside the key event";
+    EXPECT_TRUE(rig.window.pendingCommand().isEmpty());
     rig.steps(2000, [&] { return peer.connected(); });
     // Running: the menus are disabled and the handler stores the key for the step.
     rig.press(Qt::Key_F6);
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Stop"));
-    EXPECT_EQ(rig.engine->commStopped, 0);
-    rig.steps(100, [&] { return rig.engine->commStopped == 1; });
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("Stop"));
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
+    rig.steps(100, [&] { return rig.engine->runFlags().commStopped == 1; });
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
 }
 
 TEST_F(Keys, OnlyTheLastOfTwoStoredKeysRuns)
 {
     rig.window.storeCommand(QStringLiteral("Options"));
     rig.press(Qt::Key_W, Qt::ControlModifier);
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("Clean"));
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("Clean"));
     rig.engine->printSystemMessage(QStringLiteral("before"), false);
     rig.window.executeToolbarCommand();
-    EXPECT_TRUE(rig.window.pendingCommand.isEmpty());
+    EXPECT_TRUE(rig.window.pendingCommand().isEmpty());
     EXPECT_TRUE(rig.dialogs.calls.isEmpty()) << rig.dialogs.calls.join(QLatin1Char(',')).toStdString();
     rig.steps(20);
     EXPECT_TRUE(rig.windowText(0).isEmpty()) << "the buffers were emptied too";
@@ -152,12 +152,12 @@ TEST_F(Keys, ACommandStoredWhileACommandRunsWaitsForTheNextStep)
     // "ScriptRun" asks for a run; the run starts at the next pass of the main loop.
     rig.window.storeCommand(QStringLiteral("ScriptRun"));
     rig.window.executeToolbarCommand();
-    EXPECT_TRUE(rig.engine->runScriptRequest);
+    EXPECT_TRUE(rig.engine->runFlags().runScriptRequest);
     EXPECT_EQ(rig.scripting.runs, runsBefore);
-    rig.scripting.run = [&] { rig.engine->quitRequested = true; };
+    rig.scripting.run = [&] { rig.engine->requestQuit(); };
     rig.window.MainLoop();
     EXPECT_EQ(rig.scripting.runs, runsBefore + 1);
-    EXPECT_FALSE(rig.engine->runScriptRequest);
+    EXPECT_FALSE(rig.engine->runFlags().runScriptRequest);
 }
 
 TEST_F(Keys, CtrlBreakStopsCommunicationAndAsksTheScriptToStop)
@@ -166,7 +166,7 @@ TEST_F(Keys, CtrlBreakStopsCommunicationAndAsksTheScriptToStop)
     rig.scripting.state = SCRIPT_RUNNING;
     EXPECT_EQ(rig.window.Form_KeyDown(vk::Cancel, kCtrl), 0);
     rig.window.executeToolbarCommand();
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_EQ(rig.scripting.stopRequests, 1);
 }
 

@@ -4,6 +4,7 @@
 #include "windowrig.h"
 
 #include "app/programmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "comm/commchannel.h"
 #include "core/sequencelists.h"
 
@@ -21,7 +22,7 @@ protected:
     {
         rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
         rig.engine->startCommunication(true);
-        ASSERT_EQ(rig.engine->commStopped, 0) << rig.engine->lastCommErrorText.toStdString();
+        ASSERT_EQ(rig.engine->runFlags().commStopped, 0) << rig.engine->runFlags().lastCommErrorText.toStdString();
         rig.steps(3000, [&] { return peer.connected(); });
     }
     bool layoutSaved() const { return rig.store.contains(QStringLiteral("Settings"), QStringLiteral("MainWidth")); }
@@ -49,13 +50,13 @@ TEST_F(Lifecycle, ClosingWhileAScriptWaitsReleasesNothingTheScriptStillUses)
         for (; stepsAfterClose < 10; ++stepsAfterClose)
             rig.engine->processIdleCycle(false, false);
     };
-    rig.engine->runScriptRequest = true;
+    rig.engine->requestScriptRun();
     rig.window.MainLoop();
 
     EXPECT_EQ(rig.scripting.runs, 1);
-    EXPECT_TRUE(rig.engine->quitRequested);
+    EXPECT_TRUE(rig.engine->runFlags().quitRequested);
     EXPECT_TRUE(channelAliveInScript);
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_FALSE(rig.window.isVisible());
     // Released once the loop has returned.
     EXPECT_NE(rig.engine->access().getCommChannel(1), nullptr);
@@ -70,8 +71,8 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
     EXPECT_TRUE(rig.window.close());
     EXPECT_EQ(rig.dialogs.calls.mid(0, 2), QStringList({QStringLiteral("VerifyProject"), QStringLiteral("VerifyScript")}));
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 1")));
-    EXPECT_TRUE(rig.engine->quitRequested);
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_TRUE(rig.engine->runFlags().quitRequested);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_TRUE(layoutSaved());
     EXPECT_TRUE(rig.store.contains(QStringLiteral("TextSetup"), QStringLiteral("ActualCommDisplayMode")));
     // The loop ends at once; nothing is asked a second time at the unload.
@@ -83,12 +84,12 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
 TEST_F(Lifecycle, FileExitClosesLikeTheCloseBox)
 {
     QAction* exitItem = nullptr;
-    for (QAction* a : rig.window.mnuFile->actions())
+    for (QAction* a : rig.child<QMenu>("mnuFile")->actions())
         if (a->text() == QStringLiteral("E&xit"))
             exitItem = a;
     ASSERT_NE(exitItem, nullptr);
     exitItem->trigger();
-    EXPECT_TRUE(rig.engine->quitRequested);
+    EXPECT_TRUE(rig.engine->runFlags().quitRequested);
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
     EXPECT_TRUE(layoutSaved());
     EXPECT_FALSE(rig.window.isVisible());
@@ -100,14 +101,14 @@ TEST_F(Lifecycle, CancellingTheProjectPromptKeepsEverything)
     rig.dialogs.saveProjectAnswer = false;
     EXPECT_FALSE(rig.window.close());
     EXPECT_EQ(rig.dialogs.calls, QStringList({QStringLiteral("VerifyProject")})); // no script prompt
-    EXPECT_FALSE(rig.engine->quitRequested);
+    EXPECT_FALSE(rig.engine->runFlags().quitRequested);
     EXPECT_TRUE(rig.window.isVisible());
-    EXPECT_EQ(rig.engine->commStopped, 0);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
     EXPECT_FALSE(layoutSaved());
     // A second close that is not cancelled goes through.
     rig.dialogs.saveProjectAnswer = true;
     EXPECT_TRUE(rig.window.close());
-    EXPECT_TRUE(rig.engine->quitRequested);
+    EXPECT_TRUE(rig.engine->runFlags().quitRequested);
 }
 
 TEST_F(Lifecycle, AnEndFromOutsideAsksAndSavesNothingButStops)
@@ -115,21 +116,21 @@ TEST_F(Lifecycle, AnEndFromOutsideAsksAndSavesNothingButStops)
     startConnected();
     rig.window.EnableSave();
     int polls = 0;
-    rig.window.systemCloseRequest = [&] { return ++polls > 3; };
+    rig.window.setSystemCloseRequest([&] { return ++polls > 3; });
     rig.window.MainLoop();
-    EXPECT_TRUE(rig.engine->quitRequested);
-    EXPECT_TRUE(rig.window.endedFromOutside);
+    EXPECT_TRUE(rig.engine->runFlags().quitRequested);
+    EXPECT_TRUE(rig.window.endedFromOutside());
     EXPECT_FALSE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
     EXPECT_FALSE(layoutSaved());
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 1")));
 }
 
 TEST_F(Lifecycle, AQuitRequestedBeforeTheLoopEndsWithoutQuestions)
 {
-    rig.engine->quitRequested = true; // a command-line run that ended normally
+    rig.engine->requestQuit(); // a command-line run that ended normally
     rig.window.MainLoop();
-    EXPECT_FALSE(rig.window.mainLoopRunning);
+    EXPECT_FALSE(rig.window.mainLoopRunning());
     rig.window.unloadMainWindow();
     EXPECT_FALSE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
     EXPECT_FALSE(layoutSaved());
@@ -141,18 +142,19 @@ TEST(ProgramWithWindow, OpensTheSampleProjectAndEndsCleanly)
     MemorySettingsStore store;
     frmMain window;
     QList<MessageBoxRequest> messages;
-    window.messageBoxAnswer = [&](const MessageBoxRequest& r) {
+    window.setMessageBoxAnswer([&](const MessageBoxRequest& r) {
         messages.append(r);
         return MessageAnswer::Ok;
-    };
+    });
     int passes = 0;
     bool sawLoop = false;
-    window.systemCloseRequest = [&] {
-        sawLoop = sawLoop || window.mainLoopRunning;
+    window.setSystemCloseRequest([&] {
+        sawLoop = sawLoop || window.mainLoopRunning();
         return ++passes > 20;
-    };
+    });
     {
-        ProgramMain program(store, HelperLibraryFunctions::linked(), &window);
+        HelperLibrary library;
+        ProgramMain program(store, library, &window);
         ASSERT_EQ(program.Main({QStringLiteral(TRAVINEL_SAMPLES_DIR "/demo.ptp")}), ProgramMain::kExitNormal);
         EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
         EXPECT_TRUE(sawLoop);
@@ -165,7 +167,7 @@ TEST(ProgramWithWindow, OpensTheSampleProjectAndEndsCleanly)
         EXPECT_EQ(program.lists()->answerIndexOf(2), 1);
         EXPECT_EQ(program.engine()->access().getCommChannel(1), nullptr) << "released at the end";
     }
-    EXPECT_FALSE(window.attached());
+    EXPECT_FALSE((window.run() != nullptr));
 }
 
 } // namespace

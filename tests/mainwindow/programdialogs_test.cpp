@@ -2,6 +2,7 @@
 // log files and the printer through the program's dialogs.
 #include "app/programdialogs.h"
 #include "app/programmain.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "mainwindow/frmmain.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/frmsavelogfiledlg.h"
@@ -61,7 +62,7 @@ TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
     QTemporaryDir dir;
     MemorySettingsStore store;
     frmMain window;
-    window.messageBoxAnswer = [](const MessageBoxRequest&) { return MessageAnswer::Ok; };
+    window.setMessageBoxAnswer([](const MessageBoxRequest&) { return MessageAnswer::Ok; });
     AnsweringLogServices logServices;
     logServices.base = dir.filePath(QStringLiteral("session"));
     PdfPrintDialog printDialog;
@@ -69,15 +70,16 @@ TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
     int passes = 0;
     bool loggingShown = false;
     QByteArray log;
-    ProgramMain program(store, HelperLibraryFunctions::linked(), &window);
+    HelperLibrary library;
+    ProgramMain program(store, library, &window);
     ProgramDialogs dialogs(program, window);
     dialogs.useServices(&logServices, &printDialog);
     window.setDialogs(&dialogs);
-    window.systemCloseRequest = [&] {
+    window.setSystemCloseRequest([&] {
         if (++passes == 2) {
             menuItem(window, QStringLiteral("Start Communication &Logging..."))->trigger();
-            loggingShown = program.logging().loggingState() == LOGGING_ON && window.mnuToolsStopLogging->isEnabled() &&
-                           !window.mnuToolsStartLogging->isEnabled();
+            loggingShown = program.logging().loggingState() == LOGGING_ON && window.findChild<QAction*>(QStringLiteral("mnuToolsStopLogging"))->isEnabled() &&
+                           !window.findChild<QAction*>(QStringLiteral("mnuToolsStartLogging"))->isEnabled();
             menuItem(window, QStringLiteral("St&op Communication Logging"))->trigger();
             QFile file(logServices.base + QStringLiteral("_asc.txt"));
             if (file.open(QIODevice::ReadOnly))
@@ -85,7 +87,7 @@ TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
             menuItem(window, QStringLiteral("Print &Project..."))->trigger();
         }
         return passes > 3;
-    };
+    });
     ASSERT_EQ(program.Main({}), ProgramMain::kExitNormal);
     window.setDialogs(nullptr);
 

@@ -2,6 +2,7 @@
 // its dialog on the asked tab, and what the dialog applies reaches the window, the
 // options and the channels. The window's placement is checked against the monitors.
 #include "windowrig.h"
+#include "support/commengineprobe.h"
 
 #include "app/programdialogs.h"
 #include "comm/commchannel.h"
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(WindowWithSettingsDialogs, OptionsOpenOnTheirTabAndTheirOkReachesTheWindow)
 {
-    rig.engine->displayOverload = true;
+    CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     int shownTab = -1;
     settings.runDialog = [&](SettingsDialog& d) {
         shownTab = d.tbsOptions->currentIndex();
@@ -71,13 +72,13 @@ TEST_F(WindowWithSettingsDialogs, OptionsOpenOnTheirTabAndTheirOkReachesTheWindo
     EXPECT_EQ(rig.options.values.textSetup.DispFontSize, 14);
     EXPECT_EQ(rig.store.read(QStringLiteral("TextSetup"), QStringLiteral("DispFontSize"), QString()),
               QStringLiteral("14"));
-    EXPECT_FALSE(rig.engine->displayOverload);
+    EXPECT_FALSE(rig.engine->displayOverload());
     EXPECT_TRUE(rig.window.noticeText().isEmpty());
 }
 
 TEST_F(WindowWithSettingsDialogs, ProjectSettingsHandTheNewChannelToTheEngineAndMarkTheProject)
 {
-    rig.window.DisableSave();
+    rig.window.projectHost().DisableSave();
     settings.runDialog = [&](SettingsDialog& d) {
         auto& project = dynamic_cast<frmProjectSettings&>(d);
         EXPECT_EQ(d.tbsOptions->currentIndex(), 0);
@@ -88,7 +89,7 @@ TEST_F(WindowWithSettingsDialogs, ProjectSettingsHandTheNewChannelToTheEngineAnd
     rig.window.showProjectSettings(1);
     EXPECT_EQ(rig.options.values.comm.CommChannelA, QStringLiteral("SERVER:4711"));
     EXPECT_EQ(rig.engine->access().localChannel(0)->channelSettings(), QStringLiteral("SERVER:4711"));
-    EXPECT_TRUE(rig.window.projectModified);
+    EXPECT_TRUE(rig.window.projectModified());
 }
 
 TEST_F(WindowWithSettingsDialogs, ExpertOptionsOpenOnTheDevicesTabAndStoreOnOk)
@@ -116,13 +117,13 @@ TEST(WindowPlacementOnMonitors, TheWindowComesBackOnlyWhereAMonitorStillIs)
     v.MainWidth = 1000 * 15;
     v.MainHeight = 700 * 15;
     saveWindowPlacement(rig.store, v);
-    rig.window.monitorPlatform = &two;
-    rig.window.loadWindowLayout(rig.store);
+    rig.window.setMonitorPlatform(&two);
+    rig.window.optionsHost().loadWindowLayout(rig.store);
     EXPECT_EQ(rig.window.geometry(), QRect(-1800, 100, 1000, 700));
-    rig.window.monitorPlatform = &one;
-    rig.window.loadWindowLayout(rig.store);
+    rig.window.setMonitorPlatform(&one);
+    rig.window.optionsHost().loadWindowLayout(rig.store);
     EXPECT_EQ(rig.window.geometry(), QRect(320, 180, 1281, 720));
-    rig.window.monitorPlatform = nullptr;
+    rig.window.setMonitorPlatform(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The state display: command states per run state, the status bar's panels, the
 // modem-line indicators, the activity picture and the labels above the windows.
 #include "windowrig.h"
+#include "support/commengineprobe.h"
 
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/statuswidgets.h"
@@ -18,13 +19,13 @@ namespace {
 
 class Status : public ::testing::Test {
 protected:
-    QString panel(int i) const { return rig.window.sbStatusBar->panel(i)->text(); }
-    bool enabled(const QString& key) const { return rig.window.toolbarButtons.value(key)->isEnabled(); }
-    bool visible(const QString& key) const { return rig.window.toolbarButtons.value(key)->isVisible(); }
+    QString panel(int i) const { return rig.child<StatusPanelBar>("sbStatusBar")->panel(i)->text(); }
+    bool enabled(const QString& key) const { return rig.child<QAction>(key)->isEnabled(); }
+    bool visible(const QString& key) const { return rig.child<QAction>(key)->isVisible(); }
     void settings(const std::function<void(CommSettings&)>& change)
     {
         change(rig.options.values.comm);
-        rig.window.applyChannelSettings(rig.options.values.comm);
+        rig.window.optionsHost().applyChannelSettings(rig.options.values.comm);
         rig.window.setMainScreenDisplayStatus();
     }
 
@@ -54,31 +55,31 @@ TEST_F(Status, CommandStatesFollowTheRunState)
     for (const StateCase& s : states) {
         SCOPED_TRACE(s.what);
         rig.scripting.state = SCRIPT_IDLE;
-        if (s.running && rig.engine->commStopped == 1)
+        if (s.running && rig.engine->runFlags().commStopped == 1)
             rig.engine->startCommunication(true);
-        if (!s.running && rig.engine->commStopped == 0)
+        if (!s.running && rig.engine->runFlags().commStopped == 0)
             rig.engine->stopCommunication();
-        ASSERT_EQ(rig.engine->commStopped, s.running ? 0 : 1);
+        ASSERT_EQ(rig.engine->runFlags().commStopped, s.running ? 0 : 1);
         rig.scripting.state = s.script;
         rig.window.setMainScreenDisplayStatus();
         QStringList on;
-        for (QAction* a : rig.window.tbToolBar->actions())
-            if (!a->objectName().isEmpty() && rig.window.toolbarButtons.contains(a->objectName()) && a->isVisible() &&
+        for (QAction* a : rig.child<QToolBar>("tbToolBar")->actions())
+            if (!a->objectName().isEmpty() && a->isVisible() &&
                 a->isEnabled())
                 on << a->objectName();
         EXPECT_EQ(on.join(QLatin1Char(' ')), QString::fromLatin1(s.enabledButtons));
-        for (QMenu* m : {rig.window.mnuFile, rig.window.mnuEdit, rig.window.mnuRun, rig.window.mnuTools,
-                         rig.window.mnuScripting, rig.window.mnuHelp})
+        for (QMenu* m : {rig.child<QMenu>("mnuFile"), rig.child<QMenu>("mnuEdit"), rig.child<QMenu>("mnuRun"), rig.child<QMenu>("mnuTools"),
+                         rig.child<QMenu>("mnuScripting"), rig.child<QMenu>("mnuHelp")})
             EXPECT_EQ(m->isEnabled(), s.menus) << m->title().toStdString();
-        EXPECT_EQ(rig.window.mnuRunStartCommunication->isEnabled(), s.menus) << "its shortcut too";
+        EXPECT_EQ(rig.child<QAction>("mnuRunStartCommunication")->isEnabled(), s.menus) << "its shortcut too";
         QString top;
-        if (rig.window.mnuTopLevelStopCommunication->isVisible())
+        if (rig.child<QAction>("mnuTopLevelStopCommunication")->isVisible())
             top += QLatin1Char('C');
-        if (rig.window.mnuTopLevelStopScript->isVisible())
+        if (rig.child<QAction>("mnuTopLevelStopScript")->isVisible())
             top += QLatin1Char('S');
-        if (rig.window.mnuTopLevelBreakScript->isVisible())
+        if (rig.child<QAction>("mnuTopLevelBreakScript")->isVisible())
             top += QLatin1Char('B');
-        if (rig.window.mnuTopLevelContinueScript->isVisible())
+        if (rig.child<QAction>("mnuTopLevelContinueScript")->isVisible())
             top += QLatin1Char('R');
         EXPECT_EQ(top, QString::fromLatin1(s.topLevel));
     }
@@ -91,23 +92,23 @@ TEST_F(Status, LoggingSnapshotConsoleAndSaveSwapTheirButtons)
     EXPECT_FALSE(visible(QStringLiteral("LogStart")));
     EXPECT_TRUE(visible(QStringLiteral("LogStop")));
     EXPECT_FALSE(enabled(QStringLiteral("SnapStart")));
-    EXPECT_TRUE(rig.window.mnuToolsStopLogging->isEnabled());
-    EXPECT_FALSE(rig.window.mnuToolsStartLogging->isEnabled());
+    EXPECT_TRUE(rig.child<QAction>("mnuToolsStopLogging")->isEnabled());
+    EXPECT_FALSE(rig.child<QAction>("mnuToolsStartLogging")->isEnabled());
     rig.logging.state = LOGGING_OFF;
 
-    rig.engine->snapshotArmed = true;
+    CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.window.setMainScreenDisplayStatus();
     EXPECT_FALSE(visible(QStringLiteral("SnapStart")));
     EXPECT_TRUE(visible(QStringLiteral("SnapStop")));
     EXPECT_FALSE(enabled(QStringLiteral("ConsoleOn")));
-    EXPECT_TRUE(rig.window.mnuToolsStopSnapshotMode->isEnabled());
-    rig.engine->snapshotArmed = false;
+    EXPECT_TRUE(rig.child<QAction>("mnuToolsStopSnapshotMode")->isEnabled());
+    CommEngineProbe::run(*rig.engine).snapshotArmed = false;
 
     rig.window.setMainScreenDisplayStatus();
     EXPECT_FALSE(enabled(QStringLiteral("Save")));
     rig.window.EnableSave();
     EXPECT_TRUE(enabled(QStringLiteral("Save")));
-    rig.window.DisableSave();
+    rig.window.projectHost().DisableSave();
     EXPECT_FALSE(enabled(QStringLiteral("Save")));
 }
 
@@ -120,9 +121,9 @@ TEST_F(Status, MonitoringShowsBothChannelsAliasesAndTheReceiveOnlyPanel)
     });
     EXPECT_EQ(panel(3), QStringLiteral("  127.0.0.1:4001 / SERVER:4002  "));
     EXPECT_EQ(panel(1), QStringLiteral("Commmunication ports closed"));
-    EXPECT_FALSE(rig.window.sbStatusBar->panel(5)->isVisible());
-    EXPECT_TRUE(rig.window.picSendSequenceDeactivated->isVisible());
-    EXPECT_FALSE(rig.window.toolbarButtons.value(QStringLiteral("ConsoleOn"))->isEnabled());
+    EXPECT_FALSE(rig.child<StatusPanelBar>("sbStatusBar")->panel(5)->isVisible());
+    EXPECT_TRUE(rig.child("picSendSequenceDeactivated")->isVisible());
+    EXPECT_FALSE(rig.child<QAction>(QStringLiteral("ConsoleOn"))->isEnabled());
 
     settings([](CommSettings& c) { c.ChannelAliasB = QStringLiteral("Meter"); });
     EXPECT_EQ(panel(3), QStringLiteral("  127.0.0.1:4001 / SERVER:4002 [Meter]  "));
@@ -131,7 +132,7 @@ TEST_F(Status, MonitoringShowsBothChannelsAliasesAndTheReceiveOnlyPanel)
         c.ChannelAliasA.clear();
     });
     EXPECT_EQ(panel(3), QStringLiteral("  127.0.0.1:4001 [TX]/[Meter]  "));
-    EXPECT_FALSE(rig.window.picSendSequenceDeactivated->isVisible());
+    EXPECT_FALSE(rig.child("picSendSequenceDeactivated")->isVisible());
 }
 
 TEST_F(Status, ASerialPortWithManualLinesShowsTheIndicatorsAndSwitchesRts)
@@ -143,7 +144,7 @@ TEST_F(Status, ASerialPortWithManualLinesShowsTheIndicatorsAndSwitchesRts)
     });
     EXPECT_EQ(panel(4), QStringLiteral("19200, None, 8, 1"));
     EXPECT_EQ(panel(5), QStringLiteral("Manual RTS/DTR Control"));
-    ModemLinePanel* lines = rig.window.picFlowControl;
+    ModemLinePanel* lines = rig.child<ModemLinePanel>("picFlowControl");
     ASSERT_TRUE(lines->isVisible());
     const int tx = rig.options.values.colors.CommTextColor[1];
     const QColor txColor(tx & 0xFF, (tx >> 8) & 0xFF, (tx >> 16) & 0xFF);
@@ -159,7 +160,7 @@ TEST_F(Status, ASerialPortWithManualLinesShowsTheIndicatorsAndSwitchesRts)
 
     settings([](CommSettings& c) { c.CommFlowControl = 0; });
     EXPECT_FALSE(lines->isVisible());
-    EXPECT_FALSE(rig.window.sbStatusBar->panel(5)->isVisible());
+    EXPECT_FALSE(rig.child<StatusPanelBar>("sbStatusBar")->panel(5)->isVisible());
     settings([](CommSettings& c) { c.CommSpeed = 0; });
     EXPECT_EQ(panel(4), QStringLiteral("No Serial Settings"));
 }
@@ -191,76 +192,76 @@ TEST_F(Status, LabelsAboveTheWindows)
             c.CommChannelB = QStringLiteral("SERVER:4002");
             c.ChannelAliasA = QString::fromLatin1(f.aliasA);
         });
-        EXPECT_EQ(rig.window.lblClickContentsFilter->isVisible(), f.caption[0] != 0);
-        EXPECT_EQ(rig.window.lblClickContentsFilter->text(), QString::fromLatin1(f.caption));
+        EXPECT_EQ(rig.child<LinkLabel>("lblClickContentsFilter")->isVisible(), f.caption[0] != 0);
+        EXPECT_EQ(rig.child<LinkLabel>("lblClickContentsFilter")->text(), QString::fromLatin1(f.caption));
     }
-    rig.window.lblClickContentsFilter->clicked();
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("ProjectSettings3"));
+    rig.child<LinkLabel>("lblClickContentsFilter")->clicked();
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("ProjectSettings3"));
 
     auto& expert = rig.options.values.expert;
     expert.ExpertExternalProcessMode = true;
     expert.ExpertNoDataForwarding = true;
     settings([](CommSettings& c) { c.CommType = 0; });
-    EXPECT_EQ(rig.window.lblClickExpertSettings->text(), QStringLiteral("Expert option: high priority mode"));
+    EXPECT_EQ(rig.child<LinkLabel>("lblClickExpertSettings")->text(), QStringLiteral("Expert option: high priority mode"));
     settings([](CommSettings& c) { c.CommType = 1; });
-    EXPECT_EQ(rig.window.lblClickExpertSettings->text(),
+    EXPECT_EQ(rig.child<LinkLabel>("lblClickExpertSettings")->text(),
               QStringLiteral("Expert option: high priority mode / no data forwarding"));
     expert.ExpertExternalProcessMode = false;
     rig.window.setMainScreenDisplayStatus();
-    EXPECT_EQ(rig.window.lblClickExpertSettings->text(), QStringLiteral("Expert option: no data forwarding"));
-    rig.window.lblClickExpertSettings->clicked();
-    EXPECT_EQ(rig.window.pendingCommand, QStringLiteral("ExpOptions"));
+    EXPECT_EQ(rig.child<LinkLabel>("lblClickExpertSettings")->text(), QStringLiteral("Expert option: no data forwarding"));
+    rig.child<LinkLabel>("lblClickExpertSettings")->clicked();
+    EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("ExpOptions"));
     expert.ExpertNoDataForwarding = false;
     rig.window.setMainScreenDisplayStatus();
-    EXPECT_FALSE(rig.window.lblClickExpertSettings->isVisible());
+    EXPECT_FALSE(rig.child<LinkLabel>("lblClickExpertSettings")->isVisible());
 }
 
 TEST_F(Status, TheActivityPictureBlinksWithTrafficAndShowsTheMode)
 {
     rig.window.TimerAnimation_Timer();
-    EXPECT_EQ(rig.window.animationPicture, 5) << "stopped";
+    EXPECT_EQ(rig.window.activityPicture(), 5) << "stopped";
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     rig.engine->startCommunication(true);
-    ASSERT_EQ(rig.engine->commStopped, 0);
+    ASSERT_EQ(rig.engine->runFlags().commStopped, 0);
     rig.window.TimerAnimation_Timer();
-    EXPECT_EQ(rig.window.animationPicture, 4);
-    rig.engine->commActivity = {true, true};
+    EXPECT_EQ(rig.window.activityPicture(), 4);
+    CommEngineProbe::run(*rig.engine).commActivity = {true, true};
     rig.window.TimerAnimation_Timer();
-    EXPECT_EQ(rig.window.animationPicture, 1);
-    EXPECT_FALSE(rig.engine->commActivity[0]);
-    rig.engine->commActivity = {false, true};
+    EXPECT_EQ(rig.window.activityPicture(), 1);
+    EXPECT_FALSE(rig.engine->runFlags().commActivity[0]);
+    CommEngineProbe::run(*rig.engine).commActivity = {false, true};
     rig.window.TimerAnimation_Timer();
-    EXPECT_EQ(rig.window.animationPicture, 4) << "an activity picture is always followed by 4";
+    EXPECT_EQ(rig.window.activityPicture(), 4) << "an activity picture is always followed by 4";
     rig.window.TimerAnimation_Timer();
-    EXPECT_EQ(rig.window.animationPicture, 3);
-    rig.engine->commActivity = {true, false};
+    EXPECT_EQ(rig.window.activityPicture(), 3);
+    CommEngineProbe::run(*rig.engine).commActivity = {true, false};
     rig.window.TimerAnimation_Timer();
     rig.window.TimerAnimation_Timer();
-    EXPECT_EQ(rig.window.animationPicture, 2);
-    EXPECT_TRUE(rig.window.sbStatusBar->panel(1)->hasPicture());
+    EXPECT_EQ(rig.window.activityPicture(), 2);
+    EXPECT_TRUE(rig.child<StatusPanelBar>("sbStatusBar")->panel(1)->hasPicture());
 }
 
 TEST_F(Status, DoubleClicksOnThePanelsAndTheCaption)
 {
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
-    StatusPanelBar* bar = rig.window.sbStatusBar;
+    StatusPanelBar* bar = rig.child<StatusPanelBar>("sbStatusBar");
     bar->panel(1)->doubleClicked();
-    EXPECT_EQ(rig.engine->commStopped, 0) << "panel 1 starts at once";
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0) << "panel 1 starts at once";
     bar->panel(1)->doubleClicked();
-    EXPECT_EQ(rig.engine->commStopped, 1) << "and stops";
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1) << "and stops";
     const std::pair<int, const char*> keys[] = {
         {2, "Options"}, {3, "ProjectSettings"}, {4, "ProjectSettings"}, {5, "ProjectSettings2"}};
     for (const auto& [index, key] : keys) {
         emit bar->panelDoubleClicked(index);
-        EXPECT_EQ(rig.window.pendingCommand, QString::fromLatin1(key)) << index;
+        EXPECT_EQ(rig.window.pendingCommand(), QString::fromLatin1(key)) << index;
     }
     rig.window.executeToolbarCommand();
     EXPECT_EQ(rig.dialogs.calls.last(), QStringLiteral("ProjectSettings 2"));
 
     rig.options.values.paths.projectName = QStringLiteral("pump");
     rig.options.values.paths.scriptName = QStringLiteral("pump_auto");
-    rig.window.setWindowCaption();
-    EXPECT_EQ(rig.window.windowTitle(), rig.engine->appTitle() + QStringLiteral(" - Project: pump - Script: pump_auto"));
+    rig.window.optionsHost().setWindowCaption();
+    EXPECT_EQ(rig.window.windowTitle(), rig.product.appTitle() + QStringLiteral(" - Project: pump - Script: pump_auto"));
 }
 
 TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
@@ -276,17 +277,17 @@ TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
     EXPECT_EQ(rig.messages[0].text, QStringLiteral("You must define and activate at least one Receive Sequence with the "
                                                    "\"Trigger\" option enabled"));
     EXPECT_EQ(rig.messages[0].helpContext, 8);
-    EXPECT_EQ(rig.engine->commStopped, 1);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
 
     rig.lists.receiveSequence(0).snapshotTrigger = 1;
-    rig.engine->keyboardConsoleOn = true;
+    rig.engine->setKeyboardConsole(true);
     rig.window.startSnapshotMode();
-    EXPECT_EQ(rig.engine->commStopped, 0);
-    EXPECT_TRUE(rig.engine->snapshotArmed);
-    EXPECT_FALSE(rig.engine->keyboardConsoleOn) << "the console and snapshot mode exclude each other";
-    EXPECT_EQ(rig.window.commPane->shownWidget(), rig.window.commPane->picSnapshotMode);
+    EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
+    EXPECT_TRUE(rig.engine->runFlags().snapshotArmed);
+    EXPECT_FALSE(rig.engine->runFlags().keyboardConsoleOn) << "the console and snapshot mode exclude each other";
+    EXPECT_EQ(rig.commPane().shownWidget(), rig.commPane().picSnapshotMode);
     rig.window.stopSnapshotMode();
-    EXPECT_FALSE(rig.engine->snapshotArmed);
+    EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
 }
 
 } // namespace

@@ -37,14 +37,14 @@ void LoopbackPeer::send(const QByteArray& bytes)
 WindowRig::WindowRig()
 {
     library.checkHelperLibrary();
-    options.setHost(&window);
-    lists.setHost(&window);
+    options.setHost(&window.optionsHost());
+    lists.setHost(&window.projectHost());
     engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
                                           CommEngine::Services{window, scripting, logging, wildcardDialog});
-    lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
-    window.attach(ProgramParts{*engine, options, *lifecycle, lists, logging, scripting});
+    lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window.projectHost());
+    window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
     window.setDialogs(&dialogs);
-    window.messageBoxAnswer = [this](const MessageBoxRequest& request) {
+    window.setMessageBoxAnswer([this](const MessageBoxRequest& request) {
         messages.append(request);
         if (!answers.empty()) {
             const MessageAnswer a = answers.front();
@@ -52,9 +52,9 @@ WindowRig::WindowRig()
             return a;
         }
         return MessageAnswer::Ok;
-    };
+    });
     window.loadMainWindow();
-    engine->setAppTitle();
+    product.setAppTitle();
     window.showMainWindow();
     (void)QTest::qWaitForWindowActive(&window);
 }
@@ -84,11 +84,11 @@ void WindowRig::useChannel(const QString& settingsText)
 {
     options.values.comm.CommType = 0;
     options.values.comm.CommChannelA = settingsText;
-    window.applyChannelSettings(options.values.comm);
+    window.optionsHost().applyChannelSettings(options.values.comm);
     window.setMainScreenDisplayStatus();
 }
 
-QString WindowRig::windowText(int i) const { return window.commPane->rtfWin[static_cast<size_t>(i)]->plainTextCrLf(); }
+QString WindowRig::windowText(int i) const { return commPane().rtfWin[static_cast<size_t>(i)]->plainTextCrLf(); }
 
 void WindowRig::enableAllWindows()
 {

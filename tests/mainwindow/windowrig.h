@@ -3,13 +3,17 @@
 // engine with the program's own channels, project files), shown on the offscreen
 // platform, with doubles for the script host, the log files and the dialogs that
 // other parts provide. Message boxes are recorded and answered.
-#include "app/programwindow.h"
+#include "mainwindow/programwindow.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/loggingservices.h"
+#include "comm/productinfo.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
 #include "core/sequencelists.h"
+#include "platform/helperlib/helperlibrary.h"
+#include "mainwindow/commwindowpane.h"
+#include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainwindowdialogs.h"
 #include "settings/programoptions.h"
@@ -17,6 +21,7 @@
 #include "settings/settingsstore.h"
 
 #include <QByteArray>
+#include <gtest/gtest.h>
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -139,9 +144,27 @@ public:
     void press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Types the characters there.
     void type(const QString& text);
+    // A control of the window by its object name: the window keeps its controls to
+    // itself, as the program's code sees it.
+    template <typename T = QWidget>
+    T* child(const QString& name) const
+    {
+        T* found = window.findChild<T*>(name);
+        if (!found)
+            ADD_FAILURE() << "the window has no " << name.toStdString();
+        return found;
+    }
+    template <typename T = QWidget>
+    T* child(const char* name) const
+    {
+        return child<T>(QString::fromLatin1(name));
+    }
+    CommWindowPane& commPane() const { return *child<CommWindowPane>("commPane"); }
+    DocumentationPane& docPane() const { return *child<DocumentationPane>("docPane"); }
 
     MemorySettingsStore store;
-    HelperLibraryBinding library{HelperLibraryFunctions::linked()};
+    HelperLibrary helperLibrary;
+    HelperLibraryBinding library{helperLibrary};
     ProgramOptions options{store};
     Tweaks tweaks;
     SequenceLists lists;
@@ -150,6 +173,7 @@ public:
     HeadlessWildcardDialog wildcardDialog;
     TestDialogs dialogs;
     frmMain window;
+    ProductServices product{window};
     std::unique_ptr<CommEngine> engine;
     std::unique_ptr<ProjectLifecycle> lifecycle;
     QList<MessageBoxRequest> messages;

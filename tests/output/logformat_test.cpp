@@ -24,10 +24,10 @@ TEST(LogFormat, TextsAreMarkedUpByStyleAndFormat)
         {"html italic and underline nest", 1, 2, QStringLiteral("x"),
          QStringLiteral("<span style=\"color:#0000FF\"><u><i>x</i></u></span>")},
         {"html line breaks inside", 1, 0, QStringLiteral("a\r\nb"),
-         QStringLiteral("<span style=\"color:#008000\">a<br>\r\nb</span>")},
-        {"html line break alone", 1, 2, QStringLiteral("\r\n"), QStringLiteral("<br>\r\n")},
-        {"html placeholder in the data", 1, 0, QStringLiteral("%TEXTCOLOR%"),
-         QStringLiteral("<span style=\"color:#008000\">008000</span>")},
+         QStringLiteral("<span style=\"color:#008000\">a<br\r\n>b</span>")},
+        {"html line break alone", 1, 2, QStringLiteral("\r\n"), QStringLiteral("<br\r\n>")},
+        {"html placeholders in the data stay as recorded", 1, 0, QStringLiteral("%TEXTCOLOR% %DATA%"),
+         QStringLiteral("<span style=\"color:#008000\">%TEXTCOLOR% %DATA%</span>")},
         {"rtf side 1 with braces", 2, 2, QStringLiteral("{a}"), QStringLiteral("\\ul\\i\\cf3 \\{a\\}\\i0 \\ulnone")},
         {"rtf bold side 0, backslash, form feed", 2, 1, QStringLiteral("a\\b\fc"),
          QStringLiteral("\\b\\cf2 a\\\\b\\line c\\b0 ")},
@@ -49,7 +49,7 @@ TEST(LogFormat, UserTemplateLineBreaksBecomeHtmlBreaks)
     o.logFile.htmlLogDataElementTemplate = QStringLiteral("<div>\r\n%DATA%</div>");
     QString text = QStringLiteral("x");
     formatLogText(o, 0, 0, 1, text);
-    EXPECT_EQ(text, QStringLiteral("<div><br>\r\nx</div>"));
+    EXPECT_EQ(text, QStringLiteral("<div><br\r\n>x</div>"));
 }
 
 TEST(LogFormat, PrologFollowsCodePageFontAndColours)

@@ -187,18 +187,60 @@ TEST_F(NotesTest, SectionsThatNoLongerFitStayInTheNotes)
     EXPECT_FALSE(notes.contains(QStringLiteral("beta")));
 }
 
-TEST_F(NotesTest, ATextHoldingTheSectionMarkIsCutThere)
+// A user's text may hold the section mark, even as a whole heading line, or the
+// zero-width space that protects it: every text reads back exactly, also after
+// further saves.
+TEST_F(NotesTest, TextsHoldingTheSectionMarkReadBackExactly)
 {
+    const QString zwsp(QChar(0x200B));
+    addSend(QStringLiteral("s"));
     addReceive(QStringLiteral("r"));
-    lists.receiveSequence(0).documentation = rtfOf(QStringLiteral("before |~~~~ TRAVINEL after"));
-    mgr.rtfDocNotepadPart = rtfOf(QStringLiteral("notes"));
+    const QString notes = QStringLiteral("notes\n|~~~~ TRAVINEL PROJECT DOCUMENTATION\nend");
+    const QString send = QStringLiteral("before\n|~~~~ TRAVINEL RECEIVE SEQUENCE INDEX= 0    NAME=r\nafter");
+    const QString receive = QStringLiteral("a |~~~~ travinel b |~~~~") + zwsp + zwsp +
+                            QStringLiteral(" TRAVINEL c |~~~~") + zwsp + QStringLiteral("x");
+    mgr.rtfDocNotepadPart = rtfOf(notes);
+    lists.sendSequence(0).documentation = rtfOf(send);
+    lists.receiveSequence(0).documentation = rtfOf(receive);
     ASSERT_TRUE(mgr.SaveRTFContents(buffer, file()));
+    // The file holds no mark that ends a section early.
+    const QString filePlain = plainOf(QString::fromLatin1(fileBytes(file())));
+    EXPECT_EQ(filePlain.count(QStringLiteral("|~~~~ TRAVINEL"), Qt::CaseInsensitive), 3);
+
     mgr.clearDocumentation();
     ASSERT_TRUE(mgr.LoadRTFContents(buffer, file(), 0, 0));
-    EXPECT_EQ(plainOf(lists.receiveSequence(0).documentation).trimmed(), QStringLiteral("before"));
-    const QString notes = plainOf(mgr.rtfDocNotepadPart);
-    EXPECT_TRUE(notes.contains(QStringLiteral("notes")));
-    EXPECT_TRUE(notes.contains(QStringLiteral("|~~~~ TRAVINEL after")));
+    EXPECT_EQ(plainOf(mgr.rtfDocNotepadPart).trimmed(), notes);
+    EXPECT_EQ(plainOf(lists.sendSequence(0).documentation).trimmed(), send);
+    EXPECT_EQ(plainOf(lists.receiveSequence(0).documentation).trimmed(), receive);
+
+    // Saved and loaded again, the texts stay as they are: no escape is added twice.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        ASSERT_TRUE(mgr.SaveRTFContents(buffer, file()));
+        mgr.clearDocumentation();
+        ASSERT_TRUE(mgr.LoadRTFContents(buffer, file(), 0, 0));
+    }
+    EXPECT_EQ(plainOf(mgr.rtfDocNotepadPart).trimmed(), notes);
+    EXPECT_EQ(plainOf(lists.sendSequence(0).documentation).trimmed(), send);
+    EXPECT_EQ(plainOf(lists.receiveSequence(0).documentation).trimmed(), receive);
+}
+
+// A section is read whole, however long its RTF, so the next save keeps all of it.
+TEST_F(NotesTest, LongSectionsAreReadWhole)
+{
+    addSend(QStringLiteral("long"));
+    QString text;
+    for (int line = 0; line < 11000; ++line)
+        text += QStringLiteral("%1 ").arg(line, 6, 10, QLatin1Char('0')) + QString(93, u'x') + u'\n';
+    text += QStringLiteral("the end");
+    lists.sendSequence(0).documentation = rtfOf(text);
+    mgr.rtfDocNotepadPart = rtfOf(text);
+    ASSERT_GT(lists.sendSequence(0).documentation.size(), 1000000);
+    ASSERT_TRUE(mgr.SaveRTFContents(buffer, file()));
+
+    mgr.clearDocumentation();
+    ASSERT_TRUE(mgr.LoadRTFContents(buffer, file(), 0, 0));
+    EXPECT_EQ(plainOf(lists.sendSequence(0).documentation).trimmed(), text);
+    EXPECT_EQ(plainOf(mgr.rtfDocNotepadPart).trimmed(), text);
 }
 
 TEST_F(NotesTest, ImportedSectionsLandBehindTheExistingSequences)

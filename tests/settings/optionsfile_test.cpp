@@ -217,6 +217,20 @@ TEST_F(OptionsFile, OnlyTheFirst1024LinesAfterTheDeclarationAreRead)
     EXPECT_FALSE(import(fileWithFiller(1022)));
 }
 
+// Lines can be of any length: what is read is bounded by 1024 lines of 4096 characters
+// as well, so one endless line cannot hold an import up.
+TEST_F(OptionsFile, TheLineCapAlsoBoundsLongLines)
+{
+    const auto fileWithLongLine = [](int fillerCharacters) {
+        return "<?xml version=\"1.0\"?>\r\n<Travinel><Options><Colors><DispBack>9</DispBack></Colors>\r\n" +
+               QByteArray(fillerCharacters, ' ') + "</Options>\r\n</Travinel>\r\n";
+    };
+    EXPECT_TRUE(import(fileWithLongLine(4 * 1024 * 1024 - 200)));
+    EXPECT_EQ(options.values.colors.DispBack, 9);
+    EXPECT_FALSE(import(fileWithLongLine(4 * 1024 * 1024)));
+    EXPECT_TRUE(options.optionsXmlText().isEmpty());
+}
+
 TEST_F(OptionsFile, ImportLeavesTheStoreUnchanged)
 {
     options.values = sampleUserOptions();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 namespace {
 
 TEST(OptionXmlElements, StartTagsAreFoundFromAPosition)
@@ -124,3 +127,117 @@ TEST(XmlSettingsStore, EmptyElementsReadAsTheDefault)
 }
 
 } // namespace
+
+// ---- the reader that reads in one walk reads as the element-by-element one did ----
+
+namespace reference {
+
+// A read as the store first made it: every level cut out of a copy of the text with
+// the element operations, one read after the other.
+QString sectionText(const QString& text, const QString& section)
+{
+    QString copy = text;
+    QString root = xmlExtractElement(copy, QStringLiteral("Travinel"), 0);
+    QString options = xmlExtractElement(root, QStringLiteral("Options"), 0);
+    return xmlExtractElement(options, section, 0);
+}
+
+QString read(const QString& text, const QString& section, const QString& key)
+{
+    QString s = sectionText(text, section);
+    return xmlDecodeValue(xmlExtractElement(s, key, 0));
+}
+
+QList<SettingsPair> list(const QString& text, const QString& section)
+{
+    QString s = sectionText(text, section);
+    QList<SettingsPair> result;
+    for (;;) {
+        QString name;
+        if (xmlFindStartTag(s, 0, name) < 0)
+            break;
+        bool found = false;
+        const QString value = xmlExtractElement(s, QString(), 0, &found);
+        if (!found)
+            break;
+        result.append({name, xmlDecodeValue(value)});
+    }
+    return result;
+}
+
+} // namespace reference
+
+TEST(XmlSettingsStore, OneWalkReadsWhatTheElementByElementReaderRead)
+{
+    // Nested elements with now and then a broken piece: missing and stray end tags,
+    // attributes, self-closing elements, comments, a "<" alone, other letter case.
+    const QStringList names{"Colors", "Expert", "A", "a", "e", "DispBack", "travinel"};
+    const QStringList broken{"<", ">", "</", "</A>", "<A b=\"1\">", "<A/>", "<!-- c -->", "<e>", "&amp;"};
+    const QStringList sections{"Colors", "Expert", "A", "a", "e", "Missing"};
+    const QStringList keys{"DispBack", "A", "a", "e", "Colors", "Missing"};
+    std::uint32_t state = 7;
+    const auto pick = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    std::function<QString(int)> content = [&](int depth) {
+        QString out;
+        for (int k = pick(4); k >= 0; --k) {
+            const int r = pick(24);
+            if (r == 0) {
+                out += broken[pick(int(broken.size()))];
+            } else if (depth < 5 && r < 14) {
+                const QString name = names[pick(int(names.size()))];
+                out += u'<' + name + u'>' + content(depth + 1);
+                if (pick(30) != 0)
+                    out += QStringLiteral("</") + name + u'>';
+                if (pick(2) == 0)
+                    out += QStringLiteral("\r\n");
+            } else {
+                out += QStringList{"7", "x&amp;y", "", " ", "\r\n"}[pick(5)];
+            }
+        }
+        return out;
+    };
+    int checked = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QString text = pick(8) == 0 ? content(0)
+                                    : QStringLiteral("<Travinel><Options>") + content(2) +
+                                          QStringLiteral("</Options></Travinel>\r\n");
+        if (pick(6) == 0)
+            text.insert(pick(int(text.size()) + 1), broken[pick(int(broken.size()))]);
+        SCOPED_TRACE(text.toStdString());
+
+        QString held = text;
+        XmlSettingsStore store(held);
+        for (const QString& section : sections) {
+            for (const QString& key : keys) {
+                const QString expected = reference::read(text, section, key);
+                ASSERT_EQ(store.read(section, key, QStringLiteral("default")),
+                          expected.isEmpty() ? QStringLiteral("default") : expected)
+                    << section.toStdString() << "/" << key.toStdString();
+            }
+            ASSERT_EQ(store.list(section), reference::list(text, section)) << section.toStdString();
+            checked += !reference::list(text, section).isEmpty();
+        }
+    }
+    // The texts reached the keys often enough to mean something.
+    EXPECT_GT(checked, 150);
+}
+
+TEST(XmlSettingsStore, ReadsFollowEveryChangeOfTheText)
+{
+    QString text;
+    XmlSettingsStore store(text);
+    store.write(QStringLiteral("Colors"), QStringLiteral("DispBack"), QStringLiteral("1"));
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("1"));
+    store.write(QStringLiteral("Colors"), QStringLiteral("DispBack"), QStringLiteral("2"));
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("12"));
+    text = QStringLiteral("<Travinel><Options><Colors><DispBack>3</DispBack></Colors></Options></Travinel>");
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("3"));
+    text.replace(u'3', u'4');
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QString()), QStringLiteral("4"));
+    text.clear();
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("DispBack"), QStringLiteral("none")),
+              QStringLiteral("none"));
+}

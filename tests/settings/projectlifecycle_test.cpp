@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +410,113 @@ TEST(ProjectLifecycleSave, FailuresLeaveThePreviousFilesNameAndModifiedState)
         EXPECT_EQ(w.options.values.paths.projectName, QStringLiteral("Other"));
         EXPECT_EQ(w.optionsHost.calls.last(), QStringLiteral("normal"));
     }
+}
+
+// The project file and its documentation are committed together: whichever step
+// fails, both files stay as they were and nothing is left beside them.
+TEST(ProjectLifecycleSave, TheTwoFilesCommitTogetherOrNotAtAll)
+{
+    enum class Failure { None, DocumentationWrite, ProjectCommit };
+    struct Case {
+        const char* name;
+        bool oldDocumentation;
+        bool documentationNow;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"new documentation", true, true, Failure::None},
+        {"documentation emptied", true, false, Failure::None},
+        {"first documentation", false, true, Failure::None},
+        {"documentation too big for the disk", true, true, Failure::DocumentationWrite},
+        {"project file fails after new documentation", true, true, Failure::ProjectCommit},
+        {"project file fails after emptied documentation", true, false, Failure::ProjectCommit},
+        {"project file fails after first documentation", false, true, Failure::ProjectCommit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectWorld w;
+        fillFullProject(w);
+        const QString ptp = w.folder + QStringLiteral("P.ptp");
+        const QString ptn = w.folder + QStringLiteral("P.ptn");
+        int version = 9;
+        if (!c.oldDocumentation)
+            w.host.clearDocumentation();
+        ASSERT_TRUE(w.life.saveProjectFile(w.folder, QStringLiteral("P"), version));
+        ASSERT_EQ(QFile::exists(ptn), c.oldDocumentation);
+        if (c.oldDocumentation) {
+            ASSERT_TRUE(QFile::setPermissions(ptn, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup));
+        }
+        const QByteArray oldProject = readFileBytes(ptp);
+        const QByteArray oldDocumentation = readFileBytes(ptn);
+
+        w.lists.sendSequence(0).name = QStringLiteral("renamed");
+        w.host.clearDocumentation();
+        if (c.documentationNow)
+            w.host.generalDocumentation =
+                c.failure == Failure::DocumentationWrite ? QString(20000, u'x') : QStringLiteral("rewritten");
+        w.host.EnableSave();
+        w.host.messages.clear();
+        std::unique_ptr<FileSizeLimit> limit;
+        w.host.whileSavingDocumentation = [&] {
+            if (c.failure == Failure::DocumentationWrite)
+                limit = std::make_unique<FileSizeLimit>(4096);
+            if (c.failure == Failure::ProjectCommit) {
+                // The project file can no longer be replaced: a folder took its name.
+                QFile::remove(ptp);
+                QDir(w.folder).mkpath(QStringLiteral("P.ptp/inside"));
+            }
+        };
+        const bool saved = w.life.saveProjectFile(w.folder, QStringLiteral("P"), version);
+        limit.reset();
+
+        QStringList expectedFiles{QStringLiteral("P.ptp")};
+        if (c.failure == Failure::None) {
+            EXPECT_TRUE(saved);
+            EXPECT_TRUE(w.host.messages.empty());
+            EXPECT_TRUE(readFileBytes(ptp).contains("renamed"));
+            EXPECT_EQ(readFileBytes(ptn), c.documentationNow ? QByteArray("G:rewritten\r\n") : QByteArray());
+            if (c.documentationNow)
+                expectedFiles.prepend(QStringLiteral("P.ptn"));
+            if (c.documentationNow && c.oldDocumentation) {
+                const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+                EXPECT_EQ(QFileInfo(ptn).permissions() & ownerGroupOther,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+            }
+            EXPECT_FALSE(w.host.modified);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(w.host.messageTexts(), QStringList{QStringLiteral("Error while saving the project")});
+            if (c.failure == Failure::DocumentationWrite) {
+                EXPECT_EQ(readFileBytes(ptp), oldProject);
+            }
+            EXPECT_EQ(QFile::exists(ptn), c.oldDocumentation);
+            EXPECT_EQ(readFileBytes(ptn), oldDocumentation);
+            if (c.oldDocumentation)
+                expectedFiles.prepend(QStringLiteral("P.ptn"));
+            EXPECT_TRUE(w.host.modified);
+        }
+        // No staging or kept copy is left behind.
+        EXPECT_EQ(QDir(w.folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                  expectedFiles);
+    }
+}
+
+// A window that keeps no documentation (a run without one) leaves the file alone.
+TEST(ProjectLifecycleSave, AHostWithoutDocumentationLeavesTheFileAlone)
+{
+    MemorySettingsStore store;
+    ProgramOptions options(store);
+    SequenceLists lists;
+    ProjectHost host;
+    ProjectLifecycle lifecycle(options, lists, host);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    writeFileBytes(folder + QStringLiteral("H.ptn"), "{\\rtf1 kept}");
+    int version = 9;
+    ASSERT_TRUE(lifecycle.saveProjectFile(folder, QStringLiteral("H"), version));
+    EXPECT_EQ(readFileBytes(folder + QStringLiteral("H.ptn")), QByteArray("{\\rtf1 kept}"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("H.ptn"), QStringLiteral("H.ptp")}));
 }
 
 TEST(ProjectLifecycleSave, IllegalVersionIsAnInternalErrorBeforeAnyFile)

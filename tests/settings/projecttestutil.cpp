@@ -3,6 +3,7 @@
 #include "core/ansi.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 bool FakeProjectHost::LoadDocumentation(const QString& file, bool add, int sendOffset, int receiveOffset)
 {
@@ -51,8 +52,14 @@ bool FakeProjectHost::SaveDocumentation(const QString& file)
     for (int i = 0; i < m_lists.receiveSeqCount(); ++i)
         if (!m_lists.receiveSequence(i).documentation.isEmpty())
             text += QStringLiteral("R%1:%2\r\n").arg(i).arg(m_lists.receiveSequence(i).documentation);
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(ansi::fromUnicode(text)) >= 0;
+    if (whileSavingDocumentation)
+        whileSavingDocumentation();
+    // As the documentation manager does: no documentation at all removes the file.
+    if (text == QStringLiteral("G:\r\n"))
+        return !QFile::exists(file) || QFile::remove(file);
+    QSaveFile f(file);
+    const QByteArray bytes = ansi::fromUnicode(text);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
 void FakeProjectHost::clearDocumentation()

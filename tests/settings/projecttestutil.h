@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 // The options' side: records as RecordingHost does, and says which channels
@@ -104,6 +105,8 @@ public:
     QStringList savedDocumentationFiles;
     bool failDocumentationLoad = false;
     bool failDocumentationSave = false;
+    // Runs inside SaveDocumentation, before the file is written.
+    std::function<void()> whileSavingDocumentation;
     bool allowScriptChange = true;
     bool modified = false;
     bool scriptModified = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -114,3 +115,38 @@ TEST(IniSettingsStore, UserStoreLivesUnderTravinel)
 }
 
 } // namespace
+
+// A flush that cannot write says so, keeps every value and the file as it was, and
+// the next flush tries again with its own result.
+TEST(IniSettingsStore, AFailedFlushIsToldAndTheNextOneTriesAgain)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("conf"));
+    const QString path = folder + QStringLiteral("/t.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        IniSettingsStore first(path);
+        first.write(QStringLiteral("Colors"), QStringLiteral("Kept"), QStringLiteral("1"));
+        first.write(QStringLiteral("Colors"), QStringLiteral("Gone"), QStringLiteral("2"));
+        ASSERT_TRUE(first.flush());
+    }
+    IniSettingsStore store(path);
+    store.write(QStringLiteral("Colors"), QStringLiteral("New"), QStringLiteral("3"));
+    store.remove(QStringLiteral("Colors"), QStringLiteral("Gone"));
+    // The folder cannot take the file for a while: a file stands in its place.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    writeFileBytes(folder, "not a folder");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("New"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(store.read(QStringLiteral("Colors"), QStringLiteral("Gone"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_FALSE(store.flush());
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(store.flush());
+    IniSettingsStore again(path);
+    const QList<SettingsPair> expected{{QStringLiteral("Kept"), QStringLiteral("1")},
+                                       {QStringLiteral("New"), QStringLiteral("3")}};
+    EXPECT_EQ(again.list(QStringLiteral("Colors")), expected);
+}

@@ -1,5 +1,5 @@
 ' The counting loop with a stop hook before every statement, as the scripting host
-' runs scripts (no Lua counterpart).
+' runs scripts.
 Dim i, s
 If TN.InternalTNF_Stop(2) Then Err.Raise 1100 + vbObjectError
 s = 0

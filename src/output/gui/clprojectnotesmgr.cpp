@@ -45,6 +45,64 @@ void removeRange(QTextDocument& document, int from, int to)
     cursor.removeSelectedText();
 }
 
+// The section marks inside the documentation texts: "|~~~~", any number of zero-width
+// spaces and " TRAVINEL" (letter case aside). Writing adds one zero-width space to
+// each, reading takes one away, so a text reads back as it was written and files
+// without such marks (of older versions) read as before.
+constexpr char16_t kMarkEscape = 0x200B;
+const QString kMarkStart = QStringLiteral("|~~~~");
+const QString kMarkRest = QStringLiteral(" TRAVINEL");
+
+// The marks in a piece of plain text that starts at document position base: the
+// positions just behind their "|~~~~", the last first, each with the number of
+// zero-width spaces that follow it.
+QList<std::pair<int, int>> sectionMarksIn(QStringView text, int base)
+{
+    QList<std::pair<int, int>> marks;
+    for (qsizetype at = text.indexOf(kMarkStart); at >= 0; at = text.indexOf(kMarkStart, at + 1)) {
+        qsizetype rest = at + kMarkStart.size();
+        while (rest < text.size() && text[rest] == QChar(kMarkEscape))
+            ++rest;
+        if (text.mid(rest).startsWith(kMarkRest, Qt::CaseInsensitive))
+            marks.prepend({base + int(at + kMarkStart.size()), int(rest - at - kMarkStart.size())});
+    }
+    return marks;
+}
+
+// Escapes the marks between from and to; the new end of the range.
+int escapeSectionMarks(QTextDocument& document, int from, int to)
+{
+    if (to <= from)
+        return to;
+    QTextCursor range(&document);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    const auto marks = sectionMarksIn(range.selectedText(), from);
+    for (const auto& mark : marks) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(mark.first);
+        cursor.insertText(QString(QChar(kMarkEscape)));
+    }
+    return to + int(marks.size());
+}
+
+// Takes the escapes away between from and to (plainText: the document's plain text);
+// the new end of the range.
+int unescapeSectionMarks(QTextDocument& document, const QString& plainText, int from, int to)
+{
+    int removed = 0;
+    for (const auto& [position, escapes] : sectionMarksIn(QStringView(plainText).mid(from, to - from), from)) {
+        if (escapes == 0)
+            continue;
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        ++removed;
+    }
+    return to - removed;
+}
+
 bool onlyBlank(const QString& text)
 {
     for (QChar c : text)
@@ -393,7 +451,9 @@ bool ClProjectNotesMgr::compileDocFileContents(QTextDocument& rtfBuffer)
             return;
         QTextCursor cursor(&rtfBuffer);
         cursor.movePosition(QTextCursor::End);
+        const int start = cursor.position();
         insertRtfText(cursor, text, defaultCharFormat());
+        escapeSectionMarks(rtfBuffer, start, documentEnd(rtfBuffer));
         any = true;
     };
     appendText(rtfDocNotepadPart);
@@ -488,9 +548,11 @@ void ClProjectNotesMgr::rtfFileExtractContents(QTextDocument& rtfBuffer, int act
         if (p >= 0) {
             const int from = int(p + key.size());
             const qsizetype e = text.indexOf(kSectionStart, from, Qt::CaseInsensitive);
-            const int to = e < 0 ? documentEnd(rtfBuffer) : int(e);
-            const QString section =
-                onlyBlank(text.mid(from, to - from)) ? QString() : documentRtf(rtfBuffer, from, to).left(kMaxSectionLength);
+            int to = e < 0 ? documentEnd(rtfBuffer) : int(e);
+            // The whole section, however long: a cut text would be saved cut.
+            const bool blank = onlyBlank(text.mid(from, to - from));
+            to = unescapeSectionMarks(rtfBuffer, text, from, to);
+            const QString section = blank ? QString() : documentRtf(rtfBuffer, from, to);
             removeRange(rtfBuffer, int(p), to);
             if (receive)
                 m_lists.receiveSequence(r).documentation = section;
@@ -502,6 +564,7 @@ void ClProjectNotesMgr::rtfFileExtractContents(QTextDocument& rtfBuffer, int act
         else
             --s;
     }
-    rtfDocNotepadPart =
-        onlyBlank(rtfBuffer.toPlainText()) ? QString() : documentRtf(rtfBuffer).left(kMaxSectionLength);
+    const QString rest = rtfBuffer.toPlainText();
+    unescapeSectionMarks(rtfBuffer, rest, 0, int(rest.size()));
+    rtfDocNotepadPart = onlyBlank(rest) ? QString() : documentRtf(rtfBuffer);
 }

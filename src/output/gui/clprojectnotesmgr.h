@@ -12,7 +12,9 @@
 // The file is one RTF document: an underlined marker line, the notes, and for
 // every sequence an underlined heading line with its list index and name followed
 // by its text. Reading finds the headings by text (letter case aside), so a file
-// that no longer fits the lists leaves the unmatched sections in the notes.
+// that no longer fits the lists leaves the unmatched sections in the notes. A text
+// that itself holds "|~~~~ TRAVINEL" is written with a zero-width space after the
+// "|~~~~", so it cannot end its section, and reads back without it.
 //
 // UI thread only.
 #include "comm/optionvalues.h"
@@ -35,8 +37,6 @@ public:
         NOTE_LOCKED = 3,
     };
     static constexpr int kMaxLength = 520000;
-    // Longest text a section of a loaded file gives.
-    static constexpr int kMaxSectionLength = 1000000;
 
     static const QString kProjectMarker;   // "|~~~~ TRAVINEL PROJECT DOCUMENTATION"
     static const QString kSendHeading;     // "|~~~~ TRAVINEL SEND SEQUENCE INDEX="

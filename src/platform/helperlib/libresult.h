@@ -15,7 +15,7 @@ enum LibResult : std::int32_t {
     SIO_BADBAUD = -12,
     LIB_NODATA = -100,
     LIB_RANGE = -101,        // an argument is out of range
-    LIB_SYSTEMERROR = -103,  // a system call failed; SioWinError gives its errno and text
+    LIB_SYSTEMERROR = -103,  // a system call failed; SioSystemError gives its errno and text
     LIB_NOBUFFERS = -105,
     LIB_NOTHREAD = -106,
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The system error behind the last LIB_SYSTEMERROR result of the calling thread, as
-// SioWinError reports it (like a per-thread last-error value).
+// SioSystemError reports it (like a per-thread last-error value).
 #include <cstdint>
 
 // Keeps `err` (an errno value) and returns LIB_SYSTEMERROR.

@@ -5,6 +5,7 @@
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/lexer.h"
 #include "platform/vbscript/parser.h"
+#include "platform/vbscript/stackguard.h"
 
 #include <QHash>
 
@@ -40,6 +41,18 @@ int compareMode(const Variant* const* args, int argc, int i)
     if (mode < 0)
         throwError(err::InvalidProcedureCall);
     return mode >= 1 ? 1 : 0;
+}
+
+int strictCompareMode(const Variant* const* args, int argc, int i)
+{
+    if (missing(args, argc, i))
+        return 0;
+    if (args[i]->isNull())
+        throwError(err::InvalidUseOfNull);
+    const std::int32_t mode = args[i]->toLong();
+    if (mode != 0 && mode != 1)
+        throwError(err::InvalidProcedureCall);
+    return mode;
 }
 
 } // namespace lib
@@ -161,6 +174,10 @@ Variant fnInputBox(BuiltinContext& ctx, const Variant* const* a, int argc)
 
 std::unique_ptr<Unit> compileText(BuiltinContext& ctx, const QString& text, CompileMode mode)
 {
+    // Code that runs Eval or Execute ever deeper runs out of stack, not of memory:
+    // stop before the compiler would.
+    if (nativeStackLow(64 * 1024))
+        throwError(err::OutOfStackSpace);
     try {
         ast::Program program = parseProgram(text, mode == CompileMode::Expression ? ParseMode::Expression
                                                                                    : ParseMode::Script);

@@ -42,6 +42,8 @@ const Variant& arg(const Variant* const* args, int i);
 QString str(const Variant& v);            // CStr, Null raises 94
 std::int32_t lng(const Variant& v);       // CLng
 int compareMode(const Variant* const* args, int argc, int i); // 0 binary, 1 text
+// The compare argument of InStr, InStrRev, Split and Replace: 0 or 1, else error 5.
+int strictCompareMode(const Variant* const* args, int argc, int i);
 } // namespace lib
 
 } // namespace vbs

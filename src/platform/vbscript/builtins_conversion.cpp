@@ -25,9 +25,8 @@ Variant fnCCur(BuiltinContext&, const Variant* const* a, int) { return Variant::
 Variant fnCDate(BuiltinContext&, const Variant* const* a, int) { return Variant::date(a[0]->toDate()); }
 Variant fnCStr(BuiltinContext&, const Variant* const* a, int) { return Variant(a[0]->toString()); }
 
-Variant fnIsNumeric(BuiltinContext&, const Variant* const* a, int)
+bool isNumeric(const Variant& v, int depth)
 {
-    const Variant& v = *a[0];
     switch (v.tag()) {
     case Variant::TEmpty:
     case Variant::TBool:
@@ -36,13 +35,32 @@ Variant fnIsNumeric(BuiltinContext&, const Variant* const* a, int)
     case Variant::TLong:
     case Variant::TSingle:
     case Variant::TDouble:
-    case Variant::TCurrency: return Variant(true);
+    case Variant::TCurrency: return true;
     case Variant::TString: {
         double d = 0;
-        return Variant(parseNumber(v.stringView(), d));
+        return parseNumber(v.stringView(), d);
     }
-    default: return Variant(false);
+    case Variant::TObject: {
+        // An object is numeric when its default property is.
+        if (!v.objectValue() || depth > 8)
+            return false;
+        Variant value;
+        try {
+            value = v.valueOf();
+        } catch (const ScriptError& e) {
+            if (e.number() != err::NoSuchMember)
+                throw;
+            return false; // no default member: not a number, no error
+        }
+        return isNumeric(value, depth + 1);
     }
+    default: return false;
+    }
+}
+
+Variant fnIsNumeric(BuiltinContext&, const Variant* const* a, int)
+{
+    return Variant(isNumeric(*a[0], 0));
 }
 
 Variant fnIsDate(BuiltinContext&, const Variant* const* a, int)
@@ -172,10 +190,11 @@ QString formatNumberText(double v, const FormatOptions& o, const QString& prefix
     return body;
 }
 
+// The Format functions take no Null: Type mismatch.
 double formatValue(const Variant& v)
 {
     if (v.isNull())
-        throwError(err::InvalidUseOfNull);
+        throwError(err::TypeMismatch);
     return v.toDouble();
 }
 
@@ -198,7 +217,7 @@ Variant fnFormatPercent(BuiltinContext&, const Variant* const* a, int argc)
 Variant fnFormatDateTime(BuiltinContext&, const Variant* const* a, int argc)
 {
     if (a[0]->isNull())
-        throwError(err::InvalidUseOfNull);
+        throwError(err::TypeMismatch);
     const double d = a[0]->toDate();
     const std::int32_t format = missing(a, argc, 1) ? 0 : a[1]->toLong();
     switch (format) {

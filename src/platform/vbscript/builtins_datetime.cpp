@@ -83,9 +83,12 @@ int relativeWeekday(int weekday, int first)
 
 Variant fnWeekday(BuiltinContext&, const Variant* const* a, int argc)
 {
+    // The first day is checked first, even for a Null date.
+    if (!missing(a, argc, 1) && a[1]->isNull())
+        throwError(err::InvalidUseOfNull);
+    const int first = firstDay(a, argc, 1);
     if (a[0]->isNull())
         return Variant::null();
-    const int first = firstDay(a, argc, 1);
     return Variant::integer(std::int16_t(relativeWeekday(splitDate(a[0]->toDate()).weekday, first)));
 }
 
@@ -101,9 +104,11 @@ Variant fnWeekdayName(BuiltinContext&, const Variant* const* a, int argc)
 
 Variant fnMonthName(BuiltinContext&, const Variant* const* a, int argc)
 {
-    const std::int32_t m = a[0]->toLong();
+    // Abbreviate is checked first; a Null month gives Null.
     const bool abbreviate = missing(a, argc, 1) ? false : a[1]->toBool();
-    return Variant(monthName(m, abbreviate));
+    if (a[0]->isNull())
+        return Variant::null();
+    return Variant(monthName(a[0]->toLong(), abbreviate));
 }
 
 Variant fnDateSerial(BuiltinContext&, const Variant* const* a, int)
@@ -189,9 +194,11 @@ double addMonths(double serial, std::int64_t months)
 Variant fnDateAdd(BuiltinContext&, const Variant* const* a, int)
 {
     const Interval iv = interval(*a[0]);
-    if (a[1]->isNull() || a[2]->isNull())
+    if (a[1]->isNull())
         throwError(err::InvalidUseOfNull);
     const double n = roundHalfEven(a[1]->toDouble());
+    if (a[2]->isNull())
+        return Variant::null();
     const double d = a[2]->toDate();
     switch (iv) {
     case Interval::Year: return checkedDate(addMonths(d, std::int64_t(n) * 12));

@@ -117,10 +117,10 @@ Variant fnRound(BuiltinContext&, const Variant* const* a, int argc)
         throwError(err::InvalidProcedureCall);
     switch (v.tag()) {
     case Variant::TEmpty: return Variant::integer(0);
-    case Variant::TBool: return Variant::integer(v.boolValue() ? -1 : 0);
+    case Variant::TBool:
     case Variant::TByte:
     case Variant::TInt:
-    case Variant::TLong: return v;
+    case Variant::TLong: return v; // whole already, subtype kept
     default: break;
     }
     const double d = v.toDouble();

@@ -40,14 +40,35 @@ QString text(const Variant& v)
     return v.isEmpty() ? QString() : v.toString();
 }
 
+// The same without copying a String: long texts are searched where they are.
+class Text {
+public:
+    explicit Text(const Variant& v)
+    {
+        if (v.isString()) {
+            m_view = v.stringView();
+        } else if (!v.isEmpty()) {
+            m_own = v.toString();
+            m_view = m_own;
+        }
+    }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    QStringView view() const { return m_view; }
+    qsizetype size() const { return m_view.size(); }
+    bool isEmpty() const { return m_view.isEmpty(); }
+
+private:
+    QString m_own;
+    QStringView m_view;
+};
+
 Variant fnLen(BuiltinContext&, const Variant* const* a, int)
 {
     const Variant& v = *a[0];
     if (v.isNull())
         return Variant::null();
-    if (v.isString())
-        return Variant::longValue(std::int32_t(v.stringView().size()));
-    return Variant::longValue(std::int32_t(text(v).size()));
+    return Variant::longValue(std::int32_t(Text(v).size()));
 }
 
 Variant fnLenB(BuiltinContext&, const Variant* const* a, int)
@@ -80,17 +101,16 @@ Variant fnLeft(BuiltinContext&, const Variant* const* a, int)
 
 Variant fnRight(BuiltinContext&, const Variant* const* a, int)
 {
+    // The length is checked first, even for a Null text.
+    const std::int32_t n = length(*a[1]);
     if (a[0]->isNull())
         return Variant::null();
-    const std::int32_t n = length(*a[1]);
-    const QString s = text(*a[0]);
-    return Variant(s.right(n));
+    return Variant(Text(*a[0]).view().right(n));
 }
 
 Variant fnMid(BuiltinContext&, const Variant* const* a, int argc)
 {
-    if (a[0]->isNull())
-        return Variant::null();
+    // Start and length are checked first, even for a Null text.
     if (a[1]->isNull())
         throwError(err::InvalidUseOfNull);
     const std::int32_t start = a[1]->toLong();
@@ -98,15 +118,12 @@ Variant fnMid(BuiltinContext&, const Variant* const* a, int argc)
         throwError(err::InvalidProcedureCall);
     const bool all = missing(a, argc, 2);
     const std::int32_t n = all ? -1 : length(*a[2]);
-    if (a[0]->isString()) {
-        const QStringView s = a[0]->stringView();
-        if (start > s.size())
-            return Variant(QStringView());
-        return Variant(all ? s.mid(start - 1) : s.mid(start - 1, n));
-    }
-    const QString s = text(*a[0]);
+    if (a[0]->isNull())
+        return Variant::null();
+    const Text t(*a[0]);
+    const QStringView s = t.view();
     if (start > s.size())
-        return Variant(QString());
+        return Variant(QStringView());
     return Variant(all ? s.mid(start - 1) : s.mid(start - 1, n));
 }
 
@@ -167,14 +184,14 @@ Variant fnInStr(BuiltinContext&, const Variant* const* a, int argc)
         if (start < 1)
             throwError(err::InvalidProcedureCall);
         first = 1;
-        mode = compareMode(a, argc, 3);
+        mode = strictCompareMode(a, argc, 3);
     }
     const Variant& v1 = *a[first];
     const Variant& v2 = *a[first + 1];
     if (v1.isNull() || v2.isNull())
         return Variant::null();
-    const QString s1 = text(v1);
-    const QString s2 = text(v2);
+    const Text t1(v1), t2(v2);
+    const QStringView s1 = t1.view(), s2 = t2.view();
     if (s1.isEmpty())
         return Variant::longValue(0);
     if (s2.isEmpty())
@@ -186,14 +203,17 @@ Variant fnInStr(BuiltinContext&, const Variant* const* a, int argc)
 
 Variant fnInStrRev(BuiltinContext&, const Variant* const* a, int argc)
 {
-    if (a[0]->isNull() || a[1]->isNull())
-        return Variant::null();
-    const QString s1 = text(*a[0]);
-    const QString s2 = text(*a[1]);
+    // Start and compare are checked first, even for Null texts.
+    if (!missing(a, argc, 2) && a[2]->isNull())
+        throwError(err::InvalidUseOfNull);
     std::int32_t start = missing(a, argc, 2) ? -1 : a[2]->toLong();
-    const int mode = compareMode(a, argc, 3);
+    const int mode = strictCompareMode(a, argc, 3);
     if (start == 0 || start < -1)
         throwError(err::InvalidProcedureCall);
+    if (a[0]->isNull() || a[1]->isNull())
+        return Variant::null();
+    const Text t1(*a[0]), t2(*a[1]);
+    const QStringView s1 = t1.view(), s2 = t2.view();
     if (start == -1)
         start = std::int32_t(s1.size());
     if (s1.isEmpty())
@@ -214,15 +234,14 @@ Variant fnReplace(BuiltinContext&, const Variant* const* a, int argc)
         throwError(err::InvalidUseOfNull);
     const std::int32_t start = missing(a, argc, 3) ? 1 : a[3]->toLong();
     const std::int32_t count = missing(a, argc, 4) ? -1 : a[4]->toLong();
-    const int mode = compareMode(a, argc, 5);
+    const int mode = strictCompareMode(a, argc, 5);
     if (start < 1 || count < -1)
         throwError(err::InvalidProcedureCall);
-    const QString expr = text(*a[0]);
-    const QString find = text(*a[1]);
-    const QString repl = text(*a[2]);
+    const Text texpr(*a[0]), tfind(*a[1]), trepl(*a[2]);
+    const QStringView expr = texpr.view(), find = tfind.view(), repl = trepl.view();
     if (start > expr.size())
-        return Variant(QString());
-    const QString s = expr.mid(start - 1);
+        return Variant(QStringView());
+    const QStringView s = expr.mid(start - 1);
     if (find.isEmpty() || count == 0)
         return Variant(s);
     QString out;
@@ -232,12 +251,12 @@ Variant fnReplace(BuiltinContext&, const Variant* const* a, int argc)
         const qsizetype hit = s.indexOf(find, pos, sensitivity(mode));
         if (hit < 0)
             break;
-        out += QStringView(s).mid(pos, hit - pos);
+        out += s.mid(pos, hit - pos);
         out += repl;
         pos = hit + find.size();
         ++done;
     }
-    out += QStringView(s).mid(pos);
+    out += s.mid(pos);
     return Variant(out);
 }
 
@@ -245,10 +264,11 @@ Variant fnSplit(BuiltinContext&, const Variant* const* a, int argc)
 {
     if (a[0]->isNull())
         throwError(err::InvalidUseOfNull);
-    const QString s = text(*a[0]);
+    const Text ts(*a[0]);
+    const QStringView s = ts.view();
     const QString delim = missing(a, argc, 1) ? QStringLiteral(" ") : text(*a[1]);
     const std::int32_t limit = missing(a, argc, 2) ? -1 : a[2]->toLong();
-    const int mode = compareMode(a, argc, 3);
+    const int mode = strictCompareMode(a, argc, 3);
     if (limit < -1)
         throwError(err::InvalidProcedureCall);
     std::vector<Variant> parts;
@@ -315,33 +335,36 @@ Variant fnFilter(BuiltinContext&, const Variant* const* a, int argc)
     return Variant::makeArray(std::move(out));
 }
 
-QString mapCase(const QString& s, bool upper)
+// UCase and LCase map each character on its own, written straight into the result.
+Variant mapCase(const Variant& v, bool upper)
 {
-    QString r = s;
-    for (QChar& c : r)
-        c = upper ? c.toUpper() : c.toLower();
+    if (v.isNull())
+        return Variant::null();
+    const Text t(v);
+    char16_t* out = nullptr;
+    Variant r = makeString(t.size(), &out);
+    const QStringView s = t.view();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = (upper ? s[i].toUpper() : s[i].toLower()).unicode();
     return r;
 }
 
 Variant fnUCase(BuiltinContext&, const Variant* const* a, int)
 {
-    if (a[0]->isNull())
-        return Variant::null();
-    return Variant(mapCase(text(*a[0]), true));
+    return mapCase(*a[0], true);
 }
 
 Variant fnLCase(BuiltinContext&, const Variant* const* a, int)
 {
-    if (a[0]->isNull())
-        return Variant::null();
-    return Variant(mapCase(text(*a[0]), false));
+    return mapCase(*a[0], false);
 }
 
 Variant trimmed(const Variant& v, bool left, bool right)
 {
     if (v.isNull())
         return Variant::null();
-    const QString s = text(v);
+    const Text t(v);
+    const QStringView s = t.view();
     qsizetype b = 0, e = s.size();
     if (left)
         while (b < e && s[b] == u' ')
@@ -349,7 +372,7 @@ Variant trimmed(const Variant& v, bool left, bool right)
     if (right)
         while (e > b && s[e - 1] == u' ')
             --e;
-    return Variant(QStringView(s).mid(b, e - b));
+    return Variant(s.mid(b, e - b));
 }
 
 Variant fnTrim(BuiltinContext&, const Variant* const* a, int)
@@ -395,7 +418,8 @@ Variant fnStrComp(BuiltinContext&, const Variant* const* a, int argc)
     if (a[0]->isNull() || a[1]->isNull())
         return Variant::null();
     const int mode = compareMode(a, argc, 2);
-    return Variant::integer(std::int16_t(ops::compareStrings(text(*a[0]), text(*a[1]), mode != 0)));
+    const Text t1(*a[0]), t2(*a[1]);
+    return Variant::integer(std::int16_t(ops::compareStrings(t1.view(), t2.view(), mode != 0)));
 }
 
 Variant fnStrReverse(BuiltinContext&, const Variant* const* a, int)

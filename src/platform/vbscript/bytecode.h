@@ -15,15 +15,17 @@
 
 namespace vbs {
 
-// Operand encoding: kind in the top three bits, index below.
+// Operand encoding: kind in the top three bits, below them the byte offset of the
+// value from its base (index * 16), so that the loop needs no multiplication.
 enum OperandKind : std::uint32_t { KReg = 0, KConst = 1, KGlobal = 2, KField = 3 };
 constexpr std::int32_t kNoOperand = -1;
+constexpr std::int32_t kMaxOperandIndex = (1 << 25) - 1;
 constexpr std::int32_t makeOperand(OperandKind kind, std::int32_t index)
 {
-    return std::int32_t((std::uint32_t(kind) << 29) | std::uint32_t(index));
+    return std::int32_t((std::uint32_t(kind) << 29) | (std::uint32_t(index) << 4));
 }
 constexpr OperandKind operandKind(std::int32_t op) { return OperandKind(std::uint32_t(op) >> 29); }
-constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t(std::uint32_t(op) & 0x1FFFFFFFu); }
+constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t((std::uint32_t(op) & 0x1FFFFFFFu) >> 4); }
 
 // Instructions; the comments give the operands.
 #define VBS_OPCODES(X)                                                                                       \
@@ -148,6 +150,7 @@ struct Function {
     std::vector<std::uint8_t> byVal; // per parameter
     int nregs = 0;
     int meReg = -1; // methods: the register that holds Me
+    const Variant* consts = nullptr; // the unit's constants, once it is compiled
     std::vector<Instr> code;
     std::vector<std::int32_t> lines; // per instruction
     std::vector<std::int32_t> cols;

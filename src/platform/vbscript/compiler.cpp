@@ -4,6 +4,7 @@
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/lexer.h"
 #include "platform/vbscript/operators.h"
+#include "platform/vbscript/stackguard.h"
 
 #include <QSet>
 
@@ -60,19 +61,21 @@ struct FnState {
     QString ownName; // a Function or Property Get: assigning its name sets the result
 };
 
-// Names that a block assigns (implicit declarations) and names it mentions.
-void collectAssigned(const Block& block, QStringList& out);
+// Names that a block declares implicitly: the names it assigns, or (under Option
+// Explicit) only the arrays it ReDims. And names it mentions.
+void collectAssigned(const Block& block, bool explicitNames, QStringList& out);
 
-void collectAssignedStmt(const Stmt& s, QStringList& out)
+void collectAssignedStmt(const Stmt& s, bool explicitNames, QStringList& out)
 {
     switch (s.kind) {
     case StmtKind::Assign:
-        if (s.target && s.target->kind == ExprKind::Name)
+        if (!explicitNames && s.target && s.target->kind == ExprKind::Name)
             out.append(s.target->name);
         break;
     case StmtKind::For:
     case StmtKind::ForEach:
-        out.append(s.counter);
+        if (!explicitNames)
+            out.append(s.counter);
         break;
     case StmtKind::ReDim:
         for (const auto& r : s.redims)
@@ -81,17 +84,17 @@ void collectAssignedStmt(const Stmt& s, QStringList& out)
     default: break;
     }
     for (const auto& b : s.branches)
-        collectAssigned(b.body, out);
+        collectAssigned(b.body, explicitNames, out);
     for (const auto& c : s.cases)
-        collectAssigned(c.body, out);
-    collectAssigned(s.body, out);
-    collectAssigned(s.elseBody, out);
+        collectAssigned(c.body, explicitNames, out);
+    collectAssigned(s.body, explicitNames, out);
+    collectAssigned(s.elseBody, explicitNames, out);
 }
 
-void collectAssigned(const Block& block, QStringList& out)
+void collectAssigned(const Block& block, bool explicitNames, QStringList& out)
 {
     for (const auto& s : block)
-        collectAssignedStmt(*s, out);
+        collectAssignedStmt(*s, explicitNames, out);
 }
 
 void collectExprNames(const Expr* e, QSet<QString>& out)
@@ -195,9 +198,11 @@ public:
         declareModuleNames();
         for (auto& cls : prog.classes)
             compileClass(*cls);
-        for (auto& proc : prog.procs)
-            compileProcedure(*proc, nullptr, newProcs.value(fold(proc->name)).fn, nullptr);
+        for (size_t i = 0; i < prog.procs.size(); ++i)
+            compileProcedure(*prog.procs[i], nullptr, procFunctions[i], nullptr);
         compileMain();
+        for (auto& fn : unit->functions)
+            fn->consts = unit->consts.data();
         commit();
         return std::move(unit);
     }
@@ -257,13 +262,21 @@ private:
     {
         for (auto& p : prog.procs) {
             const QString f = fold(p->name);
-            // A later text may define a procedure again (it replaces the old one), but
-            // not over a variable or a class.
+            Function* fn = newFunction(p->name, kindOf(p->kind));
+            procFunctions.push_back(fn);
+            // A procedure defined again, in this text or a later one, replaces the
+            // earlier definition (concatenated scripts run); a variable or a class
+            // of that name stays an error.
+            auto again = newProcs.find(f);
+            if (again != newProcs.end()) {
+                again->fn = fn;
+                continue;
+            }
             if (nameTakenInUnit(f) || vm.findGlobal(f) || vm.findClass(f))
                 fail(err::NameRedefined, p->line, p->col);
             NewProc np;
             np.name = p->name;
-            np.fn = newFunction(p->name, kindOf(p->kind));
+            np.fn = fn;
             np.slot = vm.procedureSlot(p->name, true);
             newProcs.insert(f, np);
         }
@@ -372,18 +385,16 @@ private:
         if (!moduleScope())
             return;
         declareModuleDims(prog.stmts);
-        if (!explicitNames) {
-            QStringList assigned;
-            collectAssigned(prog.stmts, assigned);
-            FnState probe;
-            probe.isModule = true;
-            st = &probe;
-            for (const QString& name : assigned) {
-                if (resolve(name).kind == Binding::None)
-                    declareGlobalName(name, 0, 0, false);
-            }
-            st = nullptr;
+        QStringList assigned;
+        collectAssigned(prog.stmts, explicitNames, assigned);
+        FnState probe;
+        probe.isModule = true;
+        st = &probe;
+        for (const QString& name : assigned) {
+            if (resolve(name).kind == Binding::None)
+                declareGlobalName(name, 0, 0, false);
         }
+        st = nullptr;
     }
 
     // ---- name resolution ----
@@ -556,6 +567,8 @@ private:
 
     std::int32_t allocTemp()
     {
+        if (st->tempTop >= kMaxOperandIndex)
+            fail(err::OutOfMemoryCompile, st->line, st->col);
         const int r = st->tempTop++;
         if (st->tempTop > st->maxRegs)
             st->maxRegs = st->tempTop;
@@ -589,6 +602,8 @@ private:
             if (unit->consts[i].tag() == v.tag() && !v.isObject() && unit->consts[i].sameAs(v))
                 return makeOperand(KConst, std::int32_t(i));
         }
+        if (unit->consts.size() > size_t(kMaxOperandIndex))
+            fail(err::OutOfMemoryCompile, st ? st->line : 0, st ? st->col : 0);
         unit->consts.push_back(v);
         return makeOperand(KConst, std::int32_t(unit->consts.size() - 1));
     }
@@ -1068,8 +1083,11 @@ private:
     // ---- expressions ----
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
+        if (nativeStackLow())
+            fail(err::OutOfMemoryCompile, e.line, e.col);
         switch (e.kind) {
-        case ExprKind::Literal: return place(constOperand(e.value), dst, false);
+        // Let of Nothing raises 91.
+        case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
         case ExprKind::Name: {
             static const std::vector<ExprPtr> none;
             return nameAccess(e, none, false, dst, false, let, InvokeKind::Get, nullptr);
@@ -1090,7 +1108,11 @@ private:
 
     std::int32_t callExpr(const Expr& e, std::int32_t dst, bool discard, bool let)
     {
-        const Expr& callee = *e.left;
+        // (f)(x) calls f with x.
+        const Expr* c = e.left.get();
+        while (c->kind == ExprKind::Paren)
+            c = c->left.get();
+        const Expr& callee = *c;
         if (callee.kind == ExprKind::Name)
             return nameAccess(callee, e.args, true, dst, discard, let, discard ? InvokeKind::Method : InvokeKind::Get,
                               nullptr);
@@ -1405,7 +1427,11 @@ private:
     {
         const Expr& t = *s.target;
         switch (t.kind) {
-        case ExprKind::Name: nameAccess(t, s.args, !s.args.empty(), kNoOperand, true, false, InvokeKind::Method, nullptr); return;
+        case ExprKind::Name:
+            // Inside Function f the statement f (or f()) calls f again.
+            nameAccess(t, s.args, !s.args.empty() || isOwnResultCall(t), kNoOperand, true, false, InvokeKind::Method,
+                       nullptr);
+            return;
         case ExprKind::Member: memberCall(t, s.args, kNoOperand, true, false, InvokeKind::Method, nullptr); return;
         default: {
             const int m = st->tempTop;
@@ -1442,6 +1468,8 @@ private:
 
     void compileStmt(const Stmt& s)
     {
+        if (nativeStackLow())
+            fail(err::OutOfMemoryCompile, s.line, s.col);
         switch (s.kind) {
         case StmtKind::Assign:
             beginStmt(s.line, s.col);
@@ -1539,6 +1567,7 @@ private:
         const int headerEnd = pc();
         std::vector<int> toEnd;
         std::vector<std::vector<int>> toBody(s.cases.size());
+        std::vector<std::pair<int, int>> caseTests(s.cases.size()); // code of each Case's values
         int elseIndex = -1;
         for (size_t i = 0; i < s.cases.size(); ++i) {
             const CaseClause& c = s.cases[i];
@@ -1547,6 +1576,7 @@ private:
                 continue;
             }
             beginStmt(c.line, c.col);
+            caseTests[i].first = pc();
             for (const auto& val : c.values) {
                 const int m = st->tempTop;
                 const std::int32_t r = expr(*val, kNoOperand, false);
@@ -1559,6 +1589,7 @@ private:
                 toBody[i].push_back(put(OpCode::JmpCmp, -1, v, r, flags));
             }
             endHeader();
+            caseTests[i].second = pc();
         }
         const int toElse = put(OpCode::Jmp);
         for (size_t i = 0; i < s.cases.size(); ++i) {
@@ -1566,6 +1597,8 @@ private:
                 continue;
             for (int j : toBody[i])
                 patchJump(j, pc());
+            // Under On Error Resume Next an error in a Case value runs that case.
+            setResume(caseTests[i].first, caseTests[i].second, pc());
             compileBlock(s.cases[i].body);
             toEnd.push_back(put(OpCode::Jmp));
         }
@@ -1585,6 +1618,8 @@ private:
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
         const std::int32_t limit = allocTemp();
         const std::int32_t step = allocTemp();
+        // An Empty step tells Next that the head failed (For loop not initialized).
+        put(OpCode::Clear, step);
         {
             const int m = st->tempTop;
             expr(*s.value, counter, true);
@@ -1605,8 +1640,9 @@ private:
         const int nextPc = put(OpCode::ForNext, counter, limit, bodyStart);
         endHeader();
         const int exit = pc();
-        // Errors in the loop's head or step leave the loop under On Error Resume Next.
-        setResume(headerStart, bodyStart, exit);
+        // Under On Error Resume Next an error in the loop's head continues with the
+        // body, whose Next then raises 92; an error in the step leaves the loop.
+        setResume(headerStart, bodyStart, bodyStart);
         setResume(nextPc, nextPc + 1, exit);
         st->fn->code[size_t(prep)].c = exit;
         for (int j : st->loops.back().exits)
@@ -1667,8 +1703,9 @@ private:
             for (int e : st->loops.back().exits)
                 patchJump(e, exit);
             st->loops.pop_back();
-            // A failing loop condition leaves the loop under On Error Resume Next.
-            setResume(condStart, exit, exit);
+            // Under On Error Resume Next a failing condition enters the body, as the
+            // statement that follows it; a host's stop still ends such a loop.
+            setResume(condStart, exit, bodyStart);
             return;
         }
         const int top = pc();
@@ -1715,7 +1752,14 @@ private:
     {
         beginStmt(s.line, s.col);
         const std::int32_t w = allocTemp();
-        expr(*s.value, w, false);
+        // With needs an object (424); after a failure the body sees Empty.
+        put(OpCode::Clear, w);
+        {
+            const int m = st->tempTop;
+            const std::int32_t v = expr(*s.value, kNoOperand, false);
+            st->tempTop = m;
+            put(OpCode::Set, w, v, kNoOperand, isTemp(v) ? kFlagMoveSource : 0);
+        }
         endHeader();
         st->withStack.push_back(w);
         compileBlock(s.body);
@@ -1741,13 +1785,11 @@ private:
     {
         for (const auto& s : proc.body)
             declareLocalDims(*s);
-        if (!explicitNames) {
-            QStringList assigned;
-            collectAssigned(proc.body, assigned);
-            for (const QString& name : assigned) {
-                if (resolve(name).kind == Binding::None)
-                    addLocal(name);
-            }
+        QStringList assigned;
+        collectAssigned(proc.body, explicitNames, assigned);
+        for (const QString& name : assigned) {
+            if (resolve(name).kind == Binding::None)
+                addLocal(name);
         }
     }
 
@@ -1794,6 +1836,10 @@ private:
     void finishFunction()
     {
         put(OpCode::Ret);
+        // A jump to a return returns at once.
+        for (Instr& in : st->fn->code)
+            if (in.op == OpCode::Jmp && st->fn->code[size_t(in.a)].op == OpCode::Ret)
+                in = Instr{OpCode::Ret, 0, kNoOperand, kNoOperand, kNoOperand};
         st->fn->nregs = std::max(st->maxRegs, st->nlocals);
         st->fn->localNames.resize(size_t(st->fn->nregs));
     }
@@ -1952,13 +1998,11 @@ private:
                 localArrays.clear();
                 for (const auto& s : prog.stmts)
                     declareLocalDims(*s);
-                if (!explicitNames) {
-                    QStringList assigned;
-                    collectAssigned(prog.stmts, assigned);
-                    for (const QString& name : assigned)
-                        if (resolve(name).kind == Binding::None)
-                            addLocal(name);
-                }
+                QStringList assigned;
+                collectAssigned(prog.stmts, explicitNames, assigned);
+                for (const QString& name : assigned)
+                    if (resolve(name).kind == Binding::None)
+                        addLocal(name);
             }
         } else {
             addLocal(QString());
@@ -2011,6 +2055,7 @@ private:
     QSet<QString> dimmedInUnit;
     QHash<QString, Variant> newConsts;
     QHash<QString, NewProc> newProcs;
+    std::vector<Function*> procFunctions; // per procedure of the program
     QHash<QString, std::shared_ptr<ClassInfo>> newClasses;
     std::vector<std::pair<QString, std::vector<std::int32_t>>> moduleArrays;
     std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> localArrays;

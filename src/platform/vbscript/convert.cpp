@@ -189,12 +189,15 @@ QString formatCurrency(std::int64_t cy)
 
 bool parseBoolText(QStringView text, bool& value)
 {
+    // "#TRUE#" and "#FALSE#" are the texts that Booleans have in files.
     const QString t = trimBlanks(text);
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0) {
         value = true;
         return true;
     }
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0) {
         value = false;
         return true;
     }

@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <cmath>
-#include <unordered_map>
 
 namespace vbs {
 
@@ -18,22 +17,15 @@ struct Key {
     double number = 0;
     Variant text; // shares the key's text; folded to lower case when comparing as text
     const void* object = nullptr;
+    std::uint32_t hash = 0;
 
     bool operator==(const Key& o) const
     {
-        return kind == o.kind && number == o.number && object == o.object && text.stringView() == o.text.stringView();
-    }
-};
-
-struct KeyHash {
-    size_t operator()(const Key& k) const
-    {
-        switch (k.kind) {
-        case Key::Number: return std::hash<double>()(k.number) ^ 0x9e37;
-        case Key::Text: return qHash(k.text.stringView());
-        case Key::Object: return std::hash<const void*>()(k.object);
-        default: return size_t(k.kind);
-        }
+        if (hash != o.hash || kind != o.kind || number != o.number || object != o.object)
+            return false;
+        if (kind != Text || text.stringRep() == o.text.stringRep())
+            return true;
+        return text.stringView() == o.text.stringView();
     }
 };
 
@@ -81,22 +73,26 @@ public:
                 throwError(err::WrongArgumentCount);
         };
         switch (member) {
-        case MAdd:
+        case MAdd: {
             if (put)
                 throwError(err::NoSuchMember);
             need(2);
-            add(args[0], args[1]);
+            Key k = makeKey(args[0]);
+            if (find(k) != kNone)
+                throwError(err::KeyAlreadyExists);
+            insert(std::move(k), args[0], args[1]);
             return;
+        }
         case MExists:
             if (put)
                 throwError(err::NoSuchMember);
             need(1);
-            result = Variant(m_index.count(makeKey(args[0])) > 0);
+            result = Variant(find(makeKey(args[0])) != kNone);
             return;
         case MItem: {
             need(1);
-            const Key k = makeKey(args[0]);
-            auto it = m_index.find(k);
+            Key k = makeKey(args[0]);
+            const std::uint32_t at = find(k);
             if (put) {
                 Variant value = args.value();
                 if (kind == InvokeKind::Let) {
@@ -105,19 +101,19 @@ public:
                 } else if (!value.isObject()) {
                     throwError(err::ObjectRequired);
                 }
-                if (it == m_index.end())
-                    insert(k, args[0], std::move(value));
+                if (at == kNone)
+                    insert(std::move(k), args[0], std::move(value));
                 else
-                    m_entries[it->second].item = std::move(value);
+                    m_entries[at].item = std::move(value);
                 return;
             }
-            if (it == m_index.end()) {
+            if (at == kNone) {
                 // Reading a missing key adds it.
-                insert(k, args[0], Variant());
+                insert(std::move(k), args[0], Variant());
                 result = Variant();
                 return;
             }
-            result = m_entries[it->second].item;
+            result = m_entries[at].item;
             return;
         }
         case MItems:
@@ -125,8 +121,8 @@ public:
             if (put)
                 throwError(err::NoSuchMember);
             std::vector<Variant> items;
-            items.reserve(m_index.size());
-            for (const auto& e : m_entries)
+            items.reserve(m_count);
+            for (const Entry& e : m_entries)
                 if (e.alive)
                     items.push_back(member == MKeys ? e.key : e.item);
             result = applyArguments(Variant::makeArray(std::move(items)), args);
@@ -136,15 +132,11 @@ public:
             if (put)
                 throwError(err::NoSuchMember);
             need(1);
-            auto it = m_index.find(makeKey(args[0]));
-            if (it == m_index.end())
+            const std::uint32_t at = find(makeKey(args[0]));
+            if (at == kNone)
                 throwError(err::ElementNotFound);
-            Entry& e = m_entries[it->second];
-            m_index.erase(it);
-            e.alive = false;
-            Variant oldKey = std::move(e.key);
-            Variant oldItem = std::move(e.item);
-            ++m_dead;
+            // Released after the entry is gone (a Class_Terminate may look).
+            Entry old = removeAt(at);
             compact();
             return;
         }
@@ -152,39 +144,38 @@ public:
             if (put)
                 throwError(err::NoSuchMember);
             need(0);
-            std::vector<Entry> old;
-            old.swap(m_entries);
-            m_index.clear();
-            m_dead = 0;
+            clearAll();
             return;
         }
         case MCount:
             if (put)
                 throwError(err::NoSuchMember);
             need(0);
-            result = Variant::longValue(std::int32_t(m_index.size()));
+            result = Variant::longValue(std::int32_t(m_count));
             return;
         case MKey: {
             if (!put || kind == InvokeKind::Set)
                 throwError(err::NoSuchMember);
             need(1);
-            auto it = m_index.find(makeKey(args[0]));
-            if (it == m_index.end())
+            const std::uint32_t at = find(makeKey(args[0]));
+            if (at == kNone)
                 throwError(err::ElementNotFound);
-            const Key newKey = makeKey(args.value());
-            if (m_index.count(newKey))
+            Key newKey = makeKey(args.value());
+            if (find(newKey) != kNone)
                 throwError(err::KeyAlreadyExists);
-            const size_t pos = it->second;
-            m_index.erase(it);
-            m_entries[pos].key = args.value();
-            m_index.emplace(newKey, pos);
+            // The entry keeps its place in the order under its new key.
+            makeRoom();
+            unlink(at);
+            m_entries[at].match = std::move(newKey);
+            m_entries[at].key = args.value();
+            link(at);
             return;
         }
         case MCompareMode:
             need(0);
             if (put) {
                 const std::int32_t mode = args.value().toLong();
-                if (mode < 0 || !m_index.empty())
+                if (mode < 0 || m_count != 0)
                     throwError(err::InvalidProcedureCall);
                 m_textCompare = mode >= 1;
                 return;
@@ -198,42 +189,28 @@ public:
     std::unique_ptr<Enumerator> enumerate() override
     {
         std::vector<Variant> keys;
-        for (const auto& e : m_entries)
+        keys.reserve(m_count);
+        for (const Entry& e : m_entries)
             if (e.alive)
                 keys.push_back(e.key);
         return std::make_unique<ListEnumerator>(std::move(keys));
     }
 
-    void clearReferences() override
-    {
-        std::vector<Entry> old;
-        old.swap(m_entries);
-        m_index.clear();
-        m_dead = 0;
-    }
+    void clearReferences() override { clearAll(); }
 
 private:
+    // Entries in insertion order; the index is open addressing over them: a slot holds
+    // the key's hash and the entry's number + 1 (0: empty, kRemoved: was used).
     struct Entry {
-        Variant key;
+        Key match;    // the key as compared
+        Variant key;  // the key as given
         Variant item;
         bool alive = true;
     };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kRemoved = 0xFFFFFFFFu;
 
-    class ListEnumerator : public Enumerator {
-    public:
-        explicit ListEnumerator(std::vector<Variant> items) : m_items(std::move(items)) {}
-        bool next(Variant& out) override
-        {
-            if (m_pos >= m_items.size())
-                return false;
-            out = m_items[m_pos++];
-            return true;
-        }
-
-    private:
-        std::vector<Variant> m_items;
-        size_t m_pos = 0;
-    };
+    static std::uint64_t slotOf(std::uint32_t hash, std::uint32_t entry) { return (std::uint64_t(hash) << 32) | (entry + 1); }
 
     Key makeKey(const Variant& v0) const
     {
@@ -245,11 +222,13 @@ private:
         case Variant::TString:
             k.kind = Key::Text;
             k.text = m_textCompare ? Variant(v.stringView().toString().toLower()) : v;
-            break;
+            k.hash = k.text.stringHash();
+            return k;
         case Variant::TObject:
             k.kind = Key::Object;
             k.object = v.objectValue();
-            break;
+            k.hash = std::uint32_t(qHash(k.object));
+            return k;
         case Variant::TArray:
         case Variant::TError: throwError(err::TypeMismatch);
         default:
@@ -257,44 +236,124 @@ private:
             k.number = v.toDouble();
             if (k.number == 0)
                 k.number = 0; // -0 and 0 are one key
-            break;
+            k.hash = std::uint32_t(qHash(k.number)) ^ 0x9e37u;
+            return k;
         }
+        k.hash = k.kind;
         return k;
     }
 
-    void add(const Variant& key, const Variant& item)
+    std::uint32_t find(const Key& k) const
     {
-        const Key k = makeKey(key);
-        if (m_index.count(k))
-            throwError(err::KeyAlreadyExists);
-        insert(k, key, item);
+        if (m_slots.empty())
+            return kNone;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = k.hash & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0)
+                return kNone;
+            const std::uint32_t entry = std::uint32_t(slot) - 1;
+            if (std::uint32_t(slot) != kRemoved && std::uint32_t(slot >> 32) == k.hash && m_entries[entry].match == k)
+                return entry;
+        }
     }
 
-    void insert(const Key& k, const Variant& key, Variant item)
+    void link(std::uint32_t entry)
     {
-        m_entries.push_back({key, std::move(item), true});
-        m_index.emplace(k, m_entries.size() - 1);
+        const std::uint32_t hash = m_entries[entry].match.hash;
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i] != 0 && std::uint32_t(m_slots[i]) != kRemoved)
+            i = (i + 1) & mask;
+        if (m_slots[i] == 0)
+            ++m_used;
+        m_slots[i] = slotOf(hash, entry);
     }
 
+    void unlink(std::uint32_t entry)
+    {
+        const std::uint32_t hash = m_entries[entry].match.hash;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == slotOf(hash, entry)) {
+                m_slots[i] = (std::uint64_t(hash) << 32) | kRemoved;
+                return;
+            }
+        }
+    }
+
+    // Builds the index anew for the live entries, with room to grow.
+    void rebuild(size_t slotCount)
+    {
+        m_slots.assign(slotCount, 0);
+        m_used = 0;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].alive)
+                link(std::uint32_t(i));
+    }
+
+    // Room for one more slot: at most three quarters in use, removed ones counted,
+    // so that a search always ends at an empty slot.
+    void makeRoom()
+    {
+        if ((m_used + 1) * 4 <= m_slots.size() * 3)
+            return;
+        const bool grow = (m_count + 1) * 8 > m_slots.size() * 3;
+        rebuild(std::max<size_t>(16, grow ? m_slots.size() * 2 : m_slots.size()));
+    }
+
+    void insert(Key k, const Variant& key, Variant item)
+    {
+        if (m_entries.size() >= size_t(kNone - 1))
+            throwError(err::OutOfMemory);
+        makeRoom();
+        m_entries.push_back({std::move(k), key, std::move(item), true});
+        ++m_count;
+        link(std::uint32_t(m_entries.size() - 1));
+    }
+
+    Entry removeAt(std::uint32_t at)
+    {
+        unlink(at);
+        Entry old = std::move(m_entries[at]);
+        m_entries[at] = Entry{};
+        m_entries[at].alive = false;
+        --m_count;
+        ++m_dead;
+        return old;
+    }
+
+    // Drops removed entries once they are many; their numbers change, so the index
+    // is built again.
     void compact()
     {
         if (m_dead < 16 || m_dead * 2 < m_entries.size())
             return;
         std::vector<Entry> live;
-        live.reserve(m_entries.size() - m_dead);
-        for (auto& e : m_entries)
+        live.reserve(m_count);
+        for (Entry& e : m_entries)
             if (e.alive)
                 live.push_back(std::move(e));
         m_entries.swap(live);
-        m_index.clear();
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            m_index.emplace(makeKey(m_entries[i].key), i);
+        m_dead = 0;
+        rebuild(m_slots.size());
+    }
+
+    void clearAll()
+    {
+        std::vector<Entry> old;
+        old.swap(m_entries);
+        m_slots.clear();
+        m_used = 0;
+        m_count = 0;
         m_dead = 0;
     }
 
     std::vector<Entry> m_entries;
-    std::unordered_map<Key, size_t, KeyHash> m_index;
-    size_t m_dead = 0;
+    std::vector<std::uint64_t> m_slots; // a power of two in size
+    size_t m_used = 0;  // slots not empty (live or removed)
+    size_t m_count = 0; // live entries
+    size_t m_dead = 0;  // removed entries still in m_entries
     bool m_textCompare = false;
 };
 

@@ -88,16 +88,19 @@ ScriptError ErrObject::makeRaised(const Args& args) const
 {
     if (args.count() < 1 || args.count() > 5 || args.isMissing(0))
         throwError(err::WrongArgumentCount, QStringLiteral("Err.Raise"));
-    const std::int32_t n = args[0].toLong();
+    const std::int32_t n = errorNumberOfHresult(args[0].toLong());
     if (n == 0)
         throwError(err::InvalidProcedureCall, QStringLiteral("Err.Raise"));
-    const QString src = args.isMissing(1) ? QString::fromLatin1(kRuntimeErrorSource) : args[1].toString();
-    const QString desc = args.isMissing(2) ? errorDescription(n) : args[2].toString();
+    // Values left out come from the Err object, as long as it has them.
+    QString src = source.isEmpty() ? QString::fromLatin1(kRuntimeErrorSource) : source;
+    if (!args.isMissing(1))
+        src = args[1].toString();
+    QString desc = description.isEmpty() ? errorDescription(n) : description;
+    if (!args.isMissing(2))
+        desc = args[2].toString();
     ScriptError e(n, desc, src);
-    if (!args.isMissing(3))
-        e.helpFile = args[3].toString();
-    if (!args.isMissing(4))
-        e.helpContext = args[4].toLong();
+    e.helpFile = args.isMissing(3) ? helpFile : args[3].toString();
+    e.helpContext = args.isMissing(4) ? helpContext : args[4].toLong();
     return e;
 }
 

@@ -75,6 +75,12 @@ int HostObject::findMember(QStringView name) const
     return m_ids.value(name.toString().toLower(), kUnknownMember);
 }
 
+const Variant& HostCall::at(int i) const
+{
+    static const Variant empty;
+    return i >= 0 && i < m_built ? slot(i) : empty;
+}
+
 void HostObject::prepare(const Member& m, const Args& args, int argc, HostCall& call) const
 {
     const int declared = int(m.params.size());
@@ -88,13 +94,12 @@ void HostObject::prepare(const Member& m, const Args& args, int argc, HostCall& 
         if (missing) {
             if (!p.optional)
                 throwError(err::ArgumentNotOptional);
-            call.m_values[size_t(i)] = p.defaultValue;
-            call.m_refs[size_t(i)] = &call.m_values[size_t(i)];
+            call.m_refs[size_t(i)] = &call.add(p.defaultValue);
             continue;
         }
         call.m_given |= 1u << i;
-        call.m_refs[size_t(i)] = p.byRef ? &args.ref(i) : &call.m_values[size_t(i)];
-        call.m_values[size_t(i)] = convertTo(args[i], p.type);
+        Variant& value = call.add(convertTo(args[i], p.type));
+        call.m_refs[size_t(i)] = p.byRef ? &args.ref(i) : &value;
     }
 }
 

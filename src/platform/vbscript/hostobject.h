@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace vbs {
@@ -53,20 +54,30 @@ struct HostParam {
 // Converts a value to a declared type (Variant leaves it as it is).
 vbs::Variant convertTo(const vbs::Variant& value, ParamType type);
 
-// The arguments of one call, already converted.
+// The arguments of one call, already converted. Only the declared parameters' values
+// are made (a hook called before every statement stays cheap).
 class HostCall {
 public:
+    HostCall() = default;
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+    ~HostCall()
+    {
+        for (int i = 0; i < m_built; ++i)
+            slot(i).~Variant();
+    }
+
     int count() const { return m_count; }
-    const vbs::Variant& operator[](int i) const { return m_values[size_t(i)]; }
+    const vbs::Variant& operator[](int i) const { return at(i); }
     // Whether the script passed argument i (not left out).
     bool given(int i) const { return i >= 0 && i < kMax && (m_given >> i) & 1u; }
-    bool boolean(int i) const { return m_values[size_t(i)].boolValue(); }
-    std::int16_t integer(int i) const { return m_values[size_t(i)].integerValue(); }
-    std::int32_t longValue(int i) const { return m_values[size_t(i)].longValue(); }
-    double number(int i) const { return m_values[size_t(i)].toDouble(); }
-    double date(int i) const { return m_values[size_t(i)].dateValue(); }
-    QString string(int i) const { return m_values[size_t(i)].toString(); }
-    vbs::Object* object(int i) const { return m_values[size_t(i)].objectValue(); }
+    bool boolean(int i) const { return at(i).boolValue(); }
+    std::int16_t integer(int i) const { return at(i).integerValue(); }
+    std::int32_t longValue(int i) const { return at(i).longValue(); }
+    double number(int i) const { return at(i).toDouble(); }
+    double date(int i) const { return at(i).dateValue(); }
+    QString string(int i) const { return at(i).toString(); }
+    vbs::Object* object(int i) const { return at(i).objectValue(); }
     // The caller's variable behind a ByRef parameter.
     vbs::Variant& out(int i) const { return *m_refs[size_t(i)]; }
     // The assigned value of a property Let or Set, converted to the property's type.
@@ -75,10 +86,24 @@ public:
 private:
     friend class HostObject;
     static constexpr int kMax = 16;
-    std::array<vbs::Variant, kMax> m_values;
-    std::array<vbs::Variant*, kMax> m_refs{};
+    vbs::Variant& slot(int i) const
+    {
+        return const_cast<vbs::Variant*>(reinterpret_cast<const vbs::Variant*>(m_storage))[i];
+    }
+    const vbs::Variant& at(int i) const;
+    // Makes the value of the next parameter.
+    vbs::Variant& add(vbs::Variant v)
+    {
+        vbs::Variant* p = new (&slot(m_built)) vbs::Variant(std::move(v));
+        ++m_built;
+        return *p;
+    }
+
+    alignas(vbs::Variant) unsigned char m_storage[kMax * sizeof(vbs::Variant)];
+    std::array<vbs::Variant*, kMax> m_refs;
     vbs::Variant m_assigned;
     int m_count = 0;
+    int m_built = 0;
     std::uint32_t m_given = 0; // bit i: argument i was passed
 };
 

@@ -4,10 +4,10 @@
 #include "platform/vbscript/dictionary.h"
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/regexp.h"
-
-#include <pthread.h>
+#include "platform/vbscript/stackguard.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,12 +16,12 @@ namespace vbs {
 namespace {
 
 constexpr int kMaxGlobals = 1 << 18;
+constexpr size_t kMaxCallDepth = 20000; // frames of calls made inside the loop
 constexpr int kStackSlots = 1 << 20;
-constexpr std::size_t kNativeStackReserve = 256 * 1024;
 
 inline Variant& operandRef(Variant* const* bases, std::int32_t x)
 {
-    return bases[std::uint32_t(x) >> 29][x & 0x1FFFFFFF];
+    return *reinterpret_cast<Variant*>(reinterpret_cast<char*>(bases[std::uint32_t(x) >> 29]) + (x & 0x1FFFFFFF));
 }
 
 const Variant& missingValue()
@@ -30,23 +30,47 @@ const Variant& missingValue()
     return v;
 }
 
+// The values of a list of operands (a left-out one is Missing), up to 16 without
+// allocating.
+class OperandValues {
+public:
+    OperandValues(Variant* const* bases, const std::int32_t* operands, int count)
+    {
+        if (count > kInline) {
+            m_heap.resize(size_t(count));
+            m_ptrs = m_heap.data();
+        }
+        for (int i = 0; i < count; ++i)
+            m_ptrs[i] = operands[i] == kNoOperand ? &missingValue() : &operandRef(bases, operands[i]).deref();
+    }
+    OperandValues(Variant* const* args, int count)
+    {
+        if (count > kInline) {
+            m_heap.resize(size_t(count));
+            m_ptrs = m_heap.data();
+        }
+        for (int i = 0; i < count; ++i)
+            m_ptrs[i] = &args[i]->deref();
+    }
+    OperandValues(const OperandValues&) = delete;
+    OperandValues& operator=(const OperandValues&) = delete;
+    const Variant** data() { return m_ptrs; }
+
+private:
+    static constexpr int kInline = 16;
+    const Variant* m_inline[kInline];
+    std::vector<const Variant*> m_heap;
+    const Variant** m_ptrs = m_inline;
+};
+
 // An array element passed by reference: the array is made unshared, locked against
 // resizing and kept alive until the call returns. Values that are no arrays (an
 // object's default member) are passed through the fallback temporary.
 Variant* lockElement(Variant* const* bases, const Unit& unit, const ArgRef& r, std::vector<ArrayRep*>& locked)
 {
     Variant& var = operandRef(bases, r.operand).deref();
-    const Variant* idx[16];
-    std::vector<const Variant*> heapIdx;
-    const Variant** ip = idx;
-    if (r.count > 16) {
-        heapIdx.resize(size_t(r.count));
-        ip = heapIdx.data();
-    }
-    for (int k = 0; k < r.count; ++k) {
-        const std::int32_t op = unit.operands[size_t(r.first + k)];
-        ip[k] = &operandRef(bases, op).deref();
-    }
+    OperandValues indexes(bases, unit.operands.data() + r.first, r.count);
+    const Variant** ip = indexes.data();
     if (var.isArray()) {
         ArrayRep* a = var.arrayValue();
         if (a->ref > 1 && a->locks == 0) {
@@ -132,7 +156,13 @@ private:
 
 class ArrayEnumerator : public Enumerator {
 public:
-    explicit ArrayEnumerator(const Variant& array) : m_array(array) {}
+    // Shares the array: a resize or a write during the loop makes the variable its own
+    // copy and the loop goes on over the elements it started with.
+    explicit ArrayEnumerator(const Variant& array)
+    {
+        array.arrayValue()->addRef();
+        m_array = Variant::fromArray(array.arrayValue());
+    }
     bool next(Variant& out) override
     {
         const auto& data = m_array.arrayValue()->data;
@@ -153,17 +183,9 @@ Variant indexValue(const Variant& base0, Variant* const* args, int argc, const Q
     const Variant& base = base0.deref();
     if (base.isArray()) {
         ArrayRep* a = base.arrayValue();
-        const Variant* idx[16];
-        std::vector<const Variant*> heap;
-        const Variant** ip = idx;
-        if (argc > 16) {
-            heap.resize(size_t(argc));
-            ip = heap.data();
-        }
-        for (int i = 0; i < argc; ++i)
-            ip[i] = &args[i]->deref();
+        OperandValues indexes(args, argc);
         try {
-            return a->data[size_t(a->offset(ip, argc))];
+            return a->data[size_t(a->offset(indexes.data(), argc))];
         } catch (ScriptError& e) {
             if (e.name().isEmpty())
                 e.setName(name);
@@ -186,7 +208,7 @@ Variant indexValue(const Variant& base0, Variant* const* args, int argc, const Q
 
 [[gnu::always_inline]] inline std::int64_t intOf(const Variant& v)
 {
-    return v.tag() == Variant::TInt ? v.integerValue() : v.longValue();
+    return v.wholeValue();
 }
 
 [[gnu::always_inline]] inline bool isIntTag(Variant::Tag t)
@@ -231,11 +253,22 @@ void numericForValue(Variant& v)
         throwError(err::TypeMismatch);
 }
 
-char* currentStackPointer()
+// The numbers of a For loop's head, and whether the body runs at all. When they do
+// not fit, the step is left Empty so that Next reports the loop as not initialized.
+[[gnu::noinline]] bool forPrepare(Variant& counter, Variant* limitAndStep)
 {
-    char probe = 0;
-    char* volatile p = &probe;
-    return p;
+    try {
+        numericForValue(limitAndStep[0]);
+        numericForValue(limitAndStep[1]);
+        numericForValue(counter);
+        // Nobody sees the limit: a whole one is kept as a Long for Next's quick path.
+        if (limitAndStep[0].tag() == Variant::TInt)
+            limitAndStep[0] = Variant::longValue(limitAndStep[0].wholeValue());
+        return forInRange(counter, limitAndStep[0], limitAndStep[1]);
+    } catch (...) {
+        limitAndStep[1].clear();
+        throw;
+    }
 }
 
 } // namespace
@@ -251,6 +284,9 @@ Interpreter::Interpreter()
     m_globalCapacity = kMaxGlobals;
     m_stackTop = m_stack;
     m_stackEnd = m_stack + kStackSlots;
+    // Frames never move: the loop keeps pointers to them.
+    m_frames.reserve(kMaxCallDepth);
+    m_frameNext = m_framesBuilt = m_frames.data();
     setupGlobals();
 }
 
@@ -484,21 +520,8 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
     if (argc != fn.nparams)
         throw ScriptError(err::WrongArgumentCount, fn.name);
     checkInterrupt();
-    char* sp = currentStackPointer();
-    if (m_depth == 0) {
-        // Measure the thread's stack once per outermost call.
-        pthread_attr_t attr;
-        void* addr = nullptr;
-        size_t size = 0;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            pthread_attr_getstack(&attr, &addr, &size);
-            pthread_attr_destroy(&attr);
-        }
-        m_nativeStackBase = static_cast<char*>(addr) + std::min(size, kNativeStackReserve);
-        if (!addr)
-            m_nativeStackBase = sp - 1024 * 1024;
-    }
-    if (sp < m_nativeStackBase)
+    // Calls that nest runs (New, Eval, objects' members) use the native stack.
+    if (nativeStackLow())
         throwError(err::OutOfStackSpace);
     Variant* regs = m_stackTop;
     if (regs + fn.nregs > m_stackEnd)
@@ -557,41 +580,43 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
 
 // ---- the instruction loop ----
 
-namespace {
-constexpr size_t kMaxCallDepth = 20000;
-}
-
-Frame& Interpreter::pushFrame()
+[[gnu::always_inline]] inline Frame& Interpreter::pushFrame()
 {
-    if (m_frameTop >= kMaxCallDepth)
-        throwError(err::OutOfStackSpace);
-    if (m_frameTop == m_frames.size())
+    Frame* f = m_frameNext;
+    if (f == m_framesBuilt) {
+        if (m_frames.size() >= kMaxCallDepth)
+            throwError(err::OutOfStackSpace);
         m_frames.emplace_back();
-    Frame& f = m_frames[m_frameTop++];
-    f.resumeNext = false;
-    f.pc = 0;
-    return f;
+        ++m_framesBuilt;
+    }
+    ++m_frameNext;
+    f->resumeNext = false;
+    f->hasLocks = false;
+    return *f;
 }
 
 // Empties the registers of a call made inside the loop and drops the frame.
-void Interpreter::popFrame(Frame& frame)
+[[gnu::always_inline]] inline void Interpreter::popFrame(Frame& frame)
 {
     Variant* regs = frame.bases[0];
-    const int n = frame.fn->nregs;
-    for (int i = 0; i < n; ++i)
-        regs[i].clear();
+    Variant* const end = regs + frame.fn->nregs;
+    for (Variant* r = regs; r != end; ++r)
+        r->clear();
     m_stackTop = regs;
-    for (ArrayRep* a : frame.locked) {
-        --a->locks;
-        a->release();
+    if (frame.hasLocks) {
+        while (m_locked.size() > frame.lockedBase) {
+            ArrayRep* a = m_locked.back();
+            m_locked.pop_back();
+            --a->locks;
+            a->release();
+        }
     }
-    frame.locked.clear();
-    --m_frameTop;
+    --m_frameNext;
 }
 
-Frame& Interpreter::enterFrame(const Function& target, Object* me, Frame* caller, Variant* const* bases,
-                               const Unit& unit, const Site& s, int returnPc, std::int32_t resultDst,
-                               std::uint16_t flags)
+[[gnu::always_inline]] inline Frame& Interpreter::enterFrame(const Function& target, Object* me, Frame* caller,
+                                                             Variant* const* bases, const Unit& unit, const Site& s,
+                                                             int returnPc, std::int32_t resultDst, std::uint16_t flags)
 {
     if (s.argc != target.nparams)
         throw ScriptError(err::WrongArgumentCount, target.name);
@@ -604,7 +629,7 @@ Frame& Interpreter::enterFrame(const Function& target, Object* me, Frame* caller
     nf.me = me;
     nf.caller = caller;
     nf.bases[0] = regs;
-    nf.bases[1] = target.unit->consts.data();
+    nf.bases[1] = const_cast<Variant*>(target.consts);
     nf.bases[2] = m_globals;
     nf.bases[3] = me && target.cls ? static_cast<ScriptObject*>(me)->fields.data() : nullptr;
     nf.returnPc = returnPc;
@@ -612,22 +637,34 @@ Frame& Interpreter::enterFrame(const Function& target, Object* me, Frame* caller
     nf.callFlags = flags;
     m_stackTop = regs + target.nregs;
     try {
+        const ArgRef* refs = unit.args.data() + s.firstArg;
+        const std::uint8_t* byVal = target.byVal.data();
         for (int i = 0; i < s.argc; ++i) {
-            const ArgRef& r = unit.args[size_t(s.firstArg + i)];
+            const ArgRef& r = refs[i];
             Variant* p;
             switch (r.kind) {
-            case ArgRef::Value: p = &operandRef(bases, r.operand); break;
+            case ArgRef::Value:
+                // A temporary nobody reads after the call: its value moves over,
+                // ByRef or not.
+                regs[i + 1] = std::move(operandRef(bases, r.operand));
+                continue;
             case ArgRef::Var: p = &operandRef(bases, r.operand).deref(); break;
             case ArgRef::Missing:
-                p = &operandRef(bases, r.operand);
-                *p = Variant::missing();
+                regs[i + 1] = Variant::missing();
+                continue;
+            default:
+                if (!nf.hasLocks) {
+                    nf.hasLocks = true;
+                    nf.lockedBase = std::uint32_t(m_locked.size());
+                }
+                p = lockElement(bases, unit, r, m_locked);
                 break;
-            default: p = lockElement(bases, unit, r, nf.locked); break;
             }
-            if (target.byVal[size_t(i)])
+            // The callee's registers are Empty.
+            if (byVal[i])
                 regs[i + 1] = *p;
             else
-                regs[i + 1] = Variant::reference(p);
+                regs[i + 1].initReference(p);
         }
         if (target.meReg >= 0 && me)
             regs[target.meReg] = Variant(me); // keeps the object alive during the call
@@ -746,6 +783,378 @@ inline void setNull(Variant& v)
 
 } // namespace
 
+// ---- instructions run outside the loop's body ----
+// The bulky and rarer instructions live in functions of their own, so that the
+// loop keeps its state in registers.
+
+#define OPND(x) operandRef(bases, (x))
+#define RD(x) (OPND(x).deref())
+#define WR(x) (OPND(x).deref())
+
+namespace {
+
+// A call's result where the instruction wants it (a Let takes an object's default value).
+void storeCallResult(const Instr& in, Variant* const* bases, Variant& result)
+{
+    if (in.flags & kFlagDiscard)
+        return;
+    if (in.flags & kFlagLetResult)
+        letValue(result);
+    WR(in.a) = std::move(result);
+}
+
+} // namespace
+
+void Interpreter::opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    OperandValues args(bases, unit.operands.data() + s.firstOperand, s.operandCount);
+    const Variant** ap = args.data();
+    BuiltinContext ctx{*this, cur};
+    Variant result;
+    try {
+        result = builtinInfo(s.builtin).fn(ctx, ap, s.operandCount);
+    } catch (ScriptError& e) {
+        if (e.name().isEmpty() && !e.located)
+            e.setName(s.errorName);
+        throw;
+    }
+    storeCallResult(in, bases, result);
+    checkInterrupt();
+}
+
+void Interpreter::opCallHost(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    Variant result;
+    {
+        ArgList args(bases, unit, s);
+        result = hostFunction(s.hostFunction)(args.args());
+    }
+    storeCallResult(in, bases, result);
+    checkInterrupt();
+}
+
+void Interpreter::opCallValue(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    const Variant& v = RD(in.b);
+    if (!v.isObject() || !v.objectValue())
+        throw ScriptError(err::TypeMismatch, s.errorName);
+    ObjRef<Object> obj(v.objectValue());
+    Variant result;
+    {
+        ArgList args(bases, unit, s);
+        obj->invoke(Object::kDefaultMember, InvokeKind::Method, args.args(), result);
+    }
+    checkInterrupt();
+}
+
+void Interpreter::opLoadName(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
+{
+    Site& s = unit.sites[size_t(in.c)];
+    if (s.globalIndex < 0) {
+        if (const GlobalInfo* g = findGlobal(s.name))
+            s.globalIndex = g->index;
+    }
+    Variant v;
+    if (s.globalIndex >= 0) {
+        v = m_globals[s.globalIndex];
+    } else if (const Function* proc = findProcedure(s.name)) {
+        callFunction(*proc, nullptr, nullptr, 0, &v, cur);
+    } else if (s.explicitNames) {
+        throw ScriptError(err::VariableUndefined, s.errorName);
+    }
+    if (in.flags & kFlagLetResult)
+        letValue(v);
+    WR(in.a) = std::move(v);
+}
+
+void Interpreter::opStoreName(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    Site& s = unit.sites[size_t(in.c)];
+    if (s.globalIndex < 0) {
+        if (const GlobalInfo* g = findGlobal(s.name)) {
+            if (g->readOnly)
+                throw ScriptError(err::IllegalAssignment, s.errorName);
+            s.globalIndex = g->index;
+        } else if (s.explicitNames) {
+            throw ScriptError(err::VariableUndefined, s.errorName);
+        } else {
+            s.globalIndex = declareGlobal(s.name);
+        }
+    }
+    Variant v = RD(in.b);
+    if (in.flags & 1) {
+        if (!v.isObject())
+            throwError(err::ObjectRequired);
+    } else {
+        letValue(v);
+    }
+    m_globals[s.globalIndex] = std::move(v);
+}
+
+void Interpreter::opCallName(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
+{
+    Site& s = unit.sites[size_t(in.c)];
+    Variant result;
+    const GlobalInfo* g = findGlobal(s.name);
+    if (g && m_globals[g->index].isObject() && m_globals[g->index].objectValue()) {
+        ObjRef<Object> obj(m_globals[g->index].objectValue());
+        ArgList args(bases, unit, s);
+        obj->invoke(Object::kDefaultMember, s.kind, args.args(), result);
+    } else if (g && m_globals[g->index].isArray() && s.kind == InvokeKind::Get) {
+        ArgList args(bases, unit, s);
+        result = indexValue(m_globals[g->index], args.ptrs(), args.count(), s.errorName);
+    } else if (const Function* proc = findProcedure(s.name)) {
+        ArgList args(bases, unit, s);
+        callFunction(*proc, nullptr, args.ptrs(), args.count(), &result, cur);
+    } else {
+        throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch, s.errorName);
+    }
+    storeCallResult(in, bases, result);
+    checkInterrupt();
+}
+
+void Interpreter::opNew(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    Variant v;
+    std::shared_ptr<ClassInfo> cls = s.cls ? s.cls->shared_from_this() : findClass(s.name);
+    if (cls) {
+        ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
+        if (cls->initialize)
+            callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
+        v = Variant(static_cast<Object*>(o.get()));
+    } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
+        v = Variant(static_cast<Object*>(makeRegExp().get()));
+    } else {
+        throw ScriptError(err::ClassNotDefined, s.errorName);
+    }
+    WR(in.a) = std::move(v);
+}
+
+void Interpreter::opDimArray(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    std::vector<ArrayRep::Bound> bounds;
+    for (int i = 0; i < s.operandCount; ++i)
+        bounds.push_back({0, RD(unit.operands[size_t(s.firstOperand + i)]).toLong() + 1});
+    ArrayRep* a = ArrayRep::create(bounds);
+    a->fixed = !bounds.empty();
+    WR(in.a) = Variant::fromArray(a);
+}
+
+void Interpreter::opReDim(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    Variant& var = WR(in.a);
+    std::vector<ArrayRep::Bound> bounds;
+    for (int i = 0; i < s.operandCount; ++i) {
+        const std::int32_t upper = RD(unit.operands[size_t(s.firstOperand + i)]).toLong();
+        if (upper < -1)
+            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+        bounds.push_back({0, upper + 1});
+    }
+    if (var.isArray()) {
+        ArrayRep* old = var.arrayValue();
+        if (old->fixed || old->locks)
+            throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
+        if (s.preserve && !old->bounds.empty()) {
+            if (old->bounds.size() != bounds.size())
+                throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+            for (size_t d = 0; d + 1 < bounds.size(); ++d)
+                if (old->bounds[d].count != bounds[d].count || old->bounds[d].lower != bounds[d].lower)
+                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
+            ArrayRep* a = ArrayRep::create(bounds);
+            const size_t n = std::min(a->data.size(), old->data.size());
+            if (old->ref == 1) {
+                for (size_t k = 0; k < n; ++k)
+                    a->data[k] = std::move(old->data[k]);
+            } else {
+                for (size_t k = 0; k < n; ++k)
+                    a->data[k] = old->data[k];
+            }
+            var = Variant::fromArray(a);
+            return;
+        }
+    } else if (var.isObject() && var.objectValue()) {
+        throw ScriptError(err::TypeMismatch, s.errorName);
+    }
+    var = Variant::fromArray(ArrayRep::create(bounds));
+}
+
+void Interpreter::opErase(const Instr& in, Variant* const* bases)
+{
+    Variant& var = WR(in.a);
+    if (!var.isArray())
+        throwError(err::TypeMismatch);
+    ArrayRep* a = var.arrayValue();
+    if (a->locks)
+        throwError(err::ArrayFixedOrLocked);
+    if (a->fixed) {
+        ArrayRep* fresh = ArrayRep::create(a->bounds);
+        fresh->fixed = true;
+        var = Variant::fromArray(fresh);
+    } else {
+        var = Variant::fromArray(new ArrayRep);
+    }
+}
+
+void Interpreter::opForEachPrep(const Instr& in, Variant* const* bases)
+{
+    const Variant& coll = RD(in.b);
+    Variant it;
+    if (coll.isArray()) {
+        it = Variant::iterator(new ArrayEnumerator(coll));
+    } else if (coll.isObject() && coll.objectValue()) {
+        ObjRef<Object> o(coll.objectValue());
+        it = Variant::iterator(o->enumerate().release());
+    } else {
+        throwError(err::NotACollection);
+    }
+    OPND(in.a) = std::move(it);
+}
+
+// obj.member(args) as a call, a Let or a Set. A method of a script class gets a
+// frame that the loop runs (returned); everything else runs here.
+Frame* Interpreter::opMember(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit, int pc)
+{
+    Site& s = unit.sites[size_t(in.c)];
+    const Variant& ov = RD(s.object);
+    if (!ov.isObject() || !ov.objectValue()) {
+        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
+        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+    }
+    ObjRef<Object> obj(ov.objectValue());
+    int id = -1;
+    const void* key = obj->dispatchKey();
+    if (key && key == s.cacheKey) {
+        id = s.cacheId;
+    } else {
+        id = obj->findMember(s.name);
+        if (id < 0)
+            throw ScriptError(err::NoSuchMember, s.errorName);
+        if (key) {
+            s.cacheKey = key;
+            s.cacheId = id;
+        }
+    }
+    if (in.op == OpCode::CallMember && obj->isScriptClassInstance() && id > 0) {
+        auto* so = static_cast<ScriptObject*>(obj.get());
+        const ClassInfo& ci = so->classInfo();
+        if (ci.vm == this && id <= int(ci.members.size())) {
+            const ClassInfo::Member& m = ci.members[size_t(id - 1)];
+            const Function* target =
+                (in.flags & kFlagDiscard) ? (m.method ? m.method : m.get) : (m.get ? m.get : m.method);
+            if (target && target->nparams == s.argc)
+                return &enterFrame(*target, so, cur, bases, unit, s, pc, in.a, in.flags);
+        }
+    }
+    Variant result;
+    {
+        ArgList args(bases, unit, s);
+        if (in.op == OpCode::CallMember) {
+            obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get, args.args(), result);
+        } else {
+            // The value goes last.
+            const int n = args.count();
+            Variant* ptrs[17];
+            std::vector<Variant*> heap;
+            Variant** pp = ptrs;
+            if (n + 1 > 17) {
+                heap.resize(size_t(n) + 1);
+                pp = heap.data();
+            }
+            for (int i = 0; i < n; ++i)
+                pp[i] = args.ptrs()[i];
+            pp[n] = &OPND(s.value);
+            obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set, Args(pp, n + 1), result);
+        }
+    }
+    if (in.op == OpCode::CallMember)
+        storeCallResult(in, bases, result);
+    checkInterrupt();
+    return nullptr;
+}
+
+// base(args) in the general case: several indexes, or the default member of an object.
+void Interpreter::opIndex(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    const Variant& base = RD(in.b);
+    Variant copies[16];
+    Variant* ptrs[16];
+    std::vector<Variant> heapCopies;
+    std::vector<Variant*> heapPtrs;
+    Variant* cp = copies;
+    Variant** pp = ptrs;
+    if (s.operandCount > 16) {
+        heapCopies.resize(size_t(s.operandCount));
+        heapPtrs.resize(size_t(s.operandCount));
+        cp = heapCopies.data();
+        pp = heapPtrs.data();
+    }
+    for (int i = 0; i < s.operandCount; ++i) {
+        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
+        cp[i] = op == kNoOperand ? Variant::missing() : RD(op);
+        pp[i] = &cp[i];
+    }
+    Variant v = indexValue(base, pp, s.operandCount, s.errorName);
+    if (in.flags & kFlagLetResult)
+        letValue(v);
+    WR(in.a) = std::move(v);
+}
+
+// base(args) = value in the general case: several indexes, a shared array, an object.
+void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const Site& s = unit.sites[size_t(in.c)];
+    Variant& base = WR(in.b);
+    Variant value = RD(s.value);
+    if (in.op == OpCode::LetIndex) {
+        if (!base.isObject())
+            letValue(value);
+    } else if (!value.isObject()) {
+        throwError(err::ObjectRequired);
+    }
+    if (base.isArray()) {
+        ArrayRep* a = base.arrayValue();
+        if (a->ref > 1 && a->locks == 0) {
+            base = Variant::fromArray(new ArrayRep(*a));
+            a = base.arrayValue();
+        }
+        OperandValues indexes(bases, unit.operands.data() + s.firstOperand, s.operandCount);
+        qsizetype off = 0;
+        try {
+            off = a->offset(indexes.data(), s.operandCount);
+        } catch (ScriptError& e) {
+            e.setName(s.errorName);
+            throw;
+        }
+        a->data[size_t(off)] = std::move(value);
+    } else if (base.isObject() && base.objectValue()) {
+        ObjRef<Object> obj(base.objectValue());
+        std::vector<Variant> copies(size_t(s.operandCount) + 1);
+        std::vector<Variant*> ptrs(size_t(s.operandCount) + 1);
+        for (int i = 0; i < s.operandCount; ++i) {
+            copies[size_t(i)] = RD(unit.operands[size_t(s.firstOperand + i)]);
+            ptrs[size_t(i)] = &copies[size_t(i)];
+        }
+        copies.back() = std::move(value);
+        ptrs.back() = &copies.back();
+        Variant ignored;
+        obj->invoke(Object::kDefaultMember, in.op == OpCode::LetIndex ? InvokeKind::Let : InvokeKind::Set,
+                    Args(ptrs.data(), int(ptrs.size())), ignored);
+    } else {
+        throw ScriptError(err::TypeMismatch, s.errorName);
+    }
+}
+
+#undef OPND
+#undef RD
+#undef WR
+
 void Interpreter::run(Frame& entry)
 {
     // The state of the running frame; calls of script procedures switch it in place.
@@ -753,7 +1162,7 @@ void Interpreter::run(Frame& entry)
     const Function* fn = entry.fn;
     const Instr* code = fn->code.data();
     Unit* unit = fn->unit;
-    Variant* bases[4] = {entry.bases[0], entry.bases[1], entry.bases[2], entry.bases[3]};
+    Variant* const* bases = entry.bases; // the running frame's register, constant, global and field bases
     int pc = 0;
     // Switches to another frame (macros rather than lambdas keep the state in registers).
 #define LOAD_FRAME(frame)                                                                                    \
@@ -763,10 +1172,7 @@ void Interpreter::run(Frame& entry)
         fn = cur->fn;                                                                                        \
         code = fn->code.data();                                                                              \
         unit = fn->unit;                                                                                     \
-        bases[0] = cur->bases[0];                                                                            \
-        bases[1] = cur->bases[1];                                                                            \
-        bases[2] = cur->bases[2];                                                                            \
-        bases[3] = cur->bases[3];                                                                            \
+        bases = cur->bases;                                                                                  \
     } while (0)
     // Leaves the frame of an in-loop call after an error; back at its call.
 #define UNWIND_ONE                                                                                           \
@@ -789,11 +1195,9 @@ void Interpreter::run(Frame& entry)
 #define OPND(x) operandRef(bases, (x))
 #define RD(x) (OPND(x).deref())
 #define WR(x) (OPND(x).deref())
-// The frame keeps the current position for the error handler, so that pc itself can
-// stay in a register.
+// The error handlers read pc and cur as they were when the error was thrown.
 #define NEXT                                                                                                 \
     do {                                                                                                     \
-        cur->pc = pc;                                                                                        \
         goto* labels[size_t(code[pc].op)];                                                                   \
     } while (0)
 // A computed goto leaves a block without running destructors, so it is used only
@@ -813,22 +1217,40 @@ void Interpreter::run(Frame& entry)
         NEXT;                                                                                                \
     } while (0)
 
+// Arithmetic on the number subtypes by a jump on both tags at once.
+#define TAGS(a, b) (unsigned(Variant::a) * 16 + unsigned(Variant::b))
 #define ARITH(fastOp, slowFn)                                                                                \
     {                                                                                                        \
         const Instr& in = code[pc];                                                                          \
         const Variant& x = RD(in.b);                                                                         \
         const Variant& y = RD(in.c);                                                                         \
-        const Variant::Tag tx = x.tag(), ty = y.tag();                                                       \
-        if (isIntTag(tx) && isIntTag(ty)) {                                                                  \
-            storeInt(WR(in.a), intOf(x) fastOp intOf(y), tx == Variant::TInt && ty == Variant::TInt);        \
+        double r;                                                                                            \
+        switch (unsigned(x.tag()) * 16 + unsigned(y.tag())) {                                                \
+        case TAGS(TLong, TLong): {                                                                           \
+            const std::int64_t l = std::int64_t(x.longValue()) fastOp std::int64_t(y.longValue());           \
+            if (l == std::int32_t(l))                                                                        \
+                WR(in.a).setLong(std::int32_t(l));                                                           \
+            else                                                                                             \
+                WR(in.a).setDouble(double(l));                                                               \
             FAST_STEP;                                                                                       \
         }                                                                                                    \
-        if (isFastNumber(tx) && isFastNumber(ty)) {                                                          \
-            const double r = fastNumber(x) fastOp fastNumber(y);                                             \
-            if (std::isfinite(r)) {                                                                          \
-                WR(in.a).setDouble(r);                                                                       \
-                FAST_STEP;                                                                                   \
-            }                                                                                                \
+        case TAGS(TInt, TInt):                                                                               \
+            storeInt(WR(in.a), std::int64_t(x.integerValue()) fastOp std::int64_t(y.integerValue()), true);  \
+            FAST_STEP;                                                                                       \
+        case TAGS(TInt, TLong):                                                                              \
+        case TAGS(TLong, TInt):                                                                              \
+            storeInt(WR(in.a), intOf(x) fastOp intOf(y), false);                                             \
+            FAST_STEP;                                                                                       \
+        case TAGS(TDouble, TDouble): r = x.doubleValue() fastOp y.doubleValue(); break;                      \
+        case TAGS(TDouble, TLong): r = x.doubleValue() fastOp double(y.longValue()); break;                  \
+        case TAGS(TLong, TDouble): r = double(x.longValue()) fastOp y.doubleValue(); break;                  \
+        case TAGS(TDouble, TInt): r = x.doubleValue() fastOp double(y.integerValue()); break;                \
+        case TAGS(TInt, TDouble): r = double(x.integerValue()) fastOp y.doubleValue(); break;                \
+        default: r = std::numeric_limits<double>::infinity(); break;                                         \
+        }                                                                                                    \
+        if (std::isfinite(r)) {                                                                              \
+            WR(in.a).setDouble(r);                                                                           \
+            FAST_STEP;                                                                                       \
         }                                                                                                    \
         slowBinary(in, bases, slowFn);                                                                       \
         FAST_STEP;                                                                                           \
@@ -857,6 +1279,9 @@ void Interpreter::run(Frame& entry)
 
     for (;;) {
         try {
+            // Also reached after every error that On Error Resume Next continued from:
+            // a loop whose condition keeps failing still ends on a stop.
+            checkInterrupt();
             NEXT;
         step_next:
             FAST_STEP;
@@ -1073,144 +1498,26 @@ void Interpreter::run(Frame& entry)
             pc = 0;
             NEXT;
         }
-        L_CallBuiltin: {
-            const Instr& in = code[pc];
-            const Site& s = unit->sites[size_t(in.c)];
-            const Variant* argv[16];
-            std::vector<const Variant*> heap;
-            const Variant** ap = argv;
-            if (s.operandCount > 16) {
-                heap.resize(size_t(s.operandCount));
-                ap = heap.data();
-            }
-            for (int i = 0; i < s.operandCount; ++i) {
-                const std::int32_t op = unit->operands[size_t(s.firstOperand + i)];
-                ap[i] = op == kNoOperand ? &missingValue() : &RD(op);
-            }
-            BuiltinContext ctx{*this, cur};
-            Variant result;
-            try {
-                result = builtinInfo(s.builtin).fn(ctx, ap, s.operandCount);
-            } catch (ScriptError& e) {
-                if (e.name().isEmpty() && !e.located)
-                    e.setName(s.errorName);
-                throw;
-            }
-            if (!(in.flags & kFlagDiscard)) {
-                if (in.flags & kFlagLetResult)
-                    letValue(result);
-                WR(in.a) = std::move(result);
-            }
-            checkInterrupt();
+        L_CallBuiltin:
+            opCallBuiltin(cur, code[pc], bases, *unit);
             STEP;
-        }
-        L_CallHost: {
-            const Instr& in = code[pc];
-            const Site& s = unit->sites[size_t(in.c)];
-            Variant result;
-            {
-                ArgList args(bases, *unit, s);
-                result = hostFunction(s.hostFunction)(args.args());
-            }
-            if (!(in.flags & kFlagDiscard)) {
-                if (in.flags & kFlagLetResult)
-                    letValue(result);
-                WR(in.a) = std::move(result);
-            }
-            checkInterrupt();
+        L_CallHost:
+            opCallHost(code[pc], bases, *unit);
             STEP;
-        }
         L_CallMember:
         L_LetMember:
         L_SetMember: {
-            const Instr& in = code[pc];
-            Site& s = unit->sites[size_t(in.c)];
-            const Variant& ov = RD(s.object);
-            if (!ov.isObject() || !ov.objectValue()) {
-                const QString objName =
-                    s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
-                throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+            if (Frame* nf = opMember(cur, code[pc], bases, *unit, pc)) {
+                // A method of a script class: its frame runs inside the loop.
+                LOAD_FRAME(nf);
+                pc = 0;
+                NEXT;
             }
-            ObjRef<Object> obj(ov.objectValue());
-            int id = -1;
-            const void* key = obj->dispatchKey();
-            if (key && key == s.cacheKey) {
-                id = s.cacheId;
-            } else {
-                id = obj->findMember(s.name);
-                if (id < 0)
-                    throw ScriptError(err::NoSuchMember, s.errorName);
-                if (key) {
-                    s.cacheKey = key;
-                    s.cacheId = id;
-                }
-            }
-            if (in.op == OpCode::CallMember && obj->isScriptClassInstance() && id > 0) {
-                // A method of a script class: called inside the loop like a procedure.
-                auto* so = static_cast<ScriptObject*>(obj.get());
-                const ClassInfo& ci = so->classInfo();
-                if (ci.vm == this && id <= int(ci.members.size())) {
-                    const ClassInfo::Member& m = ci.members[size_t(id - 1)];
-                    const Function* target = (in.flags & kFlagDiscard) ? (m.method ? m.method : m.get)
-                                                                       : (m.get ? m.get : m.method);
-                    if (target && target->nparams == s.argc) {
-                        Frame& nf = enterFrame(*target, so, cur, bases, *unit, s, pc, in.a, in.flags);
-                        LOAD_FRAME(&nf);
-                        pc = 0;
-                        goto enter_call;
-                    }
-                }
-            }
-            {
-            Variant result;
-            {
-                ArgList args(bases, *unit, s);
-                if (in.op == OpCode::CallMember) {
-                    obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get, args.args(),
-                                result);
-                } else {
-                    // The value goes last.
-                    const int n = args.count();
-                    Variant* ptrs[17];
-                    std::vector<Variant*> heap;
-                    Variant** pp = ptrs;
-                    if (n + 1 > 17) {
-                        heap.resize(size_t(n) + 1);
-                        pp = heap.data();
-                    }
-                    for (int i = 0; i < n; ++i)
-                        pp[i] = args.ptrs()[i];
-                    pp[n] = &OPND(s.value);
-                    obj->invoke(id, in.op == OpCode::LetMember ? InvokeKind::Let : InvokeKind::Set, Args(pp, n + 1),
-                                result);
-                }
-            }
-            if (in.op == OpCode::CallMember && !(in.flags & kFlagDiscard)) {
-                if (in.flags & kFlagLetResult)
-                    letValue(result);
-                WR(in.a) = std::move(result);
-            }
-            }
-            checkInterrupt();
             STEP;
         }
-    enter_call:
-        NEXT;
-        L_CallValue: {
-            const Instr& in = code[pc];
-            const Site& s = unit->sites[size_t(in.c)];
-            const Variant& v = RD(in.b);
-            if (!v.isObject() || !v.objectValue())
-                throw ScriptError(err::TypeMismatch, s.errorName);
-            ObjRef<Object> obj(v.objectValue());
-            Variant result;
-            {
-                ArgList args(bases, *unit, s);
-                obj->invoke(Object::kDefaultMember, InvokeKind::Method, args.args(), result);
-            }
-            checkInterrupt();
+        L_CallValue:
+            opCallValue(code[pc], bases, *unit);
             STEP;
-        }
         L_Index: {
             const Instr& in = code[pc];
             const Site& s = unit->sites[size_t(in.c)];
@@ -1234,27 +1541,7 @@ void Interpreter::run(Frame& entry)
                 }
                 goto index_done;
             }
-            Variant copies[16];
-            Variant* ptrs[16];
-            std::vector<Variant> heapCopies;
-            std::vector<Variant*> heapPtrs;
-            Variant* cp = copies;
-            Variant** pp = ptrs;
-            if (s.operandCount > 16) {
-                heapCopies.resize(size_t(s.operandCount));
-                heapPtrs.resize(size_t(s.operandCount));
-                cp = heapCopies.data();
-                pp = heapPtrs.data();
-            }
-            for (int i = 0; i < s.operandCount; ++i) {
-                const std::int32_t op = unit->operands[size_t(s.firstOperand + i)];
-                cp[i] = op == kNoOperand ? Variant::missing() : RD(op);
-                pp[i] = &cp[i];
-            }
-            Variant v = indexValue(base, pp, s.operandCount, s.errorName);
-            if (in.flags & kFlagLetResult)
-                letValue(v);
-            WR(in.a) = std::move(v);
+            opIndex(code[pc], bases, *unit);
             STEP;
         }
     index_done:
@@ -1277,216 +1564,33 @@ void Interpreter::run(Frame& entry)
                     FAST_STEP;
                 }
             }
-            Variant value = RD(s.value);
-            if (in.op == OpCode::LetIndex) {
-                if (!base.isObject())
-                    letValue(value);
-            } else if (!value.isObject()) {
-                throwError(err::ObjectRequired);
-            }
-            if (base.isArray()) {
-                ArrayRep* a = base.arrayValue();
-                if (a->ref > 1 && a->locks == 0) {
-                    base = Variant::fromArray(new ArrayRep(*a));
-                    a = base.arrayValue();
-                }
-                const Variant* idx[16];
-                std::vector<const Variant*> heap;
-                const Variant** ip = idx;
-                if (s.operandCount > 16) {
-                    heap.resize(size_t(s.operandCount));
-                    ip = heap.data();
-                }
-                for (int i = 0; i < s.operandCount; ++i)
-                    ip[i] = &RD(unit->operands[size_t(s.firstOperand + i)]);
-                qsizetype off = 0;
-                try {
-                    off = a->offset(ip, s.operandCount);
-                } catch (ScriptError& e) {
-                    e.setName(s.errorName);
-                    throw;
-                }
-                a->data[size_t(off)] = std::move(value);
-            } else if (base.isObject() && base.objectValue()) {
-                ObjRef<Object> obj(base.objectValue());
-                std::vector<Variant> copies(size_t(s.operandCount) + 1);
-                std::vector<Variant*> ptrs(size_t(s.operandCount) + 1);
-                for (int i = 0; i < s.operandCount; ++i) {
-                    copies[size_t(i)] = RD(unit->operands[size_t(s.firstOperand + i)]);
-                    ptrs[size_t(i)] = &copies[size_t(i)];
-                }
-                copies.back() = std::move(value);
-                ptrs.back() = &copies.back();
-                Variant ignored;
-                obj->invoke(Object::kDefaultMember, in.op == OpCode::LetIndex ? InvokeKind::Let : InvokeKind::Set,
-                            Args(ptrs.data(), int(ptrs.size())), ignored);
-            } else {
-                throw ScriptError(err::TypeMismatch, s.errorName);
-            }
+            opLetIndex(code[pc], bases, *unit);
             STEP;
         }
-        L_LoadName: {
-            const Instr& in = code[pc];
-            Site& s = unit->sites[size_t(in.c)];
-            if (s.globalIndex < 0) {
-                if (const GlobalInfo* g = findGlobal(s.name))
-                    s.globalIndex = g->index;
-            }
-            Variant v;
-            if (s.globalIndex >= 0) {
-                v = m_globals[s.globalIndex];
-            } else if (const Function* proc = findProcedure(s.name)) {
-                callFunction(*proc, nullptr, nullptr, 0, &v, cur);
-            } else if (s.explicitNames) {
-                throw ScriptError(err::VariableUndefined, s.errorName);
-            }
-            if (in.flags & kFlagLetResult)
-                letValue(v);
-            WR(in.a) = std::move(v);
+        L_LoadName:
+            opLoadName(cur, code[pc], bases, *unit);
             STEP;
-        }
-        L_StoreName: {
-            const Instr& in = code[pc];
-            Site& s = unit->sites[size_t(in.c)];
-            if (s.globalIndex < 0) {
-                if (const GlobalInfo* g = findGlobal(s.name)) {
-                    if (g->readOnly)
-                        throw ScriptError(err::IllegalAssignment, s.errorName);
-                    s.globalIndex = g->index;
-                } else if (s.explicitNames) {
-                    throw ScriptError(err::VariableUndefined, s.errorName);
-                } else {
-                    s.globalIndex = declareGlobal(s.name);
-                }
-            }
-            Variant v = RD(in.b);
-            if (in.flags & 1) {
-                if (!v.isObject())
-                    throwError(err::ObjectRequired);
-            } else {
-                letValue(v);
-            }
-            m_globals[s.globalIndex] = std::move(v);
+        L_StoreName:
+            opStoreName(code[pc], bases, *unit);
             STEP;
-        }
-        L_CallName: {
-            const Instr& in = code[pc];
-            Site& s = unit->sites[size_t(in.c)];
-            Variant result;
-            const GlobalInfo* g = findGlobal(s.name);
-            if (g && m_globals[g->index].isObject() && m_globals[g->index].objectValue()) {
-                ObjRef<Object> obj(m_globals[g->index].objectValue());
-                ArgList args(bases, *unit, s);
-                obj->invoke(Object::kDefaultMember, s.kind, args.args(), result);
-            } else if (g && m_globals[g->index].isArray() && s.kind == InvokeKind::Get) {
-                ArgList args(bases, *unit, s);
-                result = indexValue(m_globals[g->index], args.ptrs(), args.count(), s.errorName);
-            } else if (const Function* proc = findProcedure(s.name)) {
-                ArgList args(bases, *unit, s);
-                callFunction(*proc, nullptr, args.ptrs(), args.count(), &result, cur);
-            } else {
-                throw ScriptError(s.explicitNames && !g ? err::VariableUndefined : err::TypeMismatch, s.errorName);
-            }
-            if (!(in.flags & kFlagDiscard)) {
-                if (in.flags & kFlagLetResult)
-                    letValue(result);
-                WR(in.a) = std::move(result);
-            }
-            checkInterrupt();
+        L_CallName:
+            opCallName(cur, code[pc], bases, *unit);
             STEP;
-        }
-        L_New: {
-            const Instr& in = code[pc];
-            const Site& s = unit->sites[size_t(in.c)];
-            Variant v;
-            std::shared_ptr<ClassInfo> cls = s.cls ? s.cls->shared_from_this() : findClass(s.name);
-            if (cls) {
-                ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
-                if (cls->initialize)
-                    callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
-                v = Variant(static_cast<Object*>(o.get()));
-            } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
-                v = Variant(static_cast<Object*>(makeRegExp().get()));
-            } else {
-                throw ScriptError(err::ClassNotDefined, s.errorName);
-            }
-            WR(in.a) = std::move(v);
+        L_New:
+            opNew(cur, code[pc], bases, *unit);
             STEP;
-        }
-        L_DimArray: {
-            const Instr& in = code[pc];
-            const Site& s = unit->sites[size_t(in.c)];
-            std::vector<ArrayRep::Bound> bounds;
-            for (int i = 0; i < s.operandCount; ++i)
-                bounds.push_back({0, RD(unit->operands[size_t(s.firstOperand + i)]).toLong() + 1});
-            ArrayRep* a = ArrayRep::create(bounds);
-            a->fixed = !bounds.empty();
-            WR(in.a) = Variant::fromArray(a);
+        L_DimArray:
+            opDimArray(code[pc], bases, *unit);
             STEP;
-        }
-        L_ReDim: {
-            const Instr& in = code[pc];
-            const Site& s = unit->sites[size_t(in.c)];
-            Variant& var = WR(in.a);
-            std::vector<ArrayRep::Bound> bounds;
-            for (int i = 0; i < s.operandCount; ++i) {
-                const std::int32_t upper = RD(unit->operands[size_t(s.firstOperand + i)]).toLong();
-                if (upper < -1)
-                    throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                bounds.push_back({0, upper + 1});
-            }
-            if (var.isArray()) {
-                ArrayRep* old = var.arrayValue();
-                if (old->fixed || old->locks)
-                    throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
-                if (s.preserve && !old->bounds.empty()) {
-                    if (old->bounds.size() != bounds.size())
-                        throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                    for (size_t d = 0; d + 1 < bounds.size(); ++d)
-                        if (old->bounds[d].count != bounds[d].count || old->bounds[d].lower != bounds[d].lower)
-                            throw ScriptError(err::SubscriptOutOfRange, s.errorName);
-                    ArrayRep* a = ArrayRep::create(bounds);
-                    const size_t n = std::min(a->data.size(), old->data.size());
-                    if (old->ref == 1) {
-                        for (size_t k = 0; k < n; ++k)
-                            a->data[k] = std::move(old->data[k]);
-                    } else {
-                        for (size_t k = 0; k < n; ++k)
-                            a->data[k] = old->data[k];
-                    }
-                    var = Variant::fromArray(a);
-                    STEP;
-                }
-            } else if (var.isObject() && var.objectValue()) {
-                throw ScriptError(err::TypeMismatch, s.errorName);
-            }
-            var = Variant::fromArray(ArrayRep::create(bounds));
+        L_ReDim:
+            opReDim(code[pc], bases, *unit);
             STEP;
-        }
-        L_Erase: {
-            Variant& var = WR(code[pc].a);
-            if (!var.isArray())
-                throwError(err::TypeMismatch);
-            ArrayRep* a = var.arrayValue();
-            if (a->locks)
-                throwError(err::ArrayFixedOrLocked);
-            if (a->fixed) {
-                ArrayRep* fresh = ArrayRep::create(a->bounds);
-                fresh->fixed = true;
-                var = Variant::fromArray(fresh);
-            } else {
-                var = Variant::fromArray(new ArrayRep);
-            }
+        L_Erase:
+            opErase(code[pc], bases);
             STEP;
-        }
         L_ForPrep: {
             const Instr& in = code[pc];
-            Variant& counter = WR(in.a);
-            Variant* lim = &OPND(in.b);
-            numericForValue(lim[0]);
-            numericForValue(lim[1]);
-            numericForValue(counter);
-            if (forInRange(counter, lim[0], lim[1]))
+            if (forPrepare(WR(in.a), &OPND(in.b)))
                 STEP;
             pc = in.c;
             NEXT;
@@ -1496,6 +1600,20 @@ void Interpreter::run(Frame& entry)
             Variant& counter = WR(in.a);
             const Variant* lim = &OPND(in.b);
             const Variant& step = lim[1];
+            if (counter.tag() == Variant::TLong && lim[0].tag() == Variant::TLong && isIntTag(step.tag())) {
+                // A Long counter stays a Long while it fits, whatever the step.
+                const std::int64_t stepValue = step.wholeValue();
+                const std::int64_t next = std::int64_t(counter.longValue()) + stepValue;
+                if (next == std::int32_t(next)) {
+                    counter.setLong(std::int32_t(next));
+                    if (stepValue >= 0 ? next <= lim[0].longValue() : next >= lim[0].longValue()) {
+                        checkInterrupt();
+                        pc = in.c;
+                        NEXT;
+                    }
+                    FAST_STEP;
+                }
+            }
             if (isIntTag(counter.tag()) && isIntTag(step.tag()) && isIntTag(lim[0].tag())) {
                 const std::int64_t next = intOf(counter) + intOf(step);
                 storeInt(counter, next, counter.tag() == Variant::TInt && step.tag() == Variant::TInt);
@@ -1507,6 +1625,8 @@ void Interpreter::run(Frame& entry)
                 }
                 FAST_STEP;
             }
+            if (step.isEmpty())
+                throwError(err::ForLoopNotInitialized);
             slowAppendStep(counter, step);
             checkInterrupt();
             if (forInRange(counter, lim[0], step)) {
@@ -1515,21 +1635,9 @@ void Interpreter::run(Frame& entry)
             }
             FAST_STEP;
         }
-        L_ForEachPrep: {
-            const Instr& in = code[pc];
-            const Variant& coll = RD(in.b);
-            Variant it;
-            if (coll.isArray()) {
-                it = Variant::iterator(new ArrayEnumerator(coll));
-            } else if (coll.isObject() && coll.objectValue()) {
-                ObjRef<Object> o(coll.objectValue());
-                it = Variant::iterator(o->enumerate().release());
-            } else {
-                throwError(err::NotACollection);
-            }
-            OPND(in.a) = std::move(it);
+        L_ForEachPrep:
+            opForEachPrep(code[pc], bases);
             STEP;
-        }
         L_ForEachNext: {
             const Instr& in = code[pc];
             Variant& it = OPND(in.a);
@@ -1538,6 +1646,8 @@ void Interpreter::run(Frame& entry)
             checkInterrupt();
             if (nextElement(it, WR(in.b)))
                 FAST_STEP;
+            // The collection ended the loop: the loop variable is left Empty.
+            WR(in.b).clear();
             pc = in.c;
             NEXT;
         }
@@ -1555,7 +1665,7 @@ void Interpreter::run(Frame& entry)
         } catch (ScriptError& e) {
             // The innermost frame with On Error Resume Next continues; the frames of
             // in-loop calls without one end.
-            int at = cur->pc;
+            int at = pc;
             for (;;) {
                 if (!e.located && fn->kind != Function::Dynamic) {
                     e.located = true;
@@ -1575,8 +1685,8 @@ void Interpreter::run(Frame& entry)
         } catch (ScriptAbort&) {
             if (!lastErrorLocation.known && fn->kind != Function::Dynamic) {
                 lastErrorLocation.known = true;
-                lastErrorLocation.line = fn->lines[size_t(cur->pc)] + unit->lineOffset;
-                lastErrorLocation.col = fn->cols[size_t(cur->pc)];
+                lastErrorLocation.line = fn->lines[size_t(pc)] + unit->lineOffset;
+                lastErrorLocation.col = fn->cols[size_t(pc)];
             }
             while (cur != &entry)
                 UNWIND_ONE;
@@ -1595,6 +1705,7 @@ void Interpreter::run(Frame& entry)
 #undef FAST_STEP
 #undef JUMP
 #undef ARITH
+#undef TAGS
 #undef BINARY
 #undef COMPARE
 #undef LOAD_FRAME

@@ -30,14 +30,15 @@ struct Frame {
     const Function* fn = nullptr;
     Object* me = nullptr;
     Frame* caller = nullptr;
-    int pc = 0;
     bool resumeNext = false;
     // Calls made inside the instruction loop: where the result goes on return, and
-    // the arrays whose elements were passed by reference.
+    // where the arrays whose elements were passed by reference begin in the
+    // interpreter's list of locked arrays.
     int returnPc = 0;
     std::int32_t resultDst = -1;
     std::uint16_t callFlags = 0;
-    std::vector<ArrayRep*> locked;
+    bool hasLocks = false;
+    std::uint32_t lockedBase = 0;
 };
 
 // Ends a run past every On Error Resume Next (a stop requested by the host).
@@ -131,8 +132,9 @@ public:
     }
 
     // ---- Rnd ----
+    // Until the first Rnd, Rnd(0) repeats the start value.
     std::uint32_t rndSeed = 0x50000;
-    float lastRnd = 0;
+    float lastRnd = float(0x50000) / 16777216.0f;
 
     std::shared_ptr<ObjectRegistry> registry() const { return m_registry; }
     // Drops all code, names and objects (the engine's Reset).
@@ -173,15 +175,31 @@ private:
     // Sets up the frame of a call made inside the instruction loop.
     Frame& enterFrame(const Function& target, Object* me, Frame* caller, Variant* const* bases, const Unit& unit,
                       const Site& s, int returnPc, std::int32_t resultDst, std::uint16_t flags);
-    std::deque<Frame> m_frames;
-    size_t m_frameTop = 0;
+    // Instructions that run outside the loop's body.
+    void opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit);
+    void opCallHost(const Instr& in, Variant* const* bases, Unit& unit);
+    Frame* opMember(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit, int pc);
+    void opCallValue(const Instr& in, Variant* const* bases, Unit& unit);
+    void opIndex(const Instr& in, Variant* const* bases, Unit& unit);
+    void opLetIndex(const Instr& in, Variant* const* bases, Unit& unit);
+    void opLoadName(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit);
+    void opStoreName(const Instr& in, Variant* const* bases, Unit& unit);
+    void opCallName(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit);
+    void opNew(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit);
+    void opDimArray(const Instr& in, Variant* const* bases, Unit& unit);
+    void opReDim(const Instr& in, Variant* const* bases, Unit& unit);
+    void opErase(const Instr& in, Variant* const* bases);
+    void opForEachPrep(const Instr& in, Variant* const* bases);
+
+    std::vector<Frame> m_frames; // reserved once: frames never move
+    Frame* m_frameNext = nullptr;  // the next free frame
+    Frame* m_framesBuilt = nullptr; // the end of the frames constructed so far
+    std::vector<ArrayRep*> m_locked; // arrays locked by the in-loop calls, innermost last
 
     Variant* m_stack = nullptr;
     Variant* m_stackTop = nullptr;
     Variant* m_stackEnd = nullptr;
     int m_depth = 0;
-    char* m_nativeStackBase = nullptr;
-    std::size_t m_nativeStackLimit = 0;
     Frame* m_currentFrame = nullptr;
 
     ObjRef<ErrObject> m_err;

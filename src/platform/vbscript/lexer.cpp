@@ -267,7 +267,9 @@ private:
             fail(err::IdentifierTooLong, t.col);
         i = j;
         const QString lower = word.toLower();
-        if (lower == QLatin1String("rem")) {
+        // After a dot Rem is a member's name (obj.Rem), not a comment.
+        const bool member = !out.empty() && out.back().kind == Tok::Dot && !t.spaceBefore;
+        if (lower == QLatin1String("rem") && !member) {
             skipComment();
             return true;
         }
@@ -317,6 +319,20 @@ private:
         push(t);
     }
 
+    // Whether a number's text is below the smallest Double (its exponent far negative).
+    static bool underflows(const QString& text)
+    {
+        const qsizetype e = text.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+        if (e < 0)
+            return false;
+        bool ok = false;
+        const double mantissa = text.left(e).toDouble(&ok);
+        const qint64 exponent = text.mid(e + 1).toLongLong();
+        if (!ok || exponent >= 0)
+            return false;
+        return mantissa == 0 || std::log10(mantissa) + double(exponent) < -300;
+    }
+
     void lexNumber(Token& t)
     {
         qsizetype j = i;
@@ -343,7 +359,12 @@ private:
         const QString text = s.mid(i, j - i);
         i = j;
         bool ok = false;
-        const double d = text.toDouble(&ok);
+        double d = text.toDouble(&ok);
+        if (!ok && underflows(text)) {
+            // Too small for a Double (1e-400) is 0; too large stays an error.
+            ok = true;
+            d = 0;
+        }
         if (!ok || !std::isfinite(d))
             fail(err::InvalidNumber, t.col);
         if (!isFloat && d <= 32767)

@@ -5,6 +5,7 @@
 #include "platform/vbscript/vbsobject.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vbs::ops {
@@ -313,6 +314,51 @@ Variant pow(const Variant& av, const Variant& bv)
     return checkedDouble(std::pow(x, y));
 }
 
+namespace {
+
+// The text of one side of &: a String as it is, a whole number written here, Null as
+// nothing, anything else as CStr makes it.
+class ConcatText {
+public:
+    explicit ConcatText(const Variant& v)
+    {
+        switch (v.tag()) {
+        case Variant::TString: m_view = v.stringView(); return;
+        case Variant::TNull:
+        case Variant::TEmpty: return;
+        case Variant::TByte: whole(v.byteValue()); return;
+        case Variant::TInt:
+        case Variant::TLong: whole(v.wholeValue()); return;
+        default:
+            m_own = v.toString();
+            m_view = m_own;
+        }
+    }
+    QStringView view() const { return m_view; }
+
+private:
+    void whole(std::int64_t n)
+    {
+        char16_t* end = m_digits + sizeof m_digits / sizeof m_digits[0];
+        char16_t* p = end;
+        const bool negative = n < 0;
+        std::uint64_t u = negative ? std::uint64_t(-n) : std::uint64_t(n);
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *--p = u'-';
+        m_view = QStringView(p, end - p);
+    }
+
+    char16_t m_digits[24];
+    QString m_own;
+    QStringView m_view;
+};
+
+} // namespace
+
 Variant concat(const Variant& av, const Variant& bv)
 {
     const Variant& a = av.deref();
@@ -324,10 +370,14 @@ Variant concat(const Variant& av, const Variant& bv)
         r.appendString(b.stringView());
         return r;
     }
-    QString s = a.isNull() ? QString() : a.toString();
-    if (!b.isNull())
-        s += b.toString();
-    return Variant(s);
+    const ConcatText ta(a), tb(b);
+    char16_t* out = nullptr;
+    Variant r = makeString(ta.view().size() + tb.view().size(), &out);
+    if (!ta.view().isEmpty())
+        std::memcpy(out, ta.view().utf16(), size_t(ta.view().size()) * sizeof(char16_t));
+    if (!tb.view().isEmpty())
+        std::memcpy(out + ta.view().size(), tb.view().utf16(), size_t(tb.view().size()) * sizeof(char16_t));
+    return r;
 }
 
 Variant neg(const Variant& av)
@@ -543,8 +593,15 @@ int compareOrder(const Variant& av, const Variant& bv, int literalFlags, bool te
         return compareStrings(a.stringView(), QStringView(), textCompare);
     if (bs && a.isEmpty())
         return compareStrings(QStringView(), b.stringView(), textCompare);
-    if (!as && !bs)
+    if (!as && !bs) {
+        // A Single against a Double compares at Single precision: CSng(0.1) = 0.1.
+        if ((a.tag() == Variant::TSingle && b.tag() == Variant::TDouble)
+            || (a.tag() == Variant::TDouble && b.tag() == Variant::TSingle)) {
+            const float x = a.toSingle(), y = b.toSingle();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
         return compareNums(toNum(a), toNum(b));
+    }
     // One text, one number.
     const Variant& str = as ? a : b;
     const Variant& num = as ? b : a;

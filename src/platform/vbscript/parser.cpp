@@ -1,5 +1,7 @@
 #include "platform/vbscript/parser.h"
 
+#include "platform/vbscript/stackguard.h"
+
 namespace vbs {
 
 using namespace ast;
@@ -13,6 +15,7 @@ public:
     Program parseScript()
     {
         Program prog;
+        program = &prog;
         while (true) {
             skipSeparators();
             if (cur().kind == Tok::End)
@@ -83,18 +86,33 @@ private:
         next();
     }
 
+    // End Sub, End Function, End Property and End Class may follow a statement on
+    // its line: "Sub f() x = 1 End Sub".
+    bool atEndOfDefinition() const
+    {
+        return isKw(Kw::End)
+               && (peekKw(1, Kw::Sub) || peekKw(1, Kw::Function) || peekKw(1, Kw::Property) || peekKw(1, Kw::Class));
+    }
+
     bool atStatementEnd() const
     {
         const Tok k = cur().kind;
         if (k == Tok::Newline || k == Tok::Colon || k == Tok::End)
             return true;
-        return singleLineIf > 0 && isKw(Kw::Else);
+        return (singleLineIf > 0 && isKw(Kw::Else)) || atEndOfDefinition();
     }
 
     void expectStatementEnd()
     {
         if (!atStatementEnd())
             fail(err::ExpectedEndOfStatement);
+        if (isTok(Tok::Colon) || isTok(Tok::Newline))
+            next();
+    }
+
+    // After a header (Sub f(), Case 1) the first statement may follow on the line.
+    void skipHeaderEnd()
+    {
         if (isTok(Tok::Colon) || isTok(Tok::Newline))
             next();
     }
@@ -124,7 +142,7 @@ private:
     bool isNameToken(const Token& tok) const { return tok.kind == Tok::Ident && isContextualKeyword(tok.kw); }
 
     // ---- declarations ----
-    bool startsProcedure() const
+    bool startsProcedure(bool inClass = false) const
     {
         size_t n = 0;
         if (peekKw(n, Kw::Public) || peekKw(n, Kw::Private)) {
@@ -132,7 +150,11 @@ private:
             if (peekKw(n, Kw::Default))
                 ++n;
         }
-        return peekKw(n, Kw::Sub) || peekKw(n, Kw::Function) || peekKw(n, Kw::Property);
+        // Outside a class Property is a name too (Dim Property) unless Get, Let or
+        // Set follows.
+        return peekKw(n, Kw::Sub) || peekKw(n, Kw::Function)
+               || (peekKw(n, Kw::Property)
+                   && (inClass || peekKw(n + 1, Kw::Get) || peekKw(n + 1, Kw::Let) || peekKw(n + 1, Kw::Set)));
     }
 
     std::unique_ptr<Proc> parseProcedure(bool inClass)
@@ -213,7 +235,7 @@ private:
         }
         if ((proc->kind == ProcKind::PropertyLet || proc->kind == ProcKind::PropertySet) && proc->params.empty())
             failAt(err::PropertyNeedsArgument, start);
-        expectStatementEnd();
+        skipHeaderEnd();
         ++procDepth;
         procKind = proc->kind;
         proc->body = parseBlock([&] { return isKw(Kw::End); });
@@ -245,7 +267,7 @@ private:
             }
             if (cur().kind == Tok::End)
                 fail(err::ExpectedEnd);
-            if (startsProcedure()) {
+            if (startsProcedure(true)) {
                 cls->procs.push_back(parseProcedure(true));
                 continue;
             }
@@ -405,6 +427,12 @@ private:
             skipSeparators();
             if (cur().kind == Tok::End || stop())
                 break;
+            if (procDepth == 0 && program && startsProcedure()) {
+                // Procedures in a block of the module (If False Then Sub ...) are
+                // the module's, there from the start.
+                program->procs.push_back(parseProcedure(false));
+                continue;
+            }
             parseStatementInto(block, false);
         }
         singleLineIf = savedSingleLine;
@@ -505,6 +533,9 @@ private:
                 } else {
                     s->target = std::move(callee);
                 }
+                // Call (((f))) (x) calls f.
+                while (s->target->kind == ExprKind::Paren)
+                    s->target = std::move(s->target->left);
                 if (s->target->kind != ExprKind::Name && s->target->kind != ExprKind::Member
                     && s->target->kind != ExprKind::Call)
                     failAt(err::ExpectedIdentifier, start);
@@ -515,9 +546,12 @@ private:
                 return newStmt(StmtKind::Nop, start);
             }
             case Kw::Me: return parseAssignOrCall();
+            case Kw::Property:
+                if (!startsProcedure())
+                    return parseAssignOrCall();
+                fail(err::ExpectedStatement);
             case Kw::Sub:
             case Kw::Function:
-            case Kw::Property:
             case Kw::Class:
                 fail(err::ExpectedStatement);
             case Kw::Loop: fail(err::LoopWithoutDo);
@@ -728,7 +762,7 @@ private:
                 next();
             if (isTok(Tok::Newline) || isTok(Tok::End) || isKw(Kw::Else))
                 break;
-            if (isKw(Kw::End) && peekKw(1, Kw::If))
+            if ((isKw(Kw::End) && peekKw(1, Kw::If)) || atEndOfDefinition())
                 break;
             block.push_back(parseStatement(false));
             if (!atStatementEnd() && !(isKw(Kw::End) && peekKw(1, Kw::If)))
@@ -764,10 +798,7 @@ private:
                     break;
                 }
             }
-            if (isTok(Tok::Colon))
-                next();
-            else if (!isTok(Tok::Newline))
-                fail(err::ExpectedEndOfStatement);
+            skipHeaderEnd();
             const bool isElse = clause.values.empty();
             clause.body = parseBlock([&] { return isKw(Kw::Case) || atEndOf(Kw::Select); });
             s->cases.push_back(std::move(clause));
@@ -978,7 +1009,7 @@ private:
         Parser& p;
         explicit Nest(Parser& parser) : p(parser)
         {
-            if (++p.nesting > kMaxNesting)
+            if (++p.nesting > kMaxNesting || nativeStackLow())
                 p.fail(err::OutOfMemoryCompile);
         }
         ~Nest() { --p.nesting; }
@@ -987,180 +1018,90 @@ private:
     ExprPtr parseExpr()
     {
         Nest nest(*this);
-        return parseImp();
+        return parseBinary(kLoosest);
     }
 
-    ExprPtr parseImp()
-    {
-        ExprPtr l = parseEqv();
-        while (isKw(Kw::Imp)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Imp, std::move(l), parseEqv(), at);
-        }
-        return l;
-    }
+    // Binding strength of the operators, loosest first. All binary operators are left
+    // associative; Not sits between And and the comparisons, and the sign binds
+    // tighter than ^ (-3^2 is 9).
+    enum Precedence : int {
+        kLoosest = 1,
+        kImp = 1,
+        kEqv,
+        kXor,
+        kOr,
+        kAnd,
+        kNot,
+        kCompare,
+        kConcat,
+        kAdditive,
+        kMod,
+        kIntDiv,
+        kMultiplicative,
+        kPow,
+    };
 
-    ExprPtr parseEqv()
-    {
-        ExprPtr l = parseXor();
-        while (isKw(Kw::Eqv)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Eqv, std::move(l), parseXor(), at);
-        }
-        return l;
-    }
+    struct BinaryOperator {
+        Op op = Op::None;
+        int precedence = 0;
+    };
 
-    ExprPtr parseXor()
+    BinaryOperator binaryOperatorAt() const
     {
-        ExprPtr l = parseOr();
-        while (isKw(Kw::Xor)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Xor, std::move(l), parseOr(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseOr()
-    {
-        ExprPtr l = parseAnd();
-        while (isKw(Kw::Or)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Or, std::move(l), parseAnd(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseAnd()
-    {
-        ExprPtr l = parseNot();
-        while (isKw(Kw::And)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::And, std::move(l), parseNot(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseNot()
-    {
-        Nest nest(*this);
-        if (isKw(Kw::Not) && !pendingPrimary) {
-            const Token at = cur();
-            next();
-            auto e = makeExpr(ExprKind::Unary, at);
-            e->op = Op::Not;
-            e->left = parseNot();
-            return e;
-        }
-        return parseCompare();
-    }
-
-    ExprPtr parseCompare()
-    {
-        ExprPtr l = parseConcat();
-        while (true) {
-            Op op = Op::None;
-            switch (cur().kind) {
-            case Tok::Eq: op = Op::Eq; break;
-            case Tok::Ne: op = Op::Ne; break;
-            case Tok::Lt: op = Op::Lt; break;
-            case Tok::Le: op = Op::Le; break;
-            case Tok::Gt: op = Op::Gt; break;
-            case Tok::Ge: op = Op::Ge; break;
-            default:
-                if (isKw(Kw::Is))
-                    op = Op::Is;
-                break;
+        switch (cur().kind) {
+        case Tok::Eq: return {Op::Eq, kCompare};
+        case Tok::Ne: return {Op::Ne, kCompare};
+        case Tok::Lt: return {Op::Lt, kCompare};
+        case Tok::Le: return {Op::Le, kCompare};
+        case Tok::Gt: return {Op::Gt, kCompare};
+        case Tok::Ge: return {Op::Ge, kCompare};
+        case Tok::Amp: return {Op::Concat, kConcat};
+        case Tok::Plus: return {Op::Add, kAdditive};
+        case Tok::Minus: return {Op::Sub, kAdditive};
+        case Tok::Backslash: return {Op::IntDiv, kIntDiv};
+        case Tok::Star: return {Op::Mul, kMultiplicative};
+        case Tok::Slash: return {Op::Div, kMultiplicative};
+        case Tok::Caret: return {Op::Pow, kPow};
+        case Tok::Ident:
+            switch (cur().kw) {
+            case Kw::Imp: return {Op::Imp, kImp};
+            case Kw::Eqv: return {Op::Eqv, kEqv};
+            case Kw::Xor: return {Op::Xor, kXor};
+            case Kw::Or: return {Op::Or, kOr};
+            case Kw::And: return {Op::And, kAnd};
+            case Kw::Is: return {Op::Is, kCompare};
+            case Kw::Mod: return {Op::Mod, kMod};
+            default: return {};
             }
-            if (op == Op::None)
+        default: return {};
+        }
+    }
+
+    // Precedence climbing: operands and the operators that bind at least as tightly
+    // as minPrecedence.
+    ExprPtr parseBinary(int minPrecedence)
+    {
+        ExprPtr l = parseUnary(minPrecedence);
+        while (true) {
+            const BinaryOperator op = binaryOperatorAt();
+            if (op.op == Op::None || op.precedence < minPrecedence)
                 return l;
             const Token at = cur();
             next();
-            l = binary(op, std::move(l), parseConcat(), at);
+            l = binary(op.op, std::move(l), parseBinary(op.precedence + 1), at);
         }
     }
 
-    ExprPtr parseConcat()
-    {
-        ExprPtr l = parseAdd();
-        while (isTok(Tok::Amp)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Concat, std::move(l), parseAdd(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseAdd()
-    {
-        ExprPtr l = parseMod();
-        while (isTok(Tok::Plus) || isTok(Tok::Minus)) {
-            const Token at = cur();
-            const Op op = isTok(Tok::Plus) ? Op::Add : Op::Sub;
-            next();
-            l = binary(op, std::move(l), parseMod(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseMod()
-    {
-        ExprPtr l = parseIntDiv();
-        while (isKw(Kw::Mod)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Mod, std::move(l), parseIntDiv(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseIntDiv()
-    {
-        ExprPtr l = parseMul();
-        while (isTok(Tok::Backslash)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::IntDiv, std::move(l), parseMul(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseMul()
-    {
-        ExprPtr l = parsePow();
-        while (isTok(Tok::Star) || isTok(Tok::Slash)) {
-            const Token at = cur();
-            const Op op = isTok(Tok::Star) ? Op::Mul : Op::Div;
-            next();
-            l = binary(op, std::move(l), parsePow(), at);
-        }
-        return l;
-    }
-
-    // The sign binds tighter than ^: -3^2 is 9.
-    ExprPtr parsePow()
-    {
-        ExprPtr l = parseSigned();
-        while (isTok(Tok::Caret)) {
-            const Token at = cur();
-            next();
-            l = binary(Op::Pow, std::move(l), parseSigned(), at);
-        }
-        return l;
-    }
-
-    ExprPtr parseSigned()
+    // A signed or negated operand. Where the comparisons may still follow, Not takes
+    // a whole comparison (Not a = b); after a tighter operator only an operand.
+    ExprPtr parseUnary(int minPrecedence)
     {
         Nest nest(*this);
-        if ((isTok(Tok::Minus) || isTok(Tok::Plus)) && !pendingPrimary) {
+        if (!pendingPrimary && (isTok(Tok::Minus) || isTok(Tok::Plus))) {
             const Token at = cur();
             const bool minus = isTok(Tok::Minus);
             next();
-            ExprPtr operand = parseSigned();
+            ExprPtr operand = parseUnary(kPow + 1);
             if (!minus)
                 return operand;
             auto e = makeExpr(ExprKind::Unary, at);
@@ -1168,12 +1109,12 @@ private:
             e->left = std::move(operand);
             return e;
         }
-        if (isKw(Kw::Not) && !pendingPrimary) {
+        if (!pendingPrimary && isKw(Kw::Not)) {
             const Token at = cur();
             next();
             auto e = makeExpr(ExprKind::Unary, at);
             e->op = Op::Not;
-            e->left = parseSigned();
+            e->left = minPrecedence <= kNot ? parseBinary(kNot) : parseUnary(kPow + 1);
             return e;
         }
         return parsePostfix(false);
@@ -1315,7 +1256,7 @@ private:
                 next();
                 auto e = makeExpr(ExprKind::Unary, at);
                 e->op = Op::Not;
-                e->left = parseNot();
+                e->left = parseBinary(kNot);
                 return e;
             }
             default:
@@ -1333,6 +1274,7 @@ private:
 
     std::vector<Token> t;
     size_t p = 0;
+    Program* program = nullptr; // the script being parsed (not for an expression)
     int singleLineIf = 0;
     int nesting = 0;
     int procDepth = 0;

@@ -199,22 +199,6 @@ struct MatchData {
     std::vector<Variant> groups; // Empty where a group took no part
 };
 
-class VectorEnumerator : public Enumerator {
-public:
-    explicit VectorEnumerator(std::vector<Variant> items) : m_items(std::move(items)) {}
-    bool next(Variant& out) override
-    {
-        if (m_pos >= m_items.size())
-            return false;
-        out = m_items[m_pos++];
-        return true;
-    }
-
-private:
-    std::vector<Variant> m_items;
-    size_t m_pos = 0;
-};
-
 int findIn(QStringView name, std::initializer_list<const char*> names)
 {
     int i = 1;
@@ -253,7 +237,7 @@ public:
         }
         throwError(err::NoSuchMember);
     }
-    std::unique_ptr<Enumerator> enumerate() override { return std::make_unique<VectorEnumerator>(items); }
+    std::unique_ptr<Enumerator> enumerate() override { return std::make_unique<ListEnumerator>(items); }
     std::vector<Variant> items;
 };
 

@@ -4,6 +4,8 @@
 #include "platform/vbscript/datetime.h"
 #include "platform/vbscript/vbsobject.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -23,7 +25,7 @@ StrRep* StrRep::allocate(qsizetype capacity)
     rep->ref = 1;
     rep->size = 0;
     rep->capacity = std::int32_t(capacity);
-    rep->reserved = 0;
+    rep->hash = 0;
     return rep;
 }
 
@@ -84,6 +86,16 @@ QStringView Variant::stringView() const
     return QStringView(m_u.s->chars(), m_u.s->size);
 }
 
+std::uint32_t Variant::stringHash() const
+{
+    StrRep* rep = m_tag == TString ? m_u.s : nullptr;
+    if (!rep)
+        return 1;
+    if (rep->hash == 0)
+        rep->hash = std::uint32_t(qHash(QStringView(rep->chars(), rep->size))) | 1u;
+    return rep->hash;
+}
+
 void Variant::appendString(QStringView s)
 {
     if (m_tag != TString) {
@@ -99,6 +111,7 @@ void Variant::appendString(QStringView s)
     if (rep && rep->ref == 1 && rep->capacity >= newSize) {
         std::memcpy(rep->chars() + oldSize, s.utf16(), size_t(s.size()) * sizeof(char16_t));
         rep->size = std::int32_t(newSize);
+        rep->hash = 0;
         return;
     }
     // Grow geometrically so that repeated appending stays linear.
@@ -139,8 +152,11 @@ void Variant::addRefPayload() const
 
 void Variant::copyPayload()
 {
-    if (m_tag == TArray && m_u.a->locks) {
+    // A copy of a fixed array (Dim a(2): b = a) is an ordinary array that ReDim may
+    // resize; the fixed one stays with its variable.
+    if (m_tag == TArray && (m_u.a->locks || m_u.a->fixed)) {
         m_u.a = new ArrayRep(*m_u.a);
+        m_u.a->fixed = false;
         return;
     }
     addRefPayload();
@@ -314,6 +330,8 @@ std::uint8_t Variant::toByte() const
 {
     if (m_tag == TByte)
         return m_u.by;
+    if (m_tag == TBool)
+        return m_u.b ? 255 : 0; // True is all bits set
     return std::uint8_t(roundToInt64(toDouble(), 0, 255));
 }
 
@@ -506,7 +524,8 @@ ArrayRep::ArrayRep(const ArrayRep& other)
 
 ArrayRep* ArrayRep::create(const std::vector<Bound>& bounds)
 {
-    std::int64_t total = 1;
+    // An array without dimensions (Dim a()) has no elements.
+    std::int64_t total = bounds.empty() ? 0 : 1;
     for (const auto& b : bounds) {
         if (b.count < 0)
             throwError(err::SubscriptOutOfRange);
@@ -522,7 +541,7 @@ ArrayRep* ArrayRep::create(const std::vector<Bound>& bounds)
 
 qsizetype ArrayRep::offset(const Variant* const* indexes, int count) const
 {
-    if (count != int(bounds.size()))
+    if (count != int(bounds.size()) || bounds.empty())
         throwError(err::SubscriptOutOfRange);
     std::int64_t off = 0;
     std::int64_t stride = 1;

@@ -71,7 +71,7 @@ public:
     ~Variant() { if (m_tag >= TString) releasePayload(); }
     Variant(const Variant& other) : m_tag(other.m_tag) { m_u.raw = other.m_u.raw; if (m_tag >= TString) copyPayload(); }
     Variant(Variant&& other) noexcept : m_tag(other.m_tag) { m_u.raw = other.m_u.raw; other.m_tag = TEmpty; }
-    Variant& operator=(const Variant& other)
+    [[gnu::always_inline]] Variant& operator=(const Variant& other)
     {
         if (other.m_tag < TString) {
             const Tag tag = other.m_tag;
@@ -95,14 +95,20 @@ public:
         copy.m_tag = TEmpty;
         return *this;
     }
-    Variant& operator=(Variant&& other) noexcept
+    [[gnu::always_inline]] Variant& operator=(Variant&& other) noexcept
     {
-        if (this != &other) {
-            Variant old(std::move(*this));
+        if (this == &other)
+            return *this;
+        if (m_tag < TString) {
             m_tag = other.m_tag;
             m_u.raw = other.m_u.raw;
             other.m_tag = TEmpty;
+            return *this;
         }
+        Variant old(std::move(*this)); // released after the new value is in place
+        m_tag = other.m_tag;
+        m_u.raw = other.m_u.raw;
+        other.m_tag = TEmpty;
         return *this;
     }
 
@@ -119,7 +125,9 @@ public:
     static Variant nothing() { return Variant(static_cast<Object*>(nullptr)); }
     static Variant missing() { return error(kParamNotFound); }
     static Variant byte(std::uint8_t v) { Variant r; r.m_tag = TByte; r.m_u.by = v; return r; }
-    static Variant integer(std::int16_t v) { Variant r; r.m_tag = TInt; r.m_u.i = v; return r; }
+    // An Integer keeps its value sign-extended in the Long field as well, so that
+    // whole-number arithmetic reads both subtypes alike (wholeValue()).
+    static Variant integer(std::int16_t v) { Variant r; r.m_tag = TInt; r.m_u.l = v; return r; }
     static Variant longValue(std::int32_t v) { return Variant(int(v)); }
     static Variant single(float v) { return Variant(v); }
     static Variant currency(std::int64_t scaledBy10000) { Variant r; r.m_tag = TCurrency; r.m_u.cy = scaledBy10000; return r; }
@@ -129,6 +137,8 @@ public:
     // A one-dimensional array with bounds 0 to size-1.
     static Variant makeArray(std::vector<Variant> items);
     static Variant reference(Variant* target) { Variant r; r.m_tag = TRef; r.m_u.ref = target; return r; }
+    // Makes this value, known to be Empty, a reference to target (a ByRef argument).
+    void initReference(Variant* target) { m_tag = TRef; m_u.ref = target; }
     static Variant iterator(Enumerator* e); // takes ownership
 
     Tag tag() const { return m_tag; }
@@ -152,6 +162,8 @@ public:
     std::uint8_t byteValue() const { return m_u.by; }
     std::int16_t integerValue() const { return m_u.i; }
     std::int32_t longValue() const { return m_u.l; }
+    // The value of an Integer or a Long.
+    std::int32_t wholeValue() const { return m_u.l; }
     float singleValue() const { return m_u.f; }
     double doubleValue() const { return m_u.d; }
     std::int64_t currencyValue() const { return m_u.cy; }
@@ -162,6 +174,8 @@ public:
     Enumerator* iteratorValue() const { return m_u.it; }
     Variant* refTarget() const { return m_u.ref; }
     QStringView stringView() const; // the empty view unless a String
+    // A hash of a String's text, kept with the text (Dictionary keys).
+    std::uint32_t stringHash() const;
 
     // VBScript's conversions (CBool, CByte, CInt, CLng, CSng, CDbl, CCur, CDate, CStr);
     // they raise Type mismatch, Overflow or Invalid use of Null as VBScript does.
@@ -180,7 +194,13 @@ public:
     // For objects: the value of their default member; other values unchanged.
     Variant valueOf() const;
 
-    void clear() { Variant old(std::move(*this)); }
+    void clear()
+    {
+        if (m_tag >= TString)
+            releasePayload(); // empties first: a Class_Terminate may store here again
+        else
+            m_tag = TEmpty;
+    }
     // Appends to a String in place when this value holds the only reference.
     void appendString(QStringView s);
 
@@ -189,7 +209,7 @@ public:
 
     // Internal: raw construction for the interpreter's fast paths.
     void setLong(std::int32_t v) { if (m_tag >= TString) clear(); m_tag = TLong; m_u.l = v; }
-    void setInteger(std::int16_t v) { if (m_tag >= TString) clear(); m_tag = TInt; m_u.raw = 0; m_u.i = v; }
+    void setInteger(std::int16_t v) { if (m_tag >= TString) clear(); m_tag = TInt; m_u.raw = 0; m_u.l = v; }
     void setDouble(double v) { if (m_tag >= TString) clear(); m_tag = TDouble; m_u.d = v; }
     void setBool(bool v) { if (m_tag >= TString) clear(); m_tag = TBool; m_u.raw = 0; m_u.b = v; }
     StrRep* stringRep() const { return m_u.s; }
@@ -227,7 +247,7 @@ struct StrRep {
     std::uint32_t ref;
     std::int32_t size;
     std::int32_t capacity;
-    std::int32_t reserved;
+    std::uint32_t hash; // of the text once asked for (never 0 then); 0 = not yet
     char16_t* chars() { return reinterpret_cast<char16_t*>(this + 1); }
     const char16_t* chars() const { return reinterpret_cast<const char16_t*>(this + 1); }
     static StrRep* allocate(qsizetype capacity); // size 0, ref 1
@@ -247,7 +267,7 @@ public:
     };
 
     ArrayRep() = default;
-    ArrayRep(const ArrayRep& other); // copy of the elements, unlocked, growable
+    ArrayRep(const ArrayRep& other); // copy of the bounds and elements, unlocked
 
     std::uint32_t ref = 1;
     std::uint32_t locks = 0; // elements passed ByRef or enumerated; no resize meanwhile
@@ -278,6 +298,23 @@ public:
     virtual ~Enumerator() = default;
     virtual bool next(Variant& out) = 0;
     std::uint32_t ref = 1;
+};
+
+// Yields the items of a list taken when the loop starts (a collection's snapshot).
+class ListEnumerator : public Enumerator {
+public:
+    explicit ListEnumerator(std::vector<Variant> items) : m_items(std::move(items)) {}
+    bool next(Variant& out) override
+    {
+        if (m_pos >= m_items.size())
+            return false;
+        out = m_items[m_pos++];
+        return true;
+    }
+
+private:
+    std::vector<Variant> m_items;
+    size_t m_pos = 0;
 };
 
 // Rounds half to even, as the conversions to whole numbers do.

@@ -164,6 +164,41 @@ bool isCompilationError(std::int32_t number)
     return number >= 1001 && number <= 1099;
 }
 
+std::int32_t errorNumberOfHresult(std::int32_t hresult)
+{
+    const auto hr = static_cast<std::uint32_t>(hresult);
+    // FACILITY_CONTROL: VBScript's own errors as HRESULTs.
+    if ((hr & 0xFFFF0000u) == 0x800A0000u && (hr & 0xFFFFu) != 0)
+        return std::int32_t(hr & 0xFFFFu);
+    struct Known {
+        std::uint32_t hresult;
+        std::int32_t number;
+    };
+    static const Known known[] = {
+        {0x8007000Eu, err::OutOfMemory},          // E_OUTOFMEMORY
+        {0x80070057u, err::InvalidProcedureCall}, // E_INVALIDARG
+        {0x80070005u, 70},                        // E_ACCESSDENIED: Permission denied
+        {0x80004001u, err::NoSuchAction},         // E_NOTIMPL
+        {0x80004002u, err::ClassNoAutomation},    // E_NOINTERFACE
+        {0x80020003u, err::NoSuchMember},         // DISP_E_MEMBERNOTFOUND
+        {0x80020004u, 448},                       // DISP_E_PARAMNOTFOUND
+        {0x80020005u, err::TypeMismatch},         // DISP_E_TYPEMISMATCH
+        {0x80020006u, err::NoSuchMember},         // DISP_E_UNKNOWNNAME
+        {0x80020007u, err::NoNamedArguments},     // DISP_E_NONAMEDARGS
+        {0x80020008u, 458},                       // DISP_E_BADVARTYPE
+        {0x8002000Au, err::Overflow},             // DISP_E_OVERFLOW
+        {0x8002000Bu, err::SubscriptOutOfRange},  // DISP_E_BADINDEX
+        {0x8002000Du, err::ArrayFixedOrLocked},   // DISP_E_ARRAYISLOCKED
+        {0x8002000Eu, err::WrongArgumentCount},   // DISP_E_BADPARAMCOUNT
+        {0x8002000Fu, err::ArgumentNotOptional},  // DISP_E_PARAMNOTOPTIONAL
+        {0x80020012u, err::DivisionByZero},       // DISP_E_DIVBYZERO
+    };
+    for (const Known& k : known)
+        if (k.hresult == hr)
+            return k.number;
+    return hresult;
+}
+
 ScriptError::ScriptError(std::int32_t number, QString name)
     : m_number(number)
     , m_description(errorDescription(number))

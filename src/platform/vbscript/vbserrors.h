@@ -106,6 +106,9 @@ constexpr std::int32_t kObjectErrorBase = static_cast<std::int32_t>(0x80040000u)
 // The standard text of an error number; "Unknown runtime error" when there is none.
 QString errorDescription(std::int32_t number);
 bool isCompilationError(std::int32_t number);
+// The VBScript error number of an HRESULT that VBScript knows (E_OUTOFMEMORY is 7,
+// 0x800A000D is 13); other numbers unchanged.
+std::int32_t errorNumberOfHresult(std::int32_t hresult);
 
 extern const char* const kRuntimeErrorSource;     // "Microsoft VBScript runtime error"
 extern const char* const kCompilationErrorSource; // "Microsoft VBScript compilation error"

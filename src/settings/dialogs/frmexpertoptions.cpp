@@ -1,5 +1,6 @@
 #include "settings/dialogs/frmexpertoptions.h"
 
+#include "core/failurelog.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
 #include "settings/dialogs/firmwareloaderrunner.h"
@@ -191,7 +192,9 @@ void frmExpertOptions::cmdFirmwareUpdate_Click()
     int result = -1;
     try {
         result = m_loader.runAndWait(loaderPath, folder.chopped(1), kUpdateTimeoutMs);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // A tool that cannot be run is an update that failed: the message below says so.
+        logPassedOverFailure(QStringLiteral("Running the update tool"), error);
         result = -1;
     }
     const double elapsed = std::fabs(secondsClock() - start);
@@ -225,13 +228,9 @@ void frmExpertOptions::applyAndClose()
     o.ExpertExternalProcessMode = optProgramMode[1]->isChecked();
     o.ExpertNoDataForwarding = optDataForwarding[1]->isChecked();
     o.ExpertDisableComHotplug = chkDisableHotplug->isChecked();
-    try {
-        m_options.saveAllSettings(false);
-    } catch (...) {
-    }
-    try {
-        m_host.updateAfterOptionsChanged();
-    } catch (...) {
-    }
+    const bool saved = m_options.saveAllSettings(false);
+    applyToWindow();
+    if (!saved)
+        warn(kOptionsNotSaved);
     accept();
 }

@@ -1,5 +1,6 @@
 #include "settings/dialogs/frmoptions.h"
 
+#include "core/failurelog.h"
 #include "core/textutil.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
@@ -80,9 +81,11 @@ frmOptions::frmOptions(ProgramOptions& options, SettingsDialogHost& host, Dialog
     addCheckedField(ComboFontSize, [this](QString&) { return checkFontSize(); });
     addCheckedField(txtStampIntervals, [this](QString& m) { return checkStampInterval(txtStampIntervals, m); });
     addCheckedField(txtStampPause, [this](QString& m) { return checkStampInterval(txtStampPause, m); });
+    // Checked as the focus moves: the click on another mode box must not tick it first.
     for (int i = 0; i < 4; ++i)
-        addCheckedField(CheckCommWindowModes[static_cast<size_t>(i)],
-                        [this, i](QString& m) { return checkDisplayMode(i, m); });
+        addCheckedField(
+            CheckCommWindowModes[static_cast<size_t>(i)], [this, i](QString& m) { return checkDisplayMode(i, m); },
+            CheckTime::AtTheMove);
     Form_Load();
 }
 
@@ -293,7 +296,9 @@ QColor frmOptions::pickColor(const QColor& oldColor)
     try {
         const std::optional<QColor> chosen = m_ui.chooseColor(this, oldColor);
         return chosen ? *chosen : oldColor;
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // A chooser that fails counts as cancelled: the swatch keeps its colour.
+        logPassedOverFailure(QStringLiteral("Choosing a colour"), error);
         return oldColor;
     }
 }
@@ -381,14 +386,10 @@ void frmOptions::applyAndClose()
 
     o.edit.userShortcuts = userShortcutsToString(shortcutPage->workingShortcuts);
     copyUserShortcuts(userShortcutTable(), shortcutPage->workingShortcuts);
-    try {
-        m_options.saveAllSettings(false);
-    } catch (...) {
-    }
+    const bool saved = m_options.saveAllSettings(false);
     m_host.clearDisplayOverload();
-    try {
-        m_host.updateAfterOptionsChanged();
-    } catch (...) {
-    }
+    applyToWindow();
+    if (!saved)
+        warn(kOptionsNotSaved);
     accept();
 }

@@ -5,7 +5,8 @@
 #include "comm/portenumeration.h"
 #include "comm/serialvocabulary.h"
 #include "core/ansi.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "core/failurelog.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/dialogs/channellists.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
@@ -65,7 +66,7 @@ frmProjectSettings::frmProjectSettings(ProgramOptions& options, SettingsDialogHo
 {
     setObjectName(QStringLiteral("frmProjectSettings"));
     m_discovery = std::make_unique<ClDeviceDiscovery>(devices.ports ? *devices.ports : systemSerialPorts(),
-                                                      devices.comPorts ? *devices.comPorts : libComPortMap(),
+                                                      devices.comPorts ? *devices.comPorts : HelperLibrary::instance().comPortMap(),
                                                       devices.ftdi ? *devices.ftdi : libraryFtdiLister());
     m_watcher = std::make_unique<ClDeviceWatcher>(*m_discovery);
     connect(m_watcher.get(), &ClDeviceWatcher::devicesChanged, this, &frmProjectSettings::refreshChannelLists);
@@ -87,6 +88,16 @@ frmProjectSettings::frmProjectSettings(ProgramOptions& options, SettingsDialogHo
             return true;
         });
     Form_Load();
+    // The size of the largest state: the dialog keeps it, whatever mode, channel or
+    // baud rate it shows later.
+    comboChannel1->setFixedWidth(kChannel1WidthSendReceive);
+    keepSizeOfLargestState({PicOp0lblSelectPortA, PicOp0lblSelectPortA_Intercept, PicOp0lblSelectPortB, comboChannel2,
+                            labCommChnlHelp[2], labCommChnlHelp[3], FrameCOMPortSettings, labParity, PicOp0ParityCombo,
+                            ParParityErrorChar, PicOp0ParErrCombo, labDataBits, PicOp0DataBitsCombo, labStopBits,
+                            PicOp0StopBitsCombo, labQuorrelSigLevel, comboQuorrelSigLevel, labNoBaudRate,
+                            labNoBaudRate2, labNoBaudRateProScan, labNoBaudRateTap, labFlowWarning,
+                            labFlowControlUnavailable1, labNoBaudRate3, labChangeCommMode});
+    comboChannel1->setFixedWidth(monitoringSelected() ? kChannel1WidthMonitoring : kChannel1WidthSendReceive);
 }
 
 frmProjectSettings::~frmProjectSettings()
@@ -123,12 +134,9 @@ void frmProjectSettings::buildCommunicationPage(QWidget* page)
     PicOp0lblSelectPortB = new QLabel(QStringLiteral("Receive Channel 2"), page);
     comboChannel1 = comboBox(true, page, "comboChannel1");
     comboChannel2 = comboBox(true, page, "comboChannel2");
-    auto* label1 = new QWidget(page);
-    auto* label1Layout = new QHBoxLayout(label1);
-    label1Layout->setContentsMargins(0, 0, 0, 0);
-    label1Layout->addWidget(PicOp0lblSelectPortA);
-    label1Layout->addWidget(PicOp0lblSelectPortA_Intercept);
-    channels->addWidget(label1, 0, 0);
+    // Widgets that take turns share a cell, so the dialog need not grow for them.
+    channels->addWidget(PicOp0lblSelectPortA, 0, 0);
+    channels->addWidget(PicOp0lblSelectPortA_Intercept, 0, 0);
     channels->addWidget(comboChannel1, 0, 1);
     channels->addWidget(PicOp0lblSelectPortB, 0, 2);
     channels->addWidget(comboChannel2, 0, 3);
@@ -141,8 +149,10 @@ void frmProjectSettings::buildCommunicationPage(QWidget* page)
     labCommChnlHelp[3] = wrapped(QStringLiteral("Choose a COM port (e.g. COM3) or a USB Monitoring Tap (e.g. TAP0), or "
                                                 "specify a network connection. See the Online Help (F1) for details."),
                                  page);
-    layout->addWidget(labCommChnlHelp[2]);
-    layout->addWidget(labCommChnlHelp[3]);
+    auto* help = new QGridLayout;
+    help->addWidget(labCommChnlHelp[2], 0, 0);
+    help->addWidget(labCommChnlHelp[3], 0, 0);
+    layout->addLayout(help);
     for (int n : {1, 2}) {
         QComboBox* box = n == 1 ? comboChannel1 : comboChannel2;
         connect(box, &QComboBox::activated, this, [this, n](int) { comboChannel_Click(n); });
@@ -186,8 +196,10 @@ void frmProjectSettings::buildCommunicationPage(QWidget* page)
     labNoBaudRateTap = wrapped(QStringLiteral("For a TAP port you always need to specify COM Settings  (baud rate, "
                                               "...). Please correct."),
                                FrameCOMPortSettings);
+    // The notes stand in the rows of the line settings, which they replace.
+    int noteRow = 1;
     for (QLabel* note : {labNoBaudRate, labNoBaudRate2, labNoBaudRateProScan, labNoBaudRateTap})
-        grid->addWidget(note, row++, 0, 1, 2);
+        grid->addWidget(note, noteRow++, 0, 1, 2);
     grid->setColumnStretch(2, 1);
     layout->addWidget(FrameCOMPortSettings);
     layout->addStretch(1);
@@ -234,9 +246,12 @@ void frmProjectSettings::buildFlowControlPage(QWidget* page)
                              page);
     labChangeCommMode = new ClickLabel(QStringLiteral("change communication settings"), page);
     labChangeCommMode->makeLink();
-    layout->addWidget(labFlowWarning);
-    layout->addWidget(labFlowControlUnavailable1);
-    layout->addWidget(labNoBaudRate3);
+    // At most one of the three notes shows at a time.
+    auto* notes = new QGridLayout;
+    notes->addWidget(labFlowWarning, 0, 0);
+    notes->addWidget(labFlowControlUnavailable1, 0, 0);
+    notes->addWidget(labNoBaudRate3, 0, 0);
+    layout->addLayout(notes);
     layout->addWidget(labChangeCommMode);
     layout->addStretch(1);
     connect(labChangeCommMode, &ClickLabel::clicked, this, [this] { tbsOptions->setCurrentIndex(0); });
@@ -488,7 +503,10 @@ void frmProjectSettings::refreshChannelLists()
             for (const QString& entry : std::as_const(stored))
                 if (!entry.isEmpty())
                     networks.append(entry);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The lists go on without the recent networks; the channel boxes still take
+        // any typed text.
+        logPassedOverFailure(QStringLiteral("Reading the recent network channels"), error);
     }
     const ChannelLists lists = buildChannelLists(m_discovery->serialPortLines(), monitoringSelected(),
                                                  m_discovery->tapEntries(1), m_discovery->tapEntries(2), networks);
@@ -725,20 +743,20 @@ void frmProjectSettings::applyAndClose()
     m_options.values.comm = editedSettings;
     try {
         m_options.normalizeCommSettings();
-    } catch (...) {
-    }
-    try {
         if (monitoring && checkChannel2->isNetworkSocket())
             m_options.addToRecentList(RecentNetworks, checkChannel2->channelSettings());
         if (checkChannel1->isNetworkSocket())
             m_options.addToRecentList(RecentNetworks, checkChannel1->channelSettings());
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The settings are taken all the same; the user learns what did not follow.
+        warn(QStringLiteral("The new communication settings could not be handed on completely: ") +
+             QString::fromLocal8Bit(error.what()));
     }
     m_host.EnableSave();
-    try {
-        m_options.saveCommSettings();
-    } catch (...) {
-    }
+    const bool saved = m_options.saveCommSettings();
     m_watcher->stop();
+    if (!saved)
+        warn(QStringLiteral("The communication settings could not be saved to the options file. They apply until "
+                            "the program ends, and a saved project keeps them."));
     accept();
 }

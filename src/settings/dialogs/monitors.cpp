@@ -1,5 +1,7 @@
 #include "settings/dialogs/monitors.h"
 
+#include "core/failurelog.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -169,7 +171,8 @@ std::int32_t clsMonitors::GetMonitorFromXYPoint(std::int32_t x, std::int32_t y, 
 {
     try {
         return m_platform.monitorFromPoint(x, y, dwFlags);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        logPassedOverFailure(QStringLiteral("Finding the monitor of a point"), error);
         return -1;
     }
 }
@@ -221,7 +224,8 @@ void clsMonitors::Refresh()
                 m_monitors.append(m);
             }
         }
-    } catch (...) {
-        // What was found so far stays.
+    } catch (const std::exception& error) {
+        // What was found so far stays: a window is placed on the monitors known.
+        logPassedOverFailure(QStringLiteral("Listing the monitors"), error);
     }
 }

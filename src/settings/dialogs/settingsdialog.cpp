@@ -53,7 +53,10 @@ QWidget* SettingsDialog::addPage(const QString& title, int helpContext)
     return page;
 }
 
-void SettingsDialog::addCheckedField(QWidget* field, FieldCheck check) { m_checked.append({field, std::move(check)}); }
+void SettingsDialog::addCheckedField(QWidget* field, FieldCheck check, CheckTime when)
+{
+    m_checked.append({field, std::move(check), when});
+}
 
 void SettingsDialog::finishLayout()
 {
@@ -66,6 +69,21 @@ void SettingsDialog::finishLayout()
     layout->addWidget(tbsOptions);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void SettingsDialog::keepSizeOfLargestState(const QList<QWidget*>& shownSometimes)
+{
+    QList<bool> hidden;
+    for (QWidget* w : shownSometimes) {
+        hidden.append(w->isHidden());
+        w->setVisible(true);
+    }
+    layout()->activate();
+    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    for (qsizetype i = 0; i < shownSometimes.size(); ++i)
+        shownSometimes[i]->setHidden(hidden[i]);
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setFixedSize(size);
 }
 
 void SettingsDialog::selectStartTab(int tab)
@@ -101,6 +119,8 @@ void SettingsDialog::focusWithoutCheck(QWidget* widget)
     m_validating = true;
     showPageOf(widget);
     widget->setFocus(Qt::OtherFocusReason);
+    const Checked* c = checkedFieldOf(widget);
+    m_fieldWithFocus = c ? c->field : nullptr;
     m_validating = was;
 }
 
@@ -137,34 +157,98 @@ bool SettingsDialog::validateFocusedField()
     return validateField(focus);
 }
 
+// A field is left when the focus arrives at another control of this dialog, wherever
+// it was in between: a move through a message box or another window leaves the
+// field all the same.
 void SettingsDialog::onFocusChanged(QWidget* old, QWidget* now)
 {
-    // Only a move to another control of this dialog checks: a message box or another
-    // window taking the focus does not.
-    if (m_validating || !old || !now || now->window() != this || old->window() != this)
+    (void)old;
+    if (m_validating || !now || now->window() != this)
         return;
-    const Checked* c = checkedFieldOf(old);
-    if (!c || c->field == now || c->field->isAncestorOf(now))
+    const Checked* entered = checkedFieldOf(now);
+    const QPointer<QWidget> left = m_fieldWithFocus;
+    m_fieldWithFocus = entered ? entered->field : nullptr;
+    if (!left || (entered && entered->field == left))
         return;
-    QPointer<QWidget> field = c->field;
+    const Checked* c = checkedFieldOf(left);
+    if (!c)
+        return;
+    if (c->when == CheckTime::AtTheMove) {
+        QString message;
+        if (!c->check(message))
+            failedAtTheMove(left, now, message);
+        return;
+    }
     // After the event that moved the focus has been handled.
     QMetaObject::invokeMethod(
         this,
-        [this, field] {
-            if (field && isVisible())
-                validateField(field);
+        [this, left] {
+            if (left && isVisible())
+                validateField(left);
         },
         Qt::QueuedConnection);
+}
+
+void SettingsDialog::failedAtTheMove(QWidget* field, QWidget* target, const QString& message)
+{
+    // The press that moved the focus, and its release, do not reach the target: the
+    // focus goes back to the field, which shows its message.
+    m_validating = true;
+    m_clickKeptFrom = target;
+    QPointer<QWidget> back = field;
+    QMetaObject::invokeMethod(
+        this,
+        [this, back, message] {
+            if (back)
+                focusWithoutCheck(back);
+            if (!message.isEmpty())
+                warn(message);
+            m_clickKeptFrom = nullptr;
+            m_validating = false;
+        },
+        Qt::QueuedConnection);
+}
+
+bool SettingsDialog::isReachable(const QWidget* field) const
+{
+    if (!field->isEnabled())
+        return false;
+    for (const QWidget* w = field; w && w != this; w = w->parentWidget()) {
+        if (w->parentWidget() && w->parentWidget()->parentWidget() == tbsOptions)
+            return true; // a page: only the selected one is shown, all can be reached
+        if (w->isHidden())
+            return false;
+    }
+    return true;
 }
 
 void SettingsDialog::okClicked()
 {
     if (!validateFocusedField())
         return;
+    // The other fields too: a text whose leaving went unnoticed is not taken unchecked.
+    for (qsizetype i = 0; i < m_checked.size(); ++i) {
+        const QPointer<QWidget> field = m_checked[i].field;
+        if (field && isReachable(field) && !validateField(field))
+            return;
+    }
     applyAndClose();
 }
 
 void SettingsDialog::helpClicked() { m_host.showHelpTopic(helpContextOfPage(tbsOptions->currentIndex())); }
+
+const QString SettingsDialog::kOptionsNotSaved =
+    QStringLiteral("The options could not be saved to the options file. They apply until the program ends.");
+
+void SettingsDialog::applyToWindow()
+{
+    try {
+        m_host.updateAfterOptionsChanged();
+    } catch (const std::exception& error) {
+        warn(QStringLiteral("The new options could not be applied to the windows completely: ") +
+             QString::fromLocal8Bit(error.what()));
+    }
+}
 
 void SettingsDialog::warn(const QString& text)
 {
@@ -179,6 +263,10 @@ MessageAnswer SettingsDialog::askOkCancel(const QString& text, int helpContext)
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_clickKeptFrom && watched == m_clickKeptFrom &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick))
+        return true;
     // The dialog sees the keys before its controls.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {

@@ -5,10 +5,11 @@
 // of the visible page; F1 too).
 //
 // Checked fields: a field's check runs when the focus leaves it for another control of
-// the dialog, and before OK acts when the focus is in it. A failed check shows its
-// warning box, titled with the dialog's caption, and keeps the focus in the field (its
-// page comes to the front). The buttons take no focus from a click, so clicking OK
-// checks the field that has the focus; Cancel checks nothing.
+// the dialog, also when the focus went to a message box or another window on the way,
+// and OK runs the check of every field the user can reach (the one with the focus
+// first) before it acts. A failed check shows its warning box, titled with the
+// dialog's caption, and keeps the focus in the field (its page comes to the front).
+// The buttons take no focus from a click; Cancel checks nothing.
 #include "comm/mainwindowservices.h"
 
 #include <QDialog>
@@ -56,12 +57,25 @@ protected:
     QWidget* addPage(const QString& title, int helpContext);
     // A check returns false with the message to show (an empty one shows nothing).
     using FieldCheck = std::function<bool(QString& message)>;
-    void addCheckedField(QWidget* field, FieldCheck check);
+    // When the check of a field that is left runs: once the move of the focus is
+    // handled (the check may change what the dialog shows), or at the move itself, so
+    // that the click that moves the focus cannot change what the check looks at (it
+    // then does not reach its target when the check fails).
+    enum class CheckTime { AfterTheMove, AtTheMove };
+    void addCheckedField(QWidget* field, FieldCheck check, CheckTime when = CheckTime::AfterTheMove);
     // Lays out tabs and buttons and fixes the size; call once the pages are filled.
     void finishLayout();
+    // Fixes the size to the one the dialog needs with all these widgets shown, so it
+    // keeps its size (and its buttons their place) whichever of them it shows later.
+    void keepSizeOfLargestState(const QList<QWidget*>& shownSometimes);
 
     // A warning box titled with the caption, OK only.
     void warn(const QString& text);
+    // The main window applies the saved options; a failure there is told (the
+    // options are taken all the same).
+    void applyToWindow();
+    // Told when the store could not keep the options of an OK.
+    static const QString kOptionsNotSaved;
     // A warning question with OK and Cancel, Cancel the default.
     MessageAnswer askOkCancel(const QString& text, int helpContext = 0);
     void showPageOf(QWidget* widget);
@@ -83,9 +97,12 @@ private:
     struct Checked {
         QPointer<QWidget> field;
         FieldCheck check;
+        CheckTime when = CheckTime::AfterTheMove;
     };
     const Checked* checkedFieldOf(QWidget* widget) const;
+    bool isReachable(const QWidget* field) const;
     void onFocusChanged(QWidget* old, QWidget* now);
+    void failedAtTheMove(QWidget* field, QWidget* target, const QString& message);
     void okClicked();
     void helpClicked();
 
@@ -93,4 +110,10 @@ private:
     QList<int> m_helpContexts;
     bool m_validating = false;
     bool m_filterInstalled = false;
+    // The checked field that holds the focus, or held it last while the focus went to
+    // another window (a message box); empty while another control has it.
+    QPointer<QWidget> m_fieldWithFocus;
+    // A widget whose click is kept from it (its press took the focus from a field whose
+    // check then failed).
+    QPointer<QWidget> m_clickKeptFrom;
 };

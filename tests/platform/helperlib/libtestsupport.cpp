@@ -1,7 +1,7 @@
 #include "libtestsupport.h"
 
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <QDate>
 
@@ -22,7 +22,7 @@ std::int64_t QueuedRecord::stampMs() const
 std::optional<QueuedRecord> takeRecord()
 {
     static thread_local std::vector<std::int16_t> buffer(kRxRecordMaxWords + 16, 0x5555);
-    const std::int32_t n = libRXQueueRead(buffer.data());
+    const std::int32_t n = HelperLibrary::instance().libRXQueueRead(buffer.data());
     if (n < 0)
         return std::nullopt;
     QueuedRecord r;
@@ -54,7 +54,7 @@ std::vector<QueuedRecord> collectRecords(const std::function<bool(const std::vec
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        pollfd p{libRXQueueWakeHandle(), POLLIN, 0};
+        pollfd p{HelperLibrary::instance().libRXQueueWakeHandle(), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
     }
     return records;
@@ -95,9 +95,9 @@ PtyPair::~PtyPair()
 
 void PtyPair::mapTo(int comNumber) const
 {
-    auto overrides = libComPortMap().overrides();
+    auto overrides = HelperLibrary::instance().comPortMap().overrides();
     overrides[comNumber] = QString::fromStdString(m_slavePath);
-    libComPortMap().setOverrides(overrides);
+    HelperLibrary::instance().comPortMap().setOverrides(overrides);
 }
 
 bool PtyPair::writeAll(const std::vector<std::uint8_t>& bytes) const

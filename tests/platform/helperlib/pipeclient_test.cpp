@@ -2,7 +2,7 @@
 #include "libtestsupport.h"
 
 #include "platform/helperlib/pipeclient.h"
-#include "platform/helperlib/trvfctlb.h"
+#include "platform/helperlib/helperlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ std::vector<QueuedRecord> receiveText(std::size_t count)
 std::int32_t send(const std::string& text)
 {
     std::vector<std::int16_t> codes(text.begin(), text.end());
-    return libTXQueueWrite(-1, codes.data(), static_cast<std::int32_t>(codes.size()), kQueue);
+    return HelperLibrary::instance().libTXQueueWrite(-1, codes.data(), static_cast<std::int32_t>(codes.size()), kQueue);
 }
 
 class PipeClientTest : public ::testing::Test {
@@ -106,12 +106,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        libRXQueueErase();
+        HelperLibrary::instance().libRXQueueErase();
     }
     void TearDown() override
     {
-        libClosePipeClient(kQueue);
-        libRXQueueErase();
+        HelperLibrary::instance().libClosePipeClient(kQueue);
+        HelperLibrary::instance().libRXQueueErase();
     }
     std::string socketPath(const char* name) const { return dir.filePath(name).toStdString(); }
 
@@ -124,7 +124,7 @@ TEST_F(PipeClientTest, ReadAndWriteMode)
 {
     PipeServer server(socketPath("rw"));
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(libInitPipeClient("\\\\.\\pipe\\" + socketPath("rw"), kQueue, 0, 14), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitPipeClient("\\\\.\\pipe\\" + socketPath("rw"), kQueue, 0, 14), 0);
     ASSERT_TRUE(server.accept());
 
     server.send("from server");
@@ -135,14 +135,14 @@ TEST_F(PipeClientTest, ReadAndWriteMode)
 
     EXPECT_GT(send("to server"), 0);
     EXPECT_EQ(server.receive(9, 5s), "to server");
-    EXPECT_TRUE(waitUntil([] { return libTXQueueStatus(kQueue) == 0; }, 5s));
+    EXPECT_TRUE(waitUntil([] { return HelperLibrary::instance().libTXQueueStatus(kQueue) == 0; }, 5s));
 }
 
 TEST_F(PipeClientTest, ReadOnlyModeSendsNothing)
 {
     PipeServer server(socketPath("ro"));
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(libInitPipeClient(socketPath("ro"), kQueue, 1, 14), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitPipeClient(socketPath("ro"), kQueue, 1, 14), 0);
     ASSERT_TRUE(server.accept());
     server.send("in");
     EXPECT_EQ(dataText(receiveText(2)), "in");
@@ -156,7 +156,7 @@ TEST_F(PipeClientTest, WriteOnlyModeReceivesNothing)
 {
     PipeServer server(socketPath("wo"));
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(libInitPipeClient(socketPath("wo"), kQueue, 2, 14), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitPipeClient(socketPath("wo"), kQueue, 2, 14), 0);
     ASSERT_TRUE(server.accept());
     EXPECT_GT(send("only out"), 0);
     EXPECT_EQ(server.receive(8, 5s), "only out");
@@ -177,7 +177,7 @@ TEST_F(PipeClientTest, PlainNamesLiveInTheRuntimeDirectory)
 
     PipeServer server(socketPath("named"));
     ASSERT_TRUE(server.ok());
-    EXPECT_EQ(libInitPipeClient("\\\\.\\pipe\\named", kQueue, 0, 14), 0);
+    EXPECT_EQ(HelperLibrary::instance().libInitPipeClient("\\\\.\\pipe\\named", kQueue, 0, 14), 0);
     EXPECT_TRUE(server.accept());
 
     qunsetenv("XDG_RUNTIME_DIR");
@@ -190,9 +190,9 @@ TEST_F(PipeClientTest, PlainNamesLiveInTheRuntimeDirectory)
 
 TEST_F(PipeClientTest, MissingServerFailsClearly)
 {
-    EXPECT_EQ(libInitPipeClient(socketPath("absent"), kQueue, 0, 14), LIB_SYSTEMERROR);
+    EXPECT_EQ(HelperLibrary::instance().libInitPipeClient(socketPath("absent"), kQueue, 0, 14), LIB_SYSTEMERROR);
     char text[120];
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOENT);
+    EXPECT_EQ(HelperLibrary::instance().SioSystemError(text, sizeof text), ENOENT);
     EXPECT_LT(send("x"), 0) << "nothing is open under the queue";
 
     {
@@ -205,19 +205,19 @@ TEST_F(PipeClientTest, MissingServerFailsClearly)
     std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
-    EXPECT_EQ(libInitPipeClient(stale, kQueue, 0, 14), LIB_SYSTEMERROR);
-    EXPECT_EQ(SioWinError(text, sizeof text), ECONNREFUSED);
+    EXPECT_EQ(HelperLibrary::instance().libInitPipeClient(stale, kQueue, 0, 14), LIB_SYSTEMERROR);
+    EXPECT_EQ(HelperLibrary::instance().SioSystemError(text, sizeof text), ECONNREFUSED);
 
-    EXPECT_EQ(libInitPipeClient("bad/name", kQueue, 0, 14), SIO_BADPORT);
-    EXPECT_EQ(libInitPipeClient(stale, kQueue, 3, 14), LIB_RANGE);
-    EXPECT_EQ(libInitPipeClient(stale, 0, 0, 14), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().libInitPipeClient("bad/name", kQueue, 0, 14), SIO_BADPORT);
+    EXPECT_EQ(HelperLibrary::instance().libInitPipeClient(stale, kQueue, 3, 14), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().libInitPipeClient(stale, 0, 0, 14), LIB_RANGE);
 }
 
 TEST_F(PipeClientTest, ServerClosingGivesTheIoErrorStatusOnce)
 {
     PipeServer server(socketPath("closing"));
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(libInitPipeClient(socketPath("closing"), kQueue, 0, 14), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitPipeClient(socketPath("closing"), kQueue, 0, 14), 0);
     ASSERT_TRUE(server.accept());
     server.send("last");
     server.closeConnection();
@@ -228,6 +228,6 @@ TEST_F(PipeClientTest, ServerClosingGivesTheIoErrorStatusOnce)
     EXPECT_EQ(records.back().lineStatus, RXLS_IO_ERROR);
     EXPECT_EQ(records.back().source, kQueue);
     EXPECT_LT(send("x"), 0);
-    EXPECT_EQ(libClosePipeClient(kQueue), 0);
-    EXPECT_LT(libClosePipeClient(kQueue), 0);
+    EXPECT_EQ(HelperLibrary::instance().libClosePipeClient(kQueue), 0);
+    EXPECT_LT(HelperLibrary::instance().libClosePipeClient(kQueue), 0);
 }

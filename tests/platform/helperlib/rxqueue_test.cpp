@@ -4,7 +4,6 @@
 #include "core/timing.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "platform/helperlib/rxqueue.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +33,8 @@ LibSystemTime timeOf(int h, int m, int s, int ms)
 
 class ReceiveQueueCalls : public ::testing::Test {
 protected:
-    void SetUp() override { libRXQueueErase(); }
-    void TearDown() override { libRXQueueErase(); }
+    void SetUp() override { HelperLibrary::instance().libRXQueueErase(); }
+    void TearDown() override { HelperLibrary::instance().libRXQueueErase(); }
 };
 
 } // namespace
@@ -44,10 +43,10 @@ TEST_F(ReceiveQueueCalls, RecordsComeOutOldestFirstInTheEngineLayout)
 {
     const std::uint8_t first[] = {'a', 0, 0xFF};
     const std::int16_t words[] = {2023, 12, 31, 23, 59, 58, 999, 0x10, 7, -33, 300};
-    ASSERT_EQ(libRXQueueWriteBytes(first, 3, 2), 1);
-    ASSERT_EQ(libRXQueueWriteWordsAndTime(words, 3, 5), 1);
-    EXPECT_EQ(libRXQueueStatus(), 1);
-    EXPECT_EQ(libRXQueueBytes(), 6);
+    ASSERT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(first, 3, 2), 1);
+    ASSERT_EQ(HelperLibrary::instance().libRXQueueWriteWordsAndTime(words, 3, 5), 1);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 1);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueBytes(), 6);
 
     auto a = takeRecord();
     ASSERT_TRUE(a);
@@ -56,31 +55,31 @@ TEST_F(ReceiveQueueCalls, RecordsComeOutOldestFirstInTheEngineLayout)
     EXPECT_EQ(a->data, (std::vector<std::uint8_t>{'a', 0, 0xFF}));
     EXPECT_EQ(a->closingWord, -1);
     LibSystemTime now;
-    ASSERT_NE(libGetHiresTime(&now), 0);
+    ASSERT_NE(HelperLibrary::instance().libGetHiresTime(&now), 0);
     EXPECT_EQ(a->time.year, now.year);
     EXPECT_EQ(a->time.day, now.day);
 
     // A record with its own time keeps it, and its words are stored as given.
     std::vector<std::int16_t> buffer(kRxRecordMaxWords);
-    ASSERT_EQ(libRXQueueRead(buffer.data()), 3);
+    ASSERT_EQ(HelperLibrary::instance().libRXQueueRead(buffer.data()), 3);
     EXPECT_EQ(std::vector<std::int16_t>(buffer.begin(), buffer.begin() + 13),
               (std::vector<std::int16_t>{5, 2023, 12, 31, 23, 59, 58, 999, 0x10, 7, -33, 300, -1}));
-    EXPECT_EQ(libRXQueueRead(buffer.data()), -1);
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueRead(buffer.data()), -1);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
 }
 
 TEST_F(ReceiveQueueCalls, WritesOutsideTheLimitsAreRefused)
 {
     std::vector<std::uint8_t> bytes(4097, 1);
     std::vector<std::int16_t> words(8 + 4097, 1);
-    EXPECT_EQ(libRXQueueWriteBytes(bytes.data(), 4097, 1), LIB_RANGE);
-    EXPECT_EQ(libRXQueueWriteBytes(bytes.data(), 0, 1), LIB_RANGE);
-    EXPECT_EQ(libRXQueueWriteBytes(nullptr, 1, 1), LIB_RANGE);
-    EXPECT_EQ(libRXQueueWriteWordsAndTime(words.data(), 4097, 1), LIB_RANGE);
-    EXPECT_EQ(libRXQueueStatus(), 0);
-    EXPECT_EQ(libRXQueueWriteBytes(bytes.data(), 4096, 1), 1);
-    EXPECT_EQ(libRXQueueWriteWordsAndTime(words.data(), 0, 1), 1); // a line status alone
-    EXPECT_EQ(libRXQueueBytes(), 4096);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(bytes.data(), 4097, 1), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(bytes.data(), 0, 1), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(nullptr, 1, 1), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteWordsAndTime(words.data(), 4097, 1), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(bytes.data(), 4096, 1), 1);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteWordsAndTime(words.data(), 0, 1), 1); // a line status alone
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueBytes(), 4096);
 }
 
 TEST_F(ReceiveQueueCalls, OverflowSetsTheStatusAndKeepsEverythingQueuedBefore)
@@ -90,18 +89,18 @@ TEST_F(ReceiveQueueCalls, OverflowSetsTheStatusAndKeepsEverythingQueuedBefore)
     for (;;) {
         for (std::size_t i = 0; i < piece.size(); ++i)
             piece[i] = static_cast<std::uint8_t>(accepted + i);
-        const std::int32_t r = libRXQueueWriteBytes(piece.data(), 4096, 3);
+        const std::int32_t r = HelperLibrary::instance().libRXQueueWriteBytes(piece.data(), 4096, 3);
         if (r == 0)
             break;
         ASSERT_EQ(r, 1);
         ++accepted;
         ASSERT_LT(accepted, 100000) << "the queue never filled";
     }
-    EXPECT_EQ(libRXQueueStatus(), 2);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 2);
     // A smaller record that would still fit is stored, the status stays.
     const std::uint8_t small[] = {42};
-    EXPECT_EQ(libRXQueueWriteBytes(small, 1, 4), 1);
-    EXPECT_EQ(libRXQueueStatus(), 2);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(small, 1, 4), 1);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 2);
 
     for (int k = 0; k < accepted; ++k) {
         auto r = takeRecord();
@@ -114,10 +113,10 @@ TEST_F(ReceiveQueueCalls, OverflowSetsTheStatusAndKeepsEverythingQueuedBefore)
     auto last = takeRecord();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->source, 4);
-    EXPECT_EQ(libRXQueueStatus(), 2) << "only an erase clears the overflow";
-    libRXQueueErase();
-    EXPECT_EQ(libRXQueueStatus(), 0);
-    EXPECT_EQ(libRXQueueWriteBytes(small, 1, 4), 1);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 2) << "only an erase clears the overflow";
+    HelperLibrary::instance().libRXQueueErase();
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(small, 1, 4), 1);
 }
 
 TEST(ReceiveQueue, RecordsStayIntactWhereTheRingWrapsAround)
@@ -178,11 +177,11 @@ TEST(ReceiveQueue, WakeDescriptorIsReadableWhileSomethingWaits)
 
 TEST_F(ReceiveQueueCalls, AWaitingStepEndsWhenAnotherThreadQueuesARecord)
 {
-    const int fd = libRXQueueWakeHandle();
+    const int fd = HelperLibrary::instance().libRXQueueWakeHandle();
     std::thread writer([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::uint8_t b[] = {7};
-        libRXQueueWriteBytes(b, 1, 2);
+        HelperLibrary::instance().libRXQueueWriteBytes(b, 1, 2);
     });
     const double start = steadyMilliseconds();
     const int result = waitForHandlesWithEvents(10000, std::span<const int>(&fd, 1));
@@ -203,7 +202,7 @@ TEST_F(ReceiveQueueCalls, ConcurrentWritersLoseNothingAndKeepEachWritersOrder)
         writers.emplace_back([w] {
             for (int k = 0; k < kRecords; ++k) {
                 const std::uint8_t b[2] = {static_cast<std::uint8_t>(k & 0xFF), static_cast<std::uint8_t>(k >> 8)};
-                while (libRXQueueWriteBytes(b, 2, w + 1) != 1)
+                while (HelperLibrary::instance().libRXQueueWriteBytes(b, 2, w + 1) != 1)
                     std::this_thread::yield();
             }
         });
@@ -224,5 +223,5 @@ TEST_F(ReceiveQueueCalls, ConcurrentWritersLoseNothingAndKeepEachWritersOrder)
     }
     for (auto& w : writers)
         w.join();
-    EXPECT_EQ(libRXQueueStatus(), 0);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
 }

@@ -4,7 +4,6 @@
 #include "linestate.h"
 
 #include "platform/helperlib/helperlibrary.h"
-#include "platform/helperlib/trvfctlb.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +36,19 @@ protected:
     {
         ASSERT_FALSE(pty.slavePath().empty()) << "no pseudo-terminal";
         pty.mapTo(kCom);
-        libRXQueueErase();
+        HelperLibrary::instance().libRXQueueErase();
     }
     void TearDown() override
     {
-        SioDone(kPort);
-        libComPortMap().setOverrides({});
-        libRXQueueErase();
+        HelperLibrary::instance().SioDone(kPort);
+        HelperLibrary::instance().comPortMap().setOverrides({});
+        HelperLibrary::instance().libRXQueueErase();
     }
 
     void openQueued(std::int32_t flags = 0)
     {
-        ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 0), 0);
-        ASSERT_EQ(libInitQueueing(kPort, kQueue, flags, 14, 20), 0);
+        ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 0), 0);
+        ASSERT_EQ(HelperLibrary::instance().libInitQueueing(kPort, kQueue, flags, 14, 20), 0);
         pty.closeSlave();
     }
 
@@ -99,7 +98,7 @@ TEST_F(SerialPortOnPty, BytesBothWaysWithSourceAndTimeStamps)
 
     const std::vector<std::uint8_t> out = {'w', 'o', 'r', 'l', 'd', 0xFF, 0};
     const auto codes = codesOf(out, 0, out.size());
-    EXPECT_GT(libTXQueueWrite(kPort, codes.data(), static_cast<std::int32_t>(codes.size()), kQueue), 0);
+    EXPECT_GT(HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), static_cast<std::int32_t>(codes.size()), kQueue), 0);
     EXPECT_EQ(pty.readCount(out.size(), 5s), out);
 }
 
@@ -125,7 +124,7 @@ TEST_F(SerialPortOnPty, OneMebibyteEachWayArrivesCompleteAndInOrder)
         if (sent < kSize) {
             const std::size_t n = std::min<std::size_t>(4096, kSize - sent);
             const auto codes = codesOf(fromPort, sent, n);
-            const std::int32_t r = libTXQueueWrite(kPort, codes.data(), static_cast<std::int32_t>(n), kQueue);
+            const std::int32_t r = HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), static_cast<std::int32_t>(n), kQueue);
             ASSERT_GE(r, 0);
             if (r > 0)
                 sent += n;
@@ -140,7 +139,7 @@ TEST_F(SerialPortOnPty, OneMebibyteEachWayArrivesCompleteAndInOrder)
             received.insert(received.end(), rec->data.begin(), rec->data.end());
         }
         if (!any) {
-            pollfd p{libRXQueueWakeHandle(), POLLIN, 0};
+            pollfd p{HelperLibrary::instance().libRXQueueWakeHandle(), POLLIN, 0};
             ::poll(&p, 1, sent < kSize ? 1 : 50);
         }
     }
@@ -151,20 +150,20 @@ TEST_F(SerialPortOnPty, OneMebibyteEachWayArrivesCompleteAndInOrder)
     EXPECT_TRUE(received == toPort) << "bytes to the port lost or reordered";
     ASSERT_EQ(farReceived.size(), kSize);
     EXPECT_TRUE(farReceived == fromPort) << "bytes from the port lost or reordered";
-    EXPECT_TRUE(waitUntil([] { return libTXQueueStatus(kQueue) == 0 && libPortTXBytes(kPort) == 0; }, 5s));
+    EXPECT_TRUE(waitUntil([] { return HelperLibrary::instance().libTXQueueStatus(kQueue) == 0 && HelperLibrary::instance().libPortTXBytes(kPort) == 0; }, 5s));
 }
 
 TEST_F(SerialPortOnPty, TransmitStatusFollowsTheBytesUntilTheyLeave)
 {
     openQueued();
-    EXPECT_EQ(libTXQueueStatus(kQueue), 0);
+    EXPECT_EQ(HelperLibrary::instance().libTXQueueStatus(kQueue), 0);
     // The far end does not read: the driver and then the transmit queue fill up.
     const auto data = testPattern(4096, 3);
     const auto codes = codesOf(data, 0, data.size());
     std::size_t accepted = 0;
     bool full = false;
     for (int i = 0; i < 1000 && !full; ++i) {
-        const std::int32_t r = libTXQueueWrite(kPort, codes.data(), 4096, kQueue);
+        const std::int32_t r = HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 4096, kQueue);
         ASSERT_GE(r, 0);
         if (r == 0)
             full = true;
@@ -174,16 +173,16 @@ TEST_F(SerialPortOnPty, TransmitStatusFollowsTheBytesUntilTheyLeave)
             std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(full) << "the transmit queue never reported full";
-    EXPECT_GT(libTXQueueStatus(kQueue) + libPortTXBytes(kPort), 0);
+    EXPECT_GT(HelperLibrary::instance().libTXQueueStatus(kQueue) + HelperLibrary::instance().libPortTXBytes(kPort), 0);
 
     const auto arrived = pty.readCount(accepted, 30s);
     EXPECT_EQ(arrived.size(), accepted);
-    EXPECT_TRUE(waitUntil([] { return libTXQueueStatus(kQueue) == 0 && libPortTXBytes(kPort) == 0; }, 5s));
+    EXPECT_TRUE(waitUntil([] { return HelperLibrary::instance().libTXQueueStatus(kQueue) == 0 && HelperLibrary::instance().libPortTXBytes(kPort) == 0; }, 5s));
     // Wrong queue or port: refused, nothing queued.
-    EXPECT_LT(libTXQueueWrite(kPort, codes.data(), 1, 9), 0);
-    EXPECT_LT(libTXQueueWrite(kPort + 1, codes.data(), 1, kQueue), 0);
-    EXPECT_LT(libTXQueueWrite(kPort, codes.data(), 4097, kQueue), 0);
-    EXPECT_EQ(libTXQueueStatus(9), 0);
+    EXPECT_LT(HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 1, 9), 0);
+    EXPECT_LT(HelperLibrary::instance().libTXQueueWrite(kPort + 1, codes.data(), 1, kQueue), 0);
+    EXPECT_LT(HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 4097, kQueue), 0);
+    EXPECT_EQ(HelperLibrary::instance().libTXQueueStatus(9), 0);
 }
 
 TEST_F(SerialPortOnPty, ClosingWhileDataFlowsEndsEverythingAndThePortOpensAgain)
@@ -208,24 +207,24 @@ TEST_F(SerialPortOnPty, ClosingWhileDataFlowsEndsEverythingAndThePortOpensAgain)
     const auto codes = codesOf(testPattern(4096, 5), 0, 4096);
     const auto until = std::chrono::steady_clock::now() + 200ms;
     while (std::chrono::steady_clock::now() < until) {
-        libTXQueueWrite(kPort, codes.data(), 4096, kQueue);
+        HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 4096, kQueue);
         takeRecord();
     }
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SioDone(kPort), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioDone(kPort), 0);
     // The close waits for no drain; a loaded machine gets a wide margin.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_LT(SioDone(kPort), 0) << "already closed";
-    EXPECT_LT(libTXQueueWrite(kPort, codes.data(), 1, kQueue), 0);
-    EXPECT_EQ(libTXQueueStatus(kQueue), 0);
+    EXPECT_LT(HelperLibrary::instance().SioDone(kPort), 0) << "already closed";
+    EXPECT_LT(HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 1, kQueue), 0);
+    EXPECT_EQ(HelperLibrary::instance().libTXQueueStatus(kQueue), 0);
     stop = true;
     farWriter.join();
     farReader.join();
 
     // The same device opens again and works.
-    libRXQueueErase();
-    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
-    ASSERT_EQ(libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
+    HelperLibrary::instance().libRXQueueErase();
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
     ASSERT_TRUE(pty.writeAll({'o', 'k'}));
     EXPECT_EQ(receive(2, 5s), (std::vector<std::uint8_t>{'o', 'k'}));
 }
@@ -244,8 +243,8 @@ TEST_F(SerialPortOnPty, FarEndClosedGivesTheIoErrorStatus)
     // Reported once, and sending now fails.
     EXPECT_TRUE(collectRecords([](const auto&) { return false; }, 200ms).empty());
     const std::int16_t code = 'y';
-    EXPECT_LT(libTXQueueWrite(kPort, &code, 1, kQueue), 0);
-    EXPECT_EQ(SioDone(kPort), 0);
+    EXPECT_LT(HelperLibrary::instance().libTXQueueWrite(kPort, &code, 1, kQueue), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioDone(kPort), 0);
 }
 
 TEST_F(SerialPortOnPty, WithoutHotplugDetectionAFailedDeviceIsNotReported)
@@ -257,22 +256,22 @@ TEST_F(SerialPortOnPty, WithoutHotplugDetectionAFailedDeviceIsNotReported)
 
 TEST_F(SerialPortOnPty, DirectReadingWithoutQueueing)
 {
-    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 19200, 2, 2, 7, 63, 0), 0);
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 19200, 2, 2, 7, 63, 0), 0);
     pty.closeSlave();
-    EXPECT_EQ(SioRxQue(kPort), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioRxQue(kPort), 0);
     ASSERT_TRUE(pty.writeAll({'a', 'b', 'c', 0xFF}));
-    EXPECT_TRUE(waitUntil([] { return SioRxQue(kPort) == 4; }, 5s));
+    EXPECT_TRUE(waitUntil([] { return HelperLibrary::instance().SioRxQue(kPort) == 4; }, 5s));
     char buffer[8] = {};
-    EXPECT_EQ(SioGets(kPort, buffer, 3), 3);
+    EXPECT_EQ(HelperLibrary::instance().SioGets(kPort, buffer, 3), 3);
     EXPECT_EQ(std::string(buffer, 3), "abc");
-    EXPECT_EQ(SioRxQue(kPort), 1);
-    EXPECT_EQ(SioGets(kPort, buffer, 8), 1);
+    EXPECT_EQ(HelperLibrary::instance().SioRxQue(kPort), 1);
+    EXPECT_EQ(HelperLibrary::instance().SioGets(kPort, buffer, 8), 1);
     EXPECT_EQ(static_cast<std::uint8_t>(buffer[0]), 0xFF);
     // Queueing takes over what is still waiting.
     ASSERT_TRUE(pty.writeAll({'d'}));
-    EXPECT_TRUE(waitUntil([] { return SioRxQue(kPort) == 1; }, 5s));
-    ASSERT_EQ(libInitQueueing(kPort, 3, 0, 14, 20), 0);
-    EXPECT_EQ(SioRxQue(kPort), 0);
+    EXPECT_TRUE(waitUntil([] { return HelperLibrary::instance().SioRxQue(kPort) == 1; }, 5s));
+    ASSERT_EQ(HelperLibrary::instance().libInitQueueing(kPort, 3, 0, 14, 20), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioRxQue(kPort), 0);
     EXPECT_EQ(receive(1, 5s), (std::vector<std::uint8_t>{'d'}));
 }
 
@@ -292,23 +291,23 @@ TEST_F(SerialPortOnPty, LineSettingsAreCheckedAndChangeable)
         {"error character 256", 9600, 0, 0, 8, 256, 0, LIB_RANGE},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SioResetExt(kPort, 4096, 4096, c.baud, c.parity, c.stop, c.data, c.errorChar, c.flow), c.expected)
+        EXPECT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, c.baud, c.parity, c.stop, c.data, c.errorChar, c.flow), c.expected)
             << c.name;
-        SioDone(kPort);
+        HelperLibrary::instance().SioDone(kPort);
     }
     // Any rate, mark and space parity, every flow control.
-    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 123457, 3, 2, 5, 0, 2), 0);
-    EXPECT_EQ(SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_ALREADYOPEN);
-    EXPECT_EQ(SioParmsExt(kPort, 4, 0, 6, 63, 1), 0);
-    EXPECT_EQ(SioParmsExt(kPort, 0, 0, 8, 63, 3), 0);
-    EXPECT_EQ(SioParmsExt(kPort, 0, 1, 8, 63, 0), LIB_RANGE);
-    EXPECT_EQ(SioBaud(kPort, 31250), 0);
-    EXPECT_EQ(SioBaud(kPort, 0), SIO_BADBAUD);
-    EXPECT_EQ(SioRTS(kPort, 'X'), LIB_RANGE);
-    EXPECT_EQ(SioBrkSig(kPort, 'S'), LIB_RANGE);
-    EXPECT_EQ(SioDone(kPort), 0);
-    EXPECT_EQ(SioBaud(kPort, 9600), SIO_BADPORT);
-    EXPECT_EQ(SioCTS(kPort), SIO_BADPORT);
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 123457, 3, 2, 5, 0, 2), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_ALREADYOPEN);
+    EXPECT_EQ(HelperLibrary::instance().SioParmsExt(kPort, 4, 0, 6, 63, 1), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioParmsExt(kPort, 0, 0, 8, 63, 3), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioParmsExt(kPort, 0, 1, 8, 63, 0), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().SioBaud(kPort, 31250), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioBaud(kPort, 0), SIO_BADBAUD);
+    EXPECT_EQ(HelperLibrary::instance().SioRTS(kPort, 'X'), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().SioBrkSig(kPort, 'S'), LIB_RANGE);
+    EXPECT_EQ(HelperLibrary::instance().SioDone(kPort), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioBaud(kPort, 9600), SIO_BADPORT);
+    EXPECT_EQ(HelperLibrary::instance().SioCTS(kPort), SIO_BADPORT);
 }
 
 TEST_F(SerialPortOnPty, TheDeviceGetsTheRequestedLineSettings)
@@ -326,7 +325,7 @@ TEST_F(SerialPortOnPty, TheDeviceGetsTheRequestedLineSettings)
         {115200, 0, 0, 8, 0, false, false, false, false, false, false},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(SioResetExt(kPort, 4096, 4096, c.baud, c.parity, c.stop, c.data, 63, c.flow), 0);
+        ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, c.baud, c.parity, c.stop, c.data, 63, c.flow), 0);
         const LineState s = readLineState(pty.slave());
         EXPECT_EQ(s.baud, static_cast<unsigned>(c.baud));
         EXPECT_EQ(s.twoStopBits, c.twoStop) << c.baud;
@@ -337,14 +336,14 @@ TEST_F(SerialPortOnPty, TheDeviceGetsTheRequestedLineSettings)
         EXPECT_EQ(s.xonXoff, c.xonXoff) << c.baud;
         EXPECT_TRUE(s.raw);
         EXPECT_TRUE(s.marksErrors);
-        SioDone(kPort);
+        HelperLibrary::instance().SioDone(kPort);
     }
 }
 
 TEST_F(SerialPortOnPty, WithoutLineSettingsTheDeviceKeepsItsOwn)
 {
     ASSERT_TRUE(setLineState(pty.slave(), 4800));
-    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 0, 0, 0, 8, 63, 0), 0);
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 0, 0, 0, 8, 63, 0), 0);
     LineState s = readLineState(pty.slave());
     EXPECT_EQ(s.baud, 4800u);
     EXPECT_TRUE(s.twoStopBits);
@@ -353,12 +352,12 @@ TEST_F(SerialPortOnPty, WithoutLineSettingsTheDeviceKeepsItsOwn)
     EXPECT_TRUE(s.marksErrors);
 
     // A later format change applies the format and keeps the rate, and the other way round.
-    EXPECT_EQ(SioParmsExt(kPort, 0, 0, 8, 63, 0), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioParmsExt(kPort, 0, 0, 8, 63, 0), 0);
     s = readLineState(pty.slave());
     EXPECT_EQ(s.baud, 4800u);
     EXPECT_FALSE(s.twoStopBits);
     EXPECT_FALSE(s.parityOdd);
-    EXPECT_EQ(SioBaud(kPort, 57600), 0);
+    EXPECT_EQ(HelperLibrary::instance().SioBaud(kPort, 57600), 0);
     s = readLineState(pty.slave());
     EXPECT_EQ(s.baud, 57600u);
     EXPECT_FALSE(s.twoStopBits);
@@ -366,30 +365,30 @@ TEST_F(SerialPortOnPty, WithoutLineSettingsTheDeviceKeepsItsOwn)
 
 TEST_F(SerialPortOnPty, RtsWhileSendingStillDeliversTheBytes)
 {
-    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 3), 0);
-    ASSERT_EQ(libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 115200, 0, 0, 8, 63, 3), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
     const std::vector<std::uint8_t> out = {1, 2, 3};
     const auto codes = codesOf(out, 0, 3);
-    EXPECT_EQ(libTXQueueWrite(kPort, codes.data(), 3, kQueue), 3);
+    EXPECT_EQ(HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 3, kQueue), 3);
     EXPECT_EQ(pty.readCount(3, 5s), out);
 }
 
 TEST(SerialPortErrors, OpeningFailuresNameTheirCause)
 {
-    libComPortMap().setOverrides({{250, ""}, {251, "/nonexistent/ttyX"}, {252, "/dev/null"}});
-    EXPECT_EQ(SioResetExt(-1, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT);
-    EXPECT_EQ(SioResetExt(256, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT);
-    EXPECT_EQ(SioResetExt(249, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT) << "COM250 has no device";
-    EXPECT_EQ(SioResetExt(200, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT) << "COM201 has no default";
+    HelperLibrary::instance().comPortMap().setOverrides({{250, ""}, {251, "/nonexistent/ttyX"}, {252, "/dev/null"}});
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(-1, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT);
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(256, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT);
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(249, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT) << "COM250 has no device";
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(200, 4096, 4096, 9600, 0, 0, 8, 63, 0), SIO_BADPORT) << "COM201 has no default";
 
-    EXPECT_EQ(SioResetExt(250, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR);
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(250, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR);
     char text[120];
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOENT);
+    EXPECT_EQ(HelperLibrary::instance().SioSystemError(text, sizeof text), ENOENT);
     EXPECT_STRNE(text, "");
 
-    EXPECT_EQ(SioResetExt(251, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR) << "not a terminal";
-    EXPECT_EQ(SioWinError(text, sizeof text), ENOTTY);
-    libComPortMap().setOverrides({});
+    EXPECT_EQ(HelperLibrary::instance().SioResetExt(251, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR) << "not a terminal";
+    EXPECT_EQ(HelperLibrary::instance().SioSystemError(text, sizeof text), ENOTTY);
+    HelperLibrary::instance().comPortMap().setOverrides({});
 }
 
 TEST(SerialHotplug, ADeviceThatComesBackIsOpenedAgain)
@@ -401,10 +400,10 @@ TEST(SerialHotplug, ADeviceThatComesBackIsOpenedAgain)
     const std::string link = dir.filePath("ttyLink").toStdString();
     auto first = std::make_unique<PtyPair>();
     ASSERT_EQ(::symlink(first->slavePath().c_str(), link.c_str()), 0);
-    libComPortMap().setOverrides({{kCom, QString::fromStdString(link)}});
-    libRXQueueErase();
-    ASSERT_EQ(SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
-    ASSERT_EQ(libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
+    HelperLibrary::instance().comPortMap().setOverrides({{kCom, QString::fromStdString(link)}});
+    HelperLibrary::instance().libRXQueueErase();
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
+    ASSERT_EQ(HelperLibrary::instance().libInitQueueing(kPort, kQueue, 0, 14, 20), 0);
     first.reset(); // unplugged
 
     auto records = collectRecords([](const auto& r) { return !r.empty(); }, 5s);
@@ -428,9 +427,9 @@ TEST(SerialHotplug, ADeviceThatComesBackIsOpenedAgain)
     EXPECT_EQ(seen.find_first_not_of('p'), std::string::npos);
 
     const std::int16_t codes[] = {'o', 'k'};
-    EXPECT_EQ(libTXQueueWrite(kPort, codes, 2, kQueue), 2);
+    EXPECT_EQ(HelperLibrary::instance().libTXQueueWrite(kPort, codes, 2, kQueue), 2);
     EXPECT_EQ(second.readCount(2, 5s), (std::vector<std::uint8_t>{'o', 'k'}));
-    EXPECT_EQ(SioDone(kPort), 0);
-    libComPortMap().setOverrides({});
-    libRXQueueErase();
+    EXPECT_EQ(HelperLibrary::instance().SioDone(kPort), 0);
+    HelperLibrary::instance().comPortMap().setOverrides({});
+    HelperLibrary::instance().libRXQueueErase();
 }

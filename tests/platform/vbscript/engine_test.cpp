@@ -120,14 +120,60 @@ TEST(RuntimeErrors, LinesCountWithinEachAddedText)
     EXPECT_EQ(run.control.error().line, 3) << "errors inside Eval report the calling line";
 }
 
-TEST(RuntimeErrors, DeepRecursionIsOutOfStackSpace)
+TEST(RuntimeErrors, RunawayRecursionIsOutOfStackSpaceOnAnyStack)
 {
-    ScriptRun run;
-    ASSERT_FALSE(run.run(QStringLiteral("Function F(n)\n  F = F(n + 1)\nEnd Function\nx = F(1)")));
-    EXPECT_EQ(run.control.error().number, 28);
-    // The engine is usable afterwards.
-    EXPECT_TRUE(run.run(QStringLiteral("ok F2(3) = 6\nFunction F2(n)\n F2 = n * 2\nEnd Function")))
-        << run.problems().toStdString();
+    // Recursion by plain calls, by methods, by New in Class_Initialize and by Eval.
+    const char* const recursions[] = {
+        "Function F(n)\n  F = F(n + 1)\nEnd Function\nx = F(1)",
+        "Class C\n  Function M(n)\n    M = Me.M(n + 1)\n  End Function\nEnd Class\nSet o = New C\nx = o.M(1)",
+        "Class C\n  Public inner\n  Sub Class_Initialize()\n    Set inner = New C\n  End Sub\nEnd Class\nSet o = New C",
+        "Function G(n)\n  G = Eval(\"H(n + 1)\")\nEnd Function\nFunction H(n)\n  H = G(n)\nEnd Function\nx = G(1)",
+    };
+    const int lines[] = {2, 3, 4, 2};
+    for (size_t stack : {size_t(0), size_t(256 * 1024), size_t(1024 * 1024)}) {
+        for (size_t i = 0; i < std::size(recursions); ++i) {
+            const QString code = QString::fromUtf8(recursions[i]);
+            onStackOf(stack, [&] {
+                ScriptRun run;
+                EXPECT_FALSE(run.run(code)) << code.toStdString();
+                EXPECT_EQ(run.control.error().number, 28) << "stack " << stack << ": " << code.toStdString();
+                EXPECT_EQ(run.control.error().line, lines[i]) << "stack " << stack << ": " << code.toStdString();
+                // Catchable, and the engine is usable afterwards.
+                ScriptRun caught;
+                EXPECT_TRUE(caught.run(QStringLiteral("On Error Resume Next\n") + code
+                                       + QStringLiteral("\nok Err.Number = 28, \"caught: \" & Err.Number\n"
+                                                        "On Error GoTo 0\nok 1 + 1 = 2, \"runs on\"")))
+                    << "stack " << stack << ": " << caught.problems().toStdString();
+                EXPECT_EQ(caught.checks, 2) << "stack " << stack << ": " << code.toStdString();
+            });
+        }
+    }
+}
+
+TEST(Compilation, DeepNestingIsOutOfMemoryOnAnyStack)
+{
+    QString parens = QStringLiteral("x = ");
+    QString ifs;
+    QString loops;
+    for (int i = 0; i < 3000; ++i) {
+        parens += QLatin1Char('(');
+        ifs += QStringLiteral("If True Then\n");
+        loops += QStringLiteral("Do\n");
+    }
+    parens += QLatin1Char('1') + QString(3000, QLatin1Char(')'));
+    for (int i = 0; i < 3000; ++i) {
+        ifs += QStringLiteral("End If\n");
+        loops += QStringLiteral("Loop\n");
+    }
+    for (size_t stack : {size_t(0), size_t(256 * 1024)}) {
+        for (const QString& code : {parens, ifs, loops}) {
+            onStackOf(stack, [&] {
+                ScriptRun run;
+                EXPECT_FALSE(run.run(code));
+                EXPECT_EQ(run.control.error().number, 1001) << "stack " << stack << ": " << code.left(20).toStdString();
+            });
+        }
+    }
 }
 
 // An object of the host with typed members, as the scripting subsystem declares them.
@@ -346,26 +392,37 @@ TEST(Interrupt, EndsARunFromInsideNestedCallsAndHandlers)
 
 TEST(Interrupt, StopsAnEndlessLoopFromAnotherThread)
 {
-    ScriptRun run;
-    std::atomic<bool> started{false};
-    run.control.addFunction(QStringLiteral("Started"), [&](const vbs::Args&) {
-        started = true;
-        return Variant();
-    });
-    std::thread stopper([&] {
-        while (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        run.control.interrupt(12345, QStringLiteral("stopped"));
-    });
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = run.run(QStringLiteral("On Error Resume Next\nStarted\nDo\n  x = x + 1\nLoop"));
-    stopper.join();
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(run.control.error().number, 12345);
-    // Generous bound for a loaded machine: the loop checks at every iteration.
-    EXPECT_LT(timer.elapsed(), 10000);
+    // Loops that never end by themselves, also those whose condition keeps failing
+    // under On Error Resume Next (VBScript enters the body every time).
+    const char* const loops[] = {
+        "Do\n  x = x + 1\nLoop",
+        "Do While 1 / 0 = 1\n  x = x + 1\nLoop",
+        "Do While CInt(\"z\")\nLoop",
+        "While 1 / 0\nWend",
+        "Do Until x / 0 > 1\nLoop",
+    };
+    for (const char* loop : loops) {
+        ScriptRun run;
+        std::atomic<bool> started{false};
+        run.control.addFunction(QStringLiteral("Started"), [&](const vbs::Args&) {
+            started = true;
+            return Variant();
+        });
+        std::thread stopper([&] {
+            while (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            run.control.interrupt(12345, QStringLiteral("stopped"));
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = run.run(QStringLiteral("On Error Resume Next\nStarted\n") + QString::fromUtf8(loop));
+        stopper.join();
+        EXPECT_FALSE(ok) << loop;
+        EXPECT_EQ(run.control.error().number, 12345) << loop;
+        // Generous bound for a loaded machine: the loop checks at every iteration.
+        EXPECT_LT(timer.elapsed(), 10000) << loop;
+    }
 }
 
 TEST(Interrupt, HasNoEffectWhileNothingRuns)

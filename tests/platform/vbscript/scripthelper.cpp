@@ -1,5 +1,9 @@
 #include "scripthelper.h"
 
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
 ScriptRun::ScriptRun()
 {
     control.setDialogHost(&dialogs);
@@ -45,4 +49,23 @@ QString ScriptRun::problems() const
     for (const QString& f : failures)
         all.append(QStringLiteral("failed: ") + f);
     return all.join(QLatin1Char('\n'));
+}
+
+void onStackOf(size_t bytes, const std::function<void()>& body)
+{
+    if (bytes == 0) {
+        body();
+        return;
+    }
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    auto entry = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, entry, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }

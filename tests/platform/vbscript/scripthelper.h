@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct ScriptRun {
@@ -25,3 +26,7 @@ struct ScriptRun {
 };
 
 QString describe(const vbs::ScriptControlError& e);
+
+// Runs body on a thread of its own with a stack of `bytes` (0: on the calling thread),
+// as a host may run scripts.
+void onStackOf(size_t bytes, const std::function<void()>& body);

@@ -8,6 +8,7 @@
 #include "settings/dialogs/firmwareloaderrunner.h"
 #include "settings/dialogs/settingsdialoghost.h"
 #include "settings/optionshost.h"
+#include "settings/settingsstore.h"
 
 #include <QList>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 
 class QDialog;
 class QWidget;
@@ -38,14 +40,30 @@ public:
     std::deque<std::optional<QColor>> colors;
 };
 
+inline const QString kOptionsNotSaved =
+    QStringLiteral("The options could not be saved to the options file. They apply until the program ends.");
+
+// A store whose flush fails while `failing` is set (a full disk, a file-size limit).
+class FlakyStore : public MemorySettingsStore {
+public:
+    bool flush() override { return !failing; }
+    bool failing = false;
+};
+
 class RecordingDialogHost : public SettingsDialogHost {
 public:
-    void updateAfterOptionsChanged() override { calls << QStringLiteral("updateAfterOptionsChanged"); }
+    void updateAfterOptionsChanged() override
+    {
+        calls << QStringLiteral("updateAfterOptionsChanged");
+        if (updateFails)
+            throw std::runtime_error("the window is gone");
+    }
     void EnableSave() override { calls << QStringLiteral("EnableSave"); }
     void clearDisplayOverload() override { calls << QStringLiteral("clearDisplayOverload"); }
     void showHelpTopic(int contextId) override { calls << QStringLiteral("help %1").arg(contextId); }
 
     QStringList calls;
+    bool updateFails = false;
 };
 
 // What the options hand to the channels.

@@ -35,7 +35,7 @@ protected:
     }
     bool storeHasExpertSection() const { return !store.list(QStringLiteral("Expert")).isEmpty(); }
 
-    MemorySettingsStore store;
+    FlakyStore store;
     ProgramOptions options{store};
     RecordingDialogHost host;
     FakeDialogUi ui;
@@ -123,6 +123,17 @@ TEST_F(ExpertOptionsTest, HighPriorityModeAsksOnEveryOkAndCancelReturnsToItsOpti
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(storedFlag("ExpertExternalProcessMode"));
+}
+
+TEST_F(ExpertOptionsTest, AStoreThatCannotKeepTheOptionsIsTold)
+{
+    store.failing = true;
+    auto d = open();
+    d->chkDisableHotplug->setChecked(true);
+    d->cmdOK->click();
+    EXPECT_EQ(ui.texts(), QStringList{kOptionsNotSaved});
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(options.values.expert.ExpertDisableComHotplug);
 }
 
 TEST_F(ExpertOptionsTest, CancelAndEscStoreNothingEvenAfterAnUpdateRun)

@@ -49,7 +49,7 @@ protected:
     }
     std::unique_ptr<frmOptions> open() { return std::make_unique<frmOptions>(options, host, ui); }
 
-    MemorySettingsStore store;
+    FlakyStore store;
     ProgramOptions options{store};
     RecordingDialogHost host;
     FakeDialogUi ui;
@@ -224,6 +224,37 @@ TEST_F(OptionsTest, TheLastDisplayModeCannotBeSwitchedOff)
     EXPECT_EQ(options.values.textSetup.CommDisplayModeEnabled, (std::array<bool, 4>{true, false, false, false}));
 }
 
+// The check of the mode box left runs as the focus moves to the next mode box, before
+// the click can tick that one: unticking the last mode and clicking another shows the
+// message, ticks the left box again, and the click does not tick the other.
+TEST_F(OptionsTest, LeavingTheLastModeForAnotherModeBoxIsChecked)
+{
+    options.values.textSetup.CommDisplayModeEnabled = {true, true, true, false};
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    d->tbsOptions->setCurrentIndex(1);
+    const auto& boxes = d->CheckCommWindowModes;
+    for (size_t i : {0u, 1u, 2u}) {
+        QTest::mouseClick(boxes[i], Qt::LeftButton, {}, indicator(boxes[i]));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(boxes[i]->isChecked()) << i;
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+    QTest::mouseClick(boxes[3], Qt::LeftButton, {}, indicator(boxes[3]));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.texts(),
+              QStringList{QStringLiteral("At least one of the display modes (ASCII, HEX, ...) must be selected.")});
+    EXPECT_TRUE(boxes[2]->isChecked());
+    EXPECT_FALSE(boxes[3]->isChecked());
+    EXPECT_TRUE(boxes[2]->hasFocus());
+    // The next click is the user's own again.
+    QTest::mouseClick(boxes[3], Qt::LeftButton, {}, indicator(boxes[3]));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes[3]->isChecked());
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
 TEST_F(OptionsTest, PlainTextDisablesTextColoursAndStylesButKeepsTheirValues)
 {
     auto d = open();
@@ -314,6 +345,38 @@ TEST_F(OptionsTest, OkTakesEveryOptionBackSavesAllAndLetsTheWindowApplyThem)
     EXPECT_EQ(host.calls, (QStringList{QStringLiteral("clearDisplayOverload"), QStringLiteral("updateAfterOptionsChanged")}));
     EXPECT_EQ(d->result(), QDialog::Accepted);
     userShortcutsFromString(kDefaultUserShortcuts, userShortcutTable());
+}
+
+// A store that cannot keep the options, or a window that fails to apply them, is
+// told; the options are taken all the same.
+TEST_F(OptionsTest, FailuresOfOkAreToldAndTheOptionsStillTaken)
+{
+    struct Case {
+        const char* name;
+        bool storeFails;
+        bool windowFails;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {"store", true, false, {kOptionsNotSaved}},
+        {"window", false, true,
+         {QStringLiteral("The new options could not be applied to the windows completely: the window is gone")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        host.calls.clear();
+        store.failing = c.storeFails;
+        host.updateFails = c.windowFails;
+        auto d = open();
+        d->ComboFontSize->setEditText(QStringLiteral("14"));
+        d->cmdOK->click();
+        EXPECT_EQ(ui.texts(), c.messages);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(options.values.textSetup.DispFontSize, 14);
+        EXPECT_TRUE(host.calls.contains(QStringLiteral("updateAfterOptionsChanged")));
+        options.values.textSetup.DispFontSize = 11;
+    }
 }
 
 TEST_F(OptionsTest, CancelAndEscLeaveOptionsAndStoreUntouched)

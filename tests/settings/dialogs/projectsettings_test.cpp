@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QLayout>
 #include <QTest>
 
 namespace {
@@ -51,7 +53,7 @@ protected:
     }
     bool communicationWritten() const { return !store.list(QStringLiteral("Communication")).isEmpty(); }
 
-    MemorySettingsStore store;
+    FlakyStore store;
     ChannelRecordingHost channels;
     ProgramOptions options{store, &channels};
     RecordingDialogHost host;
@@ -349,6 +351,20 @@ TEST_F(ProjectSettingsTest, OkWithUnchangedValuesStillMarksTheProjectAndWritesTh
         EXPECT_FALSE(pair.first.contains(QLatin1String("Filter"), Qt::CaseInsensitive));
 }
 
+TEST_F(ProjectSettingsTest, AStoreThatCannotKeepTheSettingsIsTold)
+{
+    store.failing = true;
+    auto d = open();
+    d->comboCommSpeed->setEditText(QStringLiteral("115200"));
+    d->cmdOK->click();
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("The communication settings could not be saved to the options "
+                                                     "file. They apply until the program ends, and a saved project "
+                                                     "keeps them.")});
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(options.values.comm.CommSpeed, 115200);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("EnableSave")});
+}
+
 TEST_F(ProjectSettingsTest, OkTakesEveryControlBack)
 {
     auto d = open();
@@ -528,6 +544,139 @@ TEST_F(ProjectSettingsTest, TabsWrapAndHelpFollowsThePage)
     EXPECT_EQ(host.calls, (QStringList{"help 22", "help 6", "help 18"}));
     d->selectStartTab(3);
     EXPECT_EQ(d->tbsOptions->currentIndex(), 2);
+}
+
+// ---- as a user works it -----------------------------------------------------------------
+
+// A message box takes the focus as the real one does, and the dialog stays inactive
+// until the user comes back to it (a window system without a manager leaves it so).
+class MessageBoxWindow {
+public:
+    explicit MessageBoxWindow(FakeDialogUi& ui)
+    {
+        m_box.setWindowTitle(QStringLiteral("message"));
+        ui.onMessage = [this](const MessageBoxRequest&) {
+            m_box.show();
+            m_box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&m_box));
+            m_box.hide();
+        };
+    }
+
+private:
+    QWidget m_box;
+};
+
+// The user comes back to the dialog, clicks into a channel box and replaces its text.
+void typeInto(QDialog& dialog, QComboBox* box, const QString& text)
+{
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void pressTab()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(ProjectSettingsTest, EveryLeaveAndOkCheckTheChannelWhateverCameBefore)
+{
+    const QString com = QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256.");
+    const QString server = QStringLiteral("Illegal settings for a TCP server. Specify a valid port number, e.g. SERVER:3001");
+    MessageBoxWindow boxes(ui);
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+
+    typeInto(*d, d->comboChannel1, QStringLiteral("COM300"));
+    pressTab();
+    EXPECT_EQ(ui.texts(), QStringList{com});
+    // The next text is checked too, after the message box had the focus.
+    typeInto(*d, d->comboChannel1, QStringLiteral("SERVER:99999"));
+    pressTab();
+    EXPECT_EQ(ui.texts(), (QStringList{com, server}));
+    typeInto(*d, d->comboChannel1, QStringLiteral("server:50600"));
+    pressTab();
+    EXPECT_EQ(ui.texts().size(), 2);
+    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("SERVER:50600"));
+    typeInto(*d, d->comboChannel1, QStringLiteral("com3"));
+    pressTab();
+    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM3"));
+    EXPECT_TRUE(d->devicePortSelected);
+    EXPECT_FALSE(d->FrameCOMPortSettings->isHidden());
+    EXPECT_TRUE(d->PicOp0ParityCombo->isEnabled());
+    EXPECT_TRUE(d->FrameFlowControl->isEnabled());
+
+    // OK checks the box it is clicked from.
+    typeInto(*d, d->comboChannel1, QStringLiteral("SERVER:99999"));
+    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), (QStringList{com, server, server}));
+    // And OK clicked while the message box still left the dialog without a focus.
+    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), (QStringList{com, server, server, server}));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(options.values.comm, before);
+    EXPECT_FALSE(communicationWritten());
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    typeInto(*d, d->comboChannel1, QStringLiteral("server:3001"));
+    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("SERVER:3001"));
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+}
+
+// The size stays whatever mode, channel and baud rate the dialog shows, and the
+// content always fits.
+TEST_F(ProjectSettingsTest, KeepsItsSizeAndItsButtonsInPlace)
+{
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    QCoreApplication::processEvents();
+    const QSize size = d->size();
+    const QPoint ok = d->cmdOK->mapTo(d.get(), QPoint());
+    const auto unchanged = [&](const char* state) {
+        SCOPED_TRACE(state);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->size(), size);
+        EXPECT_EQ(d->cmdOK->mapTo(d.get(), QPoint()), ok);
+        const QSize needed = d->layout()->totalMinimumSize();
+        EXPECT_LE(needed.width(), size.width());
+        EXPECT_LE(needed.height(), size.height());
+    };
+    const auto channel = [&](QComboBox* box, const char* text) {
+        box->setEditText(QString::fromLatin1(text));
+        ASSERT_TRUE(d->validateField(box));
+    };
+    const auto speed = [&](const char* text) {
+        d->comboCommSpeed->setEditText(QString::fromLatin1(text));
+        ASSERT_TRUE(d->validateField(d->comboCommSpeed));
+    };
+    unchanged("opened");
+    d->PicOp0OptionType[1]->click();
+    unchanged("monitoring");
+    channel(d->comboChannel1, "QRL0");
+    channel(d->comboChannel2, "QRL1");
+    speed("none");
+    unchanged("professional tap scanning");
+    channel(d->comboChannel1, "TAP0");
+    channel(d->comboChannel2, "TAP1");
+    unchanged("USB tap without baud rate");
+    d->PicOp0OptionType[0]->click();
+    channel(d->comboChannel1, "COM3");
+    unchanged("serial port without baud rate");
+    speed("250000");
+    unchanged("serial port");
+    channel(d->comboChannel1, "server:3001");
+    unchanged("network");
+    d->tbsOptions->setCurrentIndex(1);
+    unchanged("flow control page");
+    d->tbsOptions->setCurrentIndex(2);
+    unchanged("alias page");
 }
 
 } // namespace

@@ -223,6 +223,7 @@ TEST(ShortcutPageInTheOptionsDialog, WorksOnACopyAndWarnsWithTheDialogsTitle)
 {
     MemorySettingsStore store;
     ProgramOptions options(store);
+    options.loadAllSettings(false); // the defaults, which OK checks like every other value
     options.values.edit.userShortcuts = QStringLiteral("1,2,65,a,");
     RecordingDialogHost host;
     FakeDialogUi ui;

@@ -120,3 +120,51 @@ n = a(1.6)
 ok Err.Number = 0, "fractional indexes are rounded"
 a(1.6) = "two"
 ok a(2) = "two", "1.6 rounds to 2"
+
+' ReDim of an array declared with its size is 10 wherever it is reached; a copy of
+' such an array is an ordinary one.
+Dim fixedG(2), fixed2(1, 1)
+Sub ReDimGlobal()
+    ReDim fixedG(5)
+End Sub
+ReDimGlobal
+ok Err.Number = 10 And UBound(fixedG) = 2, "ReDim of a fixed global from a Sub: " & Err.Number
+Err.Clear
+ReDim fixed2(3, 3)
+ok Err.Number = 10, "ReDim of a fixed two-dimensional array"
+Err.Clear
+ReDim Preserve fixedG(4)
+ok Err.Number = 10 And UBound(fixedG) = 2, "ReDim Preserve of a fixed array"
+Err.Clear
+Sub ReDimLocal()
+    Dim own(1)
+    ReDim own(3)
+End Sub
+ReDimLocal
+ok Err.Number = 10, "ReDim of a fixed local"
+Err.Clear
+Sub ReDimParam(p)
+    ReDim p(7)
+End Sub
+ReDimParam fixedG
+ok Err.Number = 10 And UBound(fixedG) = 2, "ReDim of a fixed array passed by reference"
+Err.Clear
+On Error GoTo 0
+Dim copyOfFixed
+copyOfFixed = fixedG
+ReDim copyOfFixed(7)
+ok UBound(copyOfFixed) = 7 And UBound(fixedG) = 2, "a copy of a fixed array may be resized"
+Sub ReDimByVal(ByVal p)
+    ReDim p(6)
+    trace = UBound(p)
+End Sub
+Dim trace
+ReDimByVal fixedG
+ok trace = 6, "a fixed array passed ByVal arrives as an ordinary copy"
+Function FixedResult()
+    Dim own(1)
+    FixedResult = own
+End Function
+copyOfFixed = FixedResult()
+ReDim Preserve copyOfFixed(3)
+ok UBound(copyOfFixed) = 3, "a function's result copied from a fixed array"

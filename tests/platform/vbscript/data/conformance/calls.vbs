@@ -122,3 +122,53 @@ End If
 While Host.InternalTNF_PrepareOnReceive : Host_OnReceive : Wend
 ok polls = 3 And r = "then", "generated hook and poll lines: " & polls & " " & r
 ok stops = 9, "every hook ran: " & stops
+
+' Default members called with (), recursive calls by the function's own name, and
+' parenthesised callees.
+Class Doubler
+    Public Calls
+    Public Default Function Apply(n)
+        Calls = Calls + 1
+        Apply = n * 2
+    End Function
+End Class
+Class Counter
+    Public Count
+    Public Default Sub Bump()
+        Count = Count + 1
+    End Sub
+End Class
+Dim dbl, cnt
+Set dbl = New Doubler
+ok dbl(4) = 8, "x(args) calls the default member"
+dbl 5
+dbl(6)
+ok dbl.Calls = 3, "x args and x(arg) as statements call it too: " & dbl.Calls
+Set cnt = New Counter
+cnt()
+cnt()
+ok cnt.Count = 2, "x() as a statement calls the default Sub: " & cnt.Count
+Function Countdown(n)
+    trace = trace & n
+    If n > 0 Then Countdown(n - 1)
+    Countdown = n
+End Function
+trace = ""
+Countdown 3
+ok trace = "3210", "f(n) as a statement inside f calls it again: " & trace
+Dim depthCalls
+Function NoArgs()
+    depthCalls = depthCalls + 1
+    If depthCalls < 3 Then NoArgs()
+    NoArgs = depthCalls
+End Function
+depthCalls = 0
+ok NoArgs() = 3, "f() as a statement inside f calls it again"
+Function Twice2(x)
+    Twice2 = x * 2
+End Function
+r = (Twice2)(21)
+ok r = 42, "(f)(x) calls f: " & r
+trace = ""
+Call (((Countdown))) ((2))
+ok trace = "210", "Call (((f))) ((x)) calls f: " & trace

@@ -201,3 +201,23 @@ ok Err.Number = 424, "Set of a value that is no object: " & Err.Number
 Err.Clear
 Set v = New NoSuchClass
 ok Err.Number = 506, "unknown class: " & Err.Number
+On Error GoTo 0
+
+' IsNumeric looks at an object's default property.
+Class NumberText
+    Public Text
+    Public Default Property Get Value()
+        Value = Text
+    End Property
+End Class
+Dim numText
+Set numText = New NumberText
+numText.Text = "12.5"
+ok IsNumeric(numText), "IsNumeric of an object whose default property is numeric text"
+numText.Text = "twelve"
+ok Not IsNumeric(numText), "IsNumeric of an object whose default property is no number"
+ok Not IsNumeric(Nothing), "IsNumeric(Nothing)"
+ok Not IsNumeric(New NoDefault), "IsNumeric of an object without a default member"
+Class NoDefault
+    Public x
+End Class

@@ -16,7 +16,7 @@ ok TypeName(CByte(1)) = "Byte", "CByte type"
 ok CDbl("1.5E3") = 1500, "CDbl of exponent text"
 ok CDbl("  -2.25 ") = -2.25, "CDbl of signed text"
 ok TypeName(CSng(1.5)) = "Single", "CSng type"
-ok CSng(0.1) <> 0.1, "Single precision differs from Double"
+ok CDbl(CSng(0.1)) <> 0.1, "a Single made Double shows its lower precision"
 ok CStr(CSng(0.1)) = "0.1", "CStr of Single"
 ok CCur(1.23456) = 1.2346, "CCur keeps four decimals"
 ok TypeName(CCur(1)) = "Currency", "CCur type"
@@ -84,3 +84,22 @@ ok Err.Number = 13, "CDbl of empty text"
 Err.Clear
 v = CDbl(Array(1))
 ok Err.Number = 13, "CDbl of an array"
+On Error GoTo 0
+
+' The texts #TRUE# and #FALSE# are Booleans.
+ok CBool("#TRUE#") = True, "CBool(""#TRUE#"")"
+ok CBool("#FALSE#") = False, "CBool(""#FALSE#"")"
+ok CBool("#true#") = True, "#true# in any case"
+If "#TRUE#" Then v = "yes" Else v = "no"
+ok v = "yes", "If ""#TRUE#"" Then"
+If "#FALSE#" Then v = "yes" Else v = "no"
+ok v = "no", "If ""#FALSE#"" Then"
+
+' Booleans as Bytes, and Singles compared at their own precision.
+ok CByte(True) = 255, "CByte(True) is 255"
+ok TypeName(CByte(True)) = "Byte", "a Byte"
+ok CByte(False) = 0, "CByte(False)"
+ok CSng(0.1) = 0.1, "CSng(0.1) = 0.1 compares as Singles"
+ok 0.1 = CSng(0.1), "either way round"
+ok CSng(0.1) <> 0.1000001, "a Double that differs as a Single stays different"
+ok Not (CSng(0.1) < 0.1) And Not (CSng(0.1) > 0.1), "ordering at Single precision too"

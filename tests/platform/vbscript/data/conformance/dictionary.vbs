@@ -74,3 +74,46 @@ For Each k In big
 Next
 ok big.Count = 500 And total = 250500, "many adds and removes"
 ok big.Keys()(0) = "k2", "order after removing"
+
+' Churn: adds, removes, renames and adds again keep every entry findable and in order.
+Dim churn, expected, j, keyList, pass
+Set churn = CreateObject("Scripting.Dictionary")
+For pass = 1 To 3
+    For i = 1 To 700
+        churn("c" & pass & "_" & i) = i
+    Next
+    For i = 1 To 700 Step 3
+        churn.Remove "c" & pass & "_" & i
+    Next
+    For i = 2 To 700 Step 3
+        churn.Key("c" & pass & "_" & i) = "r" & pass & "_" & i
+    Next
+Next
+expected = 0
+For pass = 1 To 3
+    For i = 1 To 700
+        If i Mod 3 <> 1 Then expected = expected + 1
+    Next
+Next
+ok churn.Count = expected, "count after churn: " & churn.Count & " of " & expected
+j = 0
+For pass = 1 To 3
+    For i = 1 To 700
+        If i Mod 3 = 2 Then
+            If Not churn.Exists("r" & pass & "_" & i) Or churn.Exists("c" & pass & "_" & i) Then j = j + 1
+        ElseIf i Mod 3 = 0 Then
+            If churn("c" & pass & "_" & i) <> i Then j = j + 1
+        ElseIf churn.Exists("c" & pass & "_" & i) Then
+            j = j + 1
+        End If
+    Next
+Next
+ok j = 0, "every key findable after churn: " & j & " wrong"
+keyList = churn.Keys()
+ok keyList(0) = "r1_2" And keyList(1) = "c1_3" And keyList(UBound(keyList)) = "c3_699", "insertion order after churn: " & keyList(0) & " " & keyList(1) & " " & keyList(UBound(keyList))
+Set churn = CreateObject("Scripting.Dictionary")
+churn.CompareMode = vbTextCompare
+For i = 1 To 300
+    churn.Add "Key" & i, i
+Next
+ok churn.Exists("KEY150") And churn("key300") = 300 And churn.Count = 300, "text compare with many keys"

@@ -143,5 +143,128 @@ Err.Clear
 x = Eval("1 +")
 ok Err.Number = 1023, "Eval of bad text gives the syntax error number: " & Err.Number
 Err.Clear
+
+' Let of Nothing is 91 and leaves the variable; With needs an object.
+x = 5
+x = Nothing
+ok Err.Number = 91, "x = Nothing raises 91: " & Err.Number
+ok x = 5, "and leaves x unchanged"
+Err.Clear
+Set o = Nothing
+x = o
+ok Err.Number = 91 And x = 5, "Let of a variable holding Nothing"
+Err.Clear
+r = ""
+With 42
+    r = "inside"
+End With
+ok Err.Number = 424, "With 42 raises 424: " & Err.Number
+Err.Clear
+
+' Errors in loop heads, loop conditions and Case values.
+Dim rounds, divisor
+For x = 1 To 2
+Next
+rounds = 0
+For x = CInt("z") To 3 : rounds = rounds + 1 : Next
+ok rounds = 1, "a For whose start fails runs its body once: " & rounds
+ok Err.Number = 92, "and its Next raises For loop not initialized: " & Err.Number
+Err.Clear
+rounds = 0
+For x = 1 To "many"
+    rounds = rounds + 1
+Next
+ok rounds = 1 And Err.Number = 92, "a For whose limit fails: " & rounds & " " & Err.Number
+Err.Clear
+n = 0
+Do While 1 / 0 = 1
+    n = n + 1
+    If n = 3 Then Exit Do
+Loop
+ok n = 3, "Do While with a failing condition enters the body every round: " & n
+Err.Clear
+n = 0
+Do Until CInt("z") > 0
+    n = n + 1
+    If n = 2 Then Exit Do
+Loop
+ok n = 2, "Do Until likewise: " & n
+Err.Clear
+n = 0
+divisor = 0
+While 5 \ divisor > 1
+    n = n + 1
+    divisor = divisor + 1
+Wend
+ok n = 3, "While with a condition that fails once: " & n
+Err.Clear
+n = 0
+Do
+    n = n + 1
+Loop While 1 / 0 = 1
+ok n = 1 And Err.Number = 11, "a failing condition after Loop leaves the loop"
+Err.Clear
+r = ""
+Select Case 2
+    Case 1 / 0
+        r = "failed case"
+    Case 2
+        r = "two"
+    Case Else
+        r = "else"
+End Select
+ok r = "failed case", "an error in a Case value runs that case: " & r
+Err.Clear
+r = ""
+Select Case 3
+    Case 1
+        r = "one"
+    Case 2, CInt("z"), 3
+        r = "list"
+    Case Else
+        r = "else"
+End Select
+ok r = "list", "an error in a Case list runs that case: " & r
+Err.Clear
+
+' Err.Raise keeps the Err object's values for the arguments it leaves out.
+Err.Clear
+Err.Source = "MySource"
+Err.Description = "Kept text"
+Err.HelpFile = "help.chm"
+Err.HelpContext = 77
+Err.Raise 1001
+ok Err.Number = 1001, "Err.Raise n: " & Err.Number
+ok Err.Source = "MySource", "keeps Source: " & Err.Source
+ok Err.Description = "Kept text", "keeps Description: " & Err.Description
+ok Err.HelpFile = "help.chm" And Err.HelpContext = 77, "keeps HelpFile and HelpContext"
+Err.Clear
+Err.Description = "only this"
+Err.Raise 5
+ok Err.Description = "only this" And Err.Source = "Microsoft VBScript runtime error", "a cleared Source is the default: " & Err.Source
+Err.Clear
+Err.Raise 5, "Given"
+ok Err.Source = "Given" And Err.Description = "Invalid procedure call or argument", "a cleared Description is the number's text"
+Err.Clear
+'' HRESULTs that VBScript knows become its error numbers; an object's own stays.
+Sub ExpectRaised(hresult, number, description)
+    On Error Resume Next
+    Err.Raise hresult
+    ok Err.Number = number And Err.Description = description, "Err.Raise &h" & Hex(hresult) & ": " & Err.Number & " " & Err.Description
+End Sub
+ExpectRaised &h8007000E&, 7, "Out of memory"
+ExpectRaised &h800A000D&, 13, "Type mismatch"
+ExpectRaised &h80070057&, 5, "Invalid procedure call or argument"
+ExpectRaised vbObjectError + 7, vbObjectError + 7, "Unknown runtime error"
+
+' Runaway recursion is error 28 of the calling line, and catchable.
+Function Runaway(n)
+    Runaway = Runaway(n + 1)
+End Function
+x = 0
+x = Runaway(1)
+ok Err.Number = 28 And x = 0, "runaway recursion: " & Err.Number
+Err.Clear
+
 On Error GoTo 0
 ok Err.Number = 0, "end"

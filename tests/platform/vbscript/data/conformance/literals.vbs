@@ -49,3 +49,21 @@ ok a = 6, "Rem after colon"
 Dim [my var]
 [my var] = 7
 ok [my var] = 7, "bracketed identifier"
+' Keywords that VBScript accepts as names.
+Dim Property
+Property = 3
+ok Property = 3, "Dim Property"
+Class Remarks
+    Public [Rem]
+End Class
+Dim remarks1
+Set remarks1 = New Remarks
+remarks1.Rem = "kept"
+ok remarks1.Rem = "kept", "obj.Rem is a member, not a comment"
+With remarks1
+    .Rem = "with"
+    ok .Rem = "with", ".Rem inside With"
+End With
+' A literal below the smallest Double is 0.
+ok 1e-400 = 0, "1e-400 is 0"
+ok TypeName(1e-400) = "Double", "and a Double"

@@ -1,4 +1,7 @@
 ' Math functions.
+' The first Rnd(0) of an engine repeats the start value of the generator.
+ok Rnd(0) = 327680 / 16777216, "the first Rnd(0) is 0.01953125: " & Rnd(0)
+ok Rnd(0) = 0.01953125, "and stays until Rnd moves on"
 ok Abs(-5) = 5, "Abs"
 ok Abs(5.5) = 5.5, "Abs of a Double"
 ok TypeName(Abs(-5)) = "Integer", "Abs keeps the type"
@@ -68,3 +71,9 @@ ok Err.Number = 5, "Round with negative places"
 Err.Clear
 r = Sgn(Null)
 ok Err.Number = 94, "Sgn(Null)"
+Err.Clear
+On Error GoTo 0
+
+' Round keeps the Boolean subtype.
+ok TypeName(Round(True)) = "Boolean" And Round(True) = True, "Round(True): " & TypeName(Round(True))
+ok TypeName(Round(False)) = "Boolean", "Round(False)"

@@ -184,3 +184,57 @@ Err.Clear
 Const TEN = 10
 Increment TEN
 ok TEN = 10, "constants are passed by value"
+On Error GoTo 0
+
+' A procedure defined twice: the last definition wins, also for calls before it.
+ok Twice() = "second", "the later of two definitions is called: " & Twice()
+Function Twice()
+    Twice = "first"
+End Function
+Function Twice()
+    Twice = "second"
+End Function
+Sub TwiceSub(ByRef v)
+    v = 1
+End Sub
+Sub TwiceSub(ByRef v, w)
+    v = w
+End Sub
+b = 0
+TwiceSub b, 7
+ok b = 7, "the later Sub with its own parameters"
+
+' Procedures defined inside a block of the module are there from the start.
+ok Hidden(2) = 4, "a Function inside If False Then is callable"
+If False Then
+    Function Hidden(n)
+        Hidden = n * 2
+    End Function
+    Sub HiddenSub()
+        trace = "hidden sub"
+    End Sub
+End If
+HiddenSub
+ok trace = "hidden sub", "a Sub inside If False Then is callable"
+For b = 1 To 0
+    Private Function InLoop()
+        InLoop = "loop"
+    End Function
+Next
+ok InLoop() = "loop", "a Function inside a loop that never runs"
+
+' A procedure's body and its End on the header's line.
+Sub OneLiner() trace = "one line" End Sub
+Function OneLinerF(n) OneLinerF = n + 1 End Function
+Sub OneLinerIf(n) If n > 0 Then trace = "positive" Else trace = "other" End Sub
+Class OneLineClass
+    Public v
+    Sub SetIt() v = 3 End Sub End Class
+OneLiner
+ok trace = "one line", "Sub f() x = 1 End Sub"
+ok OneLinerF(1) = 2, "Function f(n) f = n + 1 End Function"
+OneLinerIf 1
+ok trace = "positive", "a single-line If before End Sub"
+Set b = New OneLineClass
+b.SetIt
+ok b.v = 3, "End Sub End Class on one line"

@@ -73,6 +73,16 @@ Select Case 5
     Case 5: r = "five"
 End Select
 ok r = "five", "Case with colon"
+Select Case 1
+    Case 1  r = 200
+    Case Else r = 300
+End Select
+ok r = 200, "a statement after the Case value without a colon"
+Select Case 2
+    Case 1  r = 200
+    Case Else r = 300
+End Select
+ok r = 300, "a statement after Case Else without a colon"
 r = "none"
 Select Case 7
     Case 1
@@ -155,6 +165,21 @@ For Each item In Array("x", "y", "z")
     r = r & item
 Next
 ok r = "x", "Exit For in For Each"
+Dim unsized()
+n = 0
+item = 5
+For Each item In unsized
+    n = n + 1
+Next
+ok n = 0, "For Each over a dynamic array without size runs no round"
+ok IsEmpty(item), "the loop variable is Empty after an empty collection"
+For Each item In Array(1, 2)
+Next
+ok IsEmpty(item), "the loop variable is Empty when the collection ended the loop: " & TypeName(item)
+For Each item In Array(1, 2)
+    If item = 2 Then Exit For
+Next
+ok item = 2, "Exit For keeps the loop variable"
 
 ' Do loops.
 n = 0

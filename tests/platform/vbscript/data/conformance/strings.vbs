@@ -137,3 +137,4 @@ ok AscB(ChrB(66)) = 66, "ChrB"
 ok LeftB("abc", 2) = "a", "LeftB takes bytes"
 ok RightB("abc", 2) = "c", "RightB"
 ok MidB("abc", 3, 2) = "b", "MidB"
+

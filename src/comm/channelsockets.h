@@ -37,17 +37,17 @@ enum class SocketState {
 // The classic socket error number of a Qt socket error.
 std::int32_t socketErrorNumber(QAbstractSocket::SocketError error);
 
-class FrmCommChannel {
+class ChannelSockets {
 public:
-    FrmCommChannel();
-    ~FrmCommChannel();
-    FrmCommChannel(const FrmCommChannel&) = delete;
-    FrmCommChannel& operator=(const FrmCommChannel&) = delete;
+    ChannelSockets();
+    ~ChannelSockets();
+    ChannelSockets(const ChannelSockets&) = delete;
+    ChannelSockets& operator=(const ChannelSockets&) = delete;
 
     // ---- Events ---------------------------------------------------------------------
     std::function<void()> evFormInputData;
-    std::function<void(std::int32_t number, const QString& description)> evWinsockCommError;
-    std::function<void(std::int32_t number, const QString& description)> evWinsockCommListenErr;
+    std::function<void(std::int32_t number, const QString& description)> evCommError;
+    std::function<void(std::int32_t number, const QString& description)> evListenError;
     // A peer waits on the listening socket: acceptRequest or refuseRequests.
     std::function<void()> evConnectionRequest;
     // The data socket's peer closed the connection.
@@ -60,7 +60,7 @@ public:
     // ---- Data socket ----------------------------------------------------------------
     SocketState commState() const;
     bool isUdp() const;
-    // Starts a TCP connection; the outcome arrives as evConnected or evWinsockCommError.
+    // Starts a TCP connection; the outcome arrives as evConnected or evCommError.
     void connectTcp(const QString& host, quint16 port);
     // Binds a UDP socket to the local port on every IPv4 address.
     void bindUdp(quint16 localPort);
@@ -114,13 +114,13 @@ private:
     // Marks the delivery of a socket's notification, during which no socket is deleted.
     class SignalScope {
     public:
-        explicit SignalScope(FrmCommChannel& form) : m_form(form) { ++m_form.m_signalDepth; }
+        explicit SignalScope(ChannelSockets& sockets) : m_sockets(sockets) { ++m_sockets.m_signalDepth; }
         ~SignalScope();
         SignalScope(const SignalScope&) = delete;
         SignalScope& operator=(const SignalScope&) = delete;
 
     private:
-        FrmCommChannel& m_form;
+        ChannelSockets& m_sockets;
     };
 
     QObject* m_context;           // parent of every socket and the timer

@@ -1,4 +1,4 @@
-#include "commsettings.h"
+#include "settings/commsettingsstore.h"
 
 #include "comm/serialvocabulary.h"
 

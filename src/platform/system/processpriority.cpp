@@ -1,4 +1,4 @@
-#include "channelhost/processpriority.h"
+#include "platform/system/processpriority.h"
 
 #include <dirent.h>
 #include <sched.h>

@@ -1,4 +1,4 @@
-#include "settings/commsettings.h"
+#include "settings/commsettingsstore.h"
 
 #include <gtest/gtest.h>
 

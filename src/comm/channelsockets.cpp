@@ -1,4 +1,6 @@
-#include "comm/frmcommchannel.h"
+#include "comm/channelsockets.h"
+
+#include "platform/system/socketoptions.h"
 
 #include <QNetworkDatagram>
 #include <QObject>
@@ -6,8 +8,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -20,12 +20,6 @@ QString addressText(const QHostAddress& address)
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4).toString() : address.toString();
-}
-
-void setIntOption(qintptr fd, int option, int value)
-{
-    if (fd >= 0)
-        ::setsockopt(static_cast<int>(fd), SOL_SOCKET, option, &value, sizeof value);
 }
 
 } // namespace
@@ -54,11 +48,11 @@ std::int32_t socketErrorNumber(QAbstractSocket::SocketError error)
     }
 }
 
-FrmCommChannel::SignalScope::~SignalScope() { --m_form.m_signalDepth; }
+ChannelSockets::SignalScope::~SignalScope() { --m_sockets.m_signalDepth; }
 
-FrmCommChannel::FrmCommChannel() : m_context(new QObject) {}
+ChannelSockets::ChannelSockets() : m_context(new QObject) {}
 
-FrmCommChannel::~FrmCommChannel()
+ChannelSockets::~ChannelSockets()
 {
     if (m_comm)
         detach();
@@ -70,7 +64,7 @@ FrmCommChannel::~FrmCommChannel()
 
 // ---- Data socket ----------------------------------------------------------------------
 
-SocketState FrmCommChannel::commState() const
+SocketState ChannelSockets::commState() const
 {
     if (m_commFailed)
         return SocketState::Error;
@@ -88,9 +82,9 @@ SocketState FrmCommChannel::commState() const
     return SocketState::Closed;
 }
 
-bool FrmCommChannel::isUdp() const { return m_comm && m_comm == m_udp; }
+bool ChannelSockets::isUdp() const { return m_comm && m_comm == m_udp; }
 
-QTcpSocket& FrmCommChannel::tcpSocket()
+QTcpSocket& ChannelSockets::tcpSocket()
 {
     if (!m_tcp) {
         m_tcp = new QTcpSocket(m_context);
@@ -99,14 +93,14 @@ QTcpSocket& FrmCommChannel::tcpSocket()
     return *m_tcp;
 }
 
-QUdpSocket& FrmCommChannel::udpSocket()
+QUdpSocket& ChannelSockets::udpSocket()
 {
     if (!m_udp)
         m_udp = new QUdpSocket(m_context);
     return *m_udp;
 }
 
-QTcpServer& FrmCommChannel::server()
+QTcpServer& ChannelSockets::server()
 {
     if (!m_server) {
         m_server = new QTcpServer(m_context);
@@ -120,14 +114,14 @@ QTcpServer& FrmCommChannel::server()
         QObject::connect(m_server, &QTcpServer::acceptError, m_context, [this](QAbstractSocket::SocketError e) {
             SignalScope scope(*this);
             m_listenFailed = true;
-            if (evWinsockCommListenErr)
-                evWinsockCommListenErr(socketErrorNumber(e), m_server->errorString());
+            if (evListenError)
+                evListenError(socketErrorNumber(e), m_server->errorString());
         });
     }
     return *m_server;
 }
 
-void FrmCommChannel::attach(QAbstractSocket* socket)
+void ChannelSockets::attach(QAbstractSocket* socket)
 {
     if (m_comm == socket)
         return;
@@ -153,7 +147,7 @@ void FrmCommChannel::attach(QAbstractSocket* socket)
 
 // Stops the socket's notifications and closes it; an accepted socket is deleted once
 // no signal of it is being delivered.
-void FrmCommChannel::detach()
+void ChannelSockets::detach()
 {
     QAbstractSocket* socket = m_comm;
     m_comm = nullptr;
@@ -168,7 +162,7 @@ void FrmCommChannel::detach()
 
 // A socket whose own notification is being delivered (Qt goes on using it after our
 // handler returns) is deleted once the event handling is back at the top.
-void FrmCommChannel::bury(QAbstractSocket* socket)
+void ChannelSockets::bury(QAbstractSocket* socket)
 {
     if (m_signalDepth == 0)
         delete socket;
@@ -176,7 +170,7 @@ void FrmCommChannel::bury(QAbstractSocket* socket)
         socket->deleteLater();
 }
 
-void FrmCommChannel::onCommError(QAbstractSocket::SocketError error)
+void ChannelSockets::onCommError(QAbstractSocket::SocketError error)
 {
     SignalScope scope(*this);
     // A peer that closes or resets the connection is reported by onDisconnected.
@@ -185,24 +179,24 @@ void FrmCommChannel::onCommError(QAbstractSocket::SocketError error)
     if (!m_comm)
         return;
     m_commFailed = true;
-    if (evWinsockCommError)
-        evWinsockCommError(socketErrorNumber(error), m_comm->errorString());
+    if (evCommError)
+        evCommError(socketErrorNumber(error), m_comm->errorString());
 }
 
-void FrmCommChannel::onDisconnected()
+void ChannelSockets::onDisconnected()
 {
     SignalScope scope(*this);
     if (evConnectionClosed)
         evConnectionClosed();
 }
 
-void FrmCommChannel::rememberPeer(const QHostAddress& address, quint16 port)
+void ChannelSockets::rememberPeer(const QHostAddress& address, quint16 port)
 {
     m_remoteHostIP = addressText(address);
     m_remotePort = port;
 }
 
-void FrmCommChannel::connectTcp(const QString& host, quint16 port)
+void ChannelSockets::connectTcp(const QString& host, quint16 port)
 {
     QTcpSocket& s = tcpSocket();
     if (m_comm == &s)
@@ -211,7 +205,7 @@ void FrmCommChannel::connectTcp(const QString& host, quint16 port)
     s.connectToHost(host, port);
 }
 
-void FrmCommChannel::bindUdp(quint16 localPort)
+void ChannelSockets::bindUdp(quint16 localPort)
 {
     QUdpSocket& s = udpSocket();
     if (m_comm == &s)
@@ -222,21 +216,19 @@ void FrmCommChannel::bindUdp(quint16 localPort)
     attach(&s);
 }
 
-void FrmCommChannel::adjustUdpReuseAndBroadcastFlags(bool flagsEnabled)
+void ChannelSockets::adjustUdpReuseAndBroadcastFlags(bool flagsEnabled)
 {
     if (!m_udp)
         return;
-    const qintptr fd = m_udp->socketDescriptor();
-    setIntOption(fd, SO_REUSEADDR, flagsEnabled ? 1 : 0);
-    setIntOption(fd, SO_BROADCAST, flagsEnabled ? 1 : 0);
+    setReuseAndBroadcast(m_udp->socketDescriptor(), flagsEnabled);
 }
 
-void FrmCommChannel::closeComm()
+void ChannelSockets::closeComm()
 {
     detach();
 }
 
-void FrmCommChannel::sendStream(const QByteArray& bytes)
+void ChannelSockets::sendStream(const QByteArray& bytes)
 {
     if (!m_comm || m_comm->write(bytes) != bytes.size())
         throw ChannelCallError(m_comm ? socketErrorNumber(m_comm->error()) : 10057,
@@ -244,7 +236,7 @@ void FrmCommChannel::sendStream(const QByteArray& bytes)
     m_comm->flush();
 }
 
-void FrmCommChannel::sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port)
+void ChannelSockets::sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port)
 {
     if (!m_udp || m_comm != m_udp)
         throw ChannelCallError(10057, QStringLiteral("Socket is not connected"));
@@ -252,7 +244,7 @@ void FrmCommChannel::sendDatagram(const QByteArray& bytes, const QHostAddress& h
         throw ChannelCallError(socketErrorNumber(m_udp->error()), m_udp->errorString());
 }
 
-std::vector<QByteArray> FrmCommChannel::readAll()
+std::vector<QByteArray> ChannelSockets::readAll()
 {
     std::vector<QByteArray> pieces;
     if (!m_comm)
@@ -277,14 +269,14 @@ std::vector<QByteArray> FrmCommChannel::readAll()
 
 // ---- Listening socket -------------------------------------------------------------------
 
-SocketState FrmCommChannel::listenState() const
+SocketState ChannelSockets::listenState() const
 {
     if (m_listenFailed)
         return SocketState::Error;
     return m_server && m_server->isListening() ? SocketState::Listening : SocketState::Closed;
 }
 
-void FrmCommChannel::listen(quint16 port)
+void ChannelSockets::listen(quint16 port)
 {
     QTcpServer& s = server();
     if (s.isListening())
@@ -294,9 +286,9 @@ void FrmCommChannel::listen(quint16 port)
         throw ChannelCallError(socketErrorNumber(s.serverError()), s.errorString());
 }
 
-qintptr FrmCommChannel::dataDescriptor() const { return m_comm ? m_comm->socketDescriptor() : -1; }
+qintptr ChannelSockets::dataDescriptor() const { return m_comm ? m_comm->socketDescriptor() : -1; }
 
-void FrmCommChannel::closeListen()
+void ChannelSockets::closeListen()
 {
     m_listenFailed = false;
     if (!m_server)
@@ -305,7 +297,7 @@ void FrmCommChannel::closeListen()
     m_server->close();
 }
 
-bool FrmCommChannel::acceptRequest()
+bool ChannelSockets::acceptRequest()
 {
     if (!m_server)
         return false;
@@ -319,18 +311,13 @@ bool FrmCommChannel::acceptRequest()
     return true;
 }
 
-void FrmCommChannel::refuseRequests()
+void ChannelSockets::refuseRequests()
 {
     if (!m_server)
         return;
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
         s->setParent(m_context);
-        // Without lingering the close resets the connection.
-        const qintptr fd = s->socketDescriptor();
-        if (fd >= 0) {
-            const linger l{1, 0};
-            ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
-        }
+        setResetOnClose(s->socketDescriptor());
         s->abort();
         bury(s);
     }
@@ -338,7 +325,7 @@ void FrmCommChannel::refuseRequests()
 
 // ---- Retry timer --------------------------------------------------------------------------
 
-void FrmCommChannel::startRetryTimer(int milliseconds)
+void ChannelSockets::startRetryTimer(int milliseconds)
 {
     if (!m_retryTimer) {
         m_retryTimer = new QTimer(m_context);
@@ -352,7 +339,7 @@ void FrmCommChannel::startRetryTimer(int milliseconds)
     m_retryTimer->start(milliseconds);
 }
 
-void FrmCommChannel::stopRetryTimer()
+void ChannelSockets::stopRetryTimer()
 {
     if (m_retryTimer)
         m_retryTimer->stop();

@@ -1,0 +1,158 @@
+// The main window's hosts of the project files and of the options: parts that serve
+// those interfaces from the window's panes, its dialogs and its own state.
+#include "mainwindow/frmmain.h"
+
+#include "comm/engineinterfaces.h"
+#include "comm/scriptingservices.h"
+#include "mainwindow/documentationpane.h"
+#include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/scripteditorpane.h"
+#include "mainwindow/sequencelistpreview.h"
+#include "settings/programoptions.h"
+
+#include <QAction>
+
+// ---- project files ------------------------------------------------------------------------------------
+
+void frmMain::ProjectFiles::showCriticalMessage(const QString& text) { m_window.showCriticalMessage(text); }
+
+void frmMain::ProjectFiles::showWarningMessage(const QString& text)
+{
+    if (const ProgramParts* run = m_window.run())
+        run->comm.showMessage(text, MessageIcon::Warning);
+    else
+        m_window.showMessageBox({text, QString(), MessageIcon::Warning, MessageButtons::Ok, false, 0});
+}
+
+void frmMain::ProjectFiles::showMessage(const QString& text, ListMessageIcon icon, const QString& title)
+{
+    const MessageIcon boxIcon = icon == ListMessageIcon::Critical  ? MessageIcon::Critical
+                                : icon == ListMessageIcon::Warning ? MessageIcon::Warning
+                                                                   : MessageIcon::Information;
+    m_window.showMessageBox({text, title, boxIcon, MessageButtons::Ok, false, 0});
+}
+
+void frmMain::ProjectFiles::closeFindDialog() { m_window.closeFindDialog(); }
+
+void frmMain::ProjectFiles::resetFindDialogState() { m_window.m_dialogs->resetFindDialogState(); }
+
+void frmMain::ProjectFiles::EnableSave() { m_window.EnableSave(); }
+
+void frmMain::ProjectFiles::DisableSave()
+{
+    m_window.m_projectModified = false;
+    if (m_window.run())
+        m_window.updateCommandStates();
+}
+
+void frmMain::ProjectFiles::setSequenceVisibility(bool visible) { m_window.setSequenceVisibility(visible); }
+
+void frmMain::ProjectFiles::setMainScreenDisplayStatus() { m_window.setMainScreenDisplayStatus(); }
+
+void frmMain::ProjectFiles::RefreshSendSeqList1()
+{
+    if (const ProgramParts* run = m_window.run())
+        m_window.m_sendList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
+}
+
+void frmMain::ProjectFiles::RefreshReceiveSeqList1()
+{
+    if (const ProgramParts* run = m_window.run())
+        m_window.m_receiveList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
+}
+
+void frmMain::ProjectFiles::ResetSequenceDoc() { m_window.m_docPane->ResetSequenceDoc(); }
+
+bool frmMain::ProjectFiles::LoadDocumentation(const QString& documentationFile, bool addToExistingProject,
+                                              int actionIdStartOffset, int eventIdStartOffset)
+{
+    return m_window.m_docPane->LoadDocumentation(documentationFile, addToExistingProject, actionIdStartOffset,
+                                                 eventIdStartOffset);
+}
+
+bool frmMain::ProjectFiles::SaveDocumentation(const QString& documentationFile)
+{
+    return m_window.m_docPane->SaveDocumentation(documentationFile);
+}
+
+void frmMain::ProjectFiles::clearDocumentation() { m_window.m_docPane->clearDocumentation(); }
+
+bool frmMain::ProjectFiles::documentationIsEmpty() { return m_window.m_docPane->documentationIsEmpty(); }
+
+bool frmMain::ProjectFiles::VerifyIfSaveActualScript(bool forAutoProject)
+{
+    return m_window.m_dialogs->VerifyIfSaveActualScript(forAutoProject);
+}
+
+void frmMain::ProjectFiles::showScript()
+{
+    QTabBar* tabs = m_window.m_docAndScriptTabs;
+    if (tabs->count() > 1)
+        tabs->setCurrentIndex(1);
+    if (!m_window.m_docAreaVisible)
+        m_window.setDocAndScriptVisibility(true);
+}
+
+void frmMain::ProjectFiles::setScriptEditorLock()
+{
+    // The editor itself belongs to the script pane; here it only shows the script, grey
+    // while a script runs.
+    m_window.m_scriptPane->setScriptEditorLock(m_window.scriptState() == SCRIPT_IDLE);
+}
+
+void frmMain::ProjectFiles::closeExternalEditor()
+{
+    if (const ProgramParts* run = m_window.run())
+        run->scripting.closeExternalEditor();
+}
+
+QString frmMain::ProjectFiles::scriptEditorText() const { return m_window.m_scriptPane->text(); }
+
+void frmMain::ProjectFiles::setScriptEditorText(const QString& text) { m_window.m_scriptPane->setText(text); }
+
+// ---- options --------------------------------------------------------------------------------------------
+
+void frmMain::OptionsPart::loadWindowLayout(const SettingsStore& store) { m_window.loadWindowLayout(store); }
+
+void frmMain::OptionsPart::setWindowCaption() { m_window.setWindowCaption(); }
+
+void frmMain::OptionsPart::setBusyPointer(bool busy) { m_window.setBusyPointer(busy); }
+
+void frmMain::OptionsPart::applyChannelSettings(const CommSettings& settings)
+{
+    if (const ProgramParts* run = m_window.run())
+        run->comm.applyChannelSettings(settings);
+}
+
+bool frmMain::OptionsPart::isNetworkSocket(int channelIndex) const
+{
+    const ProgramParts* run = m_window.run();
+    return run && run->commView.localChannelView(channelIndex).networkSocket;
+}
+
+QString frmMain::OptionsPart::channelSettings(int channelIndex) const
+{
+    const ProgramParts* run = m_window.run();
+    return run ? run->commView.localChannelView(channelIndex).settings : QString();
+}
+
+void frmMain::OptionsPart::showRecentSeparator(RecentListKind kind)
+{
+    if (kind == RecentProjects)
+        m_window.mnuRecentProjectSeparator->setVisible(true);
+    else if (kind == RecentScripts)
+        m_window.mnuRecentScriptSeparator->setVisible(true);
+}
+
+void frmMain::OptionsPart::showRecentItem(RecentListKind kind, int index, const QString& caption)
+{
+    if (index < 0 || index > 3)
+        return;
+    QAction* item = kind == RecentProjects  ? m_window.mnuRecentProject[static_cast<size_t>(index)]
+                    : kind == RecentScripts ? m_window.mnuRecentScript[static_cast<size_t>(index)]
+                                            : nullptr;
+    if (!item)
+        return;
+    item->setText(caption);
+    item->setVisible(true);
+}
