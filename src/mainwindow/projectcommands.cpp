@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 
-using Answer = ProjectQuestion::Answer;
-
 const QString ProjectCommands::kOpenProjectFilter = QStringLiteral("Travinel Project Files (*.ptp)|*.ptp");
 const QString ProjectCommands::kSaveProjectFilter =
     QStringLiteral("Travinel Project File (*.ptp)|*.ptp|Travinel V1.7-V2.0 Project File (*.ptp)|*.ptp|"
@@ -72,16 +70,18 @@ bool ProjectCommands::VerifyIfSaveActualProject(bool forAutoScript)
 {
     if (!m_host.projectModified())
         return true;
-    ProjectQuestion question;
+    MessageBoxRequest question;
+    question.icon = MessageIcon::Question;
+    question.buttons = MessageButtons::YesNoCancel;
     question.text = forAutoScript
                         ? QStringLiteral("The new script is a '_auto.pts' script and tries to load its accompanying "
                                          "project file. Save changes for the currently open project?")
                         : QStringLiteral("Save changes for this project?");
-    switch (m_host.ask(question)) {
-    case Answer::Yes:
+    switch (m_host.showMessageBox(question)) {
+    case MessageAnswer::Yes:
         // A cancelled or failed save stops the caller.
         return execSaveProject();
-    case Answer::No:
+    case MessageAnswer::No:
         return true;
     default:
         return false;
@@ -153,32 +153,33 @@ bool ProjectCommands::execSaveProjectAs()
         // <name>.ptn, so a project file of another name is asked about here.
         const QString target = fileForSaving(folder, name, QStringLiteral(".ptp"));
         if (target != request.fileName && QFileInfo::exists(target)) {
-            ProjectQuestion replace;
+            MessageBoxRequest replace;
             replace.title = QStringLiteral("Save Project");
             replace.text = QStringLiteral("The project file ") + target +
                            QStringLiteral(" already exists. Do you want to replace it?");
-            replace.buttons = ProjectQuestion::Buttons::YesNo;
-            replace.icon = ProjectQuestion::Icon::Exclamation;
-            replace.defaultButton = Answer::No;
-            if (m_host.ask(replace) != Answer::Yes)
+            replace.icon = MessageIcon::Warning;
+            replace.buttons = MessageButtons::YesNo;
+            replace.noIsDefault = true;
+            if (m_host.showMessageBox(replace) != MessageAnswer::Yes)
                 continue;
         }
         format = formatOfFilter(request.filterIndex);
         if (format == 0)
             break;
         const QString versions = versionsOfFormat(format);
-        ProjectQuestion lossy;
+        MessageBoxRequest lossy;
         lossy.title = QStringLiteral("Save As Travinel ") + versions + QStringLiteral(" Project File");
         lossy.text = QStringLiteral("A Travinel ") + versions +
                      QStringLiteral(" file does not contain all Travinel V2.1 features. Some additional sequence "
                                     "information and project settings can get lost. ") +
                      QStringLiteral("Proceed and save in Travinel ") + versions + QStringLiteral(" file format?");
-        lossy.icon = ProjectQuestion::Icon::Exclamation;
-        lossy.defaultButton = Answer::No;
-        const Answer answer = m_host.ask(lossy);
-        if (answer == Answer::Yes)
+        lossy.icon = MessageIcon::Warning;
+        lossy.buttons = MessageButtons::YesNoCancel;
+        lossy.noIsDefault = true;
+        const MessageAnswer answer = m_host.showMessageBox(lossy);
+        if (answer == MessageAnswer::Yes)
             break;
-        if (answer != Answer::No)
+        if (answer != MessageAnswer::No)
             return false;
         // No: the dialog again, with the name last chosen and the first file type.
     }
@@ -191,15 +192,15 @@ void ProjectCommands::execSwapSequenceList()
     if (!VerifyIfSaveActualProject(false))
         return;
     m_host.execUserStop();
-    ProjectQuestion question;
+    MessageBoxRequest question;
     question.title = QStringLiteral("Swap Send and Receive Sequence List");
     question.text = QStringLiteral("Converting Send Sequences into Receive Sequences (and vice versa). All specific "
                                    "'send' or 'receive' information, e.g. actions defined for receive sequences, "
                                    "will be lost! Are you sure to swap the sequence lists?");
-    question.buttons = ProjectQuestion::Buttons::OkCancel;
-    question.icon = ProjectQuestion::Icon::Exclamation;
-    question.defaultButton = Answer::Cancel;
-    if (m_host.ask(question) != Answer::Ok)
+    question.icon = MessageIcon::Warning;
+    question.buttons = MessageButtons::OkCancel;
+    question.cancelIsDefault = true;
+    if (m_host.showMessageBox(question) != MessageAnswer::Ok)
         return;
     // Edits in the pane belong to the sequence it shows, which moves to the other list.
     m_host.storeShownDocumentation();

@@ -5,6 +5,8 @@
 // window. The reading and writing itself is ProjectLifecycle's; this part asks the
 // user (file dialog, message boxes) and decides what happens, through the window
 // that hosts it.
+#include "comm/mainwindowservices.h"
+
 #include <QString>
 
 class CommonDialog;
@@ -15,25 +17,13 @@ class QObject;
 class QWidget;
 class SequenceLists;
 
-// One modal question of the commands.
-struct ProjectQuestion {
-    enum class Buttons { YesNoCancel, YesNo, OkCancel };
-    enum class Icon { Question, Exclamation };
-    enum class Answer { Yes, No, Ok, Cancel };
-    QString title; // empty: the application title
-    QString text;
-    Buttons buttons = Buttons::YesNoCancel;
-    Icon icon = Icon::Question;
-    Answer defaultButton = Answer::Yes;
-};
-
 // What the commands need of the window.
 class ProjectCommandHost {
 public:
     virtual ~ProjectCommandHost() = default;
     // Owner of the file dialog, and the object whose life bounds a deferred drop.
     virtual QWidget* dialogOwner() = 0;
-    virtual ProjectQuestion::Answer ask(const ProjectQuestion& question) = 0;
+    virtual MessageAnswer showMessageBox(const MessageBoxRequest& request) = 0;
     // Stops communication and asks a running script to stop.
     virtual void execUserStop() = 0;
     virtual bool projectModified() const = 0;

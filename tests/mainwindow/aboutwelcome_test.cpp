@@ -37,7 +37,7 @@ TEST(AboutDialog, ShowsTheProductAndOpensItsLinks)
     int reports = 0;
     frmAbout dialog([&reports] {
         ++reports;
-        return QStringLiteral("Travinel Studio V1.0.0\r\nWindows OS: Linux\r\n");
+        return QStringLiteral("Travinel Studio V1.0.0\r\nOS: Linux\r\n");
     });
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Travinel"));
     EXPECT_EQ(dialog.lblTitle->text(), getProductName());
@@ -60,7 +60,7 @@ TEST(AboutDialog, ShowsTheProductAndOpensItsLinks)
     const QString mail = lastOpened();
     EXPECT_TRUE(mail.startsWith(QStringLiteral("mailto:") + urlEncode(getSupportAddress()))) << mail.toStdString();
     EXPECT_FALSE(mail.contains(QStringLiteral("subject="))) << "the subject is empty";
-    EXPECT_EQ(mailBody(mail), QStringLiteral("My Travinel configuration is: Travinel Studio V1.0.0\r\nWindows OS: Linux\r\n"));
+    EXPECT_EQ(mailBody(mail), QStringLiteral("My Travinel configuration is: Travinel Studio V1.0.0\r\nOS: Linux\r\n"));
     EXPECT_EQ(reports, 1);
 
     // OK is the cancel button too: Esc and Enter close the dialog.
@@ -78,7 +78,7 @@ TEST(AboutDialog, TheProgramsReportStartsWithProductAndVersion)
     dialog.labEmail_Click();
     EXPECT_TRUE(mailBody(lastOpened())
                     .startsWith(QStringLiteral("My Travinel configuration is: ") + getProductName() + QLatin1Char(' ') +
-                                getVersionText() + QStringLiteral("\r\nWindows OS: ")))
+                                getVersionText() + QStringLiteral("\r\nOS: ")))
         << mailBody(lastOpened()).toStdString();
 }
 

@@ -30,18 +30,18 @@
 
 namespace {
 
-using Answer = ProjectQuestion::Answer;
+using Answer = MessageAnswer;
 
 // The window as the commands and the project files see it.
 class CommandsHost : public ProjectHost, public OptionsHost, public ProjectCommandHost {
 public:
     // ProjectCommandHost
     QWidget* dialogOwner() override { return &owner; }
-    Answer ask(const ProjectQuestion& question) override
+    MessageAnswer showMessageBox(const MessageBoxRequest& question) override
     {
         questions.append(question);
         if (answers.empty())
-            return question.defaultButton;
+            return defaultMessageAnswer(question);
         const Answer a = answers.front();
         answers.pop_front();
         return a;
@@ -73,7 +73,7 @@ public:
     void DisableSave() override { modified = false; }
 
     QWidget owner;
-    QList<ProjectQuestion> questions;
+    QList<MessageBoxRequest> questions;
     std::deque<Answer> answers;
     QStringList calls;
     QStringList messages;
@@ -125,7 +125,7 @@ protected:
     QStringList questionTexts() const
     {
         QStringList texts;
-        for (const ProjectQuestion& q : host.questions)
+        for (const MessageBoxRequest& q : host.questions)
             texts << q.text;
         return texts;
     }
@@ -186,10 +186,10 @@ TEST_F(ProjectCommandsTest, SaveQuestionYesSavesNoGoesOnCancelStops)
         host.answers = {c.answer};
         EXPECT_EQ(commands.VerifyIfSaveActualProject(false), c.result);
         ASSERT_EQ(host.questions.size(), 1);
-        const ProjectQuestion& q = host.questions[0];
+        const MessageBoxRequest& q = host.questions[0];
         EXPECT_EQ(q.text, kSaveQuestion);
-        EXPECT_EQ(q.buttons, ProjectQuestion::Buttons::YesNoCancel);
-        EXPECT_EQ(q.icon, ProjectQuestion::Icon::Question);
+        EXPECT_EQ(q.buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(q.icon, MessageIcon::Question);
         EXPECT_TRUE(q.title.isEmpty()) << "the application title";
         EXPECT_EQ(host.modified, c.modifiedAfter);
         EXPECT_EQ(fileBytes(file) != saved, c.fileChanged);
@@ -368,13 +368,14 @@ TEST_F(ProjectCommandsTest, SaveAsProposesTheProjectAndWritesTheChosenFormat)
     EXPECT_EQ(dialog.requests[0].fileName, folder + QStringLiteral("Demo"));
     EXPECT_EQ(dialog.requests[1].fileName, folder + QStringLiteral("Old.ptp")) << "the name last chosen";
     ASSERT_EQ(host.questions.size(), 2);
-    const ProjectQuestion& q = host.questions[0];
+    const MessageBoxRequest& q = host.questions[0];
     EXPECT_EQ(q.title, QStringLiteral("Save As Travinel V1.6 Project File"));
     EXPECT_EQ(q.text, QStringLiteral("A Travinel V1.6 file does not contain all Travinel V2.1 features. Some "
                                      "additional sequence information and project settings can get lost. Proceed "
                                      "and save in Travinel V1.6 file format?"));
-    EXPECT_EQ(q.icon, ProjectQuestion::Icon::Exclamation);
-    EXPECT_EQ(q.defaultButton, Answer::No);
+    EXPECT_EQ(q.icon, MessageIcon::Warning);
+    EXPECT_EQ(q.buttons, MessageButtons::YesNoCancel);
+    EXPECT_TRUE(q.noIsDefault);
     EXPECT_TRUE(fileBytes(folder + QStringLiteral("Old.ptp")).startsWith("VERSION\r\n7\r\n"));
     EXPECT_EQ(options.values.paths.projectName, QStringLiteral("Old"));
 
@@ -422,8 +423,8 @@ TEST_F(ProjectCommandsTest, SaveAsAsksBeforeReplacingAProjectFileOfAnotherNameTh
     ASSERT_EQ(host.questions.size(), 1);
     EXPECT_EQ(host.questions[0].text, QStringLiteral("The project file ") + project +
                                           QStringLiteral(" already exists. Do you want to replace it?"));
-    EXPECT_EQ(host.questions[0].buttons, ProjectQuestion::Buttons::YesNo);
-    EXPECT_EQ(host.questions[0].defaultButton, Answer::No);
+    EXPECT_EQ(host.questions[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(host.questions[0].noIsDefault);
     EXPECT_EQ(dialog.requests.size(), 2) << "No shows the dialog again";
     EXPECT_EQ(fileBytes(project), before);
 
@@ -474,11 +475,11 @@ TEST_F(ProjectCommandsTest, SwapConfirmsStoresTheShownDocumentationAndCarriesIt)
     host.answers = {Answer::Cancel};
     commands.execSwapSequenceList();
     ASSERT_EQ(host.questions.size(), 1);
-    const ProjectQuestion& q = host.questions[0];
+    const MessageBoxRequest& q = host.questions[0];
     EXPECT_EQ(q.title, QStringLiteral("Swap Send and Receive Sequence List"));
-    EXPECT_EQ(q.buttons, ProjectQuestion::Buttons::OkCancel);
-    EXPECT_EQ(q.defaultButton, Answer::Cancel);
-    EXPECT_EQ(q.icon, ProjectQuestion::Icon::Exclamation);
+    EXPECT_EQ(q.buttons, MessageButtons::OkCancel);
+    EXPECT_TRUE(q.cancelIsDefault);
+    EXPECT_EQ(q.icon, MessageIcon::Warning);
     EXPECT_EQ(sendNames(), QStringList{QStringLiteral("S")});
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("stop")});
 

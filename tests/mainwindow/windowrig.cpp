@@ -44,6 +44,7 @@ WindowRig::WindowRig()
     lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window.projectHost());
     window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
     window.setDialogs(&dialogs);
+    window.setCommonDialog(&commonDialog);
     window.setMessageBoxAnswer([this](const MessageBoxRequest& request) {
         messages.append(request);
         if (!answers.empty()) {
@@ -66,6 +67,14 @@ WindowRig::~WindowRig()
     window.detach();
     lists.setHost(nullptr);
     options.setHost(nullptr);
+}
+
+int WindowRig::projectPrompts() const
+{
+    int count = 0;
+    for (const MessageBoxRequest& m : messages)
+        count += m.text == QLatin1String("Save changes for this project?") ? 1 : 0;
+    return count;
 }
 
 bool WindowRig::steps(int ms, const std::function<bool()>& done)
