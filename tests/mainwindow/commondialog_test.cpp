@@ -1,6 +1,7 @@
 // The program's file dialog: the filter texts, and a real QFileDialog answered as a
 // user would (typing a name, choosing a type, cancelling).
 #include "mainwindow/commondialog.h"
+#include "whenmodal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,21 +36,7 @@ TEST(FileDialogFilters, DescriptionsOfThePairs)
         EXPECT_EQ(filterDescriptions(QString::fromLatin1(c.filter)), c.descriptions) << c.filter;
 }
 
-// While the dialog is open, act on it (then it must be closed by the action).
-void whenDialogOpens(const std::function<void(QFileDialog&)>& act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
+void whenDialogOpens(const std::function<void(QFileDialog&)>& act) { whenModal<QFileDialog>(act); }
 
 const QString kSaveFilter = QStringLiteral("Travinel Project File (*.ptp)|*.ptp|Travinel V1.7-V2.0 Project File "
                                            "(*.ptp)|*.ptp|Travinel V1.6 Project File (*.ptp)|*.ptp");
