@@ -118,6 +118,9 @@ frmWelcome::frmWelcome(const QString& appPath, bool& skipWelcomeScreen, WelcomeA
     m_options[ExploreSamples - SampleScript]->setAccessibleName(explore->text());
     m_options[BlankStart - SampleScript]->setChecked(true);
     chkSkipNextTime->setChecked(false);
+    // Enter continues at once; the box is one Shift+Tab away.
+    setTabOrder(chkSkipNextTime, cmdContinue);
+    cmdContinue->setFocus();
 
     for (QLabel* text : m_optionLabels)
         text->setMinimumWidth(twipsToPixels(this, 5880 - 1500));
