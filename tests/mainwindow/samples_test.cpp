@@ -1,6 +1,9 @@
 // The samples of the Welcome dialog: they lie beside the program, the project reads
-// with its commands and answers, and the script runs on the VBScript interpreter
-// against a modem that answers from a table.
+// with its commands and answers and talks to a modem on a local peer in the window,
+// and the script runs on the VBScript interpreter against a modem that answers from a
+// table.
+#include "windowrig.h"
+
 #include "core/pathutil.h"
 #include "platform/vbscript/dialoghost.h"
 #include "platform/vbscript/hostobject.h"
@@ -65,6 +68,38 @@ TEST(Samples, TheModemProjectHoldsTheCommandsAndTheAnswers)
     }
     EXPECT_EQ(content.receiveSequences[0].name, QStringLiteral("OK"));
     EXPECT_EQ(content.receiveSequences[1].name, QStringLiteral("ERROR"));
+}
+
+TEST(Samples, TheModemProjectTalksToAModemOnALocalPeer)
+{
+    LoopbackPeer modem;
+    WindowRig rig;
+    rig.enableAllWindows();
+    ASSERT_TRUE(rig.lifecycle->openProject(getAppPath() + QStringLiteral("ScriptSamples/ModemATCommands.ptp"), false,
+                                           false));
+    // The sample's peer is at 127.0.0.1:50505; this one has a port of its own.
+    rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(modem.port()));
+    rig.engine->startCommunication(true);
+    ASSERT_TRUE(rig.engine->commRunning()) << rig.engine->runFlags().lastCommErrorText.toStdString();
+    ASSERT_TRUE(rig.steps(3000, [&] { return modem.connected(); }));
+
+    const QByteArray commands[] = {"AT\r", "ATE0\r", "ATI\r", "AT+GMI\r", "ATH0\r"};
+    QByteArray expected;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        rig.engine->sendSequenceFromList(i, SENDBUTTON_ONCE);
+        expected += commands[i];
+        ASSERT_TRUE(rig.steps(3000, [&] { return modem.received == expected; })) << modem.received.toStdString();
+        // A modem with verbose answers; ATI names itself first.
+        modem.send(i == 2 ? QByteArray("\r\nTravinel test modem\r\n\r\nOK\r\n") : QByteArray("\r\nOK\r\n"));
+        ASSERT_TRUE(rig.steps(3000, [&] { return rig.lists.receiveSequence(0).matchCount == i + 1; }));
+    }
+    modem.send("\r\nERROR\r\n");
+    ASSERT_TRUE(rig.steps(3000, [&] { return rig.lists.receiveSequence(1).matchCount == 1; }));
+    rig.steps(100);
+    const QString text = rig.windowText(0);
+    EXPECT_EQ(text.count(QStringLiteral("Modem answered OK")), 5) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Modem reported an error")));
 }
 
 // The TN members the sample uses, on a modem that answers each command from a table
