@@ -46,13 +46,6 @@ protected:
     }
 
     QAction* item(const char* name) const { return rig.child<QAction>(name); }
-    void addSend(const QString& name, const QString& hex)
-    {
-        SendSequenceRecord record;
-        record.name = name;
-        record.sequence.parseText(REPR_HEX, hex, 1024);
-        rig.lists.InsertAction(record, rig.lists.sendSeqCount(), true);
-    }
     QStringList sendNames() const
     {
         QStringList names;
@@ -87,7 +80,7 @@ TEST_F(WindowFiles, EveryProjectCommandOfTheMenusAndKeysReachesItsCommand)
         {"Open", true, "Open Project"},
         {"Save", false, "Save Project"},
     };
-    addSend(QStringLiteral("Kept"), QStringLiteral("4B"));
+    rig.addSendSequence(QStringLiteral("Kept"), QStringLiteral("4B"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         auto run = [&] {
@@ -123,7 +116,7 @@ TEST_F(WindowFiles, EveryProjectCommandOfTheMenusAndKeysReachesItsCommand)
         }
         if (QLatin1String(c.item) == QLatin1String("mnuFileNew") || QLatin1String(c.item) == QLatin1String("New")) {
             EXPECT_EQ(rig.lists.sendSeqCount(), 0) << "No discards";
-            addSend(QStringLiteral("Kept"), QStringLiteral("4B"));
+            rig.addSendSequence(QStringLiteral("Kept"), QStringLiteral("4B"));
         }
         if (QLatin1String(c.item) == QLatin1String("mnuEditSwap")) {
             EXPECT_EQ(rig.messages.last().title, QStringLiteral("Swap Send and Receive Sequence List"));
@@ -136,7 +129,7 @@ TEST_F(WindowFiles, SaveFollowsTheProjectsStateAndSaveAsNamesTheWindow)
     QAction* save = item("mnuFileSave");
     rig.lifecycle->newProject();
     EXPECT_FALSE(save->isEnabled());
-    addSend(QStringLiteral("Hello"), QStringLiteral("48 49"));
+    rig.addSendSequence(QStringLiteral("Hello"), QStringLiteral("48 49"));
     EXPECT_TRUE(save->isEnabled());
 
     rig.commonDialog.choose(folder + QStringLiteral("Named.ptp"));
@@ -147,7 +140,7 @@ TEST_F(WindowFiles, SaveFollowsTheProjectsStateAndSaveAsNamesTheWindow)
     EXPECT_TRUE(rig.window.windowTitle().endsWith(QStringLiteral(" - Project: Named")));
 
     // A named project is saved without the dialog.
-    addSend(QStringLiteral("More"), QStringLiteral("4D"));
+    rig.addSendSequence(QStringLiteral("More"), QStringLiteral("4D"));
     rig.window.storeCommand(QStringLiteral("Save"));
     rig.window.executeToolbarCommand();
     EXPECT_EQ(rig.commonDialog.requests.size(), 1);
@@ -158,7 +151,7 @@ TEST_F(WindowFiles, RecentProjectsKeepTheirPathAndShowAnAmpersand)
 {
     const QString odd = folder + QStringLiteral("R&D/");
     QDir().mkpath(odd);
-    addSend(QStringLiteral("Lab"), QStringLiteral("4C"));
+    rig.addSendSequence(QStringLiteral("Lab"), QStringLiteral("4C"));
     rig.commonDialog.choose(odd + QStringLiteral("Lab & Co.ptp"));
     item("mnuFileSaveAs")->trigger();
     QAction* recent = item("mnuRecentProject0");
@@ -176,7 +169,7 @@ TEST_F(WindowFiles, RecentProjectsKeepTheirPathAndShowAnAmpersand)
 
 TEST_F(WindowFiles, SwapWritesThePaneBackAndCarriesTheDocumentation)
 {
-    addSend(QStringLiteral("S"), QStringLiteral("41"));
+    rig.addSendSequence(QStringLiteral("S"), QStringLiteral("41"));
     rig.lists.sendSequence(0).documentation = QStringLiteral("old");
     rig.window.selectDocumentationSubject(0, -1);
     rig.window.setDocumentationLock(false);
@@ -252,7 +245,7 @@ TEST(WindowMessageBoxes, YesNoCancelBoxesAnswerWithTheButtonPressed)
 
 TEST_F(WindowFiles, ClosingAChangedProjectYesSavesNoDiscardsCancelKeepsTheWindow)
 {
-    addSend(QStringLiteral("Hello"), QStringLiteral("48 49"));
+    rig.addSendSequence(QStringLiteral("Hello"), QStringLiteral("48 49"));
     rig.answers = {MessageAnswer::Cancel};
     EXPECT_FALSE(rig.window.close());
     EXPECT_TRUE(rig.window.isVisible());
@@ -274,7 +267,7 @@ TEST_F(WindowFiles, ClosingAChangedProjectYesSavesNoDiscardsCancelKeepsTheWindow
 
 TEST_F(WindowFiles, TheEndOfTheDesktopSessionAsksWhenTheUserIsThere)
 {
-    addSend(QStringLiteral("Hello"), QStringLiteral("48 49"));
+    rig.addSendSequence(QStringLiteral("Hello"), QStringLiteral("48 49"));
     rig.answers = {MessageAnswer::Cancel};
     EXPECT_TRUE(rig.window.endOfSession(true)) << "the session is asked to wait";
     EXPECT_EQ(rig.projectPrompts(), 1);
@@ -290,7 +283,7 @@ TEST_F(WindowFiles, TheEndOfTheDesktopSessionAsksWhenTheUserIsThere)
 
 TEST_F(WindowFiles, TheEndOfTheDesktopSessionWithoutTheUserAsksNothing)
 {
-    addSend(QStringLiteral("Hello"), QStringLiteral("48 49"));
+    rig.addSendSequence(QStringLiteral("Hello"), QStringLiteral("48 49"));
     EXPECT_FALSE(rig.window.endOfSession(false));
     EXPECT_EQ(rig.projectPrompts(), 0);
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
@@ -385,7 +378,7 @@ TEST_F(WindowDrops, NoDropWhileAScriptRunsOrAModalDialogIsOpen)
 
 TEST_F(WindowDrops, CancelAtTheQuestionDropsNothing)
 {
-    addSend(QStringLiteral("Unsaved"), QStringLiteral("55"));
+    rig.addSendSequence(QStringLiteral("Unsaved"), QStringLiteral("55"));
     rig.answers = {MessageAnswer::Cancel};
     drop(&rig.window, onWindow(list()));
     EXPECT_EQ(rig.projectPrompts(), 1);
@@ -444,7 +437,7 @@ TEST_F(WindowFiles, WelcomeStepsOpenTheSamplesFolderDialogs)
 
 TEST_F(WindowFiles, WelcomeSampleAsksTheSaveQuestionsBeforeReplacingProjectAndScript)
 {
-    addSend(QStringLiteral("Unsaved"), QStringLiteral("55"));
+    rig.addSendSequence(QStringLiteral("Unsaved"), QStringLiteral("55"));
     const int opened = static_cast<int>(headlessDesktopServices().openedUrls.size());
 
     rig.answers = {MessageAnswer::Cancel};

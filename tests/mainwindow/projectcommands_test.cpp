@@ -122,6 +122,13 @@ protected:
         ASSERT_TRUE(lifecycle.saveProjectFile(folder, name, version));
         ASSERT_FALSE(host.modified);
     }
+    // The companion script of a project, beside it.
+    void writeAutoScript(const QString& projectName)
+    {
+        QFile script(folder + projectName + QStringLiteral("_auto.pts"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("TN_SCRIPTVERSION\r\n1\r\n\r\n\r\nx = 1\r\n");
+    }
     QStringList questionTexts() const
     {
         QStringList texts;
@@ -270,10 +277,7 @@ TEST_F(ProjectCommandsTest, NewProjectAsksOnlyForAChangedProject)
 TEST_F(ProjectCommandsTest, OpenProjectStartsInTheProjectFolderAndOpensTheAutoScript)
 {
     openSavedProject(QStringLiteral("Demo"));
-    QFile script(folder + QStringLiteral("Demo_auto.pts"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("TN_SCRIPTVERSION\r\n1\r\n\r\n\r\nx = 1\r\n");
-    script.close();
+    writeAutoScript(QStringLiteral("Demo"));
     lifecycle.newProject();
     options.values.paths.scriptName.clear();
 
@@ -316,10 +320,7 @@ TEST_F(ProjectCommandsTest, OpenProjectStartsInTheProjectFolderAndOpensTheAutoSc
 TEST_F(ProjectCommandsTest, ImportAppendsTheSequencesAndKeepsTheProject)
 {
     openSavedProject(QStringLiteral("Other"));
-    QFile script(folder + QStringLiteral("Other_auto.pts"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("TN_SCRIPTVERSION\r\n1\r\n\r\n\r\nx = 1\r\n");
-    script.close();
+    writeAutoScript(QStringLiteral("Other"));
     lifecycle.newProject();
     addSend(QStringLiteral("Mine"), QStringLiteral("4D"));
     int version = 0;

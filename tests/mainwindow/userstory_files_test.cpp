@@ -32,14 +32,6 @@ protected:
     }
 
     QAction* item(const char* name) const { return rig.child<QAction>(name); }
-    // What the list's "add" does: a Send Sequence at the end, the project changed.
-    void addSendSequence(const QString& name, const QString& hex)
-    {
-        SendSequenceRecord record;
-        record.name = name;
-        record.sequence.parseText(REPR_HEX, hex, 1024);
-        rig.lists.InsertAction(record, rig.lists.sendSeqCount(), true);
-    }
     // Types a name into the program's Save Project dialog and presses Enter.
     void saveAsTyping(const QString& name)
     {
@@ -71,7 +63,7 @@ protected:
 
 TEST_F(UserStory, SaveAsNewReopenFromTheRecentListAndSend)
 {
-    addSendSequence(QStringLiteral("Greeting"), QStringLiteral("48 65 6C 6C 6F 0D 0A"));
+    rig.addSendSequence(QStringLiteral("Greeting"), QStringLiteral("48 65 6C 6C 6F 0D 0A"));
     saveAsTyping(QStringLiteral("Story"));
     const QString file = folder + QStringLiteral("Story.ptp");
     ASSERT_TRUE(QFile::exists(file)) << "the dialog added the suffix";
@@ -99,11 +91,11 @@ TEST_F(UserStory, SaveAsNewReopenFromTheRecentListAndSend)
 
 TEST_F(UserStory, ClosingAChangedProjectAsksYesSavesNoDiscardsCancelStays)
 {
-    addSendSequence(QStringLiteral("First"), QStringLiteral("31"));
+    rig.addSendSequence(QStringLiteral("First"), QStringLiteral("31"));
     rig.commonDialog.choose(folder + QStringLiteral("Close.ptp"));
     item("mnuFileSaveAs")->trigger();
     startCommunication();
-    addSendSequence(QStringLiteral("Second"), QStringLiteral("32"));
+    rig.addSendSequence(QStringLiteral("Second"), QStringLiteral("32"));
 
     // Cancel: the program stays open and communication goes on.
     rig.answers = {MessageAnswer::Cancel};
@@ -127,14 +119,14 @@ TEST_F(UserStory, ClosingAChangedProjectAsksYesSavesNoDiscardsCancelStays)
 
 TEST_F(UserStory, ClosingWithNoDiscardsTheChanges)
 {
-    addSendSequence(QStringLiteral("First"), QStringLiteral("31"));
+    rig.addSendSequence(QStringLiteral("First"), QStringLiteral("31"));
     rig.commonDialog.choose(folder + QStringLiteral("Discard.ptp"));
     item("mnuFileSaveAs")->trigger();
     const QByteArray saved = [&] {
         QFile f(folder + QStringLiteral("Discard.ptp"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    addSendSequence(QStringLiteral("Second"), QStringLiteral("32"));
+    rig.addSendSequence(QStringLiteral("Second"), QStringLiteral("32"));
     rig.answers = {MessageAnswer::No};
     EXPECT_TRUE(rig.window.close());
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
@@ -145,11 +137,11 @@ TEST_F(UserStory, ClosingWithNoDiscardsTheChanges)
 
 TEST_F(UserStory, AProjectDroppedWhileCommunicationRuns)
 {
-    addSendSequence(QStringLiteral("Other"), QStringLiteral("4F"));
+    rig.addSendSequence(QStringLiteral("Other"), QStringLiteral("4F"));
     rig.commonDialog.choose(folder + QStringLiteral("Other.ptp"));
     item("mnuFileSaveAs")->trigger();
     item("mnuFileNew")->trigger();
-    addSendSequence(QStringLiteral("Current"), QStringLiteral("43"));
+    rig.addSendSequence(QStringLiteral("Current"), QStringLiteral("43"));
     startCommunication();
 
     QMimeData data;

@@ -1,5 +1,6 @@
 #include "windowrig.h"
 
+#include "core/representation.h"
 #include "core/timing.h"
 #include "mainwindow/commwindowpane.h"
 
@@ -75,6 +76,14 @@ int WindowRig::projectPrompts() const
     for (const MessageBoxRequest& m : messages)
         count += m.text == QLatin1String("Save changes for this project?") ? 1 : 0;
     return count;
+}
+
+void WindowRig::addSendSequence(const QString& name, const QString& hex)
+{
+    SendSequenceRecord record;
+    record.name = name;
+    record.sequence.parseText(REPR_HEX, hex, 1024);
+    lists.InsertAction(record, lists.sendSeqCount(), true);
 }
 
 bool WindowRig::steps(int ms, const std::function<bool()>& done)

@@ -182,4 +182,7 @@ public:
 
     // How often the project's save question was asked.
     int projectPrompts() const;
+    // What the list's "add" does: a Send Sequence of HEX text at the end; the project
+    // is changed.
+    void addSendSequence(const QString& name, const QString& hex);
 };
