@@ -14,11 +14,15 @@
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/sequencelistpanes.h"
+#include "controls/receivelist/receiveseqlist.h"
+#include "controls/sendlist/sendseqlist.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -104,6 +108,24 @@ void frmMain::FileCommandsPart::setUpDrops()
     }
     m_drops->addTarget(m_window.m_docPane->rtfDoc, true);
     m_drops->addTarget(m_window.m_scriptPane->widget(), true);
+    // The list controls take drags themselves and hand them on; they take a file
+    // only when the window would open it.
+    for (SeqListControl* list : {static_cast<SeqListControl*>(m_window.m_listPanes->sendList()),
+                                 static_cast<SeqListControl*>(m_window.m_listPanes->receiveList())}) {
+        QObject::connect(list, &SeqListControl::OLEDragOver, &m_window, [this](QDropEvent* data, int) {
+            if (data && m_commands && m_commands->fileDragOver(data->mimeData())) {
+                data->setDropAction(Qt::CopyAction);
+                data->accept();
+            }
+        });
+        QObject::connect(list, &SeqListControl::OLEDragDrop, &m_window, [this](QDropEvent* data) {
+            if (!data || !m_commands || !m_commands->fileDragOver(data->mimeData()))
+                return;
+            data->setDropAction(Qt::CopyAction);
+            data->accept();
+            m_commands->fileDragDrop(data->mimeData());
+        });
+    }
 }
 
 void frmMain::FileCommandsPart::showWelcome()

@@ -12,7 +12,8 @@
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/projectcommands.h"
 #include "mainwindow/scripteditorpane.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "controls/common/seqlistcontrol.h"
+#include "controls/common/seqlistview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -322,15 +323,20 @@ protected:
         QTest::qWait(20);
     }
     QPoint onWindow(QWidget* part) const { return part->mapTo(&rig.window, part->rect().center()); }
-    QWidget* list() const { return rig.child("SendSeqList1"); }
+    // The rows of a list control, where Qt brings a drag over the list.
+    QWidget* rowsOf(const char* list) const { return rig.child<SeqListControl>(list)->view()->viewport(); }
+    QWidget* list() const { return rowsOf("SendSeqList1"); }
+    QPoint centre(QWidget* w) const { return w->rect().center(); }
 
     QMimeData data;
 };
 
 TEST_F(WindowDrops, PanesTakeAProjectButTheCommunicationWindowsNone)
 {
-    EXPECT_TRUE(over(&rig.window, onWindow(list())));
-    EXPECT_TRUE(over(&rig.window, onWindow(rig.child("ReceiveSeqList1"))));
+    EXPECT_TRUE(over(list(), centre(list())));
+    EXPECT_TRUE(over(rowsOf("ReceiveSeqList1"), centre(rowsOf("ReceiveSeqList1"))));
+    // A part without drops of its own: the window takes it.
+    EXPECT_TRUE(over(&rig.window, onWindow(rig.child("lblClickShowHideSequence"))));
     QWidget* commWindow = rig.commPane().rtfWin[0];
     EXPECT_FALSE(commWindow->acceptDrops());
     EXPECT_FALSE(over(&rig.window, onWindow(commWindow)));
@@ -351,7 +357,7 @@ TEST_F(WindowDrops, ADropWhileCommunicationRunsStopsItFirst)
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     rig.engine->startCommunication(true);
     ASSERT_TRUE(rig.engine->commRunning());
-    drop(&rig.window, onWindow(list()));
+    drop(list(), centre(list()));
     EXPECT_FALSE(rig.engine->commRunning());
     EXPECT_EQ(paths().projectName, QStringLiteral("dropped"));
 }
@@ -359,8 +365,8 @@ TEST_F(WindowDrops, ADropWhileCommunicationRunsStopsItFirst)
 TEST_F(WindowDrops, NoDropWhileAScriptRunsOrAModalDialogIsOpen)
 {
     rig.scripting.state = SCRIPT_RUNNING;
-    EXPECT_FALSE(over(&rig.window, onWindow(list())));
-    drop(&rig.window, onWindow(list()));
+    EXPECT_FALSE(over(list(), centre(list())));
+    drop(list(), centre(list()));
     EXPECT_TRUE(paths().projectName.isEmpty());
     EXPECT_EQ(rig.scripting.stopRequests, 0);
     rig.scripting.state = SCRIPT_IDLE;
@@ -369,18 +375,18 @@ TEST_F(WindowDrops, NoDropWhileAScriptRunsOrAModalDialogIsOpen)
     modal.setModal(true);
     modal.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &modal);
-    EXPECT_FALSE(over(&rig.window, onWindow(list())));
-    drop(&rig.window, onWindow(list()));
+    EXPECT_FALSE(over(list(), centre(list())));
+    drop(list(), centre(list()));
     EXPECT_TRUE(paths().projectName.isEmpty());
     modal.hide();
-    EXPECT_TRUE(over(&rig.window, onWindow(list())));
+    EXPECT_TRUE(over(list(), centre(list())));
 }
 
 TEST_F(WindowDrops, CancelAtTheQuestionDropsNothing)
 {
     rig.addSendSequence(QStringLiteral("Unsaved"), QStringLiteral("55"));
     rig.answers = {MessageAnswer::Cancel};
-    drop(&rig.window, onWindow(list()));
+    drop(list(), centre(list()));
     EXPECT_EQ(rig.projectPrompts(), 1);
     EXPECT_EQ(sendNames(), QStringList{QStringLiteral("Unsaved")});
 }

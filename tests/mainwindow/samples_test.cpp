@@ -4,6 +4,10 @@
 // table.
 #include "windowrig.h"
 
+#include "controls/common/seqlistcontrol.h"
+#include "controls/common/seqlistview.h"
+#include <QTest>
+
 #include "core/pathutil.h"
 #include "platform/vbscript/dialoghost.h"
 #include "platform/vbscript/hostobject.h"
@@ -83,11 +87,14 @@ TEST(Samples, TheModemProjectTalksToAModemOnALocalPeer)
     ASSERT_TRUE(rig.engine->commRunning()) << rig.engine->runFlags().lastCommErrorText.toStdString();
     ASSERT_TRUE(rig.steps(3000, [&] { return modem.connected(); }));
 
+    auto* sendList = rig.child<SeqListControl>("SendSeqList1");
     const QByteArray commands[] = {"AT\r", "ATE0\r", "ATI\r", "AT+GMI\r", "ATH0\r"};
     QByteArray expected;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        rig.engine->sendSequenceFromList(i, SENDBUTTON_ONCE);
+        // The row's Send button.
+        QTest::mouseClick(sendList->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          sendList->stateControlRect(i).center());
         expected += commands[i];
         ASSERT_TRUE(rig.steps(3000, [&] { return modem.received == expected; })) << modem.received.toStdString();
         // A modem with verbose answers; ATI names itself first.

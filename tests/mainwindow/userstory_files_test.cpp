@@ -5,6 +5,8 @@
 #include "whenmodal.h"
 #include "windowrig.h"
 
+#include "controls/common/seqlistcontrol.h"
+#include "controls/common/seqlistview.h"
 #include "core/representation.h"
 #include "settings/projectfile.h"
 
@@ -48,6 +50,12 @@ protected:
         rig.window.setCommonDialog(&rig.commonDialog);
         EXPECT_EQ(title, QStringLiteral("Save Project"));
     }
+    // The Send button in the row of the Send Sequence list.
+    void clickSendButton(int row)
+    {
+        auto* list = rig.child<SeqListControl>("SendSeqList1");
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, Qt::NoModifier, list->stateControlRect(row).center());
+    }
     void startCommunication()
     {
         rig.press(Qt::Key_F5);
@@ -82,8 +90,7 @@ TEST_F(UserStory, SaveAsNewReopenFromTheRecentListAndSend)
     EXPECT_EQ(rig.options.values.comm.CommChannelA, QStringLiteral("127.0.0.1:%1").arg(peer.port()));
 
     startCommunication();
-    // The Send button of the row.
-    rig.engine->sendSequenceFromList(0, SENDBUTTON_ONCE);
+    clickSendButton(0);
     rig.steps(3000, [&] { return peer.received.size() >= 7; });
     EXPECT_EQ(peer.received, QByteArray("Hello\r\n"));
     EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.value(0).text.toStdString();
@@ -146,13 +153,14 @@ TEST_F(UserStory, AProjectDroppedWhileCommunicationRuns)
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder + QStringLiteral("Other.ptp"))});
-    QWidget* list = rig.child("ReceiveSeqList1");
-    const QPoint at = list->mapTo(&rig.window, list->rect().center());
+    // Onto the rows of the Receive Sequence list.
+    QWidget* rows = rig.child<SeqListControl>("ReceiveSeqList1")->view()->viewport();
+    const QPoint at = rows->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&rig.window, &enter);
+    QApplication::sendEvent(rows, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&rig.window, &drop);
+    QApplication::sendEvent(rows, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(rig.engine->commRunning()) << "nothing happens inside the drop";
     rig.answers = {MessageAnswer::No};
@@ -165,7 +173,7 @@ TEST_F(UserStory, AProjectDroppedWhileCommunicationRuns)
 
     // It runs again with the dropped project.
     startCommunication();
-    rig.engine->sendSequenceFromList(0, SENDBUTTON_ONCE);
+    clickSendButton(0);
     rig.steps(3000, [&] { return peer.received.endsWith("O"); });
     EXPECT_TRUE(peer.received.endsWith("O"));
 }
