@@ -25,10 +25,12 @@
 #include <optional>
 
 class CommWindowPane;
+class CommonDialog;
 class DocumentationPane;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
+class ProjectCommands;
 class QAction;
 class QLabel;
 class QMenu;
@@ -39,7 +41,7 @@ class QTimer;
 class QToolBar;
 class ScriptEditorPane;
 class SequenceDialogHost;
-class SequenceListPreview;
+class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -109,6 +111,17 @@ public:
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
+    // ---- project file commands, About, Welcome (frmmain_files.cpp) -------------------------
+    // The commands while the window serves a run (nullptr otherwise).
+    ProjectCommands* projectCommands() const;
+    // The file dialog of the commands (nullptr: the program's own).
+    void setCommonDialog(CommonDialog* dialog);
+    // The save question: true when the caller may replace or close the project.
+    bool VerifyIfSaveActualProject(bool forAutoScript);
+    void showAboutDialog();
+    void openRecentProject(int index);
+    // The desktop session ends; true when the user cancelled (the session should wait).
+    bool endOfSession(bool interactionAllowed);
     void startLogging();
     void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
@@ -116,9 +129,6 @@ public:
     void keyboardConsoleOn();
     void keyboardConsoleOff() override;
     void findCommand();
-    // A list control's Edit event (a double click, Ctrl+E or its popup entry, also on
-    // the extra last row): the user stop, then the edit dialog on the clamped row.
-    void editSequenceFromList(bool sendList, int row);
     void setSequencesDisplayMode(int representation) override;
 
     // ---- state display ----------------------------------------------------------------
@@ -130,9 +140,7 @@ public:
     void setDocAndScriptVisibility(bool visible) override;
     void setSequenceVisibility(bool visible) override;
     void EnableSave() override;
-    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
-    // or, for any other pair, the project notes; the shown text is kept first.
-    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void selectDocumentationSubject(int sendIndex, int receiveIndex) override;
     void setDocumentationLock(bool isLocked);
     // The text of the short notice beside the toolbar ("... is not available").
     QString noticeText() const;
@@ -180,6 +188,7 @@ private:
     class ProjectFiles;
     class OptionsPart;
     class SequenceDialogPart;
+    class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -222,6 +231,7 @@ private:
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
     std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
+    std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;
@@ -246,8 +256,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QHash<QString, QAction*> m_toolbarButtons; // by command key
     QAction* m_sepIndex4 = nullptr;
-    SequenceListPreview* m_sendList = nullptr;
-    SequenceListPreview* m_receiveList = nullptr;
+    SequenceListPanes* m_listPanes = nullptr;
     QWidget* m_sendDeactivated = nullptr;
     QLabel* m_showHideSequence = nullptr;
     LinkLabel* m_showHideDoc = nullptr;

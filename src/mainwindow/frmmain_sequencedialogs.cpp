@@ -7,6 +7,7 @@
 #include "core/sequencelists.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/sequencelistpanes.h"
 #include "settings/programoptions.h"
 
 #include <QTextCursor>
@@ -22,24 +23,6 @@ SequenceDialogHost& frmMain::sequenceDialogHost()
     return *m_sequenceDialogPart;
 }
 
-void frmMain::editSequenceFromList(bool sendList, int row)
-{
-    if (!m_run)
-        return;
-    execUserStop();
-    SequenceLists& lists = m_run->lists;
-    int index = row;
-    if (sendList) {
-        lists.sendSeq_clampIndex(index);
-        lists.currentSendSeqIndex = index;
-        storeCommand(QStringLiteral("EditSendSeq"));
-    } else {
-        lists.receiveSeq_clampIndex(index);
-        lists.currentReceiveSeqIndex = index;
-        storeCommand(QStringLiteral("EditReceiveSeq"));
-    }
-}
-
 void frmMain::editSequenceCommand(bool sendList)
 {
     // The edit dialogs change the lists in place: never while communication uses them.
@@ -47,11 +30,12 @@ void frmMain::editSequenceCommand(bool sendList)
         return;
     // The documentation shown in the pane goes into its sequence first, so the dialog
     // edits the latest text.
-    selectDocumentationSubject(-1, -1);
+    m_listPanes->beforeEditDialog();
     if (sendList)
         m_dialogs->showEditSendSequence(m_run->lists.currentSendSeqIndex);
     else
         m_dialogs->showEditReceiveSequence(m_run->lists.currentReceiveSeqIndex);
+    m_listPanes->afterEditDialog();
 }
 
 // ---- what the dialogs see -----------------------------------------------------------------------------

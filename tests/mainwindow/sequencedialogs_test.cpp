@@ -6,6 +6,9 @@
 #include "app/programmain.h"
 #include "comm/engineinterfaces.h"
 #include "controls/editsequence/editsequence.h"
+#include "controls/common/seqlistview.h"
+#include "controls/receivelist/receiveseqlist.h"
+#include "controls/sendlist/sendseqlist.h"
 #include "core/sequencelists.h"
 #include "dialogs/frmeditaction.h"
 #include "dialogs/frmeditevent.h"
@@ -29,7 +32,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,15 @@ public:
 
     CommControl& comm() { return *program.engine(); }
     SequenceLists& lists() { return *program.lists(); }
-    QTreeWidget* pane(const char* name) { return window.findChild<QTreeWidget*>(QLatin1String(name)); }
+    SendSeqList* sendList() { return window.findChild<SendSeqList*>(QStringLiteral("SendSeqList1")); }
+    ReceiveSeqList* receiveList() { return window.findChild<ReceiveSeqList*>(QStringLiteral("ReceiveSeqList1")); }
+    // A click on the Send button of a row.
+    void clickSend(int row)
+    {
+        SendSeqList* list = sendList();
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->stateControlRect(row).center());
+    }
     CommWindowPane* commPane() { return window.findChild<CommWindowPane*>(QStringLiteral("commPane")); }
     bool commRunning() { return program.engine()->commRunning(); }
 
@@ -151,14 +161,13 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              menuItem(run.window, QStringLiteral("Edit &Send Sequence List..."))->trigger();
              return true;
          }},
-        {"the new row, sent", [&] {
-             QTreeWidget* pane = run.pane("SendSeqList1");
-             if (pane->topLevelItemCount() != 1)
+        {"the new row, sent by its button", [&] {
+             SendSeqList* list = run.sendList();
+             if (list->rowCount() != 1)
                  return false;
-             EXPECT_EQ(pane->topLevelItem(0)->text(0), QStringLiteral("AB CR"));
-             EXPECT_EQ(pane->topLevelItem(0)->text(1), QStringLiteral("41 42 0D")) << "the lists follow the HEX mode";
-             // What the row's Send button does.
-             run.comm().sendSequenceFromList(0, 0);
+             EXPECT_EQ(list->row(0).name, QStringLiteral("AB CR"));
+             EXPECT_EQ(list->row(0).sequence, QStringLiteral("41 42 0D")) << "the lists follow the HEX mode";
+             run.clickSend(0);
              return true;
          }},
         {"41 42 0D at the peer", received(peer, 3)},
@@ -180,9 +189,9 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              return true;
          }},
         {"the receive row, started", [&] {
-             if (run.pane("ReceiveSeqList1")->topLevelItemCount() != 1)
+             if (run.receiveList()->rowCount() != 1)
                  return false;
-             EXPECT_EQ(run.pane("ReceiveSeqList1")->topLevelItem(0)->text(2), QStringLiteral("AB CR"));
+             EXPECT_EQ(run.receiveList()->row(0).third, QStringLiteral("AB CR"));
              peer.received.clear();
              peer.socket.reset(); // the connection of the first start is gone
              menuItem(run.window, QStringLiteral("St&art Communication"))->trigger();
@@ -228,7 +237,7 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
                  typeAtFocus(QStringLiteral("xy"));
                  keyAtFocus(Qt::Key_Return);
              };
-             run.comm().sendSequenceFromList(1, 0);
+             run.clickSend(1);
              return true;
          }},
         {"AxyB at the peer", received(peer, 4)},
@@ -239,11 +248,12 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
                  ++wildcardAsks;
                  dynamic_cast<frmSendSequenceParameter&>(shown).cmdCancel->click();
              };
-             // The periodic button: pressed, and released again by the Cancel.
+             // A periodic row: its button pressed, and released again by the Cancel.
              run.lists().sendSequence(1).repeat = 1;
-             run.comm().sendSequenceFromList(1, 1);
+             run.sendList()->ModifyAction(1, QStringLiteral("wild"), QStringLiteral("A <?> <?> B"), QStringLiteral("R"));
+             run.clickSend(1);
              EXPECT_EQ(run.lists().sendSequence(1).periodicActive, 0);
-             EXPECT_EQ(run.pane("SendSeqList1")->topLevelItem(1)->text(2), QStringLiteral("ready"));
+             EXPECT_FALSE(run.sendList()->buttonPressed(1));
              quiet.start();
              return true;
          }},
@@ -285,61 +295,6 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
     EXPECT_EQ(run.dialogs.sequenceDialogs()->findDialog(), nullptr);
     EXPECT_TRUE(run.window.noticeText().isEmpty()) << run.window.noticeText().toStdString();
     EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(QStringLiteral(" | ")).toStdString();
-}
-
-} // namespace
-
-namespace {
-
-// Records which edit dialog the window opens, and at which record.
-class EditRecordingDialogs : public TestDialogs {
-public:
-    bool showEditSendSequence(int index) override
-    {
-        calls << QStringLiteral("EditSend %1").arg(index);
-        return true;
-    }
-    bool showEditReceiveSequence(int index) override
-    {
-        calls << QStringLiteral("EditReceive %1").arg(index);
-        return true;
-    }
-};
-
-TEST(SequenceDialogsInTheWindow, AListsEditEventStopsThenOpensTheDialogOnTheClampedRow)
-{
-    LoopbackPeer peer;
-    WindowRig rig;
-    EditRecordingDialogs dialogs;
-    rig.window.setDialogs(&dialogs);
-    for (const char* name : {"a", "b"}) {
-        rig.lists.sendSequence(rig.lists.sendSeqCount()).name = QLatin1String(name);
-        rig.lists.sendSeq_addNewElement();
-    }
-    rig.lists.receiveSequence(0).name = QStringLiteral("r");
-    rig.lists.receiveSeq_addNewElement();
-    rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
-    rig.engine->startCommunication(true);
-    ASSERT_TRUE(rig.engine->commRunning());
-    // The pane shows a sequence's documentation; it is kept before the dialog opens.
-    rig.window.selectDocumentationSubject(1, -1);
-
-    struct Case {
-        bool send;
-        int row;
-        const char* opened;
-    };
-    const Case cases[] = {{true, 99, "EditSend 2"}, {true, 1, "EditSend 1"}, {false, -3, "EditReceive 0"},
-                          {false, 1, "EditReceive 1"}};
-    for (const Case& c : cases) {
-        dialogs.calls.clear();
-        rig.window.editSequenceFromList(c.send, c.row);
-        EXPECT_FALSE(rig.engine->commRunning()) << "the user stop comes first";
-        rig.steps(200, [&] { return !dialogs.calls.isEmpty(); });
-        EXPECT_EQ(dialogs.calls, QStringList({QString::fromLatin1(c.opened)}));
-        EXPECT_EQ(rig.docPane().docShownSendIndex, -1);
-    }
-    rig.window.setDialogs(&rig.dialogs);
 }
 
 } // namespace
