@@ -14,6 +14,7 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_files.h"
 #include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/frmmain_sequencedialogs.h"
 #include "mainwindow/scripteditorpane.h"
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
