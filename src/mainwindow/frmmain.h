@@ -25,10 +25,12 @@
 #include <optional>
 
 class CommWindowPane;
+class CommonDialog;
 class DocumentationPane;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
+class ProjectCommands;
 class QAction;
 class QLabel;
 class QMenu;
@@ -38,6 +40,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
+class SequenceDialogHost;
 class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
@@ -71,6 +74,8 @@ public:
     // What printing sees of the window: the documentation's buffer and the shown
     // communication window.
     PrintHost& printHost();
+    // What the sequence dialogs see of the window.
+    SequenceDialogHost& sequenceDialogHost();
 
     // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
@@ -106,6 +111,17 @@ public:
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
+    // ---- project file commands, About, Welcome (frmmain_files.cpp) -------------------------
+    // The commands while the window serves a run (nullptr otherwise).
+    ProjectCommands* projectCommands() const;
+    // The file dialog of the commands (nullptr: the program's own).
+    void setCommonDialog(CommonDialog* dialog);
+    // The save question: true when the caller may replace or close the project.
+    bool VerifyIfSaveActualProject(bool forAutoScript);
+    void showAboutDialog();
+    void openRecentProject(int index);
+    // The desktop session ends; true when the user cancelled (the session should wait).
+    bool endOfSession(bool interactionAllowed);
     void startLogging();
     void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
@@ -171,6 +187,8 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class SequenceDialogPart;
+    class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -198,6 +216,8 @@ private:
     void loadWindowLayout(const SettingsStore& store);
     void saveWindowLayout();
     void setWindowCaption();
+    // The EditSendSeq and EditReceiveSeq commands.
+    void editSequenceCommand(bool sendList);
 
     // ---- the run ---------------------------------------------------------------------------
     std::optional<ProgramParts> m_run;
@@ -210,6 +230,8 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
+    std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;

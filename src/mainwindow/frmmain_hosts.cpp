@@ -50,9 +50,17 @@ void frmMain::ProjectFiles::setSequenceVisibility(bool visible) { m_window.setSe
 
 void frmMain::ProjectFiles::setMainScreenDisplayStatus() { m_window.setMainScreenDisplayStatus(); }
 
-void frmMain::ProjectFiles::RefreshSendSeqList1() { m_window.m_listPanes->RefreshSendSeqList1(); }
+void frmMain::ProjectFiles::RefreshSendSeqList1()
+{
+    m_window.m_listPanes->RefreshSendSeqList1();
+    m_window.m_dialogs->sequenceListsChanged();
+}
 
-void frmMain::ProjectFiles::RefreshReceiveSeqList1() { m_window.m_listPanes->RefreshReceiveSeqList1(); }
+void frmMain::ProjectFiles::RefreshReceiveSeqList1()
+{
+    m_window.m_listPanes->RefreshReceiveSeqList1();
+    m_window.m_dialogs->sequenceListsChanged();
+}
 
 void frmMain::ProjectFiles::ResetSequenceDoc() { m_window.m_docPane->ResetSequenceDoc(); }
 
@@ -146,6 +154,8 @@ void frmMain::OptionsPart::showRecentItem(RecentListKind kind, int index, const 
                                             : nullptr;
     if (!item)
         return;
-    item->setText(caption);
+    // The item opens the path it keeps; an "&" in the shown path is no shortcut.
+    item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setData(caption);
     item->setVisible(true);
 }
