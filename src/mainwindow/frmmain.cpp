@@ -698,7 +698,7 @@ void frmMain::MainLoop()
             m_run->scripting.runScript();
         if (m_run->commView.quitRequested())
             break;
-        m_run->comm.processIdleCycle(false, true);
+        m_run->comm.mainLoopStep();
     }
 }
 
