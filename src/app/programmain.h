@@ -60,6 +60,9 @@ public:
     ChannelHostFactory channelHostFactory;
     // The script host (default: the program's own, scriptHost()).
     ScriptingServices* scripting = nullptr;
+    // The wildcard parameter dialog of the send path (default: none, which cancels:
+    // nothing with wildcards is sent).
+    WildcardDialogServices* wildcardDialog = nullptr;
 
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }

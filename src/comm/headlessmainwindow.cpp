@@ -16,6 +16,8 @@ const char* iconName(MessageIcon icon)
         return "critical";
     case MessageIcon::Warning:
         return "warning";
+    case MessageIcon::Question:
+        return "question";
     case MessageIcon::Information:
         break;
     }
@@ -65,7 +67,7 @@ void HeadlessMainWindow::MainLoop()
             if (m_view->quitRequested())
                 break;
         }
-        m_comm->processIdleCycle(false, true);
+        m_comm->mainLoopStep();
     }
     loopRunning = false;
 }

@@ -25,10 +25,12 @@
 #include <optional>
 
 class CommWindowPane;
+class CommonDialog;
 class DocumentationPane;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
+class ProjectCommands;
 class QAction;
 class QLabel;
 class QMenu;
@@ -39,7 +41,8 @@ class QTimer;
 class QToolBar;
 class ScriptEditorPane;
 class ScriptRunWindow;
-class SequenceListPreview;
+class SequenceDialogHost;
+class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -79,6 +82,8 @@ public:
     // What printing sees of the window: the documentation's buffer and the shown
     // communication window.
     PrintHost& printHost();
+    // What the sequence dialogs see of the window.
+    SequenceDialogHost& sequenceDialogHost();
 
     // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
@@ -114,6 +119,17 @@ public:
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
+    // ---- project file commands, About, Welcome (frmmain_files.cpp) -------------------------
+    // The commands while the window serves a run (nullptr otherwise).
+    ProjectCommands* projectCommands() const;
+    // The file dialog of the commands (nullptr: the program's own).
+    void setCommonDialog(CommonDialog* dialog);
+    // The save question: true when the caller may replace or close the project.
+    bool VerifyIfSaveActualProject(bool forAutoScript);
+    void showAboutDialog();
+    void openRecentProject(int index);
+    // The desktop session ends; true when the user cancelled (the session should wait).
+    bool endOfSession(bool interactionAllowed);
     void startLogging();
     void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
@@ -132,9 +148,7 @@ public:
     void setDocAndScriptVisibility(bool visible) override;
     void setSequenceVisibility(bool visible) override;
     void EnableSave() override;
-    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
-    // or, for any other pair, the project notes; the shown text is kept first.
-    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void selectDocumentationSubject(int sendIndex, int receiveIndex) override;
     void setDocumentationLock(bool isLocked);
     // The text of the short notice beside the toolbar ("... is not available").
     QString noticeText() const;
@@ -181,6 +195,8 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class SequenceDialogPart;
+    class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -208,6 +224,8 @@ private:
     void loadWindowLayout(const SettingsStore& store);
     void saveWindowLayout();
     void setWindowCaption();
+    // The EditSendSeq and EditReceiveSeq commands.
+    void editSequenceCommand(bool sendList);
 
     // ---- the run ---------------------------------------------------------------------------
     std::optional<ProgramParts> m_run;
@@ -220,6 +238,8 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
+    std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;
@@ -245,8 +265,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QHash<QString, QAction*> m_toolbarButtons; // by command key
     QAction* m_sepIndex4 = nullptr;
-    SequenceListPreview* m_sendList = nullptr;
-    SequenceListPreview* m_receiveList = nullptr;
+    SequenceListPanes* m_listPanes = nullptr;
     QWidget* m_sendDeactivated = nullptr;
     QLabel* m_showHideSequence = nullptr;
     LinkLabel* m_showHideDoc = nullptr;

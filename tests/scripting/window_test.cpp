@@ -30,6 +30,8 @@ class WindowRun {
 public:
     explicit WindowRun(ScriptRig& rig) : m_rig(rig)
     {
+        // A start without files would welcome the user with a modal dialog.
+        rig.store.write(QStringLiteral("Settings"), QStringLiteral("SkipScriptingWelcomeScreen"), QStringLiteral("true"));
         window.setScriptDialogs(&dialogs);
         window.setMessageBoxAnswer([this](const MessageBoxRequest& request) {
             messages.append(request);
