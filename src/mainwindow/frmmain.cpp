@@ -14,7 +14,9 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "controls/receivelist/receiveseqlist.h"
+#include "controls/sendlist/sendseqlist.h"
+#include "mainwindow/sequencelistpanes.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
@@ -92,11 +94,16 @@ ProjectHost& frmMain::projectHost() { return *m_projectFiles; }
 
 OptionsHost& frmMain::optionsHost() { return *m_optionsPart; }
 
-void frmMain::attach(const ProgramParts& parts) { m_run.emplace(parts); }
+void frmMain::attach(const ProgramParts& parts)
+{
+    m_run.emplace(parts);
+    m_listPanes->attach(parts.options.store());
+}
 
 void frmMain::detach()
 {
     m_docPane->detach();
+    m_listPanes->detach();
     m_run.reset();
 }
 
@@ -212,9 +219,9 @@ QWidget* frmMain::buildSequenceColumn()
     m_listSplitter = new QSplitter(Qt::Vertical, column);
     m_listSplitter->setChildrenCollapsible(false);
     m_sendStack = new QStackedWidget(m_listSplitter);
-    m_sendList = new SequenceListPreview(SequenceListPreview::Kind::Send, m_sendStack);
-    m_sendList->setObjectName(QStringLiteral("SendSeqList1"));
-    m_sendStack->addWidget(m_sendList);
+    auto* receiveBlock = new QWidget(m_listSplitter);
+    m_listPanes = new SequenceListPanes(*this, m_sendStack, receiveBlock);
+    m_sendStack->addWidget(m_listPanes->sendList());
     m_sendDeactivated = new QWidget(m_sendStack);
     m_sendDeactivated->setObjectName(QStringLiteral("picSendSequenceDeactivated"));
     {
@@ -236,14 +243,11 @@ QWidget* frmMain::buildSequenceColumn()
     m_sendStack->addWidget(m_sendDeactivated);
     m_listSplitter->addWidget(m_sendStack);
 
-    auto* receiveBlock = new QWidget(m_listSplitter);
     auto* rv = new QVBoxLayout(receiveBlock);
     rv->setContentsMargins(0, 4, 0, 0);
     rv->setSpacing(2);
     rv->addWidget(titleLabel(QStringLiteral(" Receive Sequences"), receiveBlock));
-    m_receiveList = new SequenceListPreview(SequenceListPreview::Kind::Receive, receiveBlock);
-    m_receiveList->setObjectName(QStringLiteral("ReceiveSeqList1"));
-    rv->addWidget(m_receiveList, 1);
+    rv->addWidget(m_listPanes->receiveList(), 1);
     m_listSplitter->addWidget(receiveBlock);
     v->addWidget(m_listSplitter, 1);
     return column;
@@ -931,7 +935,7 @@ void frmMain::closeFindDialog() { m_dialogs->closeFindDialog(); }
 
 void frmMain::ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute)
 {
-    m_sendList->modifyRow(index, name, sequenceText, attribute);
+    m_listPanes->ModifyAction(index, name, sequenceText, attribute);
 }
 
 void frmMain::EnableSave()

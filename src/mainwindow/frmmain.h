@@ -38,7 +38,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
-class SequenceListPreview;
+class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -124,9 +124,7 @@ public:
     void setDocAndScriptVisibility(bool visible) override;
     void setSequenceVisibility(bool visible) override;
     void EnableSave() override;
-    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
-    // or, for any other pair, the project notes; the shown text is kept first.
-    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void selectDocumentationSubject(int sendIndex, int receiveIndex) override;
     void setDocumentationLock(bool isLocked);
     // The text of the short notice beside the toolbar ("... is not available").
     QString noticeText() const;
@@ -236,8 +234,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QHash<QString, QAction*> m_toolbarButtons; // by command key
     QAction* m_sepIndex4 = nullptr;
-    SequenceListPreview* m_sendList = nullptr;
-    SequenceListPreview* m_receiveList = nullptr;
+    SequenceListPanes* m_listPanes = nullptr;
     QWidget* m_sendDeactivated = nullptr;
     QLabel* m_showHideSequence = nullptr;
     LinkLabel* m_showHideDoc = nullptr;

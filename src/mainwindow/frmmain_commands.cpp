@@ -13,7 +13,7 @@
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/frmmain_hosts.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "mainwindow/sequencelistpanes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -85,11 +85,15 @@ void frmMain::executeToolbarCommand()
     } else if (is("ScriptBreak")) {
         scriptBreakCommand();
     } else if (is("EditSendSeq")) {
+        m_listPanes->beforeEditDialog();
         if (!m_dialogs->showEditSendSequence(m_run->lists.currentSendSeqIndex))
             notAvailable(QStringLiteral("Editing Send Sequences"));
+        m_listPanes->afterEditDialog();
     } else if (is("EditReceiveSeq")) {
+        m_listPanes->beforeEditDialog();
         if (!m_dialogs->showEditReceiveSequence(m_run->lists.currentReceiveSeqIndex))
             notAvailable(QStringLiteral("Editing Receive Sequences"));
+        m_listPanes->afterEditDialog();
     } else if (is("ProjectSettings2")) {
         showProjectSettings(2);
     } else if (is("ProjectSettings3")) {

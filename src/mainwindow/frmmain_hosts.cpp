@@ -7,10 +7,11 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "mainwindow/sequencelistpanes.h"
 #include "settings/programoptions.h"
 
 #include <QAction>
+#include <QTabBar>
 
 // ---- project files ------------------------------------------------------------------------------------
 
@@ -49,17 +50,9 @@ void frmMain::ProjectFiles::setSequenceVisibility(bool visible) { m_window.setSe
 
 void frmMain::ProjectFiles::setMainScreenDisplayStatus() { m_window.setMainScreenDisplayStatus(); }
 
-void frmMain::ProjectFiles::RefreshSendSeqList1()
-{
-    if (const ProgramParts* run = m_window.run())
-        m_window.m_sendList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
-}
+void frmMain::ProjectFiles::RefreshSendSeqList1() { m_window.m_listPanes->RefreshSendSeqList1(); }
 
-void frmMain::ProjectFiles::RefreshReceiveSeqList1()
-{
-    if (const ProgramParts* run = m_window.run())
-        m_window.m_receiveList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
-}
+void frmMain::ProjectFiles::RefreshReceiveSeqList1() { m_window.m_listPanes->RefreshReceiveSeqList1(); }
 
 void frmMain::ProjectFiles::ResetSequenceDoc() { m_window.m_docPane->ResetSequenceDoc(); }
 

@@ -85,6 +85,22 @@ public:
         calls << QStringLiteral("ProjectSettings %1").arg(tab);
         return true;
     }
+    // The edit dialogs: recorded; onEdit runs as the dialog's body.
+    bool showEditSendSequence(int index) override
+    {
+        calls << QStringLiteral("EditSend %1").arg(index);
+        if (onEdit)
+            onEdit();
+        return true;
+    }
+    bool showEditReceiveSequence(int index) override
+    {
+        calls << QStringLiteral("EditReceive %1").arg(index);
+        if (onEdit)
+            onEdit();
+        return true;
+    }
+    std::function<void()> onEdit;
     bool showFind() override
     {
         calls << QStringLiteral("Find");
