@@ -193,7 +193,9 @@ TEST(HelpPages, TheScanFindsTheIdsAsTheyAreWrittenToday)
     // The forms the sources use; if one of them changes, the scan above must follow.
     const auto uses = helpContextIdsInSources();
     for (int id : {5, 6, 7, 8, 16, 17, 18, 19, 22, 24, 31, 42, 80, 101})
-        EXPECT_TRUE(uses.count(id) > 0) << "context id " << id << " is no longer found in src/";
+        EXPECT_TRUE(uses.count(id) > 0)
+            << "context id " << id << " is no longer found in src/: when it is now written in another form, teach "
+            << "helpContextIdsInSources() that form; when the program no longer uses it, drop it from this list";
 }
 
 TEST(HelpPages, NumberedPagesBelongToTopics)
