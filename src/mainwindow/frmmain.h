@@ -25,10 +25,12 @@
 #include <optional>
 
 class CommWindowPane;
+class CommonDialog;
 class DocumentationPane;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
+class ProjectCommands;
 class QAction;
 class QLabel;
 class QMenu;
@@ -106,6 +108,17 @@ public:
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
+    // ---- project file commands, About, Welcome (frmmain_files.cpp) -------------------------
+    // The commands while the window serves a run (nullptr otherwise).
+    ProjectCommands* projectCommands() const;
+    // The file dialog of the commands (nullptr: the program's own).
+    void setCommonDialog(CommonDialog* dialog);
+    // The save question: true when the caller may replace or close the project.
+    bool VerifyIfSaveActualProject(bool forAutoScript);
+    void showAboutDialog();
+    void openRecentProject(int index);
+    // The desktop session ends; true when the user cancelled (the session should wait).
+    bool endOfSession(bool interactionAllowed);
     void startLogging();
     void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
@@ -171,6 +184,7 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -210,6 +224,7 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;

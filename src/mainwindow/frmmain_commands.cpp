@@ -1,6 +1,7 @@
 // Commands of the main window: the dispatcher of command keys, the key handler with
 // the keyboard console, and the commands that menus, toolbar and keys share.
 #include "mainwindow/frmmain.h"
+#include "mainwindow/projectcommands.h"
 
 #include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
@@ -42,15 +43,13 @@ void frmMain::executeToolbarCommand()
     m_pendingCommand.clear();
     auto is = [&key](const char* k) { return key == QLatin1String(k); };
 
+    ProjectCommands* files = projectCommands();
     if (is("New")) {
-        if (!m_dialogs->execProjectNew())
-            notAvailable(QStringLiteral("New Project"));
+        files->execProjectNew();
     } else if (is("Open")) {
-        if (!m_dialogs->execOpenProjectDialog(QString(), false))
-            notAvailable(QStringLiteral("Open Project"));
+        files->execOpenProjectDialog(QString(), false);
     } else if (is("Save")) {
-        if (!m_dialogs->execSaveProject())
-            notAvailable(QStringLiteral("Save Project"));
+        files->execSaveProject();
     } else if (is("ProjectSettings")) {
         showProjectSettings(1);
     } else if (is("Options")) {

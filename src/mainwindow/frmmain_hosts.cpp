@@ -146,6 +146,8 @@ void frmMain::OptionsPart::showRecentItem(RecentListKind kind, int index, const 
                                             : nullptr;
     if (!item)
         return;
-    item->setText(caption);
+    // The item opens the path it keeps; an "&" in the shown path is no shortcut.
+    item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setData(caption);
     item->setVisible(true);
 }

@@ -61,6 +61,8 @@ TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
 {
     QTemporaryDir dir;
     MemorySettingsStore store;
+    // A start without arguments: no Welcome dialog in the way.
+    store.write(QStringLiteral("Settings"), QStringLiteral("SkipScriptingWelcomeScreen"), QStringLiteral("true"));
     frmMain window;
     window.setMessageBoxAnswer([](const MessageBoxRequest&) { return MessageAnswer::Ok; });
     AnsweringLogServices logServices;

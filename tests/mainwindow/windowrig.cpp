@@ -1,5 +1,6 @@
 #include "windowrig.h"
 
+#include "core/representation.h"
 #include "core/timing.h"
 #include "mainwindow/commwindowpane.h"
 
@@ -44,6 +45,7 @@ WindowRig::WindowRig()
     lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window.projectHost());
     window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
     window.setDialogs(&dialogs);
+    window.setCommonDialog(&commonDialog);
     window.setMessageBoxAnswer([this](const MessageBoxRequest& request) {
         messages.append(request);
         if (!answers.empty()) {
@@ -66,6 +68,22 @@ WindowRig::~WindowRig()
     window.detach();
     lists.setHost(nullptr);
     options.setHost(nullptr);
+}
+
+int WindowRig::projectPrompts() const
+{
+    int count = 0;
+    for (const MessageBoxRequest& m : messages)
+        count += m.text == QLatin1String("Save changes for this project?") ? 1 : 0;
+    return count;
+}
+
+void WindowRig::addSendSequence(const QString& name, const QString& hex)
+{
+    SendSequenceRecord record;
+    record.name = name;
+    record.sequence.parseText(REPR_HEX, hex, 1024);
+    lists.InsertAction(record, lists.sendSeqCount(), true);
 }
 
 bool WindowRig::steps(int ms, const std::function<bool()>& done)

@@ -19,6 +19,7 @@
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
+#include "testcommondialog.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -71,7 +72,6 @@ public:
 class TestDialogs : public MainWindowDialogs {
 public:
     QStringList calls;
-    bool saveProjectAnswer = true;
     bool saveScriptAnswer = true;
     bool optionsShown = true;
 
@@ -111,15 +111,15 @@ public:
         calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
         return true;
     }
-    bool VerifyIfSaveActualProject(bool) override
-    {
-        calls << QStringLiteral("VerifyProject");
-        return saveProjectAnswer;
-    }
     bool VerifyIfSaveActualScript(bool) override
     {
         calls << QStringLiteral("VerifyScript");
         return saveScriptAnswer;
+    }
+    bool execOpenScriptDialog(const QString& initDir) override
+    {
+        calls << QStringLiteral("OpenScriptDialog ") + initDir;
+        return true;
     }
     bool pauseContinueScript(bool continueRun) override
     {
@@ -188,10 +188,17 @@ public:
     TestScripting scripting;
     HeadlessWildcardDialog wildcardDialog;
     TestDialogs dialogs;
+    TestCommonDialog commonDialog;
     frmMain window;
     ProductServices product{window};
     std::unique_ptr<CommEngine> engine;
     std::unique_ptr<ProjectLifecycle> lifecycle;
     QList<MessageBoxRequest> messages;
     std::deque<MessageAnswer> answers;
+
+    // How often the project's save question was asked.
+    int projectPrompts() const;
+    // What the list's "add" does: a Send Sequence of HEX text at the end; the project
+    // is changed.
+    void addSendSequence(const QString& name, const QString& hex);
 };
