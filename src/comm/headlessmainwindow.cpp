@@ -63,7 +63,7 @@ void HeadlessMainWindow::MainLoop()
             if (m_view->quitRequested())
                 break;
         }
-        m_comm->processIdleCycle(false, true);
+        m_comm->mainLoopStep();
     }
     loopRunning = false;
 }

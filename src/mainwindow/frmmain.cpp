@@ -14,6 +14,7 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_files.h"
 #include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/frmmain_sequencedialogs.h"
 #include "mainwindow/scripteditorpane.h"
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
@@ -700,7 +701,7 @@ void frmMain::MainLoop()
             m_run->scripting.runScript();
         if (m_run->commView.quitRequested())
             break;
-        m_run->comm.processIdleCycle(false, true);
+        m_run->comm.mainLoopStep();
     }
 }
 

@@ -40,6 +40,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
+class SequenceDialogHost;
 class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
@@ -73,6 +74,8 @@ public:
     // What printing sees of the window: the documentation's buffer and the shown
     // communication window.
     PrintHost& printHost();
+    // What the sequence dialogs see of the window.
+    SequenceDialogHost& sequenceDialogHost();
 
     // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
@@ -184,6 +187,7 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class SequenceDialogPart;
     class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
@@ -212,6 +216,8 @@ private:
     void loadWindowLayout(const SettingsStore& store);
     void saveWindowLayout();
     void setWindowCaption();
+    // The EditSendSeq and EditReceiveSeq commands.
+    void editSequenceCommand(bool sendList);
 
     // ---- the run ---------------------------------------------------------------------------
     std::optional<ProgramParts> m_run;
@@ -224,6 +230,7 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
     std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;

@@ -84,15 +84,9 @@ void frmMain::executeToolbarCommand()
     } else if (is("ScriptBreak")) {
         scriptBreakCommand();
     } else if (is("EditSendSeq")) {
-        m_listPanes->beforeEditDialog();
-        if (!m_dialogs->showEditSendSequence(m_run->lists.currentSendSeqIndex))
-            notAvailable(QStringLiteral("Editing Send Sequences"));
-        m_listPanes->afterEditDialog();
+        editSequenceCommand(true);
     } else if (is("EditReceiveSeq")) {
-        m_listPanes->beforeEditDialog();
-        if (!m_dialogs->showEditReceiveSequence(m_run->lists.currentReceiveSeqIndex))
-            notAvailable(QStringLiteral("Editing Receive Sequences"));
-        m_listPanes->afterEditDialog();
+        editSequenceCommand(false);
     } else if (is("ProjectSettings2")) {
         showProjectSettings(2);
     } else if (is("ProjectSettings3")) {
@@ -142,8 +136,7 @@ void frmMain::findCommand()
     if (!m_run || m_run->commView.commRunning())
         return;
     closeFindDialog();
-    if (!m_dialogs->showFind())
-        notAvailable(QStringLiteral("Find"));
+    m_dialogs->showFind();
 }
 
 void frmMain::startLogging()

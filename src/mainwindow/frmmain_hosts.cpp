@@ -50,9 +50,17 @@ void frmMain::ProjectFiles::setSequenceVisibility(bool visible) { m_window.setSe
 
 void frmMain::ProjectFiles::setMainScreenDisplayStatus() { m_window.setMainScreenDisplayStatus(); }
 
-void frmMain::ProjectFiles::RefreshSendSeqList1() { m_window.m_listPanes->RefreshSendSeqList1(); }
+void frmMain::ProjectFiles::RefreshSendSeqList1()
+{
+    m_window.m_listPanes->RefreshSendSeqList1();
+    m_window.m_dialogs->sequenceListsChanged();
+}
 
-void frmMain::ProjectFiles::RefreshReceiveSeqList1() { m_window.m_listPanes->RefreshReceiveSeqList1(); }
+void frmMain::ProjectFiles::RefreshReceiveSeqList1()
+{
+    m_window.m_listPanes->RefreshReceiveSeqList1();
+    m_window.m_dialogs->sequenceListsChanged();
+}
 
 void frmMain::ProjectFiles::ResetSequenceDoc() { m_window.m_docPane->ResetSequenceDoc(); }
 

@@ -45,6 +45,8 @@ public:
     // Closes the Find dialog (it keeps its selections for the next opening).
     virtual void closeFindDialog() {}
     virtual void resetFindDialogState() {}
+    // The sequence lists changed (the panes were refilled): an open Find dialog follows.
+    virtual void sequenceListsChanged() {}
 
     // Logging: the Start Logging dialog and the log files. stopLogging writes the
     // footers and closes the files; false on a close error (reported unless

@@ -1,13 +1,13 @@
 #include "output/outputfile.h"
 
 #include "core/ansi.h"
+#include "core/timing.h"
 #include "platform/system/files.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTime>
 
 #include <cerrno>
 #include <cmath>
@@ -76,7 +76,8 @@ frmOutputFile::frmOutputFile()
 
 ClOutputFile::ClOutputFile()
 {
-    m_clock = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+    // A monotonic clock: the time of day costs a look at the time zone at every write.
+    m_clock = [] { return steadyMilliseconds() / 1000.0; };
 }
 
 ClOutputFile::~ClOutputFile()

@@ -205,9 +205,13 @@ TEST(SendPath, FullQueueIsEmptiedAndReported)
     EXPECT_TRUE(f.channel(1).sent.isEmpty());
 }
 
-TEST(SendPath, PeriodicSendRepeatsAndStops)
+class PeriodicSend : public ::testing::TestWithParam<bool> {};
+
+// With the classic 1 ms steps and with the main loop's waits for what is due.
+TEST_P(PeriodicSend, RepeatsAndStops)
 {
     EngineFixture f;
+    f.untilDue = GetParam();
     const int a = f.addSendSequence(QStringLiteral("Poll"), QStringLiteral("50"));
     f.lists.sendSequence(a).repeat = 1;
     f.lists.sendSequence(a).repeatIntervalMs = 100;
@@ -234,6 +238,9 @@ TEST(SendPath, PeriodicSendRepeatsAndStops)
     f.runSteps(250);
     EXPECT_EQ(f.channel(1).sent.size(), count);
 }
+
+INSTANTIATE_TEST_SUITE_P(SendPath, PeriodicSend, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WaitingForWhatIsDue" : "EveryMillisecond"; });
 
 TEST(SendPath, MonitoringSendsNothingAndReleasesTheButton)
 {

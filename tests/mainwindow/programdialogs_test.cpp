@@ -8,6 +8,7 @@
 #include "output/gui/frmsavelogfiledlg.h"
 #include "output/gui/logdialogservices.h"
 #include "settings/settingsstore.h"
+#include "windowrig.h"
 
 #include <QAction>
 #include <QFile>
@@ -46,16 +47,6 @@ public:
     }
     QString pdf;
 };
-
-QAction* menuItem(frmMain& window, const QString& text)
-{
-    for (QAction* menu : window.menuBar()->actions())
-        if (menu->menu())
-            for (QAction* item : menu->menu()->actions())
-                if (item->text() == text)
-                    return item;
-    return nullptr;
-}
 
 TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
 {

@@ -4,7 +4,10 @@
 #include "core/timing.h"
 #include "mainwindow/commwindowpane.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 bool TestScripting::runScript()
@@ -128,3 +131,14 @@ void WindowRig::press(int qtKey, Qt::KeyboardModifiers modifiers)
 }
 
 void WindowRig::type(const QString& text) { QTest::keyClicks(keyTarget(window), text); }
+
+QAction* menuItem(frmMain& window, const QString& text)
+{
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == text)
+                    return item;
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    return nullptr;
+}

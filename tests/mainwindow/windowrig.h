@@ -141,6 +141,9 @@ public:
     QByteArray received;
 };
 
+// An item of the window's menus by its text; nullptr (and a test failure) when none.
+QAction* menuItem(frmMain& window, const QString& text);
+
 class WindowRig {
 public:
     WindowRig();
