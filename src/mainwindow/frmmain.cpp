@@ -143,13 +143,13 @@ int frmMain::currentCommWindow() const
     return m_run ? std::clamp(m_run->options.values.textSetup.currentCommWindow, 0, 3) : 0;
 }
 
-QString frmMain::noticeText() const { return m_notice->isVisible() ? m_notice->text() : QString(); }
+QString frmMain::noticeText() const { return m_noticeAction->isVisible() ? m_notice->text() : QString(); }
 
 void frmMain::notAvailable(const QString& what)
 {
     m_notice->setText(what + QStringLiteral(" is not available in this version."));
-    m_notice->show();
-    m_noticeTimer->start(kNoticeMs);
+    m_noticeAction->setVisible(true);
+    m_noticeTimer->start();
 }
 
 // ---- controls ------------------------------------------------------------------------------------
@@ -208,8 +208,10 @@ void frmMain::buildWindow()
     setCentralWidget(central);
 
     m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setObjectName(QStringLiteral("noticeTimer"));
     m_noticeTimer->setSingleShot(true);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::hide);
+    m_noticeTimer->setInterval(kNoticeMs);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_noticeAction->setVisible(false); });
     resize(1100, 720);
 }
 
@@ -579,8 +581,9 @@ void frmMain::buildToolbar()
     m_toolBar->addWidget(spacer);
     m_notice = new QLabel(m_toolBar);
     m_notice->setObjectName(QStringLiteral("notice"));
-    m_toolBar->addWidget(m_notice)->setVisible(true);
-    m_notice->hide();
+    // A widget in a toolbar is shown and hidden through its action.
+    m_noticeAction = m_toolBar->addWidget(m_notice);
+    m_noticeAction->setVisible(false);
 }
 
 void frmMain::setItemEnabled(QAction* item, bool enabled)

@@ -280,6 +280,7 @@ private:
     QWidget* m_docArea = nullptr;
     QLabel* m_docTitle = nullptr;
     QLabel* m_notice = nullptr;
+    QAction* m_noticeAction = nullptr;
     QTimer* m_noticeTimer = nullptr;
 
     QMenu* mnuFile = nullptr;
