@@ -47,6 +47,7 @@ struct CommEngineProbe;
 enum SendQueueTag : qint16 {
     SENDTAG_FUNCTION_CHARACTERS = 0x01, // sent piece by piece (pauses, break, modem lines)
     SENDTAG_HANDED_TO_ONSEND = 0x10,    // the script's TN_OnSend has seen it
+    SENDTAG_ONSEND_DONE = 0x20,         // and has returned: it goes out as it is now
 };
 
 class CommEngine : public CommRunView, public CommControl, public ScriptCommAccess {

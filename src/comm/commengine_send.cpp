@@ -194,11 +194,17 @@ void CommEngine::processSendQueue()
         m_access.channelSwitchParity(-1);
         m_send.parityRestorePending = false;
     }
-    if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
-        !m_scripting.dataTransferActive())
-        return;
     if (m_run.runScriptRequest)
         return;
+    if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
+        !m_scripting.dataTransferActive()) {
+        // The queue belongs to the script's send poll, but what its TN_OnSend has
+        // finished with goes out now rather than after the script's next statement.
+        while (!m_sendQueue.queueEmpty() && (m_sendQueue.seqTag(false) & SENDTAG_ONSEND_DONE) &&
+               sendNextQueuedSequence()) {
+        }
+        return;
+    }
     while (sendNextQueuedSequence()) {
     }
 }

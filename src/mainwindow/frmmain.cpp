@@ -16,6 +16,7 @@
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/frmmain_sequencedialogs.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptrunwindow.h"
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
 #include "mainwindow/sequencelistpanes.h"
@@ -75,6 +76,9 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
+    m_scriptRun = std::make_unique<ScriptRunWindow>(*this, *m_projectFiles, *m_scriptPane, [this](bool forAutoScript) {
+        return VerifyIfSaveActualProject(forAutoScript);
+    });
     m_fileCommands->setUpDrops();
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
@@ -119,6 +123,10 @@ void frmMain::detach()
 }
 
 void frmMain::setDialogs(MainWindowDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
+
+ScriptWindow* frmMain::scriptWindow() { return m_scriptRun.get(); }
+
+void frmMain::setScriptDialogs(vbs::DialogHost* dialogs) { m_scriptRun->setScriptDialogs(dialogs); }
 
 PrintHost& frmMain::printHost() { return *m_docPane; }
 
@@ -475,9 +483,9 @@ void frmMain::buildMenus()
     mnuTopLevelStopScript = bar->addAction(QStringLiteral("Stop Script  (Shift+ F6)"));
     connect(mnuTopLevelStopScript, &QAction::triggered, this, &frmMain::execUserStop);
     mnuTopLevelBreakScript = bar->addAction(QStringLiteral("Break Script (Shift + F7) "));
-    connect(mnuTopLevelBreakScript, &QAction::triggered, this, [this] { m_dialogs->pauseContinueScript(false); });
+    connect(mnuTopLevelBreakScript, &QAction::triggered, this, &frmMain::scriptBreakCommand);
     mnuTopLevelContinueScript = bar->addAction(QStringLiteral("Continue Script (Shift + F8)"));
-    connect(mnuTopLevelContinueScript, &QAction::triggered, this, [this] { m_dialogs->pauseContinueScript(true); });
+    connect(mnuTopLevelContinueScript, &QAction::triggered, this, &frmMain::scriptRunCommand);
     for (QAction* a : {mnuTopLevelStopCommunication, mnuTopLevelStopScript, mnuTopLevelBreakScript,
                        mnuTopLevelContinueScript})
         a->setVisible(false);

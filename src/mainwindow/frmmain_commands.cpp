@@ -109,12 +109,14 @@ void frmMain::executeToolbarCommand()
 
 void frmMain::scriptRunCommand()
 {
+    if (!m_run)
+        return;
     switch (scriptState()) {
     case SCRIPT_IDLE:
         m_run->comm.requestScriptRun(); // starts at the next pass of the main loop
         break;
     case SCRIPT_PAUSED:
-        m_dialogs->pauseContinueScript(true);
+        m_run->scripting.pauseContinueScript(true);
         break;
     default:
         break;
@@ -123,8 +125,8 @@ void frmMain::scriptRunCommand()
 
 void frmMain::scriptBreakCommand()
 {
-    if (scriptState() == SCRIPT_RUNNING)
-        m_dialogs->pauseContinueScript(false);
+    if (m_run && scriptState() == SCRIPT_RUNNING)
+        m_run->scripting.pauseContinueScript(false);
 }
 
 void frmMain::helpContents() { m_run->product.showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }

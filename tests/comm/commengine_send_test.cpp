@@ -324,6 +324,29 @@ TEST(SendPath, ScriptWithOnSendTakesTheQueue)
     EXPECT_EQ(f.channel(1).allSent(), QByteArray("AA"));
 }
 
+TEST(SendPath, WhatTheSendCallbackFinishedGoesOutAtOnce)
+{
+    EngineFixture f;
+    f.engine->startCommunication(false);
+    f.scripting.state = SCRIPT_RUNNING;
+    f.scripting.onSend = true;
+    ClSequenceQueue& queue = f.engine->sendQueue();
+    const ClSequence a = hexSequence(QStringLiteral("41"));
+    const ClSequence b = hexSequence(QStringLiteral("42"));
+    f.engine->queueSendSequence(-1, &a);
+    f.engine->queueSendSequence(-1, &b);
+    // Handed to the callback, which has not returned yet: it may still change it.
+    queue.setSeqTag(false, SENDTAG_HANDED_TO_ONSEND);
+    f.runSteps(10);
+    EXPECT_TRUE(f.channel(1).sent.isEmpty());
+    // The callback is done with it: the pump sends it, and stops at the next entry,
+    // which the callback has not seen.
+    queue.setSeqTag(false, SENDTAG_HANDED_TO_ONSEND | SENDTAG_ONSEND_DONE);
+    f.runSteps(10);
+    EXPECT_EQ(f.channel(1).allSent(), QByteArray("A"));
+    EXPECT_EQ(queue.count(), 1);
+}
+
 TEST(SendPath, DirectSendsOnTheConsoleAndOtherChannels)
 {
     EngineFixture f;

@@ -98,6 +98,7 @@ public:
         return runResult;
     }
     void stopScriptOnUserStop() override { ++stopRequests; }
+    bool pauseContinueScript(bool) override { return false; }
     void closeExternalEditor() override {}
 };
 
