@@ -1,9 +1,11 @@
 #include "app/programdialogs.h"
 #include "app/programmain.h"
+#include "app/terminationhandler.h"
 #include "comm/commandline.h"
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
+#include "dialogs/sequencedialogs.h"
 #include "mainwindow/frmmain.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/settingsstore.h"
@@ -12,10 +14,6 @@
 #include <memory>
 
 namespace {
-
-volatile std::sig_atomic_t g_terminate = 0;
-
-void onTerminate(int) { g_terminate = 1; }
 
 bool hasInvisibleSwitch(int argc, char* argv[])
 {
@@ -43,37 +41,56 @@ int main(int argc, char* argv[])
     setDesktopServices(&desktop);
     GuiInternalErrorPresenter presenter;
     setInternalErrorPresenter(&presenter);
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGINT, onTerminate);
+
+    // A termination signal ends the program even while a modal box or a script runs:
+    // the run is asked to end at once and every box is closed. Before the run exists,
+    // the start-up's own polls see the signal.
+    ProgramMain* running = nullptr;
+    std::unique_ptr<frmMain> mainWindow;
+    TerminationHandler termination([&] {
+        if (!running || !running->engine())
+            return;
+        if (mainWindow) {
+            mainWindow->QueryUnload(frmMain::UnloadReason::System);
+        } else {
+            running->window.endedFromOutside = true;
+            running->engine()->requestQuit();
+            running->scriptHost().stopScriptOnUserStop();
+        }
+    });
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
     IniSettingsStore store;
     // "-i" keeps the headless window; otherwise the main window serves the run.
-    std::unique_ptr<frmMain> mainWindow;
     if (!invisible) {
         mainWindow = std::make_unique<frmMain>();
-        mainWindow->setSystemCloseRequest([&app] { return g_terminate != 0 || app.unhandledError().has_value(); });
+        mainWindow->setSystemCloseRequest(
+            [&app] { return TerminationHandler::requested() || app.unhandledError().has_value(); });
     }
     int rc = 0;
     {
         ProgramMain program(store, HelperLibrary::instance(), mainWindow.get());
+        running = &program;
         // What the window opens of the other parts: dialogs, log files, printing.
         std::unique_ptr<ProgramDialogs> dialogs;
         if (mainWindow) {
             dialogs = std::make_unique<ProgramDialogs>(program, *mainWindow);
             mainWindow->setDialogs(dialogs.get());
+            // Sending a sequence with wildcards asks the user for the values.
+            program.wildcardDialog = dialogs->sequenceDialogs();
         }
         program.window.echoMessages = true;
         program.window.closeRequest = [&] {
-            if (g_terminate) {
+            if (TerminationHandler::requested()) {
                 program.window.endedFromOutside = true;
                 return true;
             }
             return app.unhandledError().has_value();
         };
         rc = program.Main(arguments);
+        running = nullptr;
         if (mainWindow)
             mainWindow->setDialogs(nullptr);
     }

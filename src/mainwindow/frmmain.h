@@ -25,10 +25,12 @@
 #include <optional>
 
 class CommWindowPane;
+class CommonDialog;
 class DocumentationPane;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
+class ProjectCommands;
 class QAction;
 class QLabel;
 class QMenu;
@@ -38,10 +40,15 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
-class SequenceListPreview;
+class ScriptRunWindow;
+class SequenceDialogHost;
+class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
+namespace vbs {
+class DialogHost;
+}
 
 class frmMain : public QMainWindow, public MainWindowServices, public ProgramWindow, public PaneHost {
     Q_OBJECT
@@ -55,6 +62,7 @@ public:
     OptionsHost& optionsHost() override;
     void attach(const ProgramParts& parts) override;
     void detach() override;
+    ScriptWindow* scriptWindow() override;
 
     // The dialogs and file commands of other parts (nullptr: none of them).
     void setDialogs(MainWindowDialogs* dialogs);
@@ -66,11 +74,16 @@ public:
     {
         m_messageBoxAnswer = std::move(answer);
     }
+    // Answers the script's MsgBox and InputBox instead of showing them (tests); nullptr:
+    // modal boxes over the window.
+    void setScriptDialogs(vbs::DialogHost* dialogs);
     // The monitors the placement is checked against (nullptr: the application's screens).
     void setMonitorPlatform(MonitorPlatform* platform) { m_monitorPlatform = platform; }
     // What printing sees of the window: the documentation's buffer and the shown
     // communication window.
     PrintHost& printHost();
+    // What the sequence dialogs see of the window.
+    SequenceDialogHost& sequenceDialogHost();
 
     // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
@@ -106,6 +119,17 @@ public:
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
+    // ---- project file commands, About, Welcome (frmmain_files.cpp) -------------------------
+    // The commands while the window serves a run (nullptr otherwise).
+    ProjectCommands* projectCommands() const;
+    // The file dialog of the commands (nullptr: the program's own).
+    void setCommonDialog(CommonDialog* dialog);
+    // The save question: true when the caller may replace or close the project.
+    bool VerifyIfSaveActualProject(bool forAutoScript);
+    void showAboutDialog();
+    void openRecentProject(int index);
+    // The desktop session ends; true when the user cancelled (the session should wait).
+    bool endOfSession(bool interactionAllowed);
     void startLogging();
     void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
@@ -124,9 +148,7 @@ public:
     void setDocAndScriptVisibility(bool visible) override;
     void setSequenceVisibility(bool visible) override;
     void EnableSave() override;
-    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
-    // or, for any other pair, the project notes; the shown text is kept first.
-    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void selectDocumentationSubject(int sendIndex, int receiveIndex) override;
     void setDocumentationLock(bool isLocked);
     // The text of the short notice beside the toolbar ("... is not available").
     QString noticeText() const;
@@ -173,6 +195,8 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class SequenceDialogPart;
+    class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -200,6 +224,8 @@ private:
     void loadWindowLayout(const SettingsStore& store);
     void saveWindowLayout();
     void setWindowCaption();
+    // The EditSendSeq and EditReceiveSeq commands.
+    void editSequenceCommand(bool sendList);
 
     // ---- the run ---------------------------------------------------------------------------
     std::optional<ProgramParts> m_run;
@@ -212,9 +238,12 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
+    std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;
+    std::unique_ptr<ScriptRunWindow> m_scriptRun;
     StatusDisplay* m_status = nullptr;
 
     // ---- state --------------------------------------------------------------------------------
@@ -236,8 +265,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QHash<QString, QAction*> m_toolbarButtons; // by command key
     QAction* m_sepIndex4 = nullptr;
-    SequenceListPreview* m_sendList = nullptr;
-    SequenceListPreview* m_receiveList = nullptr;
+    SequenceListPanes* m_listPanes = nullptr;
     QWidget* m_sendDeactivated = nullptr;
     QLabel* m_showHideSequence = nullptr;
     LinkLabel* m_showHideDoc = nullptr;
@@ -252,6 +280,7 @@ private:
     QWidget* m_docArea = nullptr;
     QLabel* m_docTitle = nullptr;
     QLabel* m_notice = nullptr;
+    QAction* m_noticeAction = nullptr;
     QTimer* m_noticeTimer = nullptr;
 
     QMenu* mnuFile = nullptr;

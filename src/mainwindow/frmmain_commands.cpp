@@ -1,6 +1,7 @@
 // Commands of the main window: the dispatcher of command keys, the key handler with
 // the keyboard console, and the commands that menus, toolbar and keys share.
 #include "mainwindow/frmmain.h"
+#include "mainwindow/projectcommands.h"
 
 #include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
@@ -13,7 +14,7 @@
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/frmmain_hosts.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "mainwindow/sequencelistpanes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,15 +43,13 @@ void frmMain::executeToolbarCommand()
     m_pendingCommand.clear();
     auto is = [&key](const char* k) { return key == QLatin1String(k); };
 
+    ProjectCommands* files = projectCommands();
     if (is("New")) {
-        if (!m_dialogs->execProjectNew())
-            notAvailable(QStringLiteral("New Project"));
+        files->execProjectNew();
     } else if (is("Open")) {
-        if (!m_dialogs->execOpenProjectDialog(QString(), false))
-            notAvailable(QStringLiteral("Open Project"));
+        files->execOpenProjectDialog(QString(), false);
     } else if (is("Save")) {
-        if (!m_dialogs->execSaveProject())
-            notAvailable(QStringLiteral("Save Project"));
+        files->execSaveProject();
     } else if (is("ProjectSettings")) {
         showProjectSettings(1);
     } else if (is("Options")) {
@@ -85,11 +84,9 @@ void frmMain::executeToolbarCommand()
     } else if (is("ScriptBreak")) {
         scriptBreakCommand();
     } else if (is("EditSendSeq")) {
-        if (!m_dialogs->showEditSendSequence(m_run->lists.currentSendSeqIndex))
-            notAvailable(QStringLiteral("Editing Send Sequences"));
+        editSequenceCommand(true);
     } else if (is("EditReceiveSeq")) {
-        if (!m_dialogs->showEditReceiveSequence(m_run->lists.currentReceiveSeqIndex))
-            notAvailable(QStringLiteral("Editing Receive Sequences"));
+        editSequenceCommand(false);
     } else if (is("ProjectSettings2")) {
         showProjectSettings(2);
     } else if (is("ProjectSettings3")) {
@@ -112,12 +109,14 @@ void frmMain::executeToolbarCommand()
 
 void frmMain::scriptRunCommand()
 {
+    if (!m_run)
+        return;
     switch (scriptState()) {
     case SCRIPT_IDLE:
         m_run->comm.requestScriptRun(); // starts at the next pass of the main loop
         break;
     case SCRIPT_PAUSED:
-        m_dialogs->pauseContinueScript(true);
+        m_run->scripting.pauseContinueScript(true);
         break;
     default:
         break;
@@ -126,8 +125,8 @@ void frmMain::scriptRunCommand()
 
 void frmMain::scriptBreakCommand()
 {
-    if (scriptState() == SCRIPT_RUNNING)
-        m_dialogs->pauseContinueScript(false);
+    if (m_run && scriptState() == SCRIPT_RUNNING)
+        m_run->scripting.pauseContinueScript(false);
 }
 
 void frmMain::helpContents() { m_run->product.showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
@@ -139,8 +138,7 @@ void frmMain::findCommand()
     if (!m_run || m_run->commView.commRunning())
         return;
     closeFindDialog();
-    if (!m_dialogs->showFind())
-        notAvailable(QStringLiteral("Find"));
+    m_dialogs->showFind();
 }
 
 void frmMain::startLogging()
@@ -271,6 +269,17 @@ int frmMain::Form_KeyDown(int keyCode, int shift)
     key(vk::F1 + 5, shift == SHORTCUT_CTRL && idle, "ConsoleOff", true);
     key(vk::F1 + 1, shift == 0 && idle, "LogStart", false);
     key(vk::F1 + 2, shift == 0 && idle, "LogStop", false);
+    if (keyCode == vk::F1 && shift == 0) {
+        // The help of the focused part when it has its own topic, else the window's.
+        int context = property("helpContext").toInt();
+        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+            if (const int own = w->property("helpContext").toInt(); own > 0) {
+                context = own;
+                break;
+            }
+        showHelpTopic(context);
+        keyCode = 0;
+    }
     if (keyCode == vk::F1 + 11 && shift == 0) {
         setDocAndScriptVisibility(!m_docAreaVisible);
         keyCode = 0;

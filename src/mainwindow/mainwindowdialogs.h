@@ -1,5 +1,5 @@
 #pragma once
-// What the main window opens or asks of the dialogs, log files, printing and file
+// What the main window opens or asks of the dialogs, log files, printing and script
 // commands that other parts of the program provide. Each member that stands for a
 // user command returns false when the part is not there, and the window then says
 // that the command is not available; the questions answer as a window without the
@@ -45,10 +45,8 @@ public:
     // Closes the Find dialog (it keeps its selections for the next opening).
     virtual void closeFindDialog() {}
     virtual void resetFindDialogState() {}
-
-    // About and Welcome, modal.
-    virtual bool showWelcome() { return false; }
-    virtual bool showAbout() { return false; }
+    // The sequence lists changed (the panes were refilled): an open Find dialog follows.
+    virtual void sequenceListsChanged() {}
 
     // Logging: the Start Logging dialog and the log files. stopLogging writes the
     // footers and closes the files; false on a close error (reported unless
@@ -64,31 +62,15 @@ public:
     virtual bool printCommWindow() { return false; }
     virtual bool printProject() { return false; }
 
-    // Project file commands. The questions: true when the caller may go on.
-    virtual bool execProjectNew() { return false; }
-    virtual bool execOpenProjectDialog(const QString& path, bool import)
-    {
-        (void)path;
-        (void)import;
-        return false;
-    }
-    virtual bool execSaveProject() { return false; }
-    virtual bool execSaveProjectAs() { return false; }
-    virtual bool execSwapSequenceList() { return false; }
-    virtual bool openRecentProject(int index)
-    {
-        (void)index;
-        return false;
-    }
-    virtual bool VerifyIfSaveActualProject(bool forAutoScript)
-    {
-        (void)forAutoScript;
-        return true;
-    }
-
-    // Script file commands and the script run controls beyond run and stop.
+    // Script file commands.
     virtual bool newScript() { return false; }
     virtual bool openScriptDialog() { return false; }
+    // Open Script starting in initDir (the Welcome dialog's script samples).
+    virtual bool execOpenScriptDialog(const QString& initDir)
+    {
+        (void)initDir;
+        return false;
+    }
     virtual bool saveScript() { return false; }
     virtual bool saveScriptAs() { return false; }
     virtual bool openRecentScript(int index)
@@ -100,13 +82,6 @@ public:
     {
         (void)forAutoProject;
         return true;
-    }
-    // Pauses a running script (continueRun false) or continues a paused one; true
-    // when the state changed.
-    virtual bool pauseContinueScript(bool continueRun)
-    {
-        (void)continueRun;
-        return false;
     }
     virtual bool openScriptInExternalEditor() { return false; }
 };

@@ -19,6 +19,7 @@
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
+#include "testcommondialog.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -55,6 +56,12 @@ public:
         if (state == SCRIPT_PAUSED)
             state = SCRIPT_RUNNING;
     }
+    bool pauseContinueScript(bool continueRun) override
+    {
+        pauseRequests.append(continueRun);
+        return false;
+    }
+    QList<bool> pauseRequests;
     void closeExternalEditor() override {}
 };
 
@@ -71,7 +78,6 @@ public:
 class TestDialogs : public MainWindowDialogs {
 public:
     QStringList calls;
-    bool saveProjectAnswer = true;
     bool saveScriptAnswer = true;
     bool optionsShown = true;
 
@@ -85,6 +91,22 @@ public:
         calls << QStringLiteral("ProjectSettings %1").arg(tab);
         return true;
     }
+    // The edit dialogs: recorded; onEdit runs as the dialog's body.
+    bool showEditSendSequence(int index) override
+    {
+        calls << QStringLiteral("EditSend %1").arg(index);
+        if (onEdit)
+            onEdit();
+        return true;
+    }
+    bool showEditReceiveSequence(int index) override
+    {
+        calls << QStringLiteral("EditReceive %1").arg(index);
+        if (onEdit)
+            onEdit();
+        return true;
+    }
+    std::function<void()> onEdit;
     bool showFind() override
     {
         calls << QStringLiteral("Find");
@@ -95,19 +117,14 @@ public:
         calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
         return true;
     }
-    bool VerifyIfSaveActualProject(bool) override
-    {
-        calls << QStringLiteral("VerifyProject");
-        return saveProjectAnswer;
-    }
     bool VerifyIfSaveActualScript(bool) override
     {
         calls << QStringLiteral("VerifyScript");
         return saveScriptAnswer;
     }
-    bool pauseContinueScript(bool continueRun) override
+    bool execOpenScriptDialog(const QString& initDir) override
     {
-        calls << QStringLiteral("pauseContinue %1").arg(continueRun);
+        calls << QStringLiteral("OpenScriptDialog ") + initDir;
         return true;
     }
 };
@@ -124,6 +141,9 @@ public:
     std::unique_ptr<QTcpSocket> socket;
     QByteArray received;
 };
+
+// An item of the window's menus by its text; nullptr (and a test failure) when none.
+QAction* menuItem(frmMain& window, const QString& text);
 
 class WindowRig {
 public:
@@ -172,10 +192,17 @@ public:
     TestScripting scripting;
     HeadlessWildcardDialog wildcardDialog;
     TestDialogs dialogs;
+    TestCommonDialog commonDialog;
     frmMain window;
     ProductServices product{window};
     std::unique_ptr<CommEngine> engine;
     std::unique_ptr<ProjectLifecycle> lifecycle;
     QList<MessageBoxRequest> messages;
     std::deque<MessageAnswer> answers;
+
+    // How often the project's save question was asked.
+    int projectPrompts() const;
+    // What the list's "add" does: a Send Sequence of HEX text at the end; the project
+    // is changed.
+    void addSendSequence(const QString& name, const QString& hex);
 };
