@@ -1,11 +1,14 @@
 #include "mainwindow/scriptrunwindow.h"
 
+#include "mainwindow/panehost.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/useroutputpane.h"
 
 #include "comm/productinfo.h"
 #include "scripting/scriptdialogs.h"
 #include "settings/projecthost.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,11 +70,48 @@ bool WindowScriptDialogs::inputBox(const QString& prompt, const QString& title, 
     return ok;
 }
 
+std::optional<ScriptFileChooser::Choice> WindowFileChooser::choose(const Request& request)
+{
+    QFileDialog dialog(m_owner, request.title, request.directory);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(toQtNameFilters(request.filter));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return splitChosenPath(dialog.selectedFiles().front());
+}
+
 ScriptRunWindow::ScriptRunWindow(QWidget& window, ProjectHost& project, ScriptEditorPane& pane,
                                  std::function<bool(bool)> verifyProject)
     : m_window(window), m_project(project), m_pane(pane), m_verifyProject(std::move(verifyProject)),
-      m_ownDialogs(&window)
+      m_ownDialogs(&window), m_ownChooser(&window)
 {
+}
+
+void ScriptRunWindow::setAreas(PaneHost& panes, UserOutputPane& output)
+{
+    m_panes = &panes;
+    m_output = &output;
+}
+
+void ScriptRunWindow::setDocAndScriptVisibility(bool visible)
+{
+    if (m_panes)
+        m_panes->setDocAndScriptVisibility(visible);
+}
+
+void ScriptRunWindow::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
+{
+    if (m_output)
+        m_output->SetUserOutput(text, isRtf, append, fromFile);
+}
+
+void ScriptRunWindow::updateAfterOptionsChanged()
+{
+    if (m_panes)
+        m_panes->updateAfterOptionsChanged();
 }
 
 bool ScriptRunWindow::VerifyIfSaveActualProject(bool forAutoScript)

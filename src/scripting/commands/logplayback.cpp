@@ -260,9 +260,13 @@ void LogPlaybackReader::flushSegment()
     m_segmentOverflow = false;
     static const QRegularExpression header(QStringLiteral(
         "^\\s*(?:\\S+ +)?\\d{1,2}:\\d{2}:\\d{2}(?:\\.\\d{2,3})? *\\[[^\\[\\]\\r\\n]*\\] - $"));
-    const bool whitespace = text.trimmed().isEmpty();
-    if (!overflow && (whitespace || isDataPiece(text, m_options.format.representation, m_width) ||
-                      header.match(QString::fromLatin1(text)).hasMatch())) {
+    if (!overflow && header.match(QString::fromLatin1(text)).hasMatch()) {
+        // A header starts a line, also where the log keeps its line breaks inside tags.
+        feed('\n');
+        feedText(text);
+        return;
+    }
+    if (!overflow && (text.trimmed().isEmpty() || isDataPiece(text, m_options.format.representation, m_width))) {
         feedText(text);
         return;
     }

@@ -20,12 +20,6 @@ namespace {
 
 const QString kQuote = QStringLiteral("\"");
 
-QString illegalRepresentation(const QString& representation)
-{
-    return QStringLiteral("Illegal value for <representation>: ") + kQuote + representation + kQuote +
-           QStringLiteral(" is not a valid parameter format");
-}
-
 enum class NumberRead { Ok, NotANumber, OutOfRange };
 
 NumberRead readNumber(const QString& text, double& value)
@@ -215,7 +209,7 @@ CommandText calcChecksumCommand(const QString& checksumSpec, const QString& data
 {
     int repr = 0;
     if (!parseRepresentationLetter(repr, representation))
-        return CommandText::failure(illegalRepresentation(representation));
+        return CommandText::failure(illegalRepresentationText(representation));
     ClSequence seq;
     seq.parseText(repr, dataStr, maxSequenceLen);
     const int size = seq.size();
@@ -246,7 +240,7 @@ CommandText convertSequenceData(const QString& conversionType, const QString& so
 {
     int repr = 0;
     if (!parseRepresentationLetter(repr, representation))
-        return CommandText::failure(illegalRepresentation(representation));
+        return CommandText::failure(illegalRepresentationText(representation));
     if (repr == REPR_ASCII)
         return CommandText::failure(QStringLiteral("Cannot use ASCII (\"A\") representation for source or result data."));
 

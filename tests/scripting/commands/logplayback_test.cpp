@@ -137,11 +137,13 @@ TEST(LogPlaybackText, LongRecordsComeInPiecesWithOneTime)
 
 // An HTML log with the default templates: every piece in its own data element, line
 // breaks as "<br>", comments in pieces of their own.
-QByteArray htmlLog()
+// lineBreak: how the log writes a line break ("<br>" and CR LF, or CR LF inside the
+// tag, as the program writes it so that browsers show one break).
+QByteArray htmlLog(const QByteArray& lineBreak = "<br>\r\n")
 {
-    auto element = [](const char* colour, const QByteArray& text) {
+    auto element = [&lineBreak](const char* colour, const QByteArray& text) {
         QByteArray t = text;
-        t.replace("\r\n", "<br>\r\n");
+        t.replace("\r\n", lineBreak);
         return QByteArray("<span style=\"color:#") + colour + "\">" + t + "</span>";
     };
     QByteArray log =
@@ -169,12 +171,14 @@ QByteArray htmlLog()
 
 TEST(LogPlaybackHtml, CommentPiecesAndTagsAreNeverRead)
 {
-    const Playback tx = play(htmlLog(), LogFileKind::Html);
-    EXPECT_EQ(tx.direction, QStringLiteral("TX"));
-    EXPECT_EQ(tx.records,
-              (std::vector<Played>{{{1, 2, 3}, true, 0}, {{4, 5}, true, 500}, {{8}, true, 700}}));
-    const Playback rx = play(htmlLog(), LogFileKind::Html, QStringLiteral("RX"));
-    EXPECT_EQ(rx.records, (std::vector<Played>{{{6}, true, 250}}));
+    for (const QByteArray& lineBreak : {QByteArray("<br>\r\n"), QByteArray("<br\r\n>")}) {
+        SCOPED_TRACE(lineBreak.constData());
+        const Playback tx = play(htmlLog(lineBreak), LogFileKind::Html);
+        EXPECT_EQ(tx.direction, QStringLiteral("TX"));
+        EXPECT_EQ(tx.records, (std::vector<Played>{{{1, 2, 3}, true, 0}, {{4, 5}, true, 500}, {{8}, true, 700}}));
+        const Playback rx = play(htmlLog(lineBreak), LogFileKind::Html, QStringLiteral("RX"));
+        EXPECT_EQ(rx.records, (std::vector<Played>{{{6}, true, 250}}));
+    }
 }
 
 TEST(LogPlaybackHtml, FixedIntervalCountsFromTheFirstHeader)
