@@ -8,7 +8,6 @@
 #include "scripting/scriptdialogs.h"
 #include "settings/projecthost.h"
 
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,15 +71,17 @@ bool WindowScriptDialogs::inputBox(const QString& prompt, const QString& title, 
 
 std::optional<ScriptFileChooser::Choice> WindowFileChooser::choose(const Request& request)
 {
-    QFileDialog dialog(m_owner, request.title, request.directory);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(toQtNameFilters(request.filter));
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileDialogRequest dialog;
+    dialog.kind = request.save ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
+    dialog.title = request.title;
+    dialog.filter = request.filter;
+    dialog.initDir = request.directory;
+    dialog.fileName = request.fileName.isEmpty() ? QString() : request.directory + request.fileName;
+    dialog.fileMustExist = !request.save;
+    dialog.overwritePrompt = request.save;
+    if (!m_dialog.show(m_owner, dialog))
         return std::nullopt;
-    return splitChosenPath(dialog.selectedFiles().front());
+    return splitChosenPath(dialog.fileName);
 }
 
 ScriptRunWindow::ScriptRunWindow(QWidget& window, ProjectHost& project, ScriptEditorPane& pane,

@@ -2,6 +2,7 @@
 // The main window's part in a script run: the save question before it, the marking
 // of the line a script is paused at or failed in, the focus, and the boxes of the
 // script's MsgBox and InputBox over the main window.
+#include "mainwindow/commondialog.h"
 #include "scripting/commands/scriptfilechooser.h"
 #include "scripting/commands/scriptkeystate.h"
 #include "scripting/scriptwindow.h"
@@ -16,7 +17,7 @@ class QWidget;
 class ScriptEditorPane;
 class UserOutputPane;
 
-// Qt's file dialog over the window, for the file dialogs of script commands.
+// The window's file dialog, for the file dialogs of script commands.
 class WindowFileChooser : public ScriptFileChooser {
 public:
     explicit WindowFileChooser(QWidget* owner) : m_owner(owner) {}
@@ -24,6 +25,7 @@ public:
 
 private:
     QWidget* m_owner;
+    QtCommonDialog m_dialog;
 };
 
 // MsgBox and InputBox as modal boxes over the window.

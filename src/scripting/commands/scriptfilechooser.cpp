@@ -4,29 +4,6 @@
 
 #include <cstdio>
 
-QStringList toQtNameFilters(const QString& windowsFilter)
-{
-    QStringList filters;
-    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& p : patterns) {
-            p = p.trimmed();
-            if (p == QLatin1String("*.*"))
-                p = QStringLiteral("*");
-        }
-        QString description = parts[i].trimmed();
-        // Qt reads the patterns from the parentheses: put the real ones there.
-        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
-        if (open >= 0 && description.endsWith(QLatin1Char(')')))
-            description.truncate(open);
-        filters << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    if (filters.isEmpty())
-        filters << QStringLiteral("All Files (*)");
-    return filters;
-}
-
 ScriptFileChooser::Choice splitChosenPath(const QString& path)
 {
     const QFileInfo info(path);

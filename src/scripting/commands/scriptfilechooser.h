@@ -26,10 +26,6 @@ public:
     virtual std::optional<Choice> choose(const Request& request) = 0;
 };
 
-// "All Files (*.*)|*.*|Text (*.txt)|*.txt" as Qt's filter list ("All Files (*)",
-// "Text (*.txt)"): "*.*" matches every name, as it does on Windows.
-QStringList toQtNameFilters(const QString& windowsFilter);
-
 // Splits a chosen path into the folder (ending with '/') and the name.
 ScriptFileChooser::Choice splitChosenPath(const QString& path);
 
