@@ -2,9 +2,7 @@
 // against a loopback TCP peer in a temporary folder. Log files, file uploads, log
 // playback with its timing, script files, checksums and conversions, and the boxes of
 // a run without a window.
-#include "core/representation.h"
-#include "settings/projectfile.h"
-#include "settings/scriptfile.h"
+#include "jobfolder.h"
 #include "support/scriptlines.h"
 
 #include <QDir>
@@ -112,21 +110,10 @@ private:
     std::vector<Arrival> m_arrivals;
 };
 
-class ScriptCommandsJob : public ::testing::Test {
+class ScriptCommandsJob : public ::testing::Test, public JobFolder {
 protected:
-    ScriptCommandsJob()
-    {
-        folder = dir.path() + QLatin1Char('/');
-        project.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer.port());
-    }
+    ScriptCommandsJob() { usePeer(peer.port()); }
 
-    void addSend(const QString& name, const QString& hex)
-    {
-        ProjectSendEntry entry;
-        entry.name = name;
-        entry.sequence.parseText(REPR_HEX, hex, 4096);
-        project.sendSequences.append(entry);
-    }
     void write(const QString& name, const QByteArray& bytes)
     {
         QDir().mkpath(QFileInfo(folder + name).path());
@@ -142,19 +129,12 @@ protected:
     // Runs the job to its end; its exit code (-1: it did not end).
     int runJob(const QString& script, int timeoutMs = 60000)
     {
-        write(QStringLiteral("project.ptp"), projectFileBytes(project, automaticProjectFileVersion(project)));
-        EXPECT_TRUE(writeScriptFile(folder + QStringLiteral("job.pts"), script));
+        EXPECT_TRUE(writeJob(script));
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // "-i" needs no display
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environment());
         // Names of the script are found from its folder, not from here.
         process.setWorkingDirectory(QDir::rootPath());
-        process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"),
-                      {QStringLiteral("-i"), folder + QStringLiteral("project.ptp"), folder + QStringLiteral("job.pts"),
-                       QStringLiteral("-r")});
+        process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"), jobArguments());
         if (!process.waitForStarted(10000) || !process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished(5000);
@@ -168,9 +148,6 @@ protected:
     }
 
     TimedPeer peer;
-    QTemporaryDir dir;
-    QString folder;
-    ProjectFileContent project;
     QString errors;
 };
 

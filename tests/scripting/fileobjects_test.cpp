@@ -75,9 +75,7 @@ TEST(FileObjects, ErrorsNameTheObjectAndTheMethod)
         ScriptRig rig;
         rig.run(QString::fromUtf8(c.script) + kCrLf);
         ASSERT_NE(rig.lastMessage(), nullptr) << c.script;
-        QString report = QString::fromUtf8(c.report);
-        if (report.contains(QLatin1String("%1")))
-            report = report.arg(rig.folder);
+        const QString report = rig.inFolder(c.report);
         EXPECT_EQ(rig.lastMessage()->text, QStringLiteral("Error in line 1\r\n") + report + kCrLf) << c.script;
         EXPECT_EQ(rig.lastMessage()->helpContext, c.help) << c.script;
     }

@@ -83,6 +83,12 @@ public:
     QStringList messages() const;
     // The messages in one line, to say why a run failed.
     QString failure() const { return messages().join(QLatin1Char('|')); }
+    // A text with "%1" standing for the rig's folder.
+    QString inFolder(const char* text) const
+    {
+        const QString t = QString::fromUtf8(text);
+        return t.contains(QLatin1String("%1")) ? t.arg(folder) : t;
+    }
     const MessageBoxRequest* lastMessage() const;
     // The text of a communication window (0 ASCII ... 3 Binary).
     QString windowText(int view) const;

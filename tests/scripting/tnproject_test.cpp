@@ -262,10 +262,7 @@ TEST(OptionsCommands, SaveAndLoadBesideTheScript)
         ScriptRig r;
         r.run(QString::fromUtf8(f.script) + kCrLf);
         ASSERT_NE(r.lastMessage(), nullptr) << f.script;
-        const QString message = QString::fromUtf8(f.message);
-        EXPECT_EQ(r.lastMessage()->text.toStdString(),
-                  commandReport(1, f.source, message.contains(QLatin1String("%1")) ? message.arg(r.folder) : message))
-            << f.script;
+        EXPECT_EQ(r.lastMessage()->text.toStdString(), commandReport(1, f.source, r.inFolder(f.message))) << f.script;
     }
     ScriptRig running;
     running.run(scriptLines({"TN.StartCommunication", "TN.SaveProgramOptions \"x\""}));

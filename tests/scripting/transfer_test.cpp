@@ -95,9 +95,7 @@ TEST(UploadFile, Errors)
         QDir().mkpath(rig.folder + QStringLiteral("sub"));
         rig.run(QString::fromUtf8(c.script) + kCrLf);
         ASSERT_NE(rig.lastMessage(), nullptr) << c.script;
-        QString report = QString::fromUtf8(c.report);
-        if (report.contains(QLatin1String("%1")))
-            report = report.arg(rig.folder);
+        const QString report = rig.inFolder(c.report);
         EXPECT_EQ(rig.lastMessage()->text, QStringLiteral("Error in line 1\r\n") + report + kCrLf) << c.script;
         EXPECT_EQ(rig.lastMessage()->helpContext, 65);
         EXPECT_TRUE(rig.peer.received.isEmpty());
@@ -175,9 +173,7 @@ TEST(PlaybackLogFile, Errors)
         writeFile(rig.folder + QString::fromLatin1(c.file), kHexLog);
         rig.run(QString::fromUtf8(c.call) + kCrLf);
         ASSERT_NE(rig.lastMessage(), nullptr) << c.call;
-        QString report = QString::fromUtf8(c.report);
-        if (report.contains(QLatin1String("%1")))
-            report = report.arg(rig.folder);
+        const QString report = rig.inFolder(c.report);
         EXPECT_EQ(rig.lastMessage()->text, QStringLiteral("Error in line 1\r\nTN.PlaybackLogFile: ") + report + kCrLf)
             << c.call;
         EXPECT_EQ(rig.lastMessage()->helpContext, 78);

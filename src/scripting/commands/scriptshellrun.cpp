@@ -64,6 +64,15 @@ ProcessShellRunner::Launch ProcessShellRunner::prepare(const QString& operation,
     return launch;
 }
 
+void ProcessShellRunner::setUp(QProcess& process, const Launch& launch)
+{
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
+    process.setWorkingDirectory(launch.directory);
+    // The started program is on its own: its output goes where ours goes.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
 long ProcessShellRunner::start(const QString& operation, const QString& file, const QString& parameters,
                                const QString& directory)
 {
@@ -71,11 +80,7 @@ long ProcessShellRunner::start(const QString& operation, const QString& file, co
     if (launch.error)
         return launch.error;
     QProcess process;
-    process.setProgram(launch.program);
-    process.setArguments(launch.arguments);
-    process.setWorkingDirectory(launch.directory);
-    // The started program is on its own: its output goes where ours goes.
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    setUp(process, launch);
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return QFileInfo(launch.program).isExecutable() ? kAccessDenied : kFileNotFound;
@@ -89,10 +94,7 @@ long ProcessShellRunner::startAndWait(const QString& file, const QString& parame
     if (launch.error)
         return launch.error;
     QProcess process;
-    process.setProgram(launch.program);
-    process.setArguments(launch.arguments);
-    process.setWorkingDirectory(launch.directory);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    setUp(process, launch);
     process.start();
     if (!process.waitForStarted(10000)) {
         const bool denied = process.error() == QProcess::FailedToStart && QFileInfo(launch.program).exists();

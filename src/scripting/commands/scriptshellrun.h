@@ -10,7 +10,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
+
+class QProcess;
 
 class ShellRunner {
 public:
@@ -64,6 +65,7 @@ private:
     };
     Launch prepare(const QString& operation, const QString& file, const QString& parameters,
                    const QString& directory) const;
+    static void setUp(QProcess& process, const Launch& launch);
 
     QString m_opener;
 };

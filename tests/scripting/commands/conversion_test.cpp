@@ -9,6 +9,19 @@ namespace {
 
 constexpr int kMaxLen = 1024;
 
+// result: the value expected, or nullptr for the error message expected.
+void expectOutcome(const CommandText& r, const char* result, const char* error)
+{
+    if (result) {
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.value.toStdString(), result);
+    } else {
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.toStdString(), error);
+        EXPECT_TRUE(r.value.isEmpty());
+    }
+}
+
 struct ChecksumCase {
     const char* spec;
     const char* data;
@@ -65,14 +78,7 @@ TEST(CalcChecksumCommand, Table)
         const CommandText r = calcChecksumCommand(QString::fromLatin1(c.spec), QString::fromLatin1(c.data),
                                                   QString::fromLatin1(c.representation), c.startPos, c.endPos,
                                                   c.bigEndian, kMaxLen);
-        if (c.result) {
-            EXPECT_TRUE(r.ok()) << r.error.toStdString();
-            EXPECT_EQ(r.value.toStdString(), c.result);
-        } else {
-            EXPECT_FALSE(r.ok());
-            EXPECT_EQ(r.error.toStdString(), c.error);
-            EXPECT_TRUE(r.value.isEmpty());
-        }
+        expectOutcome(r, c.result, c.error);
     }
 }
 
@@ -175,14 +181,7 @@ TEST(ConvertSequenceData, Table)
         SCOPED_TRACE(std::string(c.type) + " of '" + c.source + "' in " + c.representation);
         const CommandText r = convertSequenceData(QString::fromLatin1(c.type), QString::fromLatin1(c.source),
                                                   QString::fromLatin1(c.representation), c.bigEndian, kMaxLen);
-        if (c.result) {
-            EXPECT_TRUE(r.ok()) << r.error.toStdString();
-            EXPECT_EQ(r.value.toStdString(), c.result);
-        } else {
-            EXPECT_FALSE(r.ok());
-            EXPECT_EQ(r.error.toStdString(), c.error);
-            EXPECT_TRUE(r.value.isEmpty());
-        }
+        expectOutcome(r, c.result, c.error);
     }
 }
 
