@@ -23,7 +23,7 @@ void expectOutcome(const CommandText& r, const char* result, const char* error)
 }
 
 struct ChecksumCase {
-    const char* spec;
+    const char* algorithm;
     const char* data;
     const char* representation;
     int startPos;
@@ -74,8 +74,8 @@ TEST(CalcChecksumCommand, Table)
          "Illegal value for <representation>: \"X\" is not a valid parameter format"},
     };
     for (const ChecksumCase& c : cases) {
-        SCOPED_TRACE(std::string(c.spec) + " over " + c.data);
-        const CommandText r = calcChecksumCommand(QString::fromLatin1(c.spec), QString::fromLatin1(c.data),
+        SCOPED_TRACE(std::string(c.algorithm) + " over " + c.data);
+        const CommandText r = calcChecksumCommand(QString::fromLatin1(c.algorithm), QString::fromLatin1(c.data),
                                                   QString::fromLatin1(c.representation), c.startPos, c.endPos,
                                                   c.bigEndian, kMaxLen);
         expectOutcome(r, c.result, c.error);

@@ -80,10 +80,10 @@ TEST(LogPlaybackText, Table)
         int representation;
         std::vector<Played> records;
     } cases[] = {
-        {"the spec's two lines, first label",
+        {"two lines, the first label",
          "16.12.2026 20:42:09.500 [TX] - 01 02 03 \r\n16.12.2026 20:42:09.750 [RX] - 06 ", "", 0, REPR_HEX,
          {{{1, 2, 3}, true, 0}}},
-        {"the spec's two lines, RX", "16.12.2026 20:42:09.500 [TX] - 01 02 03 \r\n16.12.2026 20:42:09.750 [RX] - 06 ",
+        {"two lines, RX", "16.12.2026 20:42:09.500 [TX] - 01 02 03 \r\n16.12.2026 20:42:09.750 [RX] - 06 ",
          "RX", 0, REPR_HEX, {{{6}, true, 250}}},
         {"recorded gaps", "10:00:00.000 [TX] - 01 \r\n10:00:01.500 [TX] - 02 \r\n10:00:03.250 [TX] - 03 \r\n", "", 0,
          REPR_HEX, {{{1}, true, 0}, {{2}, true, 1500}, {{3}, true, 3250}}},
