@@ -56,7 +56,7 @@ SequenceDialogFrame::SequenceDialogFrame(SequenceDialogHost& host, const QString
     setWindowTitle(caption);
     buildFrame(indexName, nameBoxName, actionSectionTitle);
     m_keyPreview = new FormKeyPreview(this, [this](QKeyEvent* key) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        if (FormKeyPreview::isFormEnter(key))
             return formKeyPress(13);
         return key->key() == Qt::Key_Escape && formKeyPress(27);
     });
