@@ -17,6 +17,7 @@
 #include "settings/windowplacement.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -124,6 +125,74 @@ TEST(WindowPlacementOnMonitors, TheWindowComesBackOnlyWhereAMonitorStillIs)
     rig.window.optionsHost().loadWindowLayout(rig.store);
     EXPECT_EQ(rig.window.geometry(), QRect(320, 180, 1281, 720));
     rig.window.setMonitorPlatform(nullptr);
+}
+
+// The window puts its splitters back where the last run left them: a run that
+// changes nothing stores the very positions it was given, however often it starts.
+TEST(WindowPlacementOnMonitors, SplittersComeBackWhereTheyWereLeft)
+{
+    FixedMonitorPlatform screen({{QRect(0, 0, 1920, 1080), {}}});
+    WindowPlacementValues v;
+    v.MainLeft = 100 * 15;
+    v.MainTop = 80 * 15;
+    v.MainWidth = 1000 * 15;
+    v.MainHeight = 700 * 15;
+    v.vSplitt = 310 * 15;
+    v.hSplitt = 330 * 15;
+    v.dSplitt = 520 * 15;
+    v.dSplittVisible = true;
+    WindowPlacementValues last = v;
+    for (int run = 0; run < 3; ++run) {
+        WindowRig rig;
+        rig.window.setMonitorPlatform(&screen);
+        saveWindowPlacement(rig.store, last);
+        rig.window.optionsHost().loadWindowLayout(rig.store);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(rig.window.QueryUnload(frmMain::UnloadReason::User));
+        readWindowPlacement(rig.store, last);
+        readSplitterPositions(rig.store, last, 0, 0, 0);
+        EXPECT_EQ(last.MainWidth, v.MainWidth);
+        EXPECT_EQ(last.vSplitt, v.vSplitt) << "run " << run;
+        EXPECT_EQ(last.hSplitt, v.hSplitt) << "run " << run;
+        EXPECT_EQ(last.dSplitt, v.dSplitt) << "run " << run;
+        rig.window.setMonitorPlatform(nullptr);
+    }
+}
+
+// A minimized documentation area keeps the place it is restored to, also across a
+// restart in which it starts minimized.
+TEST(WindowPlacementOnMonitors, AMinimizedDocumentationAreaComesBackToItsPlace)
+{
+    FixedMonitorPlatform screen({{QRect(0, 0, 1920, 1080), {}}});
+    WindowPlacementValues v;
+    v.MainLeft = 100 * 15;
+    v.MainTop = 80 * 15;
+    v.MainWidth = 1000 * 15;
+    v.MainHeight = 700 * 15;
+    v.vSplitt = 310 * 15;
+    v.hSplitt = 330 * 15;
+    v.dSplitt = 480 * 15;
+    v.dSplittVisible = true;
+    const QString minimize = QStringLiteral("Minimize Documentation/Script Area");
+    const QString restore = QStringLiteral("Restore Documentation/Script Area");
+    WindowPlacementValues last = v;
+    for (const QString& item : {minimize, restore}) {
+        WindowRig rig;
+        rig.window.setMonitorPlatform(&screen);
+        saveWindowPlacement(rig.store, last);
+        rig.window.optionsHost().loadWindowLayout(rig.store);
+        QCoreApplication::processEvents();
+        QAction* action = menuItem(rig.window, item);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(rig.window.QueryUnload(frmMain::UnloadReason::User));
+        readWindowPlacement(rig.store, last);
+        readSplitterPositions(rig.store, last, 0, 0, 0);
+        EXPECT_EQ(last.dSplittVisible, item == restore);
+        EXPECT_EQ(last.dSplitt, v.dSplitt) << item.toStdString();
+        rig.window.setMonitorPlatform(nullptr);
+    }
 }
 
 } // namespace
