@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
@@ -999,6 +1000,14 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
     if (QPushButton* escape = buttonOf(MessageAnswer::Cancel) ? buttonOf(MessageAnswer::Cancel)
                                                               : buttonOf(MessageAnswer::Ok))
         box.setEscapeButton(escape);
+    // The box waits for the user: the normal pointer, also while the window is busy.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restorePointer = qScopeGuard([busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+    });
     for (;;) {
         box.exec();
         if (help && box.clickedButton() == help) {
