@@ -62,7 +62,7 @@ public:
     virtual bool printCommWindow() { return false; }
     virtual bool printProject() { return false; }
 
-    // Script file commands and the script run controls beyond run and stop.
+    // Script file commands.
     virtual bool newScript() { return false; }
     virtual bool openScriptDialog() { return false; }
     // Open Script starting in initDir (the Welcome dialog's script samples).
@@ -82,13 +82,6 @@ public:
     {
         (void)forAutoProject;
         return true;
-    }
-    // Pauses a running script (continueRun false) or continues a paused one; true
-    // when the state changed.
-    virtual bool pauseContinueScript(bool continueRun)
-    {
-        (void)continueRun;
-        return false;
     }
     virtual bool openScriptInExternalEditor() { return false; }
 };

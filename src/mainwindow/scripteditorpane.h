@@ -22,8 +22,16 @@ public:
     void setScriptEditorLock(bool scriptIdle);
     // No focus and no keys while the keyboard console is on.
     void setConsoleMode(bool consoleOn);
+    // Selects line lineNumber (from 1) whole, shown bold while marked (the line a
+    // script is paused at or failed in); unmarked, the caret goes to the end of that
+    // line and the editor takes the focus. Below 1: the selection is only cleared. The
+    // mark leaves the text and its modified state alone.
+    void SelectLineInScriptEditor(int lineNumber, bool marked);
+    // The line marked now (0: none).
+    int markedLine() const { return m_markedLine; }
 
 private:
     QPlainTextEdit* rtfScript;
     QString m_text;
+    int m_markedLine = 0;
 };

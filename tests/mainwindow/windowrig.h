@@ -56,6 +56,12 @@ public:
         if (state == SCRIPT_PAUSED)
             state = SCRIPT_RUNNING;
     }
+    bool pauseContinueScript(bool continueRun) override
+    {
+        pauseRequests.append(continueRun);
+        return false;
+    }
+    QList<bool> pauseRequests;
     void closeExternalEditor() override {}
 };
 
@@ -119,11 +125,6 @@ public:
     bool execOpenScriptDialog(const QString& initDir) override
     {
         calls << QStringLiteral("OpenScriptDialog ") + initDir;
-        return true;
-    }
-    bool pauseContinueScript(bool continueRun) override
-    {
-        calls << QStringLiteral("pauseContinue %1").arg(continueRun);
         return true;
     }
 };
