@@ -16,6 +16,7 @@
 #include "settings/dialogs/settingsdialogs.h"
 #include "settings/windowplacement.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -127,11 +130,9 @@ TEST(WindowPlacementOnMonitors, TheWindowComesBackOnlyWhereAMonitorStillIs)
     rig.window.setMonitorPlatform(nullptr);
 }
 
-// The window puts its splitters back where the last run left them: a run that
-// changes nothing stores the very positions it was given, however often it starts.
-TEST(WindowPlacementOnMonitors, SplittersComeBackWhereTheyWereLeft)
+// A stored layout of a 1000 x 700 window (positions in pixels; stored in twips).
+WindowPlacementValues storedLayout(int docSplitter)
 {
-    FixedMonitorPlatform screen({{QRect(0, 0, 1920, 1080), {}}});
     WindowPlacementValues v;
     v.MainLeft = 100 * 15;
     v.MainTop = 80 * 15;
@@ -139,23 +140,43 @@ TEST(WindowPlacementOnMonitors, SplittersComeBackWhereTheyWereLeft)
     v.MainHeight = 700 * 15;
     v.vSplitt = 310 * 15;
     v.hSplitt = 330 * 15;
-    v.dSplitt = 520 * 15;
+    v.dSplitt = static_cast<float>(docSplitter * 15);
     v.dSplittVisible = true;
+    return v;
+}
+
+// One run of the window: it starts with the layout, does what act does, closes, and
+// gives back what it stored.
+WindowPlacementValues runWithLayout(const WindowPlacementValues& layout, const std::function<void(WindowRig&)>& act)
+{
+    FixedMonitorPlatform screen({{QRect(0, 0, 1920, 1080), {}}});
+    WindowRig rig;
+    rig.window.setMonitorPlatform(&screen);
+    saveWindowPlacement(rig.store, layout);
+    rig.window.optionsHost().loadWindowLayout(rig.store);
+    QCoreApplication::processEvents();
+    act(rig);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.window.QueryUnload(frmMain::UnloadReason::User));
+    WindowPlacementValues stored;
+    readWindowPlacement(rig.store, stored);
+    readSplitterPositions(rig.store, stored, 0, 0, 0);
+    rig.window.setMonitorPlatform(nullptr);
+    return stored;
+}
+
+// The window puts its splitters back where the last run left them: a run that
+// changes nothing stores the very positions it was given, however often it starts.
+TEST(WindowPlacementOnMonitors, SplittersComeBackWhereTheyWereLeft)
+{
+    const WindowPlacementValues v = storedLayout(520);
     WindowPlacementValues last = v;
     for (int run = 0; run < 3; ++run) {
-        WindowRig rig;
-        rig.window.setMonitorPlatform(&screen);
-        saveWindowPlacement(rig.store, last);
-        rig.window.optionsHost().loadWindowLayout(rig.store);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(rig.window.QueryUnload(frmMain::UnloadReason::User));
-        readWindowPlacement(rig.store, last);
-        readSplitterPositions(rig.store, last, 0, 0, 0);
+        last = runWithLayout(last, [](WindowRig&) {});
         EXPECT_EQ(last.MainWidth, v.MainWidth);
         EXPECT_EQ(last.vSplitt, v.vSplitt) << "run " << run;
         EXPECT_EQ(last.hSplitt, v.hSplitt) << "run " << run;
         EXPECT_EQ(last.dSplitt, v.dSplitt) << "run " << run;
-        rig.window.setMonitorPlatform(nullptr);
     }
 }
 
@@ -163,35 +184,18 @@ TEST(WindowPlacementOnMonitors, SplittersComeBackWhereTheyWereLeft)
 // restart in which it starts minimized.
 TEST(WindowPlacementOnMonitors, AMinimizedDocumentationAreaComesBackToItsPlace)
 {
-    FixedMonitorPlatform screen({{QRect(0, 0, 1920, 1080), {}}});
-    WindowPlacementValues v;
-    v.MainLeft = 100 * 15;
-    v.MainTop = 80 * 15;
-    v.MainWidth = 1000 * 15;
-    v.MainHeight = 700 * 15;
-    v.vSplitt = 310 * 15;
-    v.hSplitt = 330 * 15;
-    v.dSplitt = 480 * 15;
-    v.dSplittVisible = true;
+    const WindowPlacementValues v = storedLayout(480);
     const QString minimize = QStringLiteral("Minimize Documentation/Script Area");
     const QString restore = QStringLiteral("Restore Documentation/Script Area");
     WindowPlacementValues last = v;
     for (const QString& item : {minimize, restore}) {
-        WindowRig rig;
-        rig.window.setMonitorPlatform(&screen);
-        saveWindowPlacement(rig.store, last);
-        rig.window.optionsHost().loadWindowLayout(rig.store);
-        QCoreApplication::processEvents();
-        QAction* action = menuItem(rig.window, item);
-        ASSERT_NE(action, nullptr);
-        action->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(rig.window.QueryUnload(frmMain::UnloadReason::User));
-        readWindowPlacement(rig.store, last);
-        readSplitterPositions(rig.store, last, 0, 0, 0);
+        last = runWithLayout(last, [&item](WindowRig& rig) {
+            QAction* action = menuItem(rig.window, item);
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+        });
         EXPECT_EQ(last.dSplittVisible, item == restore);
         EXPECT_EQ(last.dSplitt, v.dSplitt) << item.toStdString();
-        rig.window.setMonitorPlatform(nullptr);
     }
 }
 
