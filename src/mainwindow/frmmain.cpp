@@ -22,6 +22,7 @@
 #include "mainwindow/sequencelistpanes.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
+#include "mainwindow/useroutputpane.h"
 #include "mainwindow/windowpictures.h"
 #include "settings/dialogs/monitors.h"
 #include "settings/dialogs/windowlayout.h"
@@ -82,6 +83,7 @@ frmMain::frmMain(QWidget* parent)
         return VerifyIfSaveActualProject(forAutoScript);
     });
     m_fileCommands->setUpDrops();
+    m_scriptRun->setAreas(*this, *m_userOutput);
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
@@ -305,10 +307,13 @@ QWidget* frmMain::buildDocArea()
     m_docStack->addWidget(m_docPane->rtfDoc);
     m_scriptPane = std::make_unique<ScriptEditorPane>(m_docStack);
     m_docStack->addWidget(m_scriptPane->widget());
+    m_userOutput = std::make_unique<UserOutputPane>(*m_docAndScriptTabs, *m_docStack);
     v->addWidget(m_docStack, 1);
     connect(m_docAndScriptTabs, &QTabBar::currentChanged, this, [this](int index) {
-        m_docStack->setCurrentIndex(std::clamp(index, 0, 1));
-        m_docTitle->setText(index == 1 ? QStringLiteral("Script") : docTitleText());
+        m_docStack->setCurrentIndex(std::clamp(index, 0, UserOutputPane::kTabIndex));
+        m_docTitle->setText(index == 1                            ? QStringLiteral("Script")
+                            : index == UserOutputPane::kTabIndex ? QStringLiteral("Output")
+                                                                  : docTitleText());
         if (!m_docAreaVisible && index >= 0 && m_mainLoopRunning)
             setDocAndScriptVisibility(true);
         setDocumentationLock(true);

@@ -43,6 +43,7 @@ class ScriptEditorPane;
 class ScriptRunWindow;
 class SequenceDialogHost;
 class SequenceListPanes;
+class UserOutputPane;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -244,6 +245,7 @@ private:
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;
+    std::unique_ptr<UserOutputPane> m_userOutput;
     std::unique_ptr<ScriptRunWindow> m_scriptRun;
     StatusDisplay* m_status = nullptr;
 
