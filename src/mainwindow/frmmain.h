@@ -43,6 +43,7 @@ class ScriptEditorPane;
 class ScriptRunWindow;
 class SequenceDialogHost;
 class SequenceListPanes;
+class UserOutputPane;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -222,6 +223,7 @@ private:
     void scriptBreakCommand();
     void helpContents();
     void loadWindowLayout(const SettingsStore& store);
+    void placeSplitters();
     void saveWindowLayout();
     void setWindowCaption();
     // The EditSendSeq and EditReceiveSeq commands.
@@ -243,6 +245,7 @@ private:
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     std::unique_ptr<ScriptEditorPane> m_scriptPane;
+    std::unique_ptr<UserOutputPane> m_userOutput;
     std::unique_ptr<ScriptRunWindow> m_scriptRun;
     StatusDisplay* m_status = nullptr;
 
@@ -260,6 +263,15 @@ private:
     bool m_closingByProgram = false;
     int m_busyDepth = 0;
     QList<int> m_docSizesBeforeMinimize;
+    // Splitter positions of the stored layout (pixels in the window) and the window
+    // size they belong to, until the window is laid out and they can be placed.
+    struct SplitterPositions {
+        int v = 0;
+        int h = 0;
+        int d = 0;
+        QSize window;
+    };
+    std::optional<SplitterPositions> m_pendingSplitters;
 
     // ---- controls ------------------------------------------------------------------------------
     QToolBar* m_toolBar = nullptr;

@@ -8,6 +8,7 @@
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
 #include "mainwindow/sequencelistpanes.h"
+#include "mainwindow/useroutputpane.h"
 #include "settings/programoptions.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ void frmMain::ProjectFiles::showMessage(const QString& text, ListMessageIcon ico
 }
 
 void frmMain::ProjectFiles::closeFindDialog() { m_window.closeFindDialog(); }
+
+void frmMain::ProjectFiles::clearUserOutput() { m_window.m_userOutput->clear(); }
 
 void frmMain::ProjectFiles::resetFindDialogState() { m_window.m_dialogs->resetFindDialogState(); }
 

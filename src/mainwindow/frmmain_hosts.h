@@ -30,6 +30,7 @@ public:
     void showScript() override;
     void setScriptEditorLock() override;
     void closeExternalEditor() override;
+    void clearUserOutput() override;
     QString scriptEditorText() const override;
     void setScriptEditorText(const QString& text) override;
 

@@ -1,6 +1,8 @@
 #include "mainwindow/scriptrunwindow.h"
 
+#include "mainwindow/panehost.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/useroutputpane.h"
 
 #include "comm/productinfo.h"
 #include "scripting/scriptdialogs.h"
@@ -67,11 +69,50 @@ bool WindowScriptDialogs::inputBox(const QString& prompt, const QString& title, 
     return ok;
 }
 
+std::optional<ScriptFileChooser::Choice> WindowFileChooser::choose(const Request& request)
+{
+    FileDialogRequest dialog;
+    dialog.kind = request.save ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
+    dialog.title = request.title;
+    dialog.filter = request.filter;
+    dialog.initDir = request.directory;
+    dialog.fileName = request.fileName.isEmpty() ? QString() : request.directory + request.fileName;
+    dialog.fileMustExist = !request.save;
+    dialog.overwritePrompt = request.save;
+    if (!m_dialog.show(m_owner, dialog))
+        return std::nullopt;
+    return splitChosenPath(dialog.fileName);
+}
+
 ScriptRunWindow::ScriptRunWindow(QWidget& window, ProjectHost& project, ScriptEditorPane& pane,
                                  std::function<bool(bool)> verifyProject)
     : m_window(window), m_project(project), m_pane(pane), m_verifyProject(std::move(verifyProject)),
-      m_ownDialogs(&window)
+      m_ownDialogs(&window), m_ownChooser(&window)
 {
+}
+
+void ScriptRunWindow::setAreas(PaneHost& panes, UserOutputPane& output)
+{
+    m_panes = &panes;
+    m_output = &output;
+}
+
+void ScriptRunWindow::setDocAndScriptVisibility(bool visible)
+{
+    if (m_panes)
+        m_panes->setDocAndScriptVisibility(visible);
+}
+
+void ScriptRunWindow::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
+{
+    if (m_output)
+        m_output->SetUserOutput(text, isRtf, append, fromFile);
+}
+
+void ScriptRunWindow::updateAfterOptionsChanged()
+{
+    if (m_panes)
+        m_panes->updateAfterOptionsChanged();
 }
 
 bool ScriptRunWindow::VerifyIfSaveActualProject(bool forAutoScript)

@@ -2,15 +2,31 @@
 // The main window's part in a script run: the save question before it, the marking
 // of the line a script is paused at or failed in, the focus, and the boxes of the
 // script's MsgBox and InputBox over the main window.
+#include "mainwindow/commondialog.h"
+#include "scripting/commands/scriptfilechooser.h"
+#include "scripting/commands/scriptkeystate.h"
 #include "scripting/scriptwindow.h"
 
 #include "platform/vbscript/dialoghost.h"
 
 #include <functional>
 
+class PaneHost;
 class ProjectHost;
 class QWidget;
 class ScriptEditorPane;
+class UserOutputPane;
+
+// The window's file dialog, for the file dialogs of script commands.
+class WindowFileChooser : public ScriptFileChooser {
+public:
+    explicit WindowFileChooser(QWidget* owner) : m_owner(owner) {}
+    std::optional<Choice> choose(const Request& request) override;
+
+private:
+    QWidget* m_owner;
+    QtCommonDialog m_dialog;
+};
 
 // MsgBox and InputBox as modal boxes over the window.
 class WindowScriptDialogs : public vbs::DialogHost {
@@ -33,9 +49,17 @@ public:
     void SelectLineInScriptEditor(int lineNumber, bool marked) override;
     void focusMainWindow() override;
     vbs::DialogHost* scriptDialogs() override { return m_dialogs ? m_dialogs : &m_ownDialogs; }
+    ScriptFileChooser* fileChooser() override { return m_chooser ? m_chooser : &m_ownChooser; }
+    KeyStateSource* keyState() override { return &m_keys; }
+    void setDocAndScriptVisibility(bool visible) override;
+    void SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile) override;
+    void updateAfterOptionsChanged() override;
 
-    // Tests answer the script's boxes (nullptr: the window's own boxes).
+    // The window's areas that scripts change (set once the window is built).
+    void setAreas(PaneHost& panes, UserOutputPane& output);
+    // Tests answer the script's boxes and file dialogs (nullptr: the window's own).
     void setScriptDialogs(vbs::DialogHost* dialogs) { m_dialogs = dialogs; }
+    void setFileChooser(ScriptFileChooser* chooser) { m_chooser = chooser; }
 
 private:
     QWidget& m_window;
@@ -44,4 +68,9 @@ private:
     std::function<bool(bool)> m_verifyProject;
     WindowScriptDialogs m_ownDialogs;
     vbs::DialogHost* m_dialogs = nullptr;
+    WindowFileChooser m_ownChooser;
+    ScriptFileChooser* m_chooser = nullptr;
+    ApplicationKeyState m_keys;
+    PaneHost* m_panes = nullptr;
+    UserOutputPane* m_output = nullptr;
 };

@@ -44,6 +44,9 @@ ScriptApp::ScriptApp(ScriptHost& host)
     addEventMembers();
     addCommunicationMembers();
     addSequenceMembers();
+    addProjectMembers();
+    addTransferMembers();
+    addConversionMembers();
 
     const ScriptHost::Parts& p = m_host.parts();
     state().scriptStopRequest = false;
