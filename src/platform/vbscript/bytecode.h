@@ -140,15 +140,15 @@ struct Site {
 };
 
 // A call bound early (CallEarly, JmpEarly: operand b holds the object, c indexes
-// Unit::earlyCalls). What the call needs sits in one cache line. While operand b holds
-// another object (the engine's teardown emptied the name) the call goes by name,
-// through the site.
+// Unit::earlyCalls). What a call that its shortcut leaves out reads sits in the first
+// cache line. While operand b holds another object (the engine's teardown emptied the
+// name) the call goes by name, through the site.
 struct alignas(64) EarlyCall {
-    EarlyMember member;
     const Object* object = nullptr;
     std::int32_t args[EarlyMember::kMaxArgs] = {}; // the constant arguments, converted
     std::uint8_t variableArgs = 0; // bit i: argument i is a variable, operand i of the site
     int site = -1; // name, error name and every argument's operand (in Unit::operands)
+    EarlyMember member;
 };
 
 struct Unit;
