@@ -73,7 +73,6 @@ double ScriptApp::nowMs()
 void ScriptApp::step(bool allowSleep)
 {
     m_host.parts().comm.processIdleCycle(false, allowSleep);
-    queuesMayHaveChanged();
     m_host.pacer().stepDone();
 }
 

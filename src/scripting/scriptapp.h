@@ -145,8 +145,8 @@ private:
     // The engine's queues the polls look at (they live as long as the engine).
     ClSequenceQueue& m_receiveEvents;
     ClSequenceQueue& m_sendQueue;
-    // The queues change only in main-loop steps (TN's and the hook's) and in TN's
-    // commands; both set these bits.
+    // The queues change only in main-loop steps and in TN's commands: the hook's steps
+    // and every call of a command by name (with the steps it performs) set these bits.
     static constexpr std::uint32_t kEventsReceive = 1;
     static constexpr std::uint32_t kEventsSend = 2;
     static constexpr std::uint32_t kEventsAll = kEventsReceive | kEventsSend;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -150,6 +151,7 @@ struct alignas(64) EarlyCall {
     int site = -1; // name, error name and every argument's operand (in Unit::operands)
     EarlyMember member;
 };
+static_assert(offsetof(EarlyCall, member) + offsetof(EarlyMember, fn) <= 64, "the shortcut's words in the first line");
 
 struct Unit;
 
