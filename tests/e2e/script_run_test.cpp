@@ -132,6 +132,42 @@ TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
     EXPECT_TRUE(peer.received.isEmpty());
 }
 
+// A job whose project or script cannot be opened does not run, and says so in its
+// exit status: a build server must not take it for a passed test.
+TEST_F(ScriptJob, FilesThatCannotBeOpenedFailTheJob)
+{
+    const struct {
+        const char* name;
+        const char* project;
+        const char* script;
+        QByteArray scriptBytes;
+        const char* message;
+    } cases[] = {
+        {"no script file", "project.ptp", "missing.pts", {}, "Could not find script file "},
+        {"no script header", "project.ptp", "job.pts", "FileOutput.CreateFile \"ran.txt\"\r\n",
+         "Not a valid Travinel script file"},
+        {"no project file", "missing.ptp", "job.pts", {}, "Could not find project file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFiles(scriptLines({"FileOutput.CreateFile \"ran.txt\"", "FileOutput.CloseFile"}));
+        if (!c.scriptBytes.isEmpty()) {
+            QFile script(folder + QStringLiteral("job.pts"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.scriptBytes);
+        }
+        errors.clear();
+        start({QStringLiteral("-i"), folder + QLatin1String(c.project), folder + QLatin1String(c.script),
+               QStringLiteral("-r")});
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.message))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: "))) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("ran.txt")));
+    }
+}
+
 struct BoxCase {
     const char* name;
     const char* script;
