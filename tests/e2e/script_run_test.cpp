@@ -168,6 +168,23 @@ TEST_F(ScriptJob, FilesThatCannotBeOpenedFailTheJob)
     }
 }
 
+// Nobody could continue a pause of a run without a window: a break or a failed
+// assertion says where it was and the run goes on.
+TEST_F(ScriptJob, DebugBreaksDoNotHoldARunWithoutAWindow)
+{
+    runJob(scriptLines({"Debug.mode = 1", "Debug.Break", "Debug.Assert 1 = 2", "Debug.Assert 1 = 1",
+                        "FileOutput.CreateFile \"after.txt\"", "FileOutput.CloseFile"}));
+    const bool ended = waitForEnd(15000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the run waits for a continue nobody can give";
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("after.txt")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("line #2 Debug: Break reached"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("line #3 Debug: Assert is False"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("line #4"))) << errors.toStdString();
+}
+
 struct BoxCase {
     const char* name;
     const char* script;
