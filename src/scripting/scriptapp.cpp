@@ -4,6 +4,7 @@
 
 #include "scripting/scripthost.h"
 
+#include "comm/commchannel.h"
 #include "comm/commengine.h"
 #include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int kHelpQuit = 74;
+// How long the end of a run waits for a channel that cannot send at all: longer than
+// a TCP client's reconnection interval, so it tries twice.
+constexpr double kUnsentGiveUpMs = 5000;
 
 // Clears the callback flags however the callback returns.
 class CallbackScope {
@@ -297,8 +301,34 @@ void ScriptApp::end()
             // What the script queued goes out first; the wait ends when communication
             // stops (a stop action, a snapshot, a channel error) or the program quits.
             ClSequenceQueue& queue = p.access.sendQueue();
-            while (!queue.queueEmpty() && !st.scriptStopRequest && p.view.commRunning() && !p.view.quitRequested())
+            double cannotSendSince = -1;
+            while (!queue.queueEmpty() && !st.scriptStopRequest && p.view.commRunning() && !p.view.quitRequested()) {
                 p.comm.processIdleCycle(false, true);
+                // A channel that cannot take data at all (a client without its server,
+                // a server without a client) may never do so: the wait gives up after a
+                // few reconnection attempts, and the run fails with what was not sent.
+                ClCommChannel* channel = p.access.getCommChannel(1);
+                if (!channel || channel->transmitRoom() >= 0) {
+                    cannotSendSince = -1;
+                } else if (cannotSendSince < 0) {
+                    cannotSendSince = steadyMilliseconds();
+                } else if (steadyMilliseconds() - cannotSendSince >= kUnsentGiveUpMs) {
+                    if (st.scriptError.number == 0) {
+                        st.scriptError = {};
+                        st.scriptError.number = kScriptCommandError;
+                        st.scriptError.source = QStringLiteral("TN");
+                        st.scriptError.description =
+                            QStringLiteral("%1 queued sequences could not be sent before the end of the run: "
+                                           "communication channel %2 cannot send (%3)")
+                                .arg(queue.count())
+                                .arg(channel->channelName())
+                                .arg(channel->channelLastError().isEmpty() ? QStringLiteral("not connected")
+                                                                          : channel->channelLastError());
+                        st.scriptError.helpContext = kHelpScriptErrors;
+                    }
+                    break;
+                }
+            }
             if (!st.scriptStopRequest && p.view.commRunning())
                 p.comm.processIdleCycle(false, false);
         }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,42 @@ TEST_F(ScriptJob, DebugBreaksDoNotHoldARunWithoutAWindow)
     EXPECT_TRUE(errors.contains(QStringLiteral("line #2 Debug: Break reached"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("line #3 Debug: Assert is False"))) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("line #4"))) << errors.toStdString();
+}
+
+// Data queued at the end of a run wait for a connection only so long: a server that
+// never answers fails the job with what was not sent, instead of holding it for ever.
+TEST_F(ScriptJob, QueuedDataWithoutAConnectionFailTheRunInsteadOfHoldingIt)
+{
+    quint16 deadPort = 0;
+    {
+        QTcpServer reserve;
+        ASSERT_TRUE(reserve.listen(QHostAddress::LocalHost));
+        deadPort = reserve.serverPort();
+    }
+    usePeer(deadPort);
+    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"\", \"hello\"", "TN.SendSequence \"\", \"again\""}));
+    const bool ended = waitForEnd(30000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the end of the run waits for a connection for ever";
+    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("2 queued sequences could not be sent"))) << errors.toStdString();
+}
+
+// A server that comes up while the end of the run waits still gets everything.
+TEST_F(ScriptJob, QueuedDataReachAServerThatComesUpLate)
+{
+    const quint16 port = peer.port();
+    peer.server.close();
+    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"\", \"late but whole\""}));
+    bool listening = false;
+    ASSERT_TRUE(waitForEnd(30000, [&](qint64 now) {
+        if (!listening && now > 1000)
+            listening = peer.server.listen(QHostAddress::LocalHost, port);
+    }));
+    EXPECT_TRUE(listening);
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received, QByteArray("late but whole"));
 }
 
 struct BoxCase {
