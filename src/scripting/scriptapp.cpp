@@ -286,6 +286,27 @@ bool ScriptApp::ensureCommunicationStarted(const QString& method, int helpId)
     return true;
 }
 
+QString ScriptApp::channelCannotSend(double& cannotSendSince)
+{
+    // A channel that cannot take data at all (a client without its server, a server
+    // without a client) may never do so: a wait for the queue gives up after a few
+    // reconnection attempts rather than holding the run for ever.
+    ClCommChannel* channel = m_host.parts().access.getCommChannel(1);
+    if (!channel || channel->transmitRoom() >= 0) {
+        cannotSendSince = -1;
+        return {};
+    }
+    if (cannotSendSince < 0) {
+        cannotSendSince = nowMs();
+        return {};
+    }
+    if (nowMs() - cannotSendSince < kUnsentGiveUpMs)
+        return {};
+    const QString error = channel->channelLastError();
+    return QStringLiteral("communication channel %1 cannot send (%2)")
+        .arg(channel->channelName(), error.isEmpty() ? QStringLiteral("not connected") : error);
+}
+
 // ---- end of the object ------------------------------------------------------------------------
 
 void ScriptApp::end()
@@ -304,30 +325,20 @@ void ScriptApp::end()
             double cannotSendSince = -1;
             while (!queue.queueEmpty() && !st.scriptStopRequest && p.view.commRunning() && !p.view.quitRequested()) {
                 p.comm.processIdleCycle(false, true);
-                // A channel that cannot take data at all (a client without its server,
-                // a server without a client) may never do so: the wait gives up after a
-                // few reconnection attempts, and the run fails with what was not sent.
-                ClCommChannel* channel = p.access.getCommChannel(1);
-                if (!channel || channel->transmitRoom() >= 0) {
-                    cannotSendSince = -1;
-                } else if (cannotSendSince < 0) {
-                    cannotSendSince = steadyMilliseconds();
-                } else if (steadyMilliseconds() - cannotSendSince >= kUnsentGiveUpMs) {
-                    if (st.scriptError.number == 0) {
-                        st.scriptError = {};
-                        st.scriptError.number = kScriptCommandError;
-                        st.scriptError.source = QStringLiteral("TN");
-                        st.scriptError.description =
-                            QStringLiteral("%1 queued sequences could not be sent before the end of the run: "
-                                           "communication channel %2 cannot send (%3)")
-                                .arg(queue.count())
-                                .arg(channel->channelName())
-                                .arg(channel->channelLastError().isEmpty() ? QStringLiteral("not connected")
-                                                                          : channel->channelLastError());
-                        st.scriptError.helpContext = kHelpScriptErrors;
-                    }
-                    break;
+                const QString reason = channelCannotSend(cannotSendSince);
+                if (reason.isEmpty())
+                    continue;
+                if (st.scriptError.number == 0) {
+                    st.scriptError = {};
+                    st.scriptError.number = kScriptCommandError;
+                    st.scriptError.source = QStringLiteral("TN");
+                    st.scriptError.description =
+                        QStringLiteral("%1 queued sequences could not be sent before the end of the run: ")
+                            .arg(queue.count()) +
+                        reason;
+                    st.scriptError.helpContext = kHelpScriptErrors;
                 }
+                break;
             }
             if (!st.scriptStopRequest && p.view.commRunning())
                 p.comm.processIdleCycle(false, false);

@@ -197,13 +197,38 @@ TEST_F(ScriptJob, QueuedDataWithoutAConnectionFailTheRunInsteadOfHoldingIt)
         deadPort = reserve.serverPort();
     }
     usePeer(deadPort);
-    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"\", \"hello\"", "TN.SendSequence \"\", \"again\""}));
-    const bool ended = waitForEnd(30000);
-    if (!ended)
-        process.kill();
-    ASSERT_TRUE(ended) << "the end of the run waits for a connection for ever";
-    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("2 queued sequences could not be sent"))) << errors.toStdString();
+    QFile data(folder + QStringLiteral("data.bin"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(QByteArray(3000, 'x'));
+    data.close();
+    QFile log(folder + QStringLiteral("trace_hex.txt"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("10:00:00.000 [TX] - 01 02 \r\n10:00:00.100 [TX] - 03 \r\n");
+    log.close();
+    const struct {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"end of the run", "TN.StartCommunication\r\nTN.SendSequence \"\", \"hello\"\r\nTN.SendSequence \"\", \"again\"\r\n",
+         "TN: 2 queued sequences could not be sent before the end of the run: communication channel 127.0.0.1:"},
+        {"upload", "TN.UploadFile \"data.bin\", \"R\"\r\n",
+         "TN.UploadFile: Data of \"%1data.bin\" could not be sent: communication channel 127.0.0.1:"},
+        {"playback", "TN.PlaybackLogFile \"trace_hex.txt\"\r\n",
+         "TN.PlaybackLogFile: Data of \"%1trace_hex.txt\" could not be sent: communication channel 127.0.0.1:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        runJob(QString::fromUtf8(c.script));
+        const bool ended = waitForEnd(30000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended) << "the wait for a connection holds the run for ever";
+        EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.message).replace(QStringLiteral("%1"), folder)))
+            << errors.toStdString();
+    }
 }
 
 // A server that comes up while the end of the run waits still gets everything.
