@@ -303,8 +303,8 @@ QString ScriptApp::channelCannotSend(double& cannotSendSince)
     if (nowMs() - cannotSendSince < kUnsentGiveUpMs)
         return {};
     const QString error = channel->channelLastError();
-    return QStringLiteral("communication channel %1 cannot send (%2)")
-        .arg(channel->channelName(), error.isEmpty() ? QStringLiteral("not connected") : error);
+    return QStringLiteral("communication channel ") + channel->channelName() + QStringLiteral(" cannot send") +
+           (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
 }
 
 // ---- end of the object ------------------------------------------------------------------------
