@@ -16,6 +16,8 @@ const char* iconName(MessageIcon icon)
         return "critical";
     case MessageIcon::Warning:
         return "warning";
+    case MessageIcon::Question:
+        return "question";
     case MessageIcon::Information:
         break;
     }

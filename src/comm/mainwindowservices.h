@@ -5,9 +5,9 @@
 // behaviour of a window that shows nothing. All of it runs on the UI thread.
 #include <QString>
 
-enum class MessageIcon { Critical, Warning, Information };
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+enum class MessageIcon { Critical, Warning, Information, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // One modal message box.
 struct MessageBoxRequest {
@@ -15,7 +15,7 @@ struct MessageBoxRequest {
     QString title;                // empty: the application title
     MessageIcon icon = MessageIcon::Critical;
     MessageButtons buttons = MessageButtons::Ok;
-    bool cancelIsDefault = false; // OkCancel only
+    bool cancelIsDefault = false; // OkCancel: Cancel, YesNo: No, YesNoCancel: Cancel is the default
     int helpContext = 0;          // above 0: a Help button opens this help topic
 };
 
@@ -78,9 +78,8 @@ public:
     virtual QString windowCaption() const;
 
     // A modal message box; the headless form answers with the default button.
-    virtual MessageAnswer showMessageBox(const MessageBoxRequest& request)
-    {
-        return request.buttons == MessageButtons::OkCancel && request.cancelIsDefault ? MessageAnswer::Cancel
-                                                                                       : MessageAnswer::Ok;
-    }
+    virtual MessageAnswer showMessageBox(const MessageBoxRequest& request) { return defaultAnswer(request); }
+
+    // The answer of a box's default button.
+    static MessageAnswer defaultAnswer(const MessageBoxRequest& request);
 };

@@ -14,6 +14,9 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptoutputpane.h"
+#include "scripting/externalscripteditor.h"
 #include "mainwindow/sequencelistpreview.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
@@ -97,6 +100,7 @@ void frmMain::attach(const ProgramParts& parts) { m_run.emplace(parts); }
 void frmMain::detach()
 {
     m_docPane->detach();
+    m_scriptPane->detach();
     m_run.reset();
 }
 
@@ -276,18 +280,26 @@ QWidget* frmMain::buildDocArea()
     v->addLayout(header);
 
     m_docStack->addWidget(m_docPane->rtfDoc);
-    m_scriptPane = std::make_unique<ScriptEditorPane>(m_docStack);
-    m_docStack->addWidget(m_scriptPane->widget());
+    m_scriptPane = new ScriptEditorPane(*this, m_docStack, m_docAndScriptTabs);
     v->addWidget(m_docStack, 1);
+    connect(m_scriptPane, &ScriptEditorPane::titleChanged, this, [this](const QString& title) {
+        if (m_docAndScriptTabs->currentIndex() == 1)
+            m_docTitle->setText(title);
+    });
+    connect(m_scriptPane, &ScriptEditorPane::scriptModifiedChanged, this,
+            [this](bool modified) { setItemEnabled(mnuScriptingSaveScript, modified); });
     connect(m_docAndScriptTabs, &QTabBar::currentChanged, this, [this](int index) {
-        m_docStack->setCurrentIndex(std::clamp(index, 0, 1));
-        m_docTitle->setText(index == 1 ? QStringLiteral("Script") : docTitleText());
+        m_docStack->setCurrentIndex(std::clamp(index, 0, m_docStack->count() - 1));
+        m_docTitle->setText(index == 1   ? m_scriptPane->title()
+                            : index == 2 ? ScriptOutputPane::kTitle
+                                         : docTitleText());
+        m_docTitle->setToolTip(index == 2 ? ScriptOutputPane::kTooltip : QString());
         if (!m_docAreaVisible && index >= 0 && m_mainLoopRunning)
             setDocAndScriptVisibility(true);
         setDocumentationLock(true);
     });
     connect(m_docPane, &DocumentationPane::titleChanged, this, [this] {
-        if (m_docAndScriptTabs->currentIndex() != 1)
+        if (m_docAndScriptTabs->currentIndex() == 0)
             m_docTitle->setText(docTitleText());
     });
     return area;
@@ -415,23 +427,15 @@ void frmMain::buildMenus()
     setItemEnabled(breakItem, false);
     setItemEnabled(continueItem, false);
     mnuScripting->addSeparator();
-    add(mnuScripting, QStringLiteral("&New Script"), {}, [this] {
-        if (!m_dialogs->newScript())
-            notAvailable(QStringLiteral("New Script"));
-    });
-    add(mnuScripting, QStringLiteral("&Open Script..."), {}, [this] {
-        if (!m_dialogs->openScriptDialog())
-            notAvailable(QStringLiteral("Open Script"));
-    });
+    add(mnuScripting, QStringLiteral("&New Script"), {}, [this] { m_scriptPane->files().execNewScript(); });
+    add(mnuScripting, QStringLiteral("&Open Script..."), {},
+        [this] { m_scriptPane->files().execOpenScriptDialog(QString()); });
     mnuScripting->addSeparator();
-    add(mnuScripting, QStringLiteral("&Save Script"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
-        if (!m_dialogs->saveScript())
-            notAvailable(QStringLiteral("Save Script"));
-    });
-    add(mnuScripting, QStringLiteral("Save Script &As..."), {}, [this] {
-        if (!m_dialogs->saveScriptAs())
-            notAvailable(QStringLiteral("Save Script As"));
-    });
+    mnuScriptingSaveScript = add(mnuScripting, QStringLiteral("&Save Script"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                 [this] { m_scriptPane->files().execSaveScript(); });
+    // Enabled exactly while the script has unsaved changes.
+    setItemEnabled(mnuScriptingSaveScript, false);
+    add(mnuScripting, QStringLiteral("Save Script &As..."), {}, [this] { m_scriptPane->files().execSaveScriptAs(); });
     mnuScripting->addSeparator();
     add(mnuScripting, QStringLiteral("Customize / External Editor..."), {},
         [this] { storeCommand(QStringLiteral("ScriptEditCfg")); });
@@ -439,8 +443,7 @@ void frmMain::buildMenus()
     mnuRecentScriptSeparator->setVisible(false);
     for (int i = 0; i < 4; ++i) {
         mnuRecentScript[static_cast<size_t>(i)] = add(mnuScripting, QString(), {}, [this, i] {
-            if (!m_dialogs->openRecentScript(i))
-                notAvailable(QStringLiteral("Opening a script"));
+            m_scriptPane->files().openRecentScript(mnuRecentScript[static_cast<size_t>(i)]->text());
         });
         mnuRecentScript[static_cast<size_t>(i)]->setVisible(false);
     }
@@ -483,6 +486,7 @@ void frmMain::buildMenus()
         {mnuScripting, "mnuScripting"},
         {mnuHelp, "mnuHelp"},
         {mnuFileSave, "mnuFileSave"},
+        {mnuScriptingSaveScript, "mnuScriptingSaveScript"},
         {mnuRunStartCommunication, "mnuRunStartCommunication"},
         {mnuRunStopCommunication, "mnuRunStopCommunication"},
         {mnuToolsStartLogging, "mnuToolsStartLogging"},
@@ -715,9 +719,9 @@ bool frmMain::QueryUnload(UnloadReason reason)
     } else {
         bool cancel = !m_dialogs->VerifyIfSaveActualProject(false);
         if (!cancel)
-            cancel = !m_dialogs->VerifyIfSaveActualScript(false);
+            cancel = !m_scriptPane->files().VerifyIfSaveActualScript(false);
         if (!cancel && options().scripting.externalEditorInUse)
-            m_run->scripting.closeExternalEditor();
+            m_scriptPane->externalEditor().closeExternalEditor();
         if (cancel)
             return true;
         m_run->comm.requestQuit();
@@ -897,14 +901,20 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
     QMessageBox box(isVisible() ? this : nullptr);
     box.setWindowTitle(request.title.isEmpty() ? getApplicationTitle() : request.title);
     box.setText(request.text);
-    box.setIcon(request.icon == MessageIcon::Critical  ? QMessageBox::Critical
-                : request.icon == MessageIcon::Warning ? QMessageBox::Warning
-                                                       : QMessageBox::Information);
-    QPushButton* ok = box.addButton(QMessageBox::Ok);
-    QPushButton* cancel = request.buttons == MessageButtons::OkCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+    box.setIcon(request.icon == MessageIcon::Critical   ? QMessageBox::Critical
+                : request.icon == MessageIcon::Warning  ? QMessageBox::Warning
+                : request.icon == MessageIcon::Question ? QMessageBox::Question
+                                                        : QMessageBox::Information);
+    const bool yesNo = request.buttons == MessageButtons::YesNo || request.buttons == MessageButtons::YesNoCancel;
+    QPushButton* ok = box.addButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    QPushButton* no = yesNo ? box.addButton(QMessageBox::No) : nullptr;
+    QPushButton* cancel = request.buttons == MessageButtons::OkCancel || request.buttons == MessageButtons::YesNoCancel
+                              ? box.addButton(QMessageBox::Cancel)
+                              : nullptr;
     QPushButton* help = request.helpContext > 0 ? box.addButton(QMessageBox::Help) : nullptr;
-    box.setDefaultButton(cancel && request.cancelIsDefault ? cancel : ok);
-    box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
+    QPushButton* second = cancel ? cancel : no;
+    box.setDefaultButton(second && request.cancelIsDefault ? second : ok);
+    box.setEscapeButton(second ? static_cast<QAbstractButton*>(second) : ok);
     for (;;) {
         box.exec();
         if (help && box.clickedButton() == help) {
@@ -912,7 +922,11 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
                 m_run->product.showHelp(HH_HELP_CONTEXT, request.helpContext);
             continue;
         }
-        return cancel && box.clickedButton() == cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+        if (cancel && box.clickedButton() == cancel)
+            return MessageAnswer::Cancel;
+        if (no && box.clickedButton() == no)
+            return MessageAnswer::No;
+        return yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
     }
 }
 

@@ -128,6 +128,8 @@ public:
     // or, for any other pair, the project notes; the shown text is kept first.
     void selectDocumentationSubject(int sendIndex, int receiveIndex);
     void setDocumentationLock(bool isLocked);
+    // The script editor, its output and file commands.
+    ScriptEditorPane& scriptPane() const { return *m_scriptPane; }
     // The text of the short notice beside the toolbar ("... is not available").
     QString noticeText() const;
 
@@ -214,7 +216,7 @@ private:
     std::unique_ptr<OptionsPart> m_optionsPart;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
-    std::unique_ptr<ScriptEditorPane> m_scriptPane;
+    ScriptEditorPane* m_scriptPane = nullptr;
     StatusDisplay* m_status = nullptr;
 
     // ---- state --------------------------------------------------------------------------------
@@ -261,6 +263,7 @@ private:
     QMenu* mnuScripting = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuFileSave = nullptr;
+    QAction* mnuScriptingSaveScript = nullptr;
     QAction* mnuToolsStartLogging = nullptr;
     QAction* mnuToolsStopLogging = nullptr;
     QAction* mnuToolsStartSnapshotMode = nullptr;

@@ -7,6 +7,9 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptoutputpane.h"
+#include "scripting/externalscripteditor.h"
 #include "mainwindow/sequencelistpreview.h"
 #include "settings/programoptions.h"
 
@@ -81,7 +84,7 @@ bool frmMain::ProjectFiles::documentationIsEmpty() { return m_window.m_docPane->
 
 bool frmMain::ProjectFiles::VerifyIfSaveActualScript(bool forAutoProject)
 {
-    return m_window.m_dialogs->VerifyIfSaveActualScript(forAutoProject);
+    return m_window.m_scriptPane->files().VerifyIfSaveActualScript(forAutoProject);
 }
 
 void frmMain::ProjectFiles::showScript()
@@ -93,17 +96,19 @@ void frmMain::ProjectFiles::showScript()
         m_window.setDocAndScriptVisibility(true);
 }
 
-void frmMain::ProjectFiles::setScriptEditorLock()
+void frmMain::ProjectFiles::setScriptEditorLock() { m_window.m_scriptPane->setScriptEditorLock(); }
+
+void frmMain::ProjectFiles::DisableScriptSave() { m_window.m_scriptPane->files().DisableScriptSave(); }
+
+void frmMain::ProjectFiles::clearUserOutput()
 {
-    // The editor itself belongs to the script pane; here it only shows the script, grey
-    // while a script runs.
-    m_window.m_scriptPane->setScriptEditorLock(m_window.scriptState() == SCRIPT_IDLE);
+    m_window.m_scriptPane->output().SetUserOutput(QString(), false, false, false, 0);
 }
 
 void frmMain::ProjectFiles::closeExternalEditor()
 {
-    if (const ProgramParts* run = m_window.run())
-        run->scripting.closeExternalEditor();
+    if (m_window.run())
+        m_window.m_scriptPane->externalEditor().closeExternalEditor();
 }
 
 QString frmMain::ProjectFiles::scriptEditorText() const { return m_window.m_scriptPane->text(); }

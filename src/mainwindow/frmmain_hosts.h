@@ -29,6 +29,8 @@ public:
     bool VerifyIfSaveActualScript(bool forAutoProject) override;
     void showScript() override;
     void setScriptEditorLock() override;
+    void DisableScriptSave() override;
+    void clearUserOutput() override;
     void closeExternalEditor() override;
     QString scriptEditorText() const override;
     void setScriptEditorText(const QString& text) override;

@@ -27,7 +27,6 @@ public:
         (void)tab;
         return false;
     }
-    virtual bool showScriptEditorConfig() { return false; }
 
     // Sequence dialogs, modal, at a record index of their list.
     virtual bool showEditSendSequence(int index)
@@ -86,27 +85,11 @@ public:
         return true;
     }
 
-    // Script file commands and the script run controls beyond run and stop.
-    virtual bool newScript() { return false; }
-    virtual bool openScriptDialog() { return false; }
-    virtual bool saveScript() { return false; }
-    virtual bool saveScriptAs() { return false; }
-    virtual bool openRecentScript(int index)
-    {
-        (void)index;
-        return false;
-    }
-    virtual bool VerifyIfSaveActualScript(bool forAutoProject)
-    {
-        (void)forAutoProject;
-        return true;
-    }
-    // Pauses a running script (continueRun false) or continues a paused one; true
-    // when the state changed.
+    // Pauses a running script (continueRun false) or continues a paused one; true when
+    // the state changed. (The script file commands are the window's own.)
     virtual bool pauseContinueScript(bool continueRun)
     {
         (void)continueRun;
         return false;
     }
-    virtual bool openScriptInExternalEditor() { return false; }
 };

@@ -7,6 +7,8 @@
 #include "platform/helperlib/helperlibrary.h"
 #include "comm/commchannel.h"
 #include "core/sequencelists.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scripteditorpane.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,8 +70,14 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
 {
     startConnected();
     ASSERT_FALSE(layoutSaved());
+    // The script has unsaved changes: it is asked about after the project; No drops them.
+    rig.window.scriptPane().files().EnableScriptSave();
+    rig.answers = {MessageAnswer::No};
     EXPECT_TRUE(rig.window.close());
-    EXPECT_EQ(rig.dialogs.calls.mid(0, 2), QStringList({QStringLiteral("VerifyProject"), QStringLiteral("VerifyScript")}));
+    EXPECT_EQ(rig.dialogs.calls.value(0), QStringLiteral("VerifyProject"));
+    ASSERT_EQ(rig.messages.size(), 1);
+    EXPECT_EQ(rig.messages[0].text, QStringLiteral("Save changes for this script ?"));
+    EXPECT_EQ(rig.messages[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 1")));
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
     EXPECT_EQ(rig.engine->runFlags().commStopped, 1);

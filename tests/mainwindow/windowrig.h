@@ -72,7 +72,6 @@ class TestDialogs : public MainWindowDialogs {
 public:
     QStringList calls;
     bool saveProjectAnswer = true;
-    bool saveScriptAnswer = true;
     bool optionsShown = true;
 
     bool showOptions(int tab) override
@@ -99,11 +98,6 @@ public:
     {
         calls << QStringLiteral("VerifyProject");
         return saveProjectAnswer;
-    }
-    bool VerifyIfSaveActualScript(bool) override
-    {
-        calls << QStringLiteral("VerifyScript");
-        return saveScriptAnswer;
     }
     bool pauseContinueScript(bool continueRun) override
     {
