@@ -4,6 +4,7 @@
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
+#include "dialogs/sequencedialogs.h"
 #include "mainwindow/frmmain.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/settingsstore.h"
@@ -64,6 +65,8 @@ int main(int argc, char* argv[])
         if (mainWindow) {
             dialogs = std::make_unique<ProgramDialogs>(program, *mainWindow);
             mainWindow->setDialogs(dialogs.get());
+            // Sending a sequence with wildcards asks the user for the values.
+            program.wildcardDialog = dialogs->sequenceDialogs();
         }
         program.window.echoMessages = true;
         program.window.closeRequest = [&] {

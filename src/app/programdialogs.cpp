@@ -2,6 +2,7 @@
 
 #include "app/programmain.h"
 #include "comm/productinfo.h"
+#include "dialogs/sequencedialogs.h"
 #include "mainwindow/frmmain.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/guilogdialogs.h"
@@ -33,6 +34,7 @@ ProgramDialogs::ProgramDialogs() = default;
 ProgramDialogs::ProgramDialogs(ProgramMain& program, frmMain& window)
     : m_program(&program), m_window(&window),
       m_ownSettings(std::make_unique<SettingsDialogs>(program.options(), window)),
+      m_sequenceDialogs(std::make_unique<SequenceDialogs>(window.sequenceDialogHost())),
       m_logServices(std::make_unique<ProgramLogDialogServices>(program)),
       m_printDialog(std::make_unique<QtPrintDialogService>(&window))
 {
@@ -55,6 +57,40 @@ bool ProgramDialogs::showOptions(int tab)
 bool ProgramDialogs::showExpertOptions(int tab)
 {
     return m_settings ? m_settings->showExpertOptions(tab) : MainWindowDialogs::showExpertOptions(tab);
+}
+
+// ---- sequence dialogs ----------------------------------------------------------------
+
+bool ProgramDialogs::showEditSendSequence(int index)
+{
+    return m_sequenceDialogs ? m_sequenceDialogs->showEditSendSequence(index)
+                             : MainWindowDialogs::showEditSendSequence(index);
+}
+
+bool ProgramDialogs::showEditReceiveSequence(int index)
+{
+    return m_sequenceDialogs ? m_sequenceDialogs->showEditReceiveSequence(index)
+                             : MainWindowDialogs::showEditReceiveSequence(index);
+}
+
+bool ProgramDialogs::showFind() { return m_sequenceDialogs ? m_sequenceDialogs->showFind() : MainWindowDialogs::showFind(); }
+
+void ProgramDialogs::closeFindDialog()
+{
+    if (m_sequenceDialogs)
+        m_sequenceDialogs->closeFindDialog();
+}
+
+void ProgramDialogs::resetFindDialogState()
+{
+    if (m_sequenceDialogs)
+        m_sequenceDialogs->resetFindDialogState();
+}
+
+void ProgramDialogs::sequenceListsChanged()
+{
+    if (m_sequenceDialogs)
+        m_sequenceDialogs->sequenceListsChanged();
 }
 
 // ---- logging and printing ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class LogDialogServices;
 class PrintDialogService;
 class ProgramMain;
 class QtPrintDialogService;
+class SequenceDialogs;
 class SettingsDialogs;
 
 class ProgramDialogs : public MainWindowDialogs {
@@ -34,6 +35,17 @@ public:
     bool showOptions(int tab) override;
     bool showExpertOptions(int tab) override;
 
+    // ---- sequence dialogs -------------------------------------------------------------------
+    bool showEditSendSequence(int index) override;
+    bool showEditReceiveSequence(int index) override;
+    bool showFind() override;
+    void closeFindDialog() override;
+    void resetFindDialogState() override;
+    void sequenceListsChanged() override;
+    // The edit dialogs, Find and the wildcard parameter dialog of the run (nullptr
+    // without a program); the engine asks the wildcard values through it.
+    SequenceDialogs* sequenceDialogs() { return m_sequenceDialogs.get(); }
+
     // ---- logging and printing -----------------------------------------------------------
     bool startLoggingWithDialog() override;
     bool stopLogging(bool ignoreErrors) override;
@@ -49,6 +61,9 @@ private:
     // ---- settings dialogs ------------------------------------------------------------
     std::unique_ptr<SettingsDialogs> m_ownSettings;
     SettingsDialogs* m_settings = nullptr;
+
+    // ---- sequence dialogs -------------------------------------------------------------------
+    std::unique_ptr<SequenceDialogs> m_sequenceDialogs;
 
     // ---- logging and printing -----------------------------------------------------------
     ClMyPrinter& printer();

@@ -59,7 +59,8 @@ int ProgramMain::Main(const QStringList& arguments)
     m_lists->setHost(&m_window.projectHost());
     ScriptingServices& scriptHost = scripting ? *scripting : m_scripting;
     m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
-                                            CommEngine::Services{m_services, scriptHost, m_logging, m_wildcardDialog},
+                                            CommEngine::Services{m_services, scriptHost, m_logging,
+                                                                 wildcardDialog ? *wildcardDialog : m_wildcardDialog},
                                             channelFactory);
     m_logHost.setEngine(m_engine.get(), m_engine.get());
     m_engine->setChannelHostFactory(channelHostFactory ? channelHostFactory : makeChannelHostFactory(comPorts));

@@ -57,6 +57,9 @@ public:
     ChannelHostFactory channelHostFactory;
     // The script host (default: none, which refuses to run scripts).
     ScriptingServices* scripting = nullptr;
+    // The wildcard parameter dialog of the send path (default: none, which cancels:
+    // nothing with wildcards is sent).
+    WildcardDialogServices* wildcardDialog = nullptr;
 
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }

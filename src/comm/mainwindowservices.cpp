@@ -4,7 +4,7 @@
 
 QString MainWindowServices::windowCaption() const { return getApplicationTitle(); }
 
-MessageAnswer MainWindowServices::defaultAnswer(const MessageBoxRequest& request)
+MessageAnswer defaultMessageAnswer(const MessageBoxRequest& request)
 {
     switch (request.buttons) {
     case MessageButtons::Ok:
@@ -12,9 +12,11 @@ MessageAnswer MainWindowServices::defaultAnswer(const MessageBoxRequest& request
     case MessageButtons::OkCancel:
         return request.cancelIsDefault ? MessageAnswer::Cancel : MessageAnswer::Ok;
     case MessageButtons::YesNo:
-        return request.cancelIsDefault ? MessageAnswer::No : MessageAnswer::Yes;
+        return request.noIsDefault ? MessageAnswer::No : MessageAnswer::Yes;
     case MessageButtons::YesNoCancel:
-        return request.cancelIsDefault ? MessageAnswer::Cancel : MessageAnswer::Yes;
+        return request.cancelIsDefault ? MessageAnswer::Cancel
+               : request.noIsDefault   ? MessageAnswer::No
+                                       : MessageAnswer::Yes;
     }
     return MessageAnswer::Ok;
 }

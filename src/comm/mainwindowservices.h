@@ -15,9 +15,13 @@ struct MessageBoxRequest {
     QString title;                // empty: the application title
     MessageIcon icon = MessageIcon::Critical;
     MessageButtons buttons = MessageButtons::Ok;
-    bool cancelIsDefault = false; // OkCancel: Cancel, YesNo: No, YesNoCancel: Cancel is the default
+    bool cancelIsDefault = false; // OkCancel and YesNoCancel
     int helpContext = 0;          // above 0: a Help button opens this help topic
+    bool noIsDefault = false;     // YesNo and YesNoCancel; otherwise Yes is the default
 };
+
+// The answer of a box's default button: what a box answered by nobody gives.
+MessageAnswer defaultMessageAnswer(const MessageBoxRequest& request);
 
 class MainWindowServices {
 public:
@@ -78,8 +82,5 @@ public:
     virtual QString windowCaption() const;
 
     // A modal message box; the headless form answers with the default button.
-    virtual MessageAnswer showMessageBox(const MessageBoxRequest& request) { return defaultAnswer(request); }
-
-    // The answer of a box's default button.
-    static MessageAnswer defaultAnswer(const MessageBoxRequest& request);
+    virtual MessageAnswer showMessageBox(const MessageBoxRequest& request) { return defaultMessageAnswer(request); }
 };

@@ -509,6 +509,7 @@ void SequenceLists::swapSequenceLists()
             target.name = source.name;
             target.sequence.copyFrom(source.sequence);
             target.checksumSpec = source.checksumSpec;
+            target.documentation = source.documentation;
             target.sequence.filterSpecialCharacters(getSendSpecialChars());
         }
     }
@@ -522,6 +523,7 @@ void SequenceLists::swapSequenceLists()
             target.name = source.name;
             target.sequence.copyFrom(source.sequence);
             target.checksumSpec = source.checksumSpec;
+            target.documentation = source.documentation;
             target.sequence.filterSpecialCharacters(getReceiveSpecialChars());
         }
     }

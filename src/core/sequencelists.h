@@ -161,9 +161,9 @@ public:
     void copyReceiveSequence(int index, int representation);
     void cutReceiveSequence(int index, int representation);
 
-    // Exchanges the lists: names, sequences and checksum specifications cross over,
-    // each sequence filtered to the special characters of its new list; everything else
-    // starts from the reset values. Refreshes Receive, then Send, then EnableSave.
+    // Exchanges the lists: names, sequences, checksum specifications and documentation
+    // cross over, each sequence filtered to the special characters of its new list;
+    // everything else starts from the reset values. Refreshes Receive, then Send, then EnableSave.
     void swapSequenceLists();
 
     // --- periodic-send buttons --------------------------------------------------------

@@ -12,12 +12,16 @@
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/documentationpane.h"
+#include "mainwindow/frmmain_files.h"
 #include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/frmmain_sequencedialogs.h"
 #include "mainwindow/scripteditorpane.h"
+#include "controls/receivelist/receiveseqlist.h"
+#include "controls/sendlist/sendseqlist.h"
+#include "mainwindow/sequencelistpanes.h"
 #include "mainwindow/scriptfilecommands.h"
 #include "mainwindow/scriptoutputpane.h"
 #include "scripting/externalscripteditor.h"
-#include "mainwindow/sequencelistpreview.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
@@ -70,15 +74,22 @@ QLabel* titleLabel(const QString& text, QWidget* parent)
 
 frmMain::frmMain(QWidget* parent)
     : QMainWindow(parent), m_projectFiles(std::make_unique<ProjectFiles>(*this)),
-      m_optionsPart(std::make_unique<OptionsPart>(*this))
+      m_optionsPart(std::make_unique<OptionsPart>(*this)), m_fileCommands(std::make_unique<FileCommandsPart>(*this))
 {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
+    m_fileCommands->setUpDrops();
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
-    // The desktop session ends: nothing is asked and nothing saved, but everything stops.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { QueryUnload(UnloadReason::System); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool interaction = manager.allowsInteraction();
+        const bool cancelled = endOfSession(interaction);
+        if (interaction)
+            manager.release();
+        if (cancelled)
+            manager.cancel();
+    });
 #endif
 }
 
@@ -95,11 +106,18 @@ ProjectHost& frmMain::projectHost() { return *m_projectFiles; }
 
 OptionsHost& frmMain::optionsHost() { return *m_optionsPart; }
 
-void frmMain::attach(const ProgramParts& parts) { m_run.emplace(parts); }
+void frmMain::attach(const ProgramParts& parts)
+{
+    m_run.emplace(parts);
+    m_fileCommands->attach(parts);
+    m_listPanes->attach(parts.options.store());
+}
 
 void frmMain::detach()
 {
+    m_fileCommands->detach();
     m_docPane->detach();
+    m_listPanes->detach();
     m_scriptPane->detach();
     m_run.reset();
 }
@@ -214,9 +232,9 @@ QWidget* frmMain::buildSequenceColumn()
     m_listSplitter = new QSplitter(Qt::Vertical, column);
     m_listSplitter->setChildrenCollapsible(false);
     m_sendStack = new QStackedWidget(m_listSplitter);
-    m_sendList = new SequenceListPreview(SequenceListPreview::Kind::Send, m_sendStack);
-    m_sendList->setObjectName(QStringLiteral("SendSeqList1"));
-    m_sendStack->addWidget(m_sendList);
+    auto* receiveBlock = new QWidget(m_listSplitter);
+    m_listPanes = new SequenceListPanes(*this, m_sendStack, receiveBlock);
+    m_sendStack->addWidget(m_listPanes->sendList());
     m_sendDeactivated = new QWidget(m_sendStack);
     m_sendDeactivated->setObjectName(QStringLiteral("picSendSequenceDeactivated"));
     {
@@ -238,14 +256,11 @@ QWidget* frmMain::buildSequenceColumn()
     m_sendStack->addWidget(m_sendDeactivated);
     m_listSplitter->addWidget(m_sendStack);
 
-    auto* receiveBlock = new QWidget(m_listSplitter);
     auto* rv = new QVBoxLayout(receiveBlock);
     rv->setContentsMargins(0, 4, 0, 0);
     rv->setSpacing(2);
     rv->addWidget(titleLabel(QStringLiteral(" Receive Sequences"), receiveBlock));
-    m_receiveList = new SequenceListPreview(SequenceListPreview::Kind::Receive, receiveBlock);
-    m_receiveList->setObjectName(QStringLiteral("ReceiveSeqList1"));
-    rv->addWidget(m_receiveList, 1);
+    rv->addWidget(m_listPanes->receiveList(), 1);
     m_listSplitter->addWidget(receiveBlock);
     v->addWidget(m_listSplitter, 1);
     return column;
@@ -318,27 +333,24 @@ void frmMain::buildMenus()
     };
 
     mnuFile = bar->addMenu(QStringLiteral("&File"));
-    add(mnuFile, QStringLiteral("&New Project"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
-        if (!m_dialogs->execProjectNew())
-            notAvailable(QStringLiteral("New Project"));
-    });
-    add(mnuFile, QStringLiteral("&Open Project..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
-        if (!m_dialogs->execOpenProjectDialog(QString(), false))
-            notAvailable(QStringLiteral("Open Project"));
-    });
-    add(mnuFile, QStringLiteral("Import Sequence List..."), {}, [this] {
-        if (!m_dialogs->execOpenProjectDialog(QString(), true))
-            notAvailable(QStringLiteral("Import Sequence List"));
-    });
+    // The file commands act only while the window serves a run.
+    auto files = [this](auto command) {
+        return [this, command] {
+            if (ProjectCommands* commands = projectCommands())
+                command(*commands);
+        };
+    };
+    QAction* mnuFileNew = add(mnuFile, QStringLiteral("&New Project"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                              files([](ProjectCommands& c) { c.execProjectNew(); }));
+    QAction* mnuFileOpen = add(mnuFile, QStringLiteral("&Open Project..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                               files([](ProjectCommands& c) { c.execOpenProjectDialog(QString(), false); }));
+    QAction* mnuFileImport = add(mnuFile, QStringLiteral("Import Sequence List..."), {},
+                                 files([](ProjectCommands& c) { c.execOpenProjectDialog(QString(), true); }));
     mnuFile->addSeparator();
-    mnuFileSave = add(mnuFile, QStringLiteral("&Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-        if (!m_dialogs->execSaveProject())
-            notAvailable(QStringLiteral("Save Project"));
-    });
-    add(mnuFile, QStringLiteral("Save Project &As..."), {}, [this] {
-        if (!m_dialogs->execSaveProjectAs())
-            notAvailable(QStringLiteral("Save Project As"));
-    });
+    mnuFileSave = add(mnuFile, QStringLiteral("&Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                      files([](ProjectCommands& c) { c.execSaveProject(); }));
+    QAction* mnuFileSaveAs = add(mnuFile, QStringLiteral("Save Project &As..."), {},
+                                 files([](ProjectCommands& c) { c.execSaveProjectAs(); }));
     mnuFile->addSeparator();
     add(mnuFile, QStringLiteral("Print &Project..."), {}, [this] {
         if (!m_dialogs->printProject())
@@ -351,11 +363,9 @@ void frmMain::buildMenus()
     mnuRecentProjectSeparator = mnuFile->addSeparator();
     mnuRecentProjectSeparator->setVisible(false);
     for (int i = 0; i < 4; ++i) {
-        mnuRecentProject[static_cast<size_t>(i)] = add(mnuFile, QString(), {}, [this, i] {
-            if (!m_dialogs->openRecentProject(i))
-                notAvailable(QStringLiteral("Opening a project"));
-        });
+        mnuRecentProject[static_cast<size_t>(i)] = add(mnuFile, QString(), {}, [this, i] { openRecentProject(i); });
         mnuRecentProject[static_cast<size_t>(i)]->setVisible(false);
+        mnuRecentProject[static_cast<size_t>(i)]->setObjectName(QStringLiteral("mnuRecentProject%1").arg(i));
     }
     mnuFile->addSeparator();
     add(mnuFile, QStringLiteral("E&xit"), {}, [this] {
@@ -373,10 +383,8 @@ void frmMain::buildMenus()
         m_run->lists.currentReceiveSeqIndex = 0;
         storeCommand(QStringLiteral("EditReceiveSeq"));
     });
-    add(mnuEdit, QStringLiteral("Swap Send and Receive Sequence List"), {}, [this] {
-        if (!m_dialogs->execSwapSequenceList())
-            notAvailable(QStringLiteral("Swapping the sequence lists"));
-    });
+    QAction* mnuEditSwap = add(mnuEdit, QStringLiteral("Swap Send and Receive Sequence List"), {},
+                               files([](ProjectCommands& c) { c.execSwapSequenceList(); }));
     mnuEdit->addSeparator();
     add(mnuEdit, QStringLiteral("&Find Sequence in Communication Window...      Ctrl+F"), {}, [this] { findCommand(); });
     add(mnuEdit, QStringLiteral("&Clear Communication Window                             Ctrl+W"), {},
@@ -450,20 +458,18 @@ void frmMain::buildMenus()
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     add(mnuHelp, QStringLiteral("&Travinel Help..."), {}, [this] { helpContents(); });
-    add(mnuHelp, QStringLiteral("&Welcome Screen and Examples..."), {}, [this] {
+    QAction* mnuHelpWelcome = add(mnuHelp, QStringLiteral("&Welcome Screen and Examples..."), {}, [this] {
+        if (!m_run)
+            return;
         options().paths.skipWelcomeScreen = false;
-        if (!m_dialogs->showWelcome())
-            notAvailable(QStringLiteral("The Welcome dialog"));
+        showWelcomeDialog();
     });
     add(mnuHelp, QStringLiteral("Web &Support -  FAQ and Troubleshooting"), {},
         [] { shellOpen(QStringLiteral(TRAVINEL_WEB_URL "/support")); });
     add(mnuHelp, QStringLiteral("&Contact E-Mail Support"), {}, [this] { m_run->product.sendSupportEmail(); });
     mnuHelp->addSeparator();
     add(mnuHelp, QStringLiteral("&News and Updates"), {}, [] { shellOpen(QStringLiteral(TRAVINEL_WEB_URL "/news")); });
-    add(mnuHelp, QStringLiteral("&About..."), {}, [this] {
-        if (!m_dialogs->showAbout())
-            notAvailable(QStringLiteral("The About dialog"));
-    });
+    QAction* mnuHelpAbout = add(mnuHelp, QStringLiteral("&About..."), {}, [this] { showAboutDialog(); });
 
     mnuTopLevelStopCommunication = bar->addAction(QStringLiteral("Stop Communication  (F6)"));
     connect(mnuTopLevelStopCommunication, &QAction::triggered, this, &frmMain::execUserStop);
@@ -485,8 +491,15 @@ void frmMain::buildMenus()
         {mnuTools, "mnuTools"},
         {mnuScripting, "mnuScripting"},
         {mnuHelp, "mnuHelp"},
+        {mnuFileNew, "mnuFileNew"},
+        {mnuFileOpen, "mnuFileOpen"},
+        {mnuFileImport, "mnuFileImport"},
         {mnuFileSave, "mnuFileSave"},
         {mnuScriptingSaveScript, "mnuScriptingSaveScript"},
+        {mnuFileSaveAs, "mnuFileSaveAs"},
+        {mnuEditSwap, "mnuEditSwap"},
+        {mnuHelpWelcome, "mnuHelpWelcome"},
+        {mnuHelpAbout, "mnuHelpAbout"},
         {mnuRunStartCommunication, "mnuRunStartCommunication"},
         {mnuRunStopCommunication, "mnuRunStopCommunication"},
         {mnuToolsStartLogging, "mnuToolsStartLogging"},
@@ -659,13 +672,11 @@ void frmMain::setWindowState(int state)
     }
 }
 
-void frmMain::showWelcomeDialog() { m_dialogs->showWelcome(); }
-
 bool frmMain::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)
 {
     return openScriptAndAutoProject(m_run->lifecycle, m_run->options, *m_projectFiles, scriptPathAndName,
                                     autoLoadProject,
-                                    [this] { return m_dialogs->VerifyIfSaveActualProject(true); });
+                                    [this] { return VerifyIfSaveActualProject(true); });
 }
 
 // ---- main loop ---------------------------------------------------------------------------------------
@@ -717,7 +728,7 @@ bool frmMain::QueryUnload(UnloadReason reason)
             m_endedFromOutside = true;
         m_run->comm.requestQuit();
     } else {
-        bool cancel = !m_dialogs->VerifyIfSaveActualProject(false);
+        bool cancel = !VerifyIfSaveActualProject(false);
         if (!cancel)
             cancel = !m_scriptPane->files().VerifyIfSaveActualScript(false);
         if (!cancel && options().scripting.externalEditorInUse)
@@ -901,20 +912,45 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
     QMessageBox box(isVisible() ? this : nullptr);
     box.setWindowTitle(request.title.isEmpty() ? getApplicationTitle() : request.title);
     box.setText(request.text);
-    box.setIcon(request.icon == MessageIcon::Critical   ? QMessageBox::Critical
-                : request.icon == MessageIcon::Warning  ? QMessageBox::Warning
-                : request.icon == MessageIcon::Question ? QMessageBox::Question
-                                                        : QMessageBox::Information);
-    const bool yesNo = request.buttons == MessageButtons::YesNo || request.buttons == MessageButtons::YesNoCancel;
-    QPushButton* ok = box.addButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
-    QPushButton* no = yesNo ? box.addButton(QMessageBox::No) : nullptr;
-    QPushButton* cancel = request.buttons == MessageButtons::OkCancel || request.buttons == MessageButtons::YesNoCancel
-                              ? box.addButton(QMessageBox::Cancel)
-                              : nullptr;
+    box.setIcon(request.icon == MessageIcon::Critical    ? QMessageBox::Critical
+                : request.icon == MessageIcon::Warning   ? QMessageBox::Warning
+                : request.icon == MessageIcon::Question  ? QMessageBox::Question
+                                                         : QMessageBox::Information);
+    // The buttons in the order of the box, with the answer each gives.
+    QList<std::pair<QPushButton*, MessageAnswer>> buttons;
+    auto add = [&box, &buttons](QMessageBox::StandardButton button, MessageAnswer answer) {
+        buttons.append({box.addButton(button), answer});
+    };
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+        add(QMessageBox::Ok, MessageAnswer::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        add(QMessageBox::Ok, MessageAnswer::Ok);
+        add(QMessageBox::Cancel, MessageAnswer::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        add(QMessageBox::Yes, MessageAnswer::Yes);
+        add(QMessageBox::No, MessageAnswer::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        add(QMessageBox::Yes, MessageAnswer::Yes);
+        add(QMessageBox::No, MessageAnswer::No);
+        add(QMessageBox::Cancel, MessageAnswer::Cancel);
+        break;
+    }
+    auto buttonOf = [&buttons](MessageAnswer answer) -> QPushButton* {
+        for (const auto& [button, a] : buttons)
+            if (a == answer)
+                return button;
+        return nullptr;
+    };
     QPushButton* help = request.helpContext > 0 ? box.addButton(QMessageBox::Help) : nullptr;
-    QPushButton* second = cancel ? cancel : no;
-    box.setDefaultButton(second && request.cancelIsDefault ? second : ok);
-    box.setEscapeButton(second ? static_cast<QAbstractButton*>(second) : ok);
+    box.setDefaultButton(buttonOf(defaultMessageAnswer(request)));
+    // Esc answers Cancel, or OK in a box of one button; in a Yes/No box Qt takes No.
+    if (QPushButton* escape = buttonOf(MessageAnswer::Cancel) ? buttonOf(MessageAnswer::Cancel)
+                                                              : buttonOf(MessageAnswer::Ok))
+        box.setEscapeButton(escape);
     for (;;) {
         box.exec();
         if (help && box.clickedButton() == help) {
@@ -922,11 +958,10 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
                 m_run->product.showHelp(HH_HELP_CONTEXT, request.helpContext);
             continue;
         }
-        if (cancel && box.clickedButton() == cancel)
-            return MessageAnswer::Cancel;
-        if (no && box.clickedButton() == no)
-            return MessageAnswer::No;
-        return yesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        for (const auto& [button, answer] : buttons)
+            if (box.clickedButton() == button)
+                return answer;
+        return buttonOf(MessageAnswer::Cancel) ? MessageAnswer::Cancel : defaultMessageAnswer(request);
     }
 }
 
@@ -942,7 +977,7 @@ void frmMain::closeFindDialog() { m_dialogs->closeFindDialog(); }
 
 void frmMain::ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute)
 {
-    m_sendList->modifyRow(index, name, sequenceText, attribute);
+    m_listPanes->ModifyAction(index, name, sequenceText, attribute);
 }
 
 void frmMain::EnableSave()

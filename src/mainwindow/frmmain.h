@@ -25,10 +25,12 @@
 #include <optional>
 
 class CommWindowPane;
+class CommonDialog;
 class DocumentationPane;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
+class ProjectCommands;
 class QAction;
 class QLabel;
 class QMenu;
@@ -38,7 +40,8 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
-class SequenceListPreview;
+class SequenceDialogHost;
+class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -71,6 +74,8 @@ public:
     // What printing sees of the window: the documentation's buffer and the shown
     // communication window.
     PrintHost& printHost();
+    // What the sequence dialogs see of the window.
+    SequenceDialogHost& sequenceDialogHost();
 
     // ---- life of the window (MainWindowServices) ---------------------------------------
     void loadMainWindow() override;
@@ -106,6 +111,17 @@ public:
     void showProjectSettings(int tab);
     void showOptions(int tab);
     void showExpertOptions(int tab);
+    // ---- project file commands, About, Welcome (frmmain_files.cpp) -------------------------
+    // The commands while the window serves a run (nullptr otherwise).
+    ProjectCommands* projectCommands() const;
+    // The file dialog of the commands (nullptr: the program's own).
+    void setCommonDialog(CommonDialog* dialog);
+    // The save question: true when the caller may replace or close the project.
+    bool VerifyIfSaveActualProject(bool forAutoScript);
+    void showAboutDialog();
+    void openRecentProject(int index);
+    // The desktop session ends; true when the user cancelled (the session should wait).
+    bool endOfSession(bool interactionAllowed);
     void startLogging();
     void stopLogging(bool ignoreErrors) override;
     void startSnapshotMode();
@@ -124,9 +140,7 @@ public:
     void setDocAndScriptVisibility(bool visible) override;
     void setSequenceVisibility(bool visible) override;
     void EnableSave() override;
-    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive)
-    // or, for any other pair, the project notes; the shown text is kept first.
-    void selectDocumentationSubject(int sendIndex, int receiveIndex);
+    void selectDocumentationSubject(int sendIndex, int receiveIndex) override;
     void setDocumentationLock(bool isLocked);
     // The script editor, its output and file commands.
     ScriptEditorPane& scriptPane() const { return *m_scriptPane; }
@@ -175,6 +189,8 @@ protected:
 private:
     class ProjectFiles;
     class OptionsPart;
+    class SequenceDialogPart;
+    class FileCommandsPart;
 
     // The run's objects, shorthand while attached.
     UserOptions& options() const;
@@ -202,6 +218,8 @@ private:
     void loadWindowLayout(const SettingsStore& store);
     void saveWindowLayout();
     void setWindowCaption();
+    // The EditSendSeq and EditReceiveSeq commands.
+    void editSequenceCommand(bool sendList);
 
     // ---- the run ---------------------------------------------------------------------------
     std::optional<ProgramParts> m_run;
@@ -214,6 +232,8 @@ private:
     // ---- parts --------------------------------------------------------------------------------
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<OptionsPart> m_optionsPart;
+    std::unique_ptr<SequenceDialogPart> m_sequenceDialogPart;
+    std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     ScriptEditorPane* m_scriptPane = nullptr;
@@ -238,8 +258,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QHash<QString, QAction*> m_toolbarButtons; // by command key
     QAction* m_sepIndex4 = nullptr;
-    SequenceListPreview* m_sendList = nullptr;
-    SequenceListPreview* m_receiveList = nullptr;
+    SequenceListPanes* m_listPanes = nullptr;
     QWidget* m_sendDeactivated = nullptr;
     QLabel* m_showHideSequence = nullptr;
     LinkLabel* m_showHideDoc = nullptr;

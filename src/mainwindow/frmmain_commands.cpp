@@ -1,6 +1,7 @@
 // Commands of the main window: the dispatcher of command keys, the key handler with
 // the keyboard console, and the commands that menus, toolbar and keys share.
 #include "mainwindow/frmmain.h"
+#include "mainwindow/projectcommands.h"
 
 #include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
@@ -14,7 +15,7 @@
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "mainwindow/sequencelistpanes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,15 +44,13 @@ void frmMain::executeToolbarCommand()
     m_pendingCommand.clear();
     auto is = [&key](const char* k) { return key == QLatin1String(k); };
 
+    ProjectCommands* files = projectCommands();
     if (is("New")) {
-        if (!m_dialogs->execProjectNew())
-            notAvailable(QStringLiteral("New Project"));
+        files->execProjectNew();
     } else if (is("Open")) {
-        if (!m_dialogs->execOpenProjectDialog(QString(), false))
-            notAvailable(QStringLiteral("Open Project"));
+        files->execOpenProjectDialog(QString(), false);
     } else if (is("Save")) {
-        if (!m_dialogs->execSaveProject())
-            notAvailable(QStringLiteral("Save Project"));
+        files->execSaveProject();
     } else if (is("ProjectSettings")) {
         showProjectSettings(1);
     } else if (is("Options")) {
@@ -86,11 +85,9 @@ void frmMain::executeToolbarCommand()
     } else if (is("ScriptBreak")) {
         scriptBreakCommand();
     } else if (is("EditSendSeq")) {
-        if (!m_dialogs->showEditSendSequence(m_run->lists.currentSendSeqIndex))
-            notAvailable(QStringLiteral("Editing Send Sequences"));
+        editSequenceCommand(true);
     } else if (is("EditReceiveSeq")) {
-        if (!m_dialogs->showEditReceiveSequence(m_run->lists.currentReceiveSeqIndex))
-            notAvailable(QStringLiteral("Editing Receive Sequences"));
+        editSequenceCommand(false);
     } else if (is("ProjectSettings2")) {
         showProjectSettings(2);
     } else if (is("ProjectSettings3")) {
@@ -137,8 +134,7 @@ void frmMain::findCommand()
     if (!m_run || m_run->commView.commRunning())
         return;
     closeFindDialog();
-    if (!m_dialogs->showFind())
-        notAvailable(QStringLiteral("Find"));
+    m_dialogs->showFind();
 }
 
 void frmMain::startLogging()

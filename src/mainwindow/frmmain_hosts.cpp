@@ -9,11 +9,12 @@
 #include "mainwindow/scripteditorpane.h"
 #include "mainwindow/scriptfilecommands.h"
 #include "mainwindow/scriptoutputpane.h"
+#include "mainwindow/sequencelistpanes.h"
 #include "scripting/externalscripteditor.h"
-#include "mainwindow/sequencelistpreview.h"
 #include "settings/programoptions.h"
 
 #include <QAction>
+#include <QTabBar>
 
 // ---- project files ------------------------------------------------------------------------------------
 
@@ -54,14 +55,14 @@ void frmMain::ProjectFiles::setMainScreenDisplayStatus() { m_window.setMainScree
 
 void frmMain::ProjectFiles::RefreshSendSeqList1()
 {
-    if (const ProgramParts* run = m_window.run())
-        m_window.m_sendList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
+    m_window.m_listPanes->RefreshSendSeqList1();
+    m_window.m_dialogs->sequenceListsChanged();
 }
 
 void frmMain::ProjectFiles::RefreshReceiveSeqList1()
 {
-    if (const ProgramParts* run = m_window.run())
-        m_window.m_receiveList->refill(run->lists, run->options.values.textSetup.sequenceDisplayMode);
+    m_window.m_listPanes->RefreshReceiveSeqList1();
+    m_window.m_dialogs->sequenceListsChanged();
 }
 
 void frmMain::ProjectFiles::ResetSequenceDoc() { m_window.m_docPane->ResetSequenceDoc(); }
@@ -158,6 +159,8 @@ void frmMain::OptionsPart::showRecentItem(RecentListKind kind, int index, const 
                                             : nullptr;
     if (!item)
         return;
-    item->setText(caption);
+    // The item opens the path it keeps; an "&" in the shown path is no shortcut.
+    item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setData(caption);
     item->setVisible(true);
 }

@@ -8,7 +8,8 @@
 #include "comm/scriptingservices.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/scripteditorpane.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "controls/sendlist/sendseqlist.h"
+#include "mainwindow/sequencelistpanes.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
 #include "settings/programoptions.h"
@@ -32,7 +33,7 @@ void frmMain::setMainScreenDisplayStatus()
     m_sequenceColumn->setVisible(m_sequenceListsVisible);
     m_collapsedColumn->setVisible(!m_sequenceListsVisible);
     m_sendStack->setCurrentWidget(m_sequenceListsVisible && monitoring ? m_sendDeactivated
-                                                                       : static_cast<QWidget*>(m_sendList));
+                                                                       : static_cast<QWidget*>(m_listPanes->sendList()));
     setWindowCaption();
     updateCommandStates();
     setStatusBar();
@@ -41,8 +42,7 @@ void frmMain::setMainScreenDisplayStatus()
     m_run->comm.updateViewFlags();
     setAdditionalClickLabels();
     const bool console = m_run->commView.runFlags().keyboardConsoleOn;
-    m_sendList->setAllowKeyboardControl(!console);
-    m_receiveList->setAllowKeyboardControl(!console);
+    m_listPanes->setAllowKeyboardControl(!console);
     m_scriptPane->setConsoleMode(console);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the main window opens or asks of the dialogs, log files, printing and file
+// What the main window opens or asks of the dialogs, log files, printing and script
 // commands that other parts of the program provide. Each member that stands for a
 // user command returns false when the part is not there, and the window then says
 // that the command is not available; the questions answer as a window without the
@@ -44,10 +44,8 @@ public:
     // Closes the Find dialog (it keeps its selections for the next opening).
     virtual void closeFindDialog() {}
     virtual void resetFindDialogState() {}
-
-    // About and Welcome, modal.
-    virtual bool showWelcome() { return false; }
-    virtual bool showAbout() { return false; }
+    // The sequence lists changed (the panes were refilled): an open Find dialog follows.
+    virtual void sequenceListsChanged() {}
 
     // Logging: the Start Logging dialog and the log files. stopLogging writes the
     // footers and closes the files; false on a close error (reported unless
@@ -62,28 +60,6 @@ public:
     // Printing.
     virtual bool printCommWindow() { return false; }
     virtual bool printProject() { return false; }
-
-    // Project file commands. The questions: true when the caller may go on.
-    virtual bool execProjectNew() { return false; }
-    virtual bool execOpenProjectDialog(const QString& path, bool import)
-    {
-        (void)path;
-        (void)import;
-        return false;
-    }
-    virtual bool execSaveProject() { return false; }
-    virtual bool execSaveProjectAs() { return false; }
-    virtual bool execSwapSequenceList() { return false; }
-    virtual bool openRecentProject(int index)
-    {
-        (void)index;
-        return false;
-    }
-    virtual bool VerifyIfSaveActualProject(bool forAutoScript)
-    {
-        (void)forAutoScript;
-        return true;
-    }
 
     // Pauses a running script (continueRun false) or continues a paused one; true when
     // the state changed. (The script file commands are the window's own.)

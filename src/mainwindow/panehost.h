@@ -55,6 +55,11 @@ public:
     virtual int currentCommWindow() const = 0;
     // The communication windows and the sequence lists show this representation.
     virtual void setSequencesDisplayMode(int representation) = 0;
+
+    // ---- documentation -------------------------------------------------------------------
+    // The documentation pane shows a sequence's text ((i, -1) Send, (-1, j) Receive) or,
+    // for any other pair, the project notes; the text shown so far is kept first.
+    virtual void selectDocumentationSubject(int sendIndex, int receiveIndex) = 0;
     // The selection (or caret) of the window shown.
     virtual QTextCursor commWindowSelection() const = 0;
     // Where the next Find starts.

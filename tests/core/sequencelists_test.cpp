@@ -608,7 +608,7 @@ TEST_F(SequenceListsTest, ReplaceAndUsedAsAnswer)
 
 // --- swap -------------------------------------------------------------------------------------
 
-TEST_F(SequenceListsTest, SwapTakesNamesSequencesAndChecksumsAcrossAndResetsTheRest)
+TEST_F(SequenceListsTest, SwapTakesNamesSequencesChecksumsAndDocumentationAcrossAndResetsTheRest)
 {
     using namespace sc;
     for (int i = 0; i < 3; ++i) {
@@ -616,7 +616,7 @@ TEST_F(SequenceListsTest, SwapTakesNamesSequencesAndChecksumsAcrossAndResetsTheR
         r.repeat = 1;
         r.repeatIntervalMs = 250;
         r.checksumSpec = QStringLiteral("MOD256");
-        r.documentation = QStringLiteral("doc");
+        r.documentation = QStringLiteral("doc%1").arg(i);
         lists.InsertAction(r, i, false);
     }
     lists.currentSendSeqIndex = 2;
@@ -633,7 +633,7 @@ TEST_F(SequenceListsTest, SwapTakesNamesSequencesAndChecksumsAcrossAndResetsTheR
         EXPECT_EQ(r.answerIndex, -1);
         EXPECT_EQ(r.active, 1);
         EXPECT_EQ(r.snapshotTrigger, 1);
-        EXPECT_TRUE(r.documentation.isEmpty());
+        EXPECT_EQ(r.documentation, QStringLiteral("doc%1").arg(i));
     }
     expectBlankRecords();
 
@@ -647,6 +647,8 @@ TEST_F(SequenceListsTest, SwapTakesNamesSequencesAndChecksumsAcrossAndResetsTheR
     EXPECT_EQ(codesOf(lists.sendSequence(0).sequence), (std::vector<int>{A, AMP, 5, B}));
     EXPECT_EQ(lists.sendSequence(0).repeat, 0);
     EXPECT_EQ(lists.sendSequence(0).repeatIntervalMs, 5000);
+    EXPECT_EQ(lists.sendSequence(0).documentation, QStringLiteral("doc0"));
+    EXPECT_TRUE(lists.sendSequence(3).documentation.isEmpty());
     expectBlankRecords();
 }
 

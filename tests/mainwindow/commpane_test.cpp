@@ -8,7 +8,7 @@
 #include "core/keycodes.h"
 #include "core/rtftext.h"
 #include "mainwindow/commwindowpane.h"
-#include "mainwindow/sequencelistpreview.h"
+#include "controls/sendlist/sendseqlist.h"
 #include "mainwindow/statuswidgets.h"
 
 #include <QTabBar>
@@ -109,9 +109,9 @@ TEST_F(CommPane, TheSelectedTabIsTheListsRepresentation)
     rig.lists.InsertAction(record, 0, true);
     selectTab(1);
     EXPECT_EQ(rig.options.values.textSetup.sequenceDisplayMode, 1);
-    EXPECT_EQ(rig.child<SequenceListPreview>("SendSeqList1")->topLevelItem(0)->text(1), QStringLiteral("41 42"));
+    EXPECT_EQ(rig.child<SendSeqList>("SendSeqList1")->row(0).sequence, QStringLiteral("41 42"));
     selectTab(2);
-    EXPECT_EQ(rig.child<SequenceListPreview>("SendSeqList1")->topLevelItem(0)->text(1), QStringLiteral("065 066"));
+    EXPECT_EQ(rig.child<SendSeqList>("SendSeqList1")->row(0).sequence, QStringLiteral("065 066"));
 }
 
 TEST_F(CommPane, TypingWhileStoppedIsACommentAndChangesNothingWhileRunning)

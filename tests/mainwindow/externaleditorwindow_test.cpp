@@ -8,7 +8,6 @@
 #include "scripting/externalscripteditor.h"
 #include "settings/scriptfile.h"
 #include "support/standineditor.h"
-#include "testcommondialog.h"
 #include "windowrig.h"
 
 #include <QApplication>
@@ -127,10 +126,8 @@ TEST_F(ExternalEditorWindowTest, SaveAsAndClosingTheProgramEndTheExternalEdit)
             EXPECT_TRUE(rig.window.close());
         } else {
             // Save As closes the edit before its dialog (cancelled here).
-            TestCommonDialog cancel;
-            pane().setCommonDialog(&cancel);
+            rig.commonDialog.cancel();
             EXPECT_FALSE(pane().files().execSaveScriptAs());
-            pane().setCommonDialog(nullptr);
         }
         EXPECT_TRUE(standIn.gotSigterm()) << closeProgram;
         EXPECT_FALSE(QFileInfo::exists(copies)) << closeProgram;

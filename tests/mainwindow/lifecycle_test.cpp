@@ -70,14 +70,16 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
 {
     startConnected();
     ASSERT_FALSE(layoutSaved());
-    // The script has unsaved changes: it is asked about after the project; No drops them.
+    // Project and script have unsaved changes: the script is asked about after the
+    // project; No drops both.
+    rig.window.EnableSave();
     rig.window.scriptPane().files().EnableScriptSave();
-    rig.answers = {MessageAnswer::No};
+    rig.answers = {MessageAnswer::No, MessageAnswer::No};
     EXPECT_TRUE(rig.window.close());
-    EXPECT_EQ(rig.dialogs.calls.value(0), QStringLiteral("VerifyProject"));
-    ASSERT_EQ(rig.messages.size(), 1);
-    EXPECT_EQ(rig.messages[0].text, QStringLiteral("Save changes for this script ?"));
-    EXPECT_EQ(rig.messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(rig.projectPrompts(), 1);
+    ASSERT_EQ(rig.messages.size(), 2);
+    EXPECT_EQ(rig.messages[1].text, QStringLiteral("Save changes for this script ?"));
+    EXPECT_EQ(rig.messages[1].buttons, MessageButtons::YesNoCancel);
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 1")));
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
     EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
@@ -86,7 +88,7 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
     // The loop ends at once; nothing is asked a second time at the unload.
     rig.window.MainLoop();
     rig.window.unloadMainWindow();
-    EXPECT_EQ(rig.dialogs.calls.count(QStringLiteral("VerifyProject")), 1);
+    EXPECT_EQ(rig.projectPrompts(), 1);
 }
 
 TEST_F(Lifecycle, FileExitClosesLikeTheCloseBox)
@@ -96,9 +98,11 @@ TEST_F(Lifecycle, FileExitClosesLikeTheCloseBox)
         if (a->text() == QStringLiteral("E&xit"))
             exitItem = a;
     ASSERT_NE(exitItem, nullptr);
+    rig.window.EnableSave();
+    rig.answers = {MessageAnswer::No};
     exitItem->trigger();
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
-    EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
+    EXPECT_EQ(rig.projectPrompts(), 1);
     EXPECT_TRUE(layoutSaved());
     EXPECT_FALSE(rig.window.isVisible());
 }
@@ -106,15 +110,17 @@ TEST_F(Lifecycle, FileExitClosesLikeTheCloseBox)
 TEST_F(Lifecycle, CancellingTheProjectPromptKeepsEverything)
 {
     startConnected();
-    rig.dialogs.saveProjectAnswer = false;
+    rig.window.EnableSave();
+    rig.answers = {MessageAnswer::Cancel};
     EXPECT_FALSE(rig.window.close());
-    EXPECT_EQ(rig.dialogs.calls, QStringList({QStringLiteral("VerifyProject")})); // no script prompt
+    EXPECT_EQ(rig.projectPrompts(), 1);
+    EXPECT_TRUE(rig.dialogs.calls.isEmpty()); // no script prompt
     EXPECT_FALSE(rig.engine->runFlags().quitRequested);
     EXPECT_TRUE(rig.window.isVisible());
     EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
     EXPECT_FALSE(layoutSaved());
     // A second close that is not cancelled goes through.
-    rig.dialogs.saveProjectAnswer = true;
+    rig.answers = {MessageAnswer::No};
     EXPECT_TRUE(rig.window.close());
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
 }
@@ -128,7 +134,7 @@ TEST_F(Lifecycle, AnEndFromOutsideAsksAndSavesNothingButStops)
     rig.window.MainLoop();
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
     EXPECT_TRUE(rig.window.endedFromOutside());
-    EXPECT_FALSE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
+    EXPECT_EQ(rig.projectPrompts(), 0);
     EXPECT_FALSE(layoutSaved());
     EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 1")));
@@ -139,8 +145,9 @@ TEST_F(Lifecycle, AQuitRequestedBeforeTheLoopEndsWithoutQuestions)
     rig.engine->requestQuit(); // a command-line run that ended normally
     rig.window.MainLoop();
     EXPECT_FALSE(rig.window.mainLoopRunning());
+    rig.window.EnableSave();
     rig.window.unloadMainWindow();
-    EXPECT_FALSE(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")));
+    EXPECT_EQ(rig.projectPrompts(), 0);
     EXPECT_FALSE(layoutSaved());
     EXPECT_FALSE(rig.window.isVisible());
 }

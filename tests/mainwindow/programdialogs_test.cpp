@@ -8,6 +8,7 @@
 #include "output/gui/frmsavelogfiledlg.h"
 #include "output/gui/logdialogservices.h"
 #include "settings/settingsstore.h"
+#include "windowrig.h"
 
 #include <QAction>
 #include <QFile>
@@ -47,20 +48,12 @@ public:
     QString pdf;
 };
 
-QAction* menuItem(frmMain& window, const QString& text)
-{
-    for (QAction* menu : window.menuBar()->actions())
-        if (menu->menu())
-            for (QAction* item : menu->menu()->actions())
-                if (item->text() == text)
-                    return item;
-    return nullptr;
-}
-
 TEST(ProgramDialogs, LogAndPrintCommandsOfTheWindow)
 {
     QTemporaryDir dir;
     MemorySettingsStore store;
+    // A start without arguments: no Welcome dialog in the way.
+    store.write(QStringLiteral("Settings"), QStringLiteral("SkipScriptingWelcomeScreen"), QStringLiteral("true"));
     frmMain window;
     window.setMessageBoxAnswer([](const MessageBoxRequest&) { return MessageAnswer::Ok; });
     AnsweringLogServices logServices;

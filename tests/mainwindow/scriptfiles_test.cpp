@@ -29,7 +29,6 @@ protected:
     {
         folder = dir.path() + u'/';
         rig.options.values.paths.scriptDirectory = folder;
-        pane().setCommonDialog(&dialog);
     }
 
     ScriptEditorPane& pane() { return rig.window.scriptPane(); }
@@ -66,7 +65,7 @@ protected:
     }
 
     WindowRig rig;
-    TestCommonDialog dialog;
+    TestCommonDialog& dialog = rig.commonDialog;
     QTemporaryDir dir;
     QString folder;
 };
@@ -173,17 +172,17 @@ TEST_F(ScriptFilesTest, AnAutoScriptBringsItsProjectAlong)
         const char* script;
         bool projectFile;
         const char* openProject;
-        bool projectAnswer;
-        bool asked;
+        // The open project has changes; the answer to its question.
+        std::optional<MessageAnswer> projectAnswer;
         const char* projectAfter;
     };
     const Case cases[] = {
-        {"upper-case _AUTO, another project open", "Test_AUTO", true, "Other", true, true, "Test"},
-        {"lower-case _auto", "Test_auto", true, "", true, true, "Test"},
-        {"its project is open", "Test_auto", true, "Test", true, false, "Test"},
-        {"no project file", "Test_auto", false, "Other", true, false, "Other"},
-        {"the project's question cancelled", "Test_auto", true, "Other", false, true, "Other"},
-        {"no _auto", "Testauto", true, "Other", true, false, "Other"},
+        {"upper-case _AUTO, another project open", "Test_AUTO", true, "Other", std::nullopt, "Test"},
+        {"lower-case _auto, a changed project dropped", "Test_auto", true, "Other", MessageAnswer::No, "Test"},
+        {"the changed project's question cancelled", "Test_auto", true, "Other", MessageAnswer::Cancel, "Other"},
+        {"its project is open", "Test_auto", true, "Test", std::nullopt, "Test"},
+        {"no project file", "Test_auto", false, "Other", std::nullopt, "Other"},
+        {"no _auto", "Testauto", true, "Other", std::nullopt, "Other"},
     };
     for (const Case& c : cases) {
         QTemporaryDir where;
@@ -191,18 +190,26 @@ TEST_F(ScriptFilesTest, AnAutoScriptBringsItsProjectAlong)
         makeProject(QStringLiteral("Other"));
         if (c.projectFile)
             makeProject(QStringLiteral("Test"));
-        if (*c.openProject) {
-            ASSERT_TRUE(rig.lifecycle->openProject(folder + QString::fromLatin1(c.openProject) + QStringLiteral(".ptp"),
-                                                   false, false));
+        ASSERT_TRUE(rig.lifecycle->openProject(folder + QString::fromLatin1(c.openProject) + QStringLiteral(".ptp"),
+                                               false, false));
+        if (c.projectAnswer) {
+            rig.window.EnableSave();
+            rig.answers = {*c.projectAnswer};
         }
         writeScript(QString::fromLatin1(c.script) + QStringLiteral(".pts"), QStringLiteral("x\r\n"));
-        rig.dialogs.calls.clear();
-        rig.dialogs.saveProjectAnswer = c.projectAnswer;
-        dialog.choose(folder + QString::fromLatin1(c.script) + QStringLiteral(".pts"));
+        rig.messages.clear();
+        rig.commonDialog.choose(folder + QString::fromLatin1(c.script) + QStringLiteral(".pts"));
         files().execOpenScriptDialog(QString());
         EXPECT_EQ(paths().scriptName, QString::fromLatin1(c.script)) << c.what;
-        EXPECT_EQ(rig.dialogs.calls.contains(QStringLiteral("VerifyProject")), c.asked) << c.what;
+        // The project is asked about only when it has changes.
+        if (c.projectAnswer) {
+            ASSERT_EQ(questions().size(), 1) << c.what;
+            EXPECT_TRUE(questions()[0].startsWith(QStringLiteral("The new script is a '_auto.pts' script")));
+        } else {
+            EXPECT_TRUE(questions().isEmpty()) << c.what;
+        }
         EXPECT_EQ(paths().projectName, QString::fromLatin1(c.projectAfter)) << c.what;
+        rig.window.projectHost().DisableSave();
     }
 }
 

@@ -1,9 +1,13 @@
 #include "windowrig.h"
 
+#include "core/representation.h"
 #include "core/timing.h"
 #include "mainwindow/commwindowpane.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 bool TestScripting::runScript()
@@ -44,6 +48,7 @@ WindowRig::WindowRig()
     lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window.projectHost());
     window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, scripting});
     window.setDialogs(&dialogs);
+    window.setCommonDialog(&commonDialog);
     window.setMessageBoxAnswer([this](const MessageBoxRequest& request) {
         messages.append(request);
         if (!answers.empty()) {
@@ -66,6 +71,22 @@ WindowRig::~WindowRig()
     window.detach();
     lists.setHost(nullptr);
     options.setHost(nullptr);
+}
+
+int WindowRig::projectPrompts() const
+{
+    int count = 0;
+    for (const MessageBoxRequest& m : messages)
+        count += m.text == QLatin1String("Save changes for this project?") ? 1 : 0;
+    return count;
+}
+
+void WindowRig::addSendSequence(const QString& name, const QString& hex)
+{
+    SendSequenceRecord record;
+    record.name = name;
+    record.sequence.parseText(REPR_HEX, hex, 1024);
+    lists.InsertAction(record, lists.sendSeqCount(), true);
 }
 
 bool WindowRig::steps(int ms, const std::function<bool()>& done)
@@ -110,3 +131,14 @@ void WindowRig::press(int qtKey, Qt::KeyboardModifiers modifiers)
 }
 
 void WindowRig::type(const QString& text) { QTest::keyClicks(keyTarget(window), text); }
+
+QAction* menuItem(frmMain& window, const QString& text)
+{
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == text)
+                    return item;
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    return nullptr;
+}

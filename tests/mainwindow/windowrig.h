@@ -19,6 +19,7 @@
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
+#include "testcommondialog.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -71,7 +72,6 @@ public:
 class TestDialogs : public MainWindowDialogs {
 public:
     QStringList calls;
-    bool saveProjectAnswer = true;
     bool optionsShown = true;
 
     bool showOptions(int tab) override
@@ -84,6 +84,22 @@ public:
         calls << QStringLiteral("ProjectSettings %1").arg(tab);
         return true;
     }
+    // The edit dialogs: recorded; onEdit runs as the dialog's body.
+    bool showEditSendSequence(int index) override
+    {
+        calls << QStringLiteral("EditSend %1").arg(index);
+        if (onEdit)
+            onEdit();
+        return true;
+    }
+    bool showEditReceiveSequence(int index) override
+    {
+        calls << QStringLiteral("EditReceive %1").arg(index);
+        if (onEdit)
+            onEdit();
+        return true;
+    }
+    std::function<void()> onEdit;
     bool showFind() override
     {
         calls << QStringLiteral("Find");
@@ -93,11 +109,6 @@ public:
     {
         calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
         return true;
-    }
-    bool VerifyIfSaveActualProject(bool) override
-    {
-        calls << QStringLiteral("VerifyProject");
-        return saveProjectAnswer;
     }
     bool pauseContinueScript(bool continueRun) override
     {
@@ -118,6 +129,9 @@ public:
     std::unique_ptr<QTcpSocket> socket;
     QByteArray received;
 };
+
+// An item of the window's menus by its text; nullptr (and a test failure) when none.
+QAction* menuItem(frmMain& window, const QString& text);
 
 class WindowRig {
 public:
@@ -166,10 +180,17 @@ public:
     TestScripting scripting;
     HeadlessWildcardDialog wildcardDialog;
     TestDialogs dialogs;
+    TestCommonDialog commonDialog;
     frmMain window;
     ProductServices product{window};
     std::unique_ptr<CommEngine> engine;
     std::unique_ptr<ProjectLifecycle> lifecycle;
     QList<MessageBoxRequest> messages;
     std::deque<MessageAnswer> answers;
+
+    // How often the project's save question was asked.
+    int projectPrompts() const;
+    // What the list's "add" does: a Send Sequence of HEX text at the end; the project
+    // is changed.
+    void addSendSequence(const QString& name, const QString& hex);
 };

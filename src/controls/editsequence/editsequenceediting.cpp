@@ -309,12 +309,16 @@ int EditSequence::limitToMaxSequenceLen(int wanted)
 
 void EditSequence::removeDisallowedSpecials(QList<qint16>& sequence) const
 {
+    // A removed special character takes its parameter codes with it: left behind they
+    // would read as data bytes and be sent or searched for.
     qsizetype i = 0;
     while (i < sequence.size()) {
-        if (!isSpecialCharacterAllowed(sequence[i], m_specialCharactersAllowed))
-            sequence.removeAt(i);
-        else
+        if (isSpecialCharacterAllowed(sequence[i], m_specialCharactersAllowed)) {
             ++i;
+            continue;
+        }
+        const qsizetype count = checkSpecialCharAllowed(sequence[i], m_specialCharactersAllowed);
+        sequence.remove(i, std::min(std::max<qsizetype>(count, 1), sequence.size() - i));
     }
 }
 

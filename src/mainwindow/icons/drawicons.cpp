@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QPainterPath>
 
 #include <cmath>
@@ -323,6 +324,88 @@ void applicationIcon(QPainter& p)
     p.drawPath(wave2);
 }
 
+// The product picture of the About dialog: the program icon's mark with the two
+// directions of a line between two devices.
+void productPicture(QPainter& p)
+{
+    QLinearGradient fill(0, 0, 16, 16);
+    fill.setColorAt(0, QColor(50, 100, 180));
+    fill.setColorAt(1, QColor(20, 50, 110));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    // Two devices and the line between them with its two directions.
+    pen(p, QColor(230, 235, 245), 0.5);
+    p.setBrush(QColor(200, 210, 230));
+    p.drawRoundedRect(QRectF(1.5, 9.5, 3, 4.5), 0.6, 0.6);
+    p.drawRoundedRect(QRectF(11.5, 9.5, 3, 4.5), 0.6, 0.6);
+    arrow(p, 10.8, true, QColor(240, 90, 80), 5.3, 9.8);
+    arrow(p, 12.9, false, QColor(120, 200, 250), 6.2, 10.7);
+    // The letter.
+    pen(p, QColor(255, 255, 255), 1.8);
+    p.drawLine(QPointF(4, 2.5), QPointF(12, 2.5));
+    p.drawLine(QPointF(8, 2.5), QPointF(8, 7));
+}
+
+// Small pictures of the Welcome dialog's options.
+std::map<QString, Draw> welcomePictures()
+{
+    std::map<QString, Draw> d;
+    d["sample"] = [](QPainter& p) {
+        page(p, 1.5, 1.5, 10, 13);
+        lines(p, 3.5, 5, 5, 5);
+        playTriangle(p, 8.5, 7.5, 7, kGreen);
+    };
+    d["script"] = [](QPainter& p) {
+        page(p, 1.5, 1.5, 10, 13);
+        lines(p, 3.5, 5, 5, 5);
+        pen(p, QColor(150, 110, 20));
+        p.setBrush(kYellow);
+        p.drawRect(QRectF(8, 9, 7, 5.5));
+    };
+    d["samples"] = [](QPainter& p) {
+        pen(p, QColor(150, 110, 20));
+        p.setBrush(QColor(220, 170, 60));
+        p.drawRect(QRectF(1.5, 4, 13, 10));
+        p.drawRect(QRectF(1.5, 3, 5, 1.5));
+        p.setBrush(kYellow);
+        p.drawRect(QRectF(1.5, 6, 13, 8));
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            const double r = i % 2 == 0 ? 3.2 : 1.4;
+            star << QPointF(8 + r * std::cos(a), 10 + r * std::sin(a));
+        }
+        pen(p, QColor(160, 60, 20), 0.6);
+        p.setBrush(QColor(240, 120, 40));
+        p.drawPolygon(star);
+    };
+    d["project"] = [](QPainter& p) {
+        pen(p, kOutline);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(1.5, 2.5, 13, 2.5));
+        pen(p, kGrey, 0.8);
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(3, 7 + i * 2.2), QPointF(13, 7 + i * 2.2));
+        p.drawLine(QPointF(6, 5), QPointF(6, 13.5));
+    };
+    d["blank"] = [](QPainter& p) {
+        page(p);
+        dot(p, 12.5, 3.5, 2.2, kYellow);
+    };
+    d["skip"] = [](QPainter& p) {
+        pen(p, kOutline);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        pen(p, kGreen, 2);
+        p.drawLine(QPointF(4.5, 8), QPointF(7, 11));
+        p.drawLine(QPointF(7, 11), QPointF(12, 4.5));
+    };
+    return d;
+}
+
 bool write(const QString& path, int size, const Draw& draw)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -353,5 +436,9 @@ int main(int argc, char** argv)
                     [i](QPainter& p) { activity(p, i); });
     for (int size : {16, 32, 48})
         ok &= write(out.filePath(QStringLiteral("app%1.png").arg(size)), size, applicationIcon);
+    out.mkpath(QStringLiteral("dialogs"));
+    ok &= write(out.filePath(QStringLiteral("dialogs/product64.png")), 64, productPicture);
+    for (const auto& [name, draw] : welcomePictures())
+        ok &= write(out.filePath(QStringLiteral("dialogs/%1.png").arg(name)), 24, draw);
     return ok ? 0 : 1;
 }

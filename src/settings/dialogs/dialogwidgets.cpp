@@ -1,7 +1,10 @@
 #include "settings/dialogs/dialogwidgets.h"
 
+#include "core/textutil.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
@@ -105,3 +108,17 @@ void ColorSwatch::updateLook()
 QColor colorFromOption(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 int colorToOption(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+
+bool NumericKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            int code = text[0].unicode();
+            if (!filterNumericKey(code))
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -50,6 +50,16 @@ private:
     QColor m_color;
 };
 
+// The key filter of numeric boxes: digits, blank, minus, the decimal separator and
+// control keys pass; any other typed character is dropped with a beep.
+class NumericKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Colours of the options (red in bits 0..7, green 8..15, blue 16..23) and back.
 QColor colorFromOption(int value);
 int colorToOption(const QColor& color);

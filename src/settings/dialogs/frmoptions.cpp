@@ -1,7 +1,6 @@
 #include "settings/dialogs/frmoptions.h"
 
 #include "core/failurelog.h"
-#include "core/textutil.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
 #include "settings/dialogs/settingsdialoghost.h"
@@ -13,7 +12,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -28,27 +26,6 @@ namespace {
 const QString kIllegalValue = QStringLiteral("Illegal value. Please correct.");
 
 QString intervalText(double seconds) { return QLocale().toString(seconds, 'g', 7); }
-
-// The key filter of the numeric interval boxes.
-class NumericKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                int code = text[0].unicode();
-                if (!filterNumericKey(code))
-                    return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QLabel* styleHead(const QString& text, bool bold, bool italic, bool underline, QWidget* parent)
 {

@@ -191,12 +191,36 @@ TEST_F(Control, NarrowingTheSpecialCharactersFiltersTheContentOnce)
     load({65, SEQ_PAUSE, 5});
     resetCounts();
     editor->setSpecialCharactersAllowed(QStringLiteral("?#"));
-    EXPECT_EQ(codes(), QList<int>({65, 5})) << "the parameter byte stays";
+    EXPECT_EQ(codes(), QList<int>({65})) << "the pause goes with its parameter";
     EXPECT_EQ(modifies, 1);
     resetCounts();
     editor->setSpecialCharactersAllowed(QStringLiteral("?#"));
     EXPECT_EQ(modifies, 0);
-    EXPECT_EQ(codes(), QList<int>({65, 5}));
+    EXPECT_EQ(codes(), QList<int>({65}));
+}
+
+TEST_F(Control, ARemovedSpecialCharacterTakesItsParametersWithIt)
+{
+    struct Case {
+        const char* allowed;
+        QList<int> loaded;
+        QList<int> left;
+    };
+    const Case cases[] = {
+        {"?#", {SEQ_MODEMLINE, 3, 66}, {66}},
+        {"?#", {65, SEQ_PAUSE, 200, SEQ_MODEMLINE, 1, 67}, {65, 67}},
+        {"?#&", {SEQ_PAUSE, 9, SEQ_MODEMLINE, 2}, {SEQ_PAUSE, 9}},
+        {"?#&%!", {SEQ_BITMASK, 15, 3, 68}, {68}},
+        {"?#&%!", {SEQ_EXCEPT, 4, SEQ_BREAK, 69}, {SEQ_BREAK, 69}},
+        {"", {SEQ_WILDCARD, SEQ_BREAK, 70}, {70}},
+        {"?#", {71, SEQ_PAUSE}, {71}},
+    };
+    for (const Case& c : cases) {
+        editor->setSpecialCharactersAllowed(QStringLiteral("?#&%!^~"));
+        load(c.loaded);
+        editor->setSpecialCharactersAllowed(QString::fromLatin1(c.allowed));
+        EXPECT_EQ(codes(), c.left) << c.allowed;
+    }
 }
 
 TEST_F(Control, LoadedSpecialsStayButTheUserCannotAddOne)

@@ -333,7 +333,7 @@ TEST_F(Selection, PastedSpecialsTheHostDoesNotAllowAreDropped)
     desktop.setClipboardText(QStringLiteral("kept"), CF_PLAINTEXT);
     editor->SetCursor(0);
     key('V', kCtrl);
-    EXPECT_EQ(codes(), QList<int>({7, 65, SEQ_OPTIONAL})) << "the parameter byte stays";
+    EXPECT_EQ(codes(), QList<int>({65, SEQ_OPTIONAL})) << "the pause goes with its parameter";
 }
 
 TEST_F(Selection, TheProgramsSequenceClipboardTravelsThroughTheEditor)

@@ -1,0 +1,175 @@
+#include "dialogrig.h"
+
+#include "controls/editsequence/editsequence.h"
+#include "core/representation.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+
+TestHost::TestHost(int listSize) : lists(listSize)
+{
+    lists.setHost(this);
+    options.textSetup.DispFontSize = 10;
+}
+
+DialogAnswer TestHost::messageBox(QWidget*, const DialogMessage& message)
+{
+    messages << message;
+    if (onMessage)
+        onMessage(message);
+    if (!answers.empty()) {
+        const DialogAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    const bool second = message.secondIsDefault && message.buttons != DialogButtons::Ok;
+    if (message.buttons == DialogButtons::YesNo)
+        return second ? DialogAnswer::No : DialogAnswer::Yes;
+    return second ? DialogAnswer::Cancel : DialogAnswer::Ok;
+}
+
+void TestHost::showOptions(int tab)
+{
+    calls << QStringLiteral("showOptions %1").arg(tab);
+    if (onShowOptions)
+        onShowOptions(tab);
+}
+
+void TestHost::setSequencesDisplayMode(int representation)
+{
+    calls << QStringLiteral("setSequencesDisplayMode %1").arg(representation);
+    options.textSetup.sequenceDisplayMode = representation;
+    options.textSetup.sequenceEditMode = representation;
+}
+
+void TestHost::AddAction(const QString& name, const QString& text, const QString& attribute)
+{
+    calls << QStringLiteral("AddAction %1|%2|%3").arg(name, text, attribute);
+}
+
+void TestHost::ModifyAction(int index, const QString& name, const QString& text, const QString& attribute)
+{
+    calls << QStringLiteral("ModifyAction %1|%2|%3|%4").arg(index).arg(name, text, attribute);
+}
+
+void TestHost::AddEvent(const QString& name, const QString& text, const QString& reaction, int activated)
+{
+    calls << QStringLiteral("AddEvent %1|%2|%3|%4").arg(name, text, reaction).arg(activated);
+}
+
+void TestHost::ModifyEvent(int index, const QString& name, const QString& text, const QString& reaction)
+{
+    calls << QStringLiteral("ModifyEvent %1|%2|%3|%4").arg(index).arg(name, text, reaction);
+}
+
+void TestHost::showMessage(const QString& text, ListMessageIcon, const QString&) { listMessages << text; }
+
+void TestHost::selectCommWindowText(int representation, int start, int length)
+{
+    selectedRepresentation = representation;
+    selectionStart = start;
+    selectionLength = length;
+}
+
+bool TestHost::commWindowGetSelectedSequence(ClSequence& sequence)
+{
+    sequence.clear();
+    if (selectedText.isEmpty())
+        return false;
+    sequence.parseText(options.textSetup.currentCommWindow, selectedText, tweakValues.MaximumSequenceLen);
+    return sequence.size() > 0;
+}
+
+QStringList TestHost::messageTexts() const
+{
+    QStringList out;
+    for (const DialogMessage& m : messages)
+        out << m.text;
+    return out + listMessages;
+}
+
+QList<int> codesOf(const ClSequence& sequence)
+{
+    QList<int> out;
+    for (qint16 c : sequence.codes())
+        out << c;
+    return out;
+}
+
+ClSequence sequenceOf(std::initializer_list<int> codes)
+{
+    ClSequence s;
+    for (int c : codes)
+        s.appendCharacter(c);
+    return s;
+}
+
+ClSequence asciiSequence(const QString& text)
+{
+    ClSequence s;
+    for (QChar c : text) {
+        if (c == u'?')
+            s.appendCharacter(SEQ_WILDCARD);
+        else if (c == u'#')
+            s.appendCharacter(SEQ_OPTIONAL);
+        else
+            s.appendCharacter(charToByteValue(c));
+    }
+    return s;
+}
+
+void DialogRig::SetUp()
+{
+    setDesktopServices(nullptr);
+    desktop.clearClipboard();
+    desktop.beeps = 0;
+}
+
+void DialogRig::TearDown()
+{
+    // The editors share one shortcut table in the process.
+    EditSequence probe;
+    probe.SetUserShortcuts(QString());
+}
+
+int DialogRig::addSend(const QString& name, const ClSequence& sequence)
+{
+    const int index = host.lists.sendSeqCount();
+    SendSequenceRecord& record = host.lists.sendSequence(index);
+    record.name = name;
+    record.sequence = sequence;
+    host.lists.sendSeq_addNewElement();
+    return index;
+}
+
+int DialogRig::addReceive(const QString& name, const ClSequence& sequence, int answer)
+{
+    const int index = host.lists.receiveSeqCount();
+    ReceiveSequenceRecord& record = host.lists.receiveSequence(index);
+    record.name = name;
+    record.sequence = sequence;
+    record.answerIndex = static_cast<qint16>(answer);
+    host.lists.receiveSeq_addNewElement();
+    return index;
+}
+
+bool DialogRig::showAndActivate(QDialog& dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
+void DialogRig::typeInto(EditSequence* editor, const QString& text) { QTest::keyClicks(editor->picture(), text); }
+
+void DialogRig::pressEnter(QWidget* target) { QTest::keyClick(target, Qt::Key_Return); }
+
+QList<int> DialogRig::editorCodes(EditSequence* editor)
+{
+    QList<int> out;
+    const SequenceArray array = editor->GetIntegerSequence();
+    for (qsizetype i = 0; i + 1 < array.size(); ++i)
+        out << array[i];
+    return out;
+}

@@ -1,0 +1,187 @@
+// The Edit Receive Sequence dialog's own fields: the answer list, the comment and
+// its switches, trigger, stop and the checksum validation mode.
+#include "dialogrig.h"
+
+#include "controls/editsequence/editsequence.h"
+#include "dialogs/frmeditevent.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class EditEvent : public DialogRig {
+protected:
+    std::unique_ptr<frmEditEvent> open(int index) { return openEditDialog<frmEditEvent>(host, index); }
+    static QStringList entries(const QComboBox* box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << QStringLiteral("%1=%2").arg(box->itemText(i)).arg(box->itemData(i).toInt());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(EditEvent, TheAnswerListHoldsTheSendSequencesWithoutWildcards)
+{
+    addSend(QStringLiteral("A"), asciiSequence(QStringLiteral("a")));
+    addSend(QStringLiteral("B"), asciiSequence(QStringLiteral("b?")));
+    addSend(QStringLiteral("C"), asciiSequence(QStringLiteral("c#")));
+    addSend(QStringLiteral("D"), asciiSequence(QStringLiteral("d")));
+    auto dialog = open(0);
+    EXPECT_EQ(entries(dialog->ComboAnswer),
+              QStringList({QStringLiteral("No Answer=-1"), QStringLiteral("0:  A=0"), QStringLiteral("3:  D=3")}));
+    EXPECT_TRUE(dialog->ComboAnswer->isEnabled());
+    EXPECT_FALSE(dialog->labActionsWithoutWildcards->isHidden());
+    EXPECT_TRUE(dialog->labSendAnswerNotPossible->isHidden());
+}
+
+TEST_F(EditEvent, ANewRecordStartsFromTheResetValues)
+{
+    auto dialog = open(0);
+    EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("No Answer"));
+    EXPECT_TRUE(dialog->TxtComment->text().isEmpty());
+    EXPECT_FALSE(dialog->ChkLineBreakAfterComment->isChecked());
+    EXPECT_FALSE(dialog->ChkTimeStampAfterComment->isChecked());
+    EXPECT_TRUE(dialog->chkTrigger->isChecked());
+    EXPECT_FALSE(dialog->chkStop->isChecked());
+    EXPECT_EQ(dialog->comboValidation->currentText(), QStringLiteral("Detect Checksum OK"));
+    QTest::keyClicks(dialog->txtEventName, QStringLiteral("ping"));
+    typeInto(dialog->EditSequence1, QStringLiteral("ping"));
+    pressEnter(dialog->txtEventName);
+    ASSERT_EQ(host.lists.receiveSeqCount(), 1);
+    const ReceiveSequenceRecord& record = host.lists.receiveSequence(0);
+    EXPECT_EQ(record.answerIndex, -1);
+    EXPECT_EQ(record.active, 1);
+    EXPECT_EQ(record.snapshotTrigger, 1);
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("AddEvent ping|p i n g||1")))
+        << host.calls.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(EditEvent, EveryFieldIsStored)
+{
+    addSend(QStringLiteral("pong"), asciiSequence(QStringLiteral("pong")));
+    const int index = addReceive(QStringLiteral("ping"), asciiSequence(QStringLiteral("ping")));
+    host.lists.receiveSequence(index).active = 0;
+    auto dialog = open(index);
+    dialog->ComboAnswer->setCurrentIndex(1);
+    dialog->TxtComment->setText(QStringLiteral("got %_S"));
+    dialog->ChkLineBreakAfterComment->setChecked(true);
+    dialog->ChkTimeStampAfterComment->setChecked(true);
+    dialog->chkTrigger->setChecked(false);
+    dialog->chkStop->setChecked(true);
+    dialog->comboValidation->setCurrentIndex(2);
+    dialog->cmdOK->click();
+    const ReceiveSequenceRecord& record = host.lists.receiveSequence(index);
+    EXPECT_EQ(record.answerIndex, 0);
+    EXPECT_EQ(record.answerName, QStringLiteral("pong"));
+    EXPECT_EQ(record.comment, QStringLiteral("got %_S"));
+    EXPECT_EQ(record.lineBreakAfterComment, 1);
+    EXPECT_EQ(record.timeStampAfterComment, 1);
+    EXPECT_EQ(record.snapshotTrigger, 0);
+    EXPECT_EQ(record.stopCommunication, 1);
+    EXPECT_EQ(record.checksumValidation, 2);
+    EXPECT_EQ(record.active, 0) << "the list's check box is not the dialog's";
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("ModifyEvent 0|ping|p i n g|pong")));
+
+    // And loaded back.
+    auto again = open(index);
+    EXPECT_EQ(again->ComboAnswer->currentText(), QStringLiteral("0:  pong"));
+    EXPECT_TRUE(again->chkStop->isChecked());
+    EXPECT_FALSE(again->chkTrigger->isChecked());
+    EXPECT_EQ(again->comboValidation->currentIndex(), 2);
+}
+
+TEST_F(EditEvent, AnAnswerWithoutAnEntryIsKeptUnlessAnotherIsPicked)
+{
+    struct Case {
+        int pick;           // entry picked by the user, -1 none
+        int storedAnswer;   // afterwards
+    };
+    const Case cases[] = {{-1, 1}, {0, -1}, {1, 0}};
+    for (const Case& c : cases) {
+        host.lists.sendSeq_initList();
+        host.lists.receiveSeq_initList();
+        addSend(QStringLiteral("A"), asciiSequence(QStringLiteral("a")));
+        addSend(QStringLiteral("W"), asciiSequence(QStringLiteral("w?")));
+        addReceive(QStringLiteral("answers W"), asciiSequence(QStringLiteral("x")), 1);
+        addReceive(QStringLiteral("answers A"), asciiSequence(QStringLiteral("y")), 0);
+        // The record before shows A: the next one must not take that choice over.
+        auto dialog = open(1);
+        EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("0:  A"));
+        dialog->cmdBack->click();
+        EXPECT_EQ(dialog->ComboAnswer->currentIndex(), -1) << "no entry for an answer with wildcards";
+        EXPECT_EQ(dialog->answerToStore(), 1);
+        EXPECT_FALSE(dialog->cmdApply->isEnabled());
+        if (c.pick >= 0)
+            dialog->ComboAnswer->setCurrentIndex(c.pick);
+        dialog->TxtComment->setText(QStringLiteral("changed"));
+        dialog->cmdOK->click();
+        EXPECT_EQ(host.lists.receiveSequence(0).answerIndex, c.storedAnswer) << c.pick;
+        EXPECT_EQ(host.lists.receiveSequence(0).comment, QStringLiteral("changed"));
+    }
+}
+
+TEST_F(EditEvent, AnAnswerNamingNoSendSequenceShowsNoAnswer)
+{
+    addSend(QStringLiteral("A"), asciiSequence(QStringLiteral("a")));
+    const int index = addReceive(QStringLiteral("dangling"), asciiSequence(QStringLiteral("d")), 9);
+    auto dialog = open(index);
+    EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("No Answer"));
+    dialog->cmdApply->setEnabled(true);
+    dialog->cmdOK->click();
+    EXPECT_EQ(host.lists.receiveSequence(index).answerIndex, -1);
+}
+
+TEST_F(EditEvent, ValidationModesOutsideTheListAreClamped)
+{
+    struct Case {
+        int stored;
+        int shown;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {7, 2}, {-3, 0}, {32767, 2}};
+    for (const Case& c : cases) {
+        const int index = addReceive(QStringLiteral("v"), asciiSequence(QStringLiteral("v")));
+        host.lists.receiveSequence(index).checksumValidation = static_cast<qint16>(c.stored);
+        auto dialog = open(index);
+        EXPECT_EQ(dialog->comboValidation->currentIndex(), c.shown) << c.stored;
+        dialog->txtEventName->setText(QStringLiteral("v2"));
+        dialog->cmdOK->click();
+        EXPECT_EQ(host.lists.receiveSequence(index).checksumValidation, c.shown) << c.stored;
+    }
+}
+
+TEST_F(EditEvent, InMonitoringTheAnswerIsShownAndKept)
+{
+    host.options.comm.CommType = 1;
+    addSend(QStringLiteral("A"), asciiSequence(QStringLiteral("a")));
+    addSend(QStringLiteral("B"), asciiSequence(QStringLiteral("b")));
+    const int index = addReceive(QStringLiteral("r"), asciiSequence(QStringLiteral("r")), 1);
+    auto dialog = open(index);
+    EXPECT_FALSE(dialog->ComboAnswer->isEnabled());
+    EXPECT_FALSE(dialog->labAnswerWithSequence->isEnabled());
+    EXPECT_FALSE(dialog->labSendAnswerNotPossible->isHidden());
+    EXPECT_TRUE(dialog->labActionsWithoutWildcards->isHidden());
+    EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("1:  B"));
+    dialog->TxtComment->setText(QStringLiteral("c"));
+    dialog->cmdOK->click();
+    EXPECT_EQ(host.lists.receiveSequence(index).answerIndex, 1);
+    EXPECT_EQ(host.lists.receiveSequence(index).answerName, QStringLiteral("B"));
+}
+
+TEST_F(EditEvent, ReceiveSpecialCharactersCanBeEntered)
+{
+    auto dialog = open(0);
+    for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F10})
+        QTest::keyClick(dialog->EditSequence1->picture(), key);
+    const QList<int> codes = editorCodes(dialog->EditSequence1);
+    EXPECT_TRUE(codes.contains(SEQ_WILDCARD));
+    EXPECT_TRUE(codes.contains(SEQ_OPTIONAL));
+    EXPECT_TRUE(codes.contains(SEQ_BREAK));
+}
