@@ -1,0 +1,73 @@
+// A script written in the window's script editor as a user would (xdotool on a display
+// of the test's own) and saved with Ctrl+T. Screenshots go to the test's output folder.
+#include "desktoprun.h"
+
+#include "settings/scriptfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOutputDir = QStringLiteral(TRAVINEL_TEST_OUTPUT_DIR "/desktop_script");
+
+class DesktopScript : public DesktopRun {
+protected:
+    void SetUp() override
+    {
+        DesktopRun::SetUp();
+        // The Welcome dialog stays away; the window has a size of its own.
+        presetOptions("[Settings]\nSkipScriptingWelcomeScreen=true\n");
+        script = home.filePath(QStringLiteral("job.pts"));
+        ASSERT_TRUE(writeScriptFile(script, QString()));
+        QDir(kOutputDir).removeRecursively();
+    }
+    QString savedScript() const
+    {
+        QString text;
+        return readScriptFileText(script, text) == ScriptFileStatus::Ok ? text : QStringLiteral("<unreadable>");
+    }
+    // A click into the script editor: the documentation and script area lies under the
+    // communication windows, right of the sequence lists.
+    void clickIntoEditor(const QString& window)
+    {
+        const QRect r = geometry(window);
+        click(window, r.width() * 2 / 3, r.height() - 40);
+    }
+    QString shot(const QString& window, const QString& name)
+    {
+        const QString path = kOutputDir + u'/' + name + QStringLiteral(".png");
+        EXPECT_TRUE(screenshot(window, path)) << path.toStdString();
+        return path;
+    }
+
+    QString script;
+};
+
+TEST_F(DesktopScript, WrittenInThePaneAndSavedWithCtrlT)
+{
+    start({script});
+    const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+    ASSERT_FALSE(main.isEmpty()) << "the script's name in the caption";
+    xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
+             main, QStringLiteral("1200"), QStringLiteral("900")});
+    QThread::msleep(500);
+
+    // The script file read in holds one empty line: it all goes.
+    clickIntoEditor(main);
+    keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+    const QStringList lines = {QStringLiteral("Dim i"), QStringLiteral("For i = 1 To 600"),
+                               QStringLiteral("TN.Pause 100"), QStringLiteral("Next")};
+    for (const QString& line : lines) {
+        type(main, line);
+        keys(main, {QStringLiteral("Return")});
+    }
+    keys(main, {QStringLiteral("ctrl+t")});
+    EXPECT_EQ(savedScript(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    shot(main, QStringLiteral("1-written"));
+}
+
+} // namespace
