@@ -1,6 +1,8 @@
 // Timing of the engine on a serial port (a pseudo-terminal mapped as COM250, no line
 // settings, so no transmitter-drain waits): how soon a step sees a received byte, how
-// exact pauses are, and how regular periodic sends are. Prints the figures.
+// exact pauses are, and how regular periodic sends are; with the steps of the script's
+// waits (a 1 ms idle wait) and with the main loop's (waiting for events and for what is
+// due). Prints the figures.
 #include "comm/commengine.h"
 #include "comm/headlessmainwindow.h"
 #include "comm/helperlibrarybinding.h"
@@ -23,9 +25,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,7 +85,7 @@ double percentile(std::vector<double> values, double p)
 
 void report(const char* what, const std::vector<double>& values)
 {
-    std::printf("%-48s n=%4zu  p50 %8.3f  p99 %8.3f  max %8.3f ms\n", what, values.size(), percentile(values, 0.5),
+    std::printf("%-59s n=%4zu  p50 %8.3f  p99 %8.3f  max %8.3f ms\n", what, values.size(), percentile(values, 0.5),
                 percentile(values, 0.99), *std::max_element(values.begin(), values.end()));
 }
 
@@ -130,23 +134,93 @@ int main(int argc, char** argv)
     }
     FarEnd farEnd(master);
 
-    // 1. From a byte written at the far end to the step that has it.
-    std::vector<double> latency;
+    // The same measurements with the steps of the script's waits (the classic 1 ms idle
+    // wait) and with the main loop's steps (waiting for events and what is due).
     std::mt19937 random(7);
-    for (int i = 0; i < 2000; ++i) {
-        const double idleUntil = steadyMilliseconds() + (random() % 3000) / 1000.0;
-        while (steadyMilliseconds() < idleUntil)
-            engine.processIdleCycle(false, true);
-        engine.clearCommActivity(1);
-        const std::uint8_t byte = 0x55;
-        const double written = steadyMilliseconds();
-        if (::write(master, &byte, 1) != 1)
-            return 1;
-        while (!engine.runFlags().commActivity[1])
-            engine.processIdleCycle(false, true);
-        latency.push_back(steadyMilliseconds() - written);
+    for (const bool mainLoop : {false, true}) {
+        const auto step = [&] {
+            if (mainLoop)
+                engine.mainLoopStep();
+            else
+                engine.processIdleCycle(false, true);
+        };
+        const auto label = [&](const char* what) {
+            return std::string(mainLoop ? "main loop  " : "1 ms steps ") + what;
+        };
+        engine.stopCommunication();
+        engine.startCommunication(false);
+        // 1. From a byte written at the far end (by another thread, 0 to 3 ms after the
+        // engine saw the last one, while it steps or waits) to the step that has it.
+        std::vector<double> latency;
+        std::atomic<int> seen{0};
+        std::atomic<double> written{0};
+        std::thread writer([&] {
+            for (int i = 0; i < 2000; ++i) {
+                while (seen.load() < i)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+                const std::uint8_t byte = 0x55;
+                written = steadyMilliseconds();
+                if (::write(master, &byte, 1) != 1)
+                    return;
+            }
+        });
+        for (int i = 0; i < 2000; ++i) {
+            while (!engine.runFlags().commActivity[1])
+                step();
+            latency.push_back(steadyMilliseconds() - written.load());
+            engine.clearCommActivity(1);
+            seen = i + 1;
+        }
+        writer.join();
+        report(label("receive: far-end write to step").c_str(), latency);
+
+        // 2. Pauses: the gap between the bytes around them at the far end.
+        for (const auto& [text, length] : {std::pair{"41 && 02 42", 20.0}, std::pair{"41 && 32 42", 500.0}}) {
+            std::vector<double> deviation;
+            const ClSequence sequence = hex(text);
+            for (int i = 0; i < (length > 100 ? 20 : 100); ++i) {
+                farEnd.take();
+                engine.queueSendSequence(-1, &sequence);
+                std::vector<Arrival> got;
+                while (got.size() < 2) {
+                    step();
+                    auto more = farEnd.take();
+                    got.insert(got.end(), more.begin(), more.end());
+                }
+                deviation.push_back(got[1].atMs - got[0].atMs - length);
+            }
+            report(label(length > 100 ? "pause 500 ms: gap minus 500 at the far end"
+                                      : "pause 20 ms: gap minus 20 at the far end")
+                       .c_str(),
+                   deviation);
+        }
+
+        // 3. Periodic sends at 100 ms for 5 s.
+        SendSequenceRecord record;
+        record.name = QStringLiteral("P");
+        record.sequence = hex("50");
+        record.repeat = 1;
+        record.repeatIntervalMs = 100;
+        lists.InsertAction(record, 0, false);
+        engine.stopCommunication();
+        engine.startCommunication(false);
+        farEnd.take();
+        engine.sendSequenceFromList(0, SENDBUTTON_PERIODIC_PRESSED);
+        const double until = steadyMilliseconds() + 5000;
+        std::vector<Arrival> periodic;
+        while (steadyMilliseconds() < until) {
+            step();
+            auto more = farEnd.take();
+            periodic.insert(periodic.end(), more.begin(), more.end());
+        }
+        std::vector<double> intervals;
+        for (size_t i = 1; i < periodic.size(); ++i)
+            intervals.push_back(periodic[i].atMs - periodic[i - 1].atMs - 100.0);
+        report(label("periodic 100 ms: interval minus 100").c_str(), intervals);
+        engine.sendSequenceFromList(0, SENDBUTTON_PERIODIC_RELEASED);
+        lists.DeleteAction(0, false);
     }
-    report("receive: far-end write to step", latency);
 
     // Baseline: the same with a plain 1 ms sleep between looks at the queue.
     std::vector<double> baseline;
@@ -166,48 +240,6 @@ int main(int argc, char** argv)
         helperLibrary.libRXQueueErase();
     }
     report("baseline: far-end write to a 1 ms sleeper", baseline);
-
-    // 2. Pauses: the gap between the bytes around them at the far end.
-    for (const auto& [text, length] : {std::pair{"41 && 02 42", 20.0}, std::pair{"41 && 32 42", 500.0}}) {
-        std::vector<double> deviation;
-        const ClSequence sequence = hex(text);
-        for (int i = 0; i < (length > 100 ? 20 : 100); ++i) {
-            farEnd.take();
-            engine.queueSendSequence(-1, &sequence);
-            std::vector<Arrival> got;
-            while (got.size() < 2) {
-                engine.processIdleCycle(false, true);
-                auto more = farEnd.take();
-                got.insert(got.end(), more.begin(), more.end());
-            }
-            deviation.push_back(got[1].atMs - got[0].atMs - length);
-        }
-        report(length > 100 ? "pause 500 ms: gap minus 500 at the far end" : "pause 20 ms: gap minus 20 at the far end",
-               deviation);
-    }
-
-    // 3. Periodic sends at 100 ms for 5 s.
-    SendSequenceRecord record;
-    record.name = QStringLiteral("P");
-    record.sequence = hex("50");
-    record.repeat = 1;
-    record.repeatIntervalMs = 100;
-    lists.InsertAction(record, 0, false);
-    engine.stopCommunication();
-    engine.startCommunication(false);
-    farEnd.take();
-    engine.sendSequenceFromList(0, SENDBUTTON_PERIODIC_PRESSED);
-    const double until = steadyMilliseconds() + 5000;
-    std::vector<Arrival> periodic;
-    while (steadyMilliseconds() < until) {
-        engine.processIdleCycle(false, true);
-        auto more = farEnd.take();
-        periodic.insert(periodic.end(), more.begin(), more.end());
-    }
-    std::vector<double> intervals;
-    for (size_t i = 1; i < periodic.size(); ++i)
-        intervals.push_back(periodic[i].atMs - periodic[i - 1].atMs - 100.0);
-    report("periodic 100 ms: interval minus 100", intervals);
 
     engine.requestQuit();
     engine.stopCommunication();

@@ -22,6 +22,7 @@ public:
     // The objects the window serves; set before it is loaded.
     void attach(const ProgramParts& parts) override;
     void detach() override;
+    ScriptWindow* scriptWindow() override { return scriptPart; }
 
     void loadMainWindow() override;
     void showMainWindow() override;
@@ -42,6 +43,9 @@ public:
 
     // Set when a termination signal ends the program.
     bool endedFromOutside = false;
+    // The window's part in script runs (tests answer the script's boxes through it);
+    // null: none, the boxes go to standard error.
+    ScriptWindow* scriptPart = nullptr;
     // Called when the window is to become visible (the placeholder of the windowed
     // program shows itself).
     std::function<void()> onShow;

@@ -1,5 +1,6 @@
 #include "app/programdialogs.h"
 #include "app/programmain.h"
+#include "app/terminationhandler.h"
 #include "comm/commandline.h"
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
@@ -13,10 +14,6 @@
 #include <memory>
 
 namespace {
-
-volatile std::sig_atomic_t g_terminate = 0;
-
-void onTerminate(int) { g_terminate = 1; }
 
 bool hasInvisibleSwitch(int argc, char* argv[])
 {
@@ -44,22 +41,38 @@ int main(int argc, char* argv[])
     setDesktopServices(&desktop);
     GuiInternalErrorPresenter presenter;
     setInternalErrorPresenter(&presenter);
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGINT, onTerminate);
+
+    // A termination signal ends the program even while a modal box or a script runs:
+    // the run is asked to end at once and every box is closed. Before the run exists,
+    // the start-up's own polls see the signal.
+    ProgramMain* running = nullptr;
+    std::unique_ptr<frmMain> mainWindow;
+    TerminationHandler termination([&] {
+        if (!running || !running->engine())
+            return;
+        if (mainWindow) {
+            mainWindow->QueryUnload(frmMain::UnloadReason::System);
+        } else {
+            running->window.endedFromOutside = true;
+            running->engine()->requestQuit();
+            running->scriptHost().stopScriptOnUserStop();
+        }
+    });
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
     IniSettingsStore store;
     // "-i" keeps the headless window; otherwise the main window serves the run.
-    std::unique_ptr<frmMain> mainWindow;
     if (!invisible) {
         mainWindow = std::make_unique<frmMain>();
-        mainWindow->setSystemCloseRequest([&app] { return g_terminate != 0 || app.unhandledError().has_value(); });
+        mainWindow->setSystemCloseRequest(
+            [&app] { return TerminationHandler::requested() || app.unhandledError().has_value(); });
     }
     int rc = 0;
     {
         ProgramMain program(store, HelperLibrary::instance(), mainWindow.get());
+        running = &program;
         // What the window opens of the other parts: dialogs, log files, printing.
         std::unique_ptr<ProgramDialogs> dialogs;
         if (mainWindow) {
@@ -70,13 +83,14 @@ int main(int argc, char* argv[])
         }
         program.window.echoMessages = true;
         program.window.closeRequest = [&] {
-            if (g_terminate) {
+            if (TerminationHandler::requested()) {
                 program.window.endedFromOutside = true;
                 return true;
             }
             return app.unhandledError().has_value();
         };
         rc = program.Main(arguments);
+        running = nullptr;
         if (mainWindow)
             mainWindow->setDialogs(nullptr);
     }

@@ -10,10 +10,12 @@
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
 
+#include <cstdio>
+
 ProgramMain::ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow,
                          HelperLibraryFunctions* standIn)
     : m_store(store), m_window(mainWindow ? *mainWindow : window), m_services(m_window.windowServices()),
-      m_library(library, standIn), m_product(m_services), m_options(store, &m_window.optionsHost()), m_scripting(m_services),
+      m_library(library, standIn), m_product(m_services), m_options(store, &m_window.optionsHost()),
       m_logging(m_options.values, m_tweaks, &m_logHost)
 {
 }
@@ -23,6 +25,7 @@ ProgramMain::~ProgramMain()
     // The window lets go of the run's objects first; the engine goes before the lists
     // and options.
     m_window.detach();
+    m_scriptHost.detach();
     m_logging.stopLogging(true);
     m_logHost.setEngine(nullptr, nullptr);
     m_lifecycle.reset();
@@ -57,7 +60,7 @@ int ProgramMain::Main(const QStringList& arguments)
 
     m_lists = std::make_unique<SequenceLists>(m_tweaks.MaximumSequenceListSize);
     m_lists->setHost(&m_window.projectHost());
-    ScriptingServices& scriptHost = scripting ? *scripting : m_scripting;
+    ScriptingServices& scriptHost = scripting ? *scripting : m_scriptHost;
     m_engine = std::make_unique<CommEngine>(m_options.values, m_tweaks, *m_lists, m_library,
                                             CommEngine::Services{m_services, scriptHost, m_logging,
                                                                  wildcardDialog ? *wildcardDialog : m_wildcardDialog},
@@ -71,6 +74,9 @@ int ProgramMain::Main(const QStringList& arguments)
     m_lifecycle = std::make_unique<ProjectLifecycle>(m_options, *m_lists, m_window.projectHost());
     m_window.attach(ProgramParts{*m_engine, *m_engine, m_product, m_options, m_tweaks, *m_lifecycle, *m_lists,
                                  m_logging, scriptHost});
+    m_scriptHost.attach(ScriptHost::Parts{*m_engine, *m_engine, *m_engine, m_services, m_window.projectHost(), m_options,
+                                          m_tweaks, *m_lifecycle, *m_lists, m_logging},
+                        m_window.scriptWindow());
 
     m_services.loadMainWindow();
     if (!m_invisible)
@@ -85,16 +91,30 @@ int ProgramMain::Main(const QStringList& arguments)
     if (arguments.isEmpty() && !m_options.values.paths.skipWelcomeScreen)
         m_services.showWelcomeDialog();
 
-    if (runRequested)
-        if (scriptHost.runScript())
+    int exitCode = kExitNormal;
+    if (runRequested) {
+        const bool succeeded = scriptHost.runScript();
+        if (m_invisible) {
+            // Nobody could look at a window left open: the run's end is the program's.
+            if (!succeeded) {
+                exitCode = kExitScriptFailed;
+                const QString reason =
+                    &scriptHost == &m_scriptHost ? m_scriptHost.lastRunFailure() : QStringLiteral("The script failed.");
+                std::fprintf(stderr, "Script run failed: %s\n", qPrintable(reason));
+                std::fflush(stderr);
+            }
             m_engine->requestQuit();
+        } else if (succeeded) {
+            m_engine->requestQuit();
+        }
+    }
 
     m_services.MainLoop();
 
     m_services.unloadMainWindow();
     m_engine->releaseCommChannelObjects();
     comPorts.setAssignmentCallback({});
-    return kExitNormal;
+    return exitCode;
 }
 
 void ProgramMain::handleArguments(const QStringList& arguments, bool& runRequested)

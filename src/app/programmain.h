@@ -16,6 +16,7 @@
 #include "comm/wildcarddialog.h"
 #include "comm/optionvalues.h"
 #include "output/commlogfiles.h"
+#include "scripting/scripthost.h"
 #include "core/sequencelists.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
@@ -32,6 +33,8 @@ public:
     // Exit codes of Main.
     static constexpr int kExitNormal = 0;
     static constexpr int kExitNoHelperLibrary = 1;
+    // "-i -r": the script run failed (the reason is on standard error).
+    static constexpr int kExitScriptFailed = 2;
 
     // store: the user's options; library: the helper library of the run; mainWindow:
     // the window of the run, or nullptr for the headless `window` below; standIn: answers
@@ -55,7 +58,7 @@ public:
     // Starts the channel host of the high-priority driver mode (default: the host
     // program beside this program).
     ChannelHostFactory channelHostFactory;
-    // The script host (default: none, which refuses to run scripts).
+    // The script host (default: the program's own, scriptHost()).
     ScriptingServices* scripting = nullptr;
     // The wildcard parameter dialog of the send path (default: none, which cancels:
     // nothing with wildcards is sent).
@@ -66,6 +69,7 @@ public:
     ProductServices& product() { return m_product; }
     ProgramOptions& options() { return m_options; }
     CommLogFiles& logging() { return m_logging; }
+    ScriptHost& scriptHost() { return m_scriptHost; }
     // The window's log dialogs go in here (ProgramLogHost::dialogs).
     ProgramLogHost& logHost() { return m_logHost; }
     SequenceLists* lists() { return m_lists.get(); }
@@ -83,7 +87,7 @@ private:
     ProductServices m_product;
     ProgramOptions m_options;
     Tweaks m_tweaks;
-    HeadlessScripting m_scripting;
+    ScriptHost m_scriptHost;
     ProgramLogHost m_logHost;
     CommLogFiles m_logging;
     HeadlessWildcardDialog m_wildcardDialog;

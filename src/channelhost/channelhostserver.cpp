@@ -224,6 +224,8 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
         const bool ok = channel.srvTransmitData(data);
         return results(ok, wordsOut(data));
     }
+    if (member == qint32(ChannelSrvMember::srvTransmitRoom) && kind == FrameKind::Call)
+        return results(qint32(channel.transmitRoom()));
 
     using M = CommChannelMember;
     const auto m = static_cast<M>(member);

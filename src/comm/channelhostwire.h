@@ -54,7 +54,7 @@ enum class LibWrapperMember : qint32 {
 
 // A host channel's own two members; its channel members use the CommChannelMember
 // numbers.
-enum class ChannelSrvMember : qint32 { srvInit = 0x101, srvTransmitData = 0x102 };
+enum class ChannelSrvMember : qint32 { srvInit = 0x101, srvTransmitData = 0x102, srvTransmitRoom = 0x103 };
 
 // Fault codes.
 enum FaultCode : qint32 {

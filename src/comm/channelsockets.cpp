@@ -286,6 +286,10 @@ void ChannelSockets::listen(quint16 port)
         throw ChannelCallError(socketErrorNumber(s.serverError()), s.errorString());
 }
 
+qint64 ChannelSockets::bytesToWrite() const { return m_comm ? m_comm->bytesToWrite() : 0; }
+
+qint64 ChannelSockets::bytesAvailable() const { return m_comm ? m_comm->bytesAvailable() : 0; }
+
 qintptr ChannelSockets::dataDescriptor() const { return m_comm ? m_comm->socketDescriptor() : -1; }
 
 void ChannelSockets::closeListen()
@@ -325,18 +329,30 @@ void ChannelSockets::refuseRequests()
 
 // ---- Retry timer --------------------------------------------------------------------------
 
-void ChannelSockets::startRetryTimer(int milliseconds)
+QTimer& ChannelSockets::singleShot(QTimer*& timer, std::function<void()> ChannelSockets::*event)
 {
-    if (!m_retryTimer) {
-        m_retryTimer = new QTimer(m_context);
-        m_retryTimer->setSingleShot(true);
-        QObject::connect(m_retryTimer, &QTimer::timeout, m_context, [this] {
+    if (!timer) {
+        timer = new QTimer(m_context);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, m_context, [this, event] {
             SignalScope scope(*this);
-            if (evRetryTimer)
-                evRetryTimer();
+            if (this->*event)
+                (this->*event)();
         });
     }
-    m_retryTimer->start(milliseconds);
+    return *timer;
+}
+
+void ChannelSockets::startRetryTimer(int milliseconds)
+{
+    singleShot(m_retryTimer, &ChannelSockets::evRetryTimer).start(milliseconds);
+}
+
+void ChannelSockets::startHoldTimer(int milliseconds)
+{
+    QTimer& timer = singleShot(m_holdTimer, &ChannelSockets::evHoldTimer);
+    if (!timer.isActive())
+        timer.start(milliseconds);
 }
 
 void ChannelSockets::stopRetryTimer()

@@ -56,6 +56,8 @@ public:
     std::function<void()> evConnected;
     // The retry timer ran out.
     std::function<void()> evRetryTimer;
+    // The hold timer ran out: see whether held data can be taken now.
+    std::function<void()> evHoldTimer;
 
     // ---- Data socket ----------------------------------------------------------------
     SocketState commState() const;
@@ -95,10 +97,16 @@ public:
     // The data socket's descriptor, -1 without one: the main loop's idle wait ends
     // when it becomes readable.
     qintptr dataDescriptor() const;
+    // Bytes of the data socket written but not yet handed to the system.
+    qint64 bytesToWrite() const;
+    // Bytes the data socket holds, not yet read.
+    qint64 bytesAvailable() const;
 
     // ---- Retry timer ------------------------------------------------------------------
     void startRetryTimer(int milliseconds);
     void stopRetryTimer();
+    // Data left in the socket while the receive queue was full are looked at again.
+    void startHoldTimer(int milliseconds);
 
 private:
     void attach(QAbstractSocket* socket);
@@ -107,6 +115,8 @@ private:
     void onDisconnected();
     void bury(QAbstractSocket* socket);
     void rememberPeer(const QHostAddress& address, quint16 port);
+    // A single-shot timer made on first use, raising the event when it runs out.
+    QTimer& singleShot(QTimer*& timer, std::function<void()> ChannelSockets::*event);
     QTcpSocket& tcpSocket();
     QUdpSocket& udpSocket();
     QTcpServer& server();
@@ -128,6 +138,7 @@ private:
     QUdpSocket* m_udp = nullptr;  // reused
     QTcpServer* m_server = nullptr;
     QTimer* m_retryTimer = nullptr;
+    QTimer* m_holdTimer = nullptr;
     QAbstractSocket* m_comm = nullptr; // the data socket in use, if any
     bool m_commFailed = false;
     bool m_listenFailed = false;

@@ -41,6 +41,11 @@ public:
 
     virtual bool readyForTransmission() = 0;
     virtual bool transmitBufferEmpty() = 0;
+    // Codes transmitData takes now without refusing them for lack of room (at most
+    // kMaxTransmitCodes); 0 while the transmit side is full; negative when the channel
+    // cannot take data at all (closed, failed, not connected). Not part of the members
+    // the channel host exposes by their classic numbers: a host channel answers it too.
+    virtual std::int32_t transmitRoom() { return IsOpen() ? commchannel::kMaxTransmitCodes : -1; }
 
     // Source number of the channel's received records; a write while open is ignored.
     virtual void setQueueID(std::int16_t queueId) = 0;

@@ -17,6 +17,9 @@
 #include "core/travinelerror.h"
 #include "platform/system/idlewait.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -496,6 +499,9 @@ void CommEngine::stopCommunication()
         CommunicationPortClose(0);
     }
     m_run.commStopped = 1;
+    // What was not forwarded yet goes with the stop, as everything still queued does.
+    m_receive.forwardCodes.clear();
+    m_receive.forwardDone = 0;
     try {
         m_access.eraseRxQueue();
     } catch (const TravinelError&) {

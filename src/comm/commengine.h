@@ -34,6 +34,8 @@
 #include <vector>
 
 class HelperLibraryBinding;
+class QSocketNotifier;
+class QTimer;
 class LoggingServices;
 class ReceiveMatchIndex;
 class ScriptingServices;
@@ -45,6 +47,7 @@ struct CommEngineProbe;
 enum SendQueueTag : qint16 {
     SENDTAG_FUNCTION_CHARACTERS = 0x01, // sent piece by piece (pauses, break, modem lines)
     SENDTAG_HANDED_TO_ONSEND = 0x10,    // the script's TN_OnSend has seen it
+    SENDTAG_ONSEND_DONE = 0x20,         // and has returned: it goes out as it is now
 };
 
 class CommEngine : public CommRunView, public CommControl, public ScriptCommAccess {
@@ -100,7 +103,11 @@ public:
     // ---- commands (CommControl) ---------------------------------------------------------
     void startCommunication(bool showMessages) override;
     void stopCommunication() override;
-    void processIdleCycle(bool skipProcessing, bool allowSleep) override;
+    void processIdleCycle(bool skipProcessing, bool allowSleep) override { step(skipProcessing, allowSleep, false); }
+    void mainLoopStep() override { step(false, true, true); }
+    // How often a main loop that waits for what is due still comes round (indicators
+    // that are polled, such as the modem lines of a port that is not watched).
+    static constexpr int kIdleTickMs = 200;
     void requestQuit() override { m_run.quitRequested = true; }
     void requestScriptRun() override { m_run.runScriptRequest = true; }
     bool takeScriptRunRequest() override;
@@ -220,9 +227,20 @@ private:
     void rewriteSendRow(int index);
 
     // step and receive pass
+    void step(bool skipProcessing, bool allowSleep, bool untilDue);
     void idleWait();
+    // Milliseconds until something of the engine is due while nothing arrives; 0 when
+    // the classic short wait must keep the timing (a send waiting for the transmitter,
+    // a pause or periodic send close to its time, forwarding held up, time gaps).
+    int idleWaitBudgetMs();
+    // Waits for window, socket or timer events, data in the receive queue, or ms.
+    void waitForEvents(int ms);
     void processRecord(std::int32_t n);
-    bool forwardRecord(int side, std::int32_t n);
+    void forwardRecord(int side, std::int32_t n);
+    // Hands the forwarding backlog to its target as far as the target takes it; true
+    // when nothing is left waiting.
+    bool pumpForwarding();
+    void reportQueueLoss(std::uint64_t bytes);
     void reportLineStatus(int source, int side, std::uint16_t status);
     void wrapSideChannelTag(int source, int& start, int& end);
     void processTapTextRecord(int source, int start, int end);
@@ -274,6 +292,8 @@ private:
     ChannelHostFactory m_hostFactory;
     std::function<void(double)> m_preciseWait;
     IdleWait m_idleWait;
+    std::unique_ptr<QSocketNotifier> m_rxNotifier; // the receive queue's wake-up, during event waits
+    std::unique_ptr<QTimer> m_dueTimer;            // the deadline of an event wait
     ProcessNice m_nice;
     std::unique_ptr<ReceiveMatchIndex> m_matchIndex;
 

@@ -9,6 +9,7 @@
 #include "core/ansi.h"
 #include "core/sequence.h"
 #include "core/sequencelists.h"
+#include "platform/helperlib/rxqueue.h"
 
 #include <QTime>
 
@@ -45,32 +46,28 @@ bool CommEngine::processReceivedData()
     m_receive.passRunning = true;
     m_load.markStart();
     std::int32_t n = 0;
+    m_receive.forwardWaiting = false;
     do {
-        if (m_access.getRxQueueStatus() == 2) {
-            result = false;
-            m_access.eraseRxQueue();
-            QString names = m_access.getChannel1Name();
+        // A record whose data the target has not taken yet holds the next one back; the
+        // queue then fills and holds its sources back.
+        if (!pumpForwarding()) {
+            m_receive.forwardWaiting = true;
+            break;
+        }
+        // A loss of records that did not fit the queue comes as a record in its place.
+        n = m_access.readRxRecord(m_rxRecord);
+        if (n < 0) {
+            // The end of a burst lets time gaps at the end of a sequence complete.
+            m_receive.queueDrained = true;
             if (!sendReceiveMode())
-                names += QStringLiteral(" / ") + m_access.getChannel2Name();
-            m_renderer.printReport(QStringLiteral("Input data queue overflow on ") + names + kCrLf + kTooSlowHint +
-                                   kCrLf);
-            m_load.setOverload();
-            n = 0;
+                matchReceivedCharacter(SEQ_PAUSE, -1, 0, -1);
+            matchReceivedCharacter(SEQ_PAUSE, -1, 1, -1);
+            if (m_receive.snapshotTriggerPending)
+                triggerSnapshot();
+            printPendingComment();
         } else {
-            n = m_access.readRxRecord(m_rxRecord);
-            if (n < 0) {
-                // The end of a burst lets time gaps at the end of a sequence complete.
-                m_receive.queueDrained = true;
-                if (!sendReceiveMode())
-                    matchReceivedCharacter(SEQ_PAUSE, -1, 0, -1);
-                matchReceivedCharacter(SEQ_PAUSE, -1, 1, -1);
-                if (m_receive.snapshotTriggerPending)
-                    triggerSnapshot();
-                printPendingComment();
-            } else {
-                result = false;
-                processRecord(n);
-            }
+            result = false;
+            processRecord(n);
         }
         // A full snapshot ends communication here, between two records.
         if (m_views.takeSnapshotStopRequest())
@@ -112,6 +109,12 @@ void CommEngine::processRecord(std::int32_t n)
                                QTime(record[RXW_HOUR], record[RXW_MINUTE], record[RXW_SECOND]));
     m_receive.recordMilliseconds = record[RXW_MILLISECOND];
     const auto status = static_cast<std::uint16_t>(record[RXW_LINESTATUS]);
+    if (status == RXLS_QUEUE_LOSS) {
+        // Records that did not fit the receive queue; all before and after them are kept.
+        if (n >= RxQueue::kLossRecordData)
+            reportQueueLoss(RxQueue::lossCount(record + RXW_DATA));
+        return;
+    }
     m_receive.lastLineStatus = status;
     const std::int32_t time = hundredthsOfDay(record);
 
@@ -173,28 +176,68 @@ void CommEngine::processRecord(std::int32_t n)
     }
 }
 
-bool CommEngine::forwardRecord(int side, std::int32_t n)
+void CommEngine::forwardRecord(int side, std::int32_t n)
 {
     // Side 0 (channel 1) goes to channel 2 and back; taps only listen.
     const int target = side == 0 ? 1 : 0;
     const ChannelTypeDef targetType = target == 1 ? m_access.getChannel2Type() : m_access.getChannel1Type();
     if (targetType == CHNTP_KAVRIN || targetType == CHNTP_FTDI)
-        return false;
-    // A channel takes at most kMaxTransmitCodes at once; the channel host's records
-    // can be longer.
-    const std::span<const qint16> data(m_rxRecord.data() + RXW_DATA, static_cast<size_t>(n));
-    bool sent = true;
-    for (size_t first = 0; first < data.size(); first += commchannel::kMaxTransmitCodes)
-        sent = m_access.transmitOnChannel(target, data.subspan(first, std::min<size_t>(data.size() - first,
-                                                                                        commchannel::kMaxTransmitCodes))) &&
-               sent;
-    if (m_access.getChannel1Type() == CHNTP_COMPORT && m_access.getChannel2Type() == CHNTP_COMPORT) {
-        if (target == 1)
-            m_access.clearChannel2Errors();
-        else
-            m_access.clearChannel1Errors();
+        return;
+    // The backlog is empty here: a record is read only after the last one went out.
+    m_receive.forwardTarget = target;
+    m_receive.forwardDone = 0;
+    m_receive.forwardCodes.assign(m_rxRecord.begin() + RXW_DATA, m_rxRecord.begin() + RXW_DATA + n);
+    pumpForwarding();
+}
+
+bool CommEngine::pumpForwarding()
+{
+    std::vector<qint16>& codes = m_receive.forwardCodes;
+    int& done = m_receive.forwardDone;
+    const int total = static_cast<int>(codes.size());
+    while (done < total) {
+        const int target = m_receive.forwardTarget;
+        ClCommChannel* channel = m_access.getCommChannel(target + 1);
+        const std::int32_t room = channel ? channel->transmitRoom() : -1;
+        if (room == 0)
+            return false; // full: the rest waits for the target
+        bool sent = false;
+        int count = 0;
+        if (room > 0) {
+            count = std::min({total - done, room, commchannel::kMaxTransmitCodes});
+            sent = m_access.transmitOnChannel(
+                target, std::span<const qint16>(codes.data() + done, static_cast<size_t>(count)));
+        }
+        if (!sent) {
+            // The target takes nothing at all (closed, failed, not connected): what is
+            // left of the record is lost, and said so. The target's error stays for the
+            // channel supervision to report.
+            const int lost = total - done;
+            codes.clear();
+            done = 0;
+            const QString name = target == 1 ? m_access.getChannel2Name() : m_access.getChannel1Name();
+            const QString why = channel ? channel->channelLastError() : QString();
+            m_renderer.printReport(QStringLiteral("Data not forwarded to ") + name + QStringLiteral(": ") +
+                                   QString::number(lost) + QStringLiteral(" bytes lost") + kCrLf +
+                                   QStringLiteral("The channel cannot take data") +
+                                   (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') + u'.' + kCrLf);
+            return true;
+        }
+        done += count;
     }
-    return sent;
+    codes.clear();
+    done = 0;
+    return true;
+}
+
+void CommEngine::reportQueueLoss(std::uint64_t bytes)
+{
+    QString names = m_access.getChannel1Name();
+    if (!sendReceiveMode())
+        names += QStringLiteral(" / ") + m_access.getChannel2Name();
+    m_renderer.printReport(QStringLiteral("Input data queue overflow on ") + names + QStringLiteral(": ") +
+                           QString::number(bytes) + QStringLiteral(" bytes lost") + kCrLf + kTooSlowHint + kCrLf);
+    m_load.setOverload();
 }
 
 void CommEngine::reportLineStatus(int source, int side, std::uint16_t status)

@@ -57,6 +57,7 @@ void CommEngine::prepareReceiveSequences()
     invalidateMatchIndex();
     m_match.modemDetectionUsed = false;
     m_match.breakDetectionUsed = false;
+    m_match.timeGapMatchingUsed = false;
     for (ReceiveSequenceRecord& record : m_lists.receiveSequences()) {
         record.checksumCalc.setChecksumSpec(record.checksumSpec);
         record.matcher = record.sequence;
@@ -78,6 +79,9 @@ void CommEngine::prepareReceiveSequences()
             m_match.modemDetectionUsed = record.matcher.containsThisCharacter(SEQ_MODEMLINE);
         if (!m_match.breakDetectionUsed)
             m_match.breakDetectionUsed = record.matcher.containsThisCharacter(SEQ_BREAK);
+        // Gaps complete at the end of a burst, which comes with the steps.
+        if (!m_match.timeGapMatchingUsed)
+            m_match.timeGapMatchingUsed = record.matcher.containsThisCharacter(SEQ_PAUSE);
     }
     resetReceiveSequences(-1, true, true);
     m_comments.clear();
@@ -190,11 +194,17 @@ void CommEngine::processSendQueue()
         m_access.channelSwitchParity(-1);
         m_send.parityRestorePending = false;
     }
-    if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
-        !m_scripting.dataTransferActive())
-        return;
     if (m_run.runScriptRequest)
         return;
+    if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
+        !m_scripting.dataTransferActive()) {
+        // The queue belongs to the script's send poll, but what its TN_OnSend has
+        // finished with goes out now rather than after the script's next statement.
+        while (!m_sendQueue.queueEmpty() && (m_sendQueue.seqTag(false) & SENDTAG_ONSEND_DONE) &&
+               sendNextQueuedSequence()) {
+        }
+        return;
+    }
     while (sendNextQueuedSequence()) {
     }
 }
@@ -387,6 +397,7 @@ bool CommEngine::transmitSequenceWithFunctionChars(ClSequence& sequence)
 void CommEngine::processPeriodicSends()
 {
     m_send.periodicSendDueSoon = false;
+    m_send.nextPeriodicMs = -1;
     if (m_run.commStopped != 0 || !sendReceiveMode() || !m_access.channelReadyForTransmission())
         return;
     bool clockRead = false;
@@ -404,6 +415,9 @@ void CommEngine::processPeriodicSends()
         // that the send leaves close to its time.
         if (elapsed >= record.repeatIntervalMs - 1)
             m_send.periodicSendDueSoon = true;
+        const std::int32_t left = std::max(record.repeatIntervalMs - elapsed, 0);
+        if (m_send.nextPeriodicMs < 0 || left < m_send.nextPeriodicMs)
+            m_send.nextPeriodicMs = left;
         clockRead = true;
     }
 }

@@ -9,6 +9,8 @@
 #include "platform/system/idlewait.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
 
@@ -18,9 +20,11 @@ constexpr auto kIdleWait = 1ms;
 constexpr auto kDueSoonWait = 100us;
 constexpr int kFrameErrorIdleWaitMs = 15;
 constexpr int kFrameErrorBusyWaitMs = 5;
+// Closer to a deadline than this, the classic short waits keep the timing.
+constexpr int kShortWaitMarginMs = 3;
 } // namespace
 
-void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
+void CommEngine::step(bool skipProcessing, bool allowSleep, bool untilDue)
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
@@ -34,6 +38,8 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
             if (allowSleep) {
                 if (m_tweaks.ShowFrameErrors)
                     waitForHandlesWithEvents(kFrameErrorIdleWaitMs);
+                else if (untilDue)
+                    waitForEvents(kIdleTickMs);
                 else
                     sleepFor(kIdleWait);
             }
@@ -52,8 +58,13 @@ void CommEngine::processIdleCycle(bool skipProcessing, bool allowSleep)
                 if (allowSleep) {
                     if (m_tweaks.ShowFrameErrors)
                         waitForHandlesWithEvents(idle ? kFrameErrorIdleWaitMs : kFrameErrorBusyWaitMs);
-                    else if (idle)
-                        idleWait();
+                    else if (idle) {
+                        const int budget = untilDue ? idleWaitBudgetMs() : 0;
+                        if (budget > 0)
+                            waitForEvents(budget);
+                        else
+                            idleWait();
+                    }
                 }
             } catch (const TravinelError& e) {
                 // A channel host that died or stopped answering ends the communication
@@ -94,6 +105,52 @@ void CommEngine::idleWait()
     for (int i = firstSocket; i < m_idleWait.size(); ++i)
         if (m_idleWait.readable(i))
             m_receive.lastWakeBySocket = true;
+}
+
+int CommEngine::idleWaitBudgetMs()
+{
+    // The channel host's queue has no wake-up here; data waiting for a target, a send
+    // waiting for an empty transmit buffer and sequences with time gaps need the
+    // classic steps.
+    if (m_access.externalHostMode() || m_receive.forwardWaiting || !m_sendQueue.queueEmpty() ||
+        m_match.timeGapMatchingUsed)
+        return 0;
+    int budget = kIdleTickMs;
+    if (m_send.nextPeriodicMs >= 0)
+        budget = std::min(budget, m_send.nextPeriodicMs - kShortWaitMarginMs);
+    if (m_send.pendingPauseStart < SendPathState::kNoPendingPause) {
+        const std::int32_t left =
+            m_send.pendingPauseLength - 15 - m_access.getElapsedMs(m_send.pendingPauseStart, false);
+        budget = std::min(budget, left - kShortWaitMarginMs);
+    }
+    return std::max(budget, 0);
+}
+
+void CommEngine::waitForEvents(int ms)
+{
+    if (!QCoreApplication::instance() || ms <= 0) {
+        sleepFor(kIdleWait);
+        return;
+    }
+    // Data queued by a reader thread raise the queue's signal, which wakes the wait; the
+    // signal is cleared only by a read that found the queue empty, so it is watched only
+    // after such a read (otherwise the step comes round at once anyway), and not while
+    // communication is stopped (nothing reads the queue then).
+    const int wake = m_access.externalHostMode() ? -1 : m_access.rxQueueWakeHandle();
+    if (wake >= 0 && (!m_rxNotifier || m_rxNotifier->socket() != wake))
+        m_rxNotifier = std::make_unique<QSocketNotifier>(wake, QSocketNotifier::Read);
+    if (m_rxNotifier)
+        m_rxNotifier->setEnabled(wake >= 0 && m_receive.queueDrained && m_run.commStopped == 0);
+    if (!m_dueTimer) {
+        m_dueTimer = std::make_unique<QTimer>();
+        m_dueTimer->setSingleShot(true);
+        m_dueTimer->setTimerType(Qt::PreciseTimer);
+    }
+    m_dueTimer->start(ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_dueTimer->stop();
+    if (m_rxNotifier)
+        m_rxNotifier->setEnabled(false);
 }
 
 void CommEngine::channelHostLost(const QString& reason)

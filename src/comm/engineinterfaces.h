@@ -95,6 +95,10 @@ public:
     // One main-loop step (the pump): window messages, indicators, display text, the
     // communication cycle, the idle wait (allowSleep) and the pending command.
     virtual void processIdleCycle(bool skipProcessing, bool allowSleep) = 0;
+    // The step of the main loop: processIdleCycle(false, true), except that an idle step
+    // waits for the next event (window, socket, data in the receive queue) or for what is
+    // due next, instead of the classic millisecond that the waiting script commands keep.
+    virtual void mainLoopStep() = 0;
 
     // ---- run flags -----------------------------------------------------------------
     // The program ends; the main loop returns.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The run flags of the program and its communication. Set by their owners (start-up,
 // the window, the engine) through the engine's commands; never reset as a whole.
@@ -34,6 +35,7 @@ struct SendPathState {
     double bitTimeMs = 0;     // one bit of channel 1 in ms (COM port with line settings), else 0
     int lastPieceCodes = 0;   // codes of the last data piece handed over
     bool periodicSendDueSoon = false; // a periodic send is due within a millisecond
+    std::int32_t nextPeriodicMs = -1; // ms until the next periodic send is due, -1 none
 };
 
 // The receive pass of one run.
@@ -51,6 +53,12 @@ struct ReceivePassState {
     bool queueDrained = false;     // the last pass found the queue empty
     bool lastWakeBySocket = false; // the last idle wait ended on a socket's data
     int idleSocketWakes = 0;       // such wakes in a row after which nothing arrived
+    // Monitoring: the data of a record on their way to the other channel, which takes
+    // them only as fast as its transmit side empties; the next record waits meanwhile.
+    std::vector<qint16> forwardCodes;
+    int forwardTarget = 0;       // channel index 0 or 1
+    int forwardDone = 0;         // codes handed over
+    bool forwardWaiting = false; // the last pass ended waiting for the target
 };
 
 // What the Receive Sequences of one run need of the matcher beyond their records.
@@ -58,6 +66,7 @@ struct MatchState {
     int lastMatchSide = -1;
     bool breakDetectionUsed = false; // an active sequence waits for a break
     bool modemDetectionUsed = false; // an active sequence waits for modem lines
+    bool timeGapMatchingUsed = false; // an active sequence holds a time gap
 };
 
 // The proxy of mode Monitoring: a PROXY channel and its client of one run.

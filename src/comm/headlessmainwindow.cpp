@@ -44,8 +44,12 @@ void HeadlessMainWindow::setEngine(CommEngine* engine)
 
 void HeadlessMainWindow::pollCloseRequest()
 {
-    if (m_comm && closeRequest && closeRequest())
+    if (m_comm && closeRequest && !m_view->quitRequested() && closeRequest()) {
         m_comm->requestQuit();
+        // As the window's close does: a running script ends too.
+        if (m_scripting)
+            m_scripting->stopScriptOnUserStop();
+    }
 }
 
 void HeadlessMainWindow::MainLoop()
@@ -63,7 +67,7 @@ void HeadlessMainWindow::MainLoop()
             if (m_view->quitRequested())
                 break;
         }
-        m_comm->processIdleCycle(false, true);
+        m_comm->mainLoopStep();
     }
     loopRunning = false;
 }

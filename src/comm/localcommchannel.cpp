@@ -515,6 +515,30 @@ bool ClLocalCommChannel::transmitBufferEmpty()
     }
 }
 
+std::int32_t ClLocalCommChannel::transmitRoom()
+{
+    if (!m_open)
+        return -1;
+    try {
+        switch (m_type) {
+        case CHNTP_COMPORT:
+        case CHNTP_NAMEDPIPE:
+        case CHNTP_HID:
+            return queueTransmitRoom();
+        case CHNTP_FTDI:
+        case CHNTP_KAVRIN:
+            return -1;
+        case CHNTP_TCPCLIENT:
+        case CHNTP_TCPSERVER:
+        case CHNTP_UDP:
+            return networkTransmitRoom();
+        }
+    } catch (const ChannelCallError&) {
+        // A platform call that fails outright: the channel takes nothing now.
+    }
+    return -1;
+}
+
 void ClLocalCommChannel::setQueueID(std::int16_t queueId)
 {
     if (!m_open)

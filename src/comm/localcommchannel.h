@@ -48,6 +48,12 @@ public:
     QString channelNameShort() const override;
     bool readyForTransmission() override;
     bool transmitBufferEmpty() override;
+    std::int32_t transmitRoom() override;
+    // Back-pressure: a TCP channel leaves its data in the socket while the receive queue
+    // holds its sources back, and looks again every few milliseconds (fetchHeldData)
+    // until the queue has room.
+    bool receiveHeld() const { return m_receiveHeld; }
+    void fetchHeldData();
     void setQueueID(std::int16_t queueId) override;
     std::int16_t queueID() const override { return m_queueId; }
     void openChannel() override;
@@ -108,6 +114,8 @@ protected:
     virtual int comReadInput();
     // Queues the codes (1..4096): 0 taken, 1 queue full, 2 failed or no queue.
     virtual int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex);
+    // Codes the transmit queue takes now (negative: none at all, the device failed).
+    virtual std::int32_t queueTransmitRoom();
     virtual bool comTransmitBufferEmpty();
     virtual bool comReadyToSend();
     virtual bool comSetParity(std::int32_t parityCode);
@@ -130,6 +138,7 @@ protected:
     // Sends the codes (1..4096); sets the status itself.
     virtual bool networkTransmit(std::span<const qint16> codes);
     virtual bool networkReadyForTransmission();
+    virtual std::int32_t networkTransmitRoom();
     // Fetches what the data socket received (into the receive queue or the input buffer).
     virtual void networkFetch();
     virtual QString networkRemoteHost();
@@ -232,5 +241,6 @@ private:
     std::int16_t m_queueId = 0;
     std::deque<std::uint8_t> m_input;
     bool m_busy = false;
+    bool m_receiveHeld = false; // socket data left unread while the receive queue was full
     std::function<void()> m_onNewInputData;
 };

@@ -257,6 +257,11 @@ int ClLocalCommChannel::queueTransmit(std::span<const qint16> codes, std::int32_
     return r == 0 ? 1 : 2;
 }
 
+std::int32_t ClLocalCommChannel::queueTransmitRoom()
+{
+    return m_queueId > 0 ? library().libTXQueueRoom(m_queueId) : -1;
+}
+
 bool ClLocalCommChannel::comTransmitBufferEmpty()
 {
     if (library().libPortTXBytes(m_portIndex) != 0)

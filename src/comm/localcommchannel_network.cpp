@@ -11,12 +11,15 @@
 
 #include <QHostInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // A TCP client connects again at most this often.
 constexpr double kReconnectIntervalMs = 2000.0;
+// How often data held in the socket (the receive queue was full) are looked at again.
+constexpr int kHoldRetryMs = 5;
 
 const QString kStillBusy = QStringLiteral("TCP/IP connection still busy");
 const QString kClosedByRemote = QStringLiteral("TCP/IP connection closed by the remote computer");
@@ -71,6 +74,7 @@ ChannelSockets& ClLocalCommChannel::sockets()
         f.evConnectionClosed = [this] { onSocketConnectionClosed(); };
         f.evConnected = [this] { onSocketConnected(); };
         f.evRetryTimer = [this] { onSocketRetryTimer(); };
+        f.evHoldTimer = [this] { fetchHeldData(); };
     }
     return *m_sockets;
 }
@@ -230,6 +234,19 @@ bool ClLocalCommChannel::networkTransmit(std::span<const qint16> codes)
     return false;
 }
 
+std::int32_t ClLocalCommChannel::networkTransmitRoom()
+{
+    // What the socket has not yet handed to the system counts against a bound, so a
+    // slow peer holds the data back instead of the program buffering without end.
+    constexpr qint64 kWriteBacklog = 256 * 1024;
+    if (!networkReadyForTransmission())
+        return -1;
+    if (m_type == CHNTP_UDP)
+        return commchannel::kMaxTransmitCodes;
+    const qint64 room = kWriteBacklog - sockets().bytesToWrite();
+    return static_cast<std::int32_t>(std::clamp<qint64>(room, 0, commchannel::kMaxTransmitCodes));
+}
+
 void ClLocalCommChannel::noteNotConnected()
 {
     if (m_notConnectedReported)
@@ -248,7 +265,13 @@ void ClLocalCommChannel::networkFetch()
         return;
     const SocketState state = m_sockets->commState();
     if (state == SocketState::Open || state == SocketState::Connected) {
-        takeReceivedData();
+        // TCP data can wait in the socket (the peer is then held back by the window);
+        // datagrams cannot, they are taken and a loss is counted by the queue.
+        m_receiveHeld = m_queueId > 0 && m_type != CHNTP_UDP && library().libRXQueueHolding();
+        if (m_receiveHeld)
+            m_sockets->startHoldTimer(kHoldRetryMs);
+        else
+            takeReceivedData();
         return;
     }
     if (state == SocketState::Closing || state == SocketState::Error) {
@@ -282,6 +305,16 @@ void ClLocalCommChannel::writeToReceiveQueue(const QByteArray& bytes)
     }
     if (total > 0 && lib.libRXQueueStatus() == 2)
         setStatus(COMSTAT_BUFFEROVERFLOW);
+}
+
+void ClLocalCommChannel::fetchHeldData()
+{
+    if (!m_receiveHeld)
+        return;
+    if (library().libRXQueueHolding())
+        sockets().startHoldTimer(kHoldRetryMs);
+    else
+        processIncomingData();
 }
 
 QString ClLocalCommChannel::networkRemoteHost()

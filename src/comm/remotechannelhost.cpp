@@ -45,6 +45,13 @@ bool RemoteCommChannelSrv::srvTransmitData(QList<qint16>& data)
     return result;
 }
 
+std::int32_t RemoteCommChannelSrv::transmitRoom()
+{
+    qint32 result = -1;
+    unpack(invoke(qint32(ChannelSrvMember::srvTransmitRoom), FrameKind::Call), result);
+    return result;
+}
+
 QString RemoteCommChannelSrv::channelLastError() const { return get<QString>(M::channelLastError); }
 std::int32_t RemoteCommChannelSrv::channelLastErrNum() const { return get<qint32>(M::channelLastErrNum); }
 ChannelTypeDef RemoteCommChannelSrv::channelType() const

@@ -59,6 +59,7 @@ public:
 
     std::int32_t srvInit() override;
     bool srvTransmitData(QList<qint16>& data) override;
+    std::int32_t transmitRoom() override;
 
     QString channelLastError() const override;
     std::int32_t channelLastErrNum() const override;

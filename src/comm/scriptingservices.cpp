@@ -4,7 +4,7 @@
 
 QString HeadlessScripting::noEngineMessage()
 {
-    return QStringLiteral("The script cannot run: this program has no script engine.");
+    return QStringLiteral("The script cannot run: no script host is installed.");
 }
 
 bool HeadlessScripting::runScript()

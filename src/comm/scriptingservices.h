@@ -1,7 +1,7 @@
 #pragma once
 // What start-up and the communication engine need of the script host: its run state,
 // which callbacks the loaded script defines, and running it. The script host
-// implements it; HeadlessScripting stands in while no script engine is built in.
+// implements it; HeadlessScripting stands in where no script runs (tests of the engine).
 // All of it runs on the UI thread.
 #include <QString>
 
@@ -32,11 +32,12 @@ public:
     virtual bool runScript() = 0;
     // Asks a running script to stop at its next statement (continues a paused one).
     virtual void stopScriptOnUserStop() = 0;
-    // Takes over the external editor's text and closes it.
-    virtual void closeExternalEditor() = 0;
+    // Pauses a running script (continueRun false) or continues a paused one; true when
+    // the state changed.
+    virtual bool pauseContinueScript(bool continueRun) = 0;
 };
 
-// No script engine: always idle, and a run request is refused with a message box.
+// No script host: always idle, and a run request is refused with a message box.
 class HeadlessScripting : public ScriptingServices {
 public:
     explicit HeadlessScripting(MainWindowServices& window) : m_window(window) {}
@@ -49,7 +50,7 @@ public:
     bool dataTransferActive() const override { return false; }
     bool runScript() override;
     void stopScriptOnUserStop() override {}
-    void closeExternalEditor() override {}
+    bool pauseContinueScript(bool) override { return false; }
 
 private:
     MainWindowServices& m_window;

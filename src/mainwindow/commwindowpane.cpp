@@ -7,6 +7,7 @@
 #include "core/keycodes.h"
 #include "core/rtftext.h"
 #include "core/sequencelists.h"
+#include "core/timing.h"
 #include "mainwindow/panehost.h"
 #include "settings/programoptions.h"
 #include "mainwindow/statuswidgets.h"
@@ -21,7 +22,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -86,9 +90,37 @@ int CommTextBox::selLength() const
     return c.selectionEnd() - c.selectionStart();
 }
 
-QString CommTextBox::selectedPlainText() const { return withCrLf(textCursor().selectedText()); }
+namespace {
+// The block state of a break the window made in a long line (not part of the text).
+constexpr int kDisplayBreak = 3;
 
-QString CommTextBox::plainTextCrLf() const { return withCrLf(toPlainText()); }
+// The text from start to end (document positions), every line break as CR LF, the
+// window's own breaks of long lines left out.
+QString textOfRange(const QTextDocument* doc, int start, int end)
+{
+    QString out;
+    for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        const int bs = block.position();
+        const int be = bs + block.length() - 1; // the paragraph end
+        const int s = std::max(bs, start);
+        const int e = std::min(be, end);
+        if (s < e)
+            out += block.text().mid(s - bs, e - s);
+        if (be < end && block.next().isValid() && block.userState() != kDisplayBreak)
+            out += QLatin1Char('\n');
+    }
+    return withCrLf(out);
+}
+} // namespace
+
+QString CommTextBox::selectedPlainText() const
+{
+    const QTextCursor c = textCursor();
+    return textOfRange(document(), c.selectionStart(), c.selectionEnd());
+}
+
+QString CommTextBox::plainTextCrLf() const { return textOfRange(document(), 0, document()->characterCount() - 1); }
 
 RtfText CommTextBox::selectedRuns() const
 {
@@ -113,7 +145,7 @@ RtfText CommTextBox::selectedRuns() const
             }
         }
         const int breakAt = block.position() + block.length() - 1;
-        if (block.next().isValid() && breakAt >= start && breakAt < end)
+        if (block.next().isValid() && breakAt >= start && breakAt < end && block.userState() != kDisplayBreak)
             out.append(runFromFormat(QStringLiteral("\n"), lastFormat));
     }
     return out;
@@ -167,9 +199,17 @@ CommWindowPane::CommWindowPane(PaneHost& host, QWidget* parent) : QWidget(parent
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("commWindowStack"));
     layout->addWidget(m_stack, 1);
+    m_transferTimer = new QTimer(this);
+    m_transferTimer->setSingleShot(true);
     for (int i = 0; i < 4; ++i) {
         auto* box = new CommTextBox(i, m_stack);
         box->setObjectName(QStringLiteral("rtfWin%1").arg(i));
+        // Typing, pasting or clearing changes the text outside a transfer.
+        connect(box->document(), &QTextDocument::contentsChange, this, [this, i](int, int, int) {
+            Transfer& t = m_transfers[static_cast<size_t>(i)];
+            if (!t.updating())
+                t.forgetLength();
+        });
         box->installEventFilter(this);
         box->viewport()->installEventFilter(this);
         m_stack->addWidget(box);
@@ -279,11 +319,24 @@ void CommWindowPane::applyOptions()
 void CommWindowPane::copyCommWindowBuffers()
 {
     const ProgramParts& parts = *m_host.run();
-    parts.comm.markLoadMonitorStart();
-    for (int i = 0; i < 4; ++i)
-        if (!parts.commView.commRunning() || i == m_host.currentCommWindow())
-            transfer(i);
-    parts.comm.updateLoadMonitor();
+    // While communication runs the shown window is brought up to date a few dozen times
+    // a second, not at every step: its layout and repaint cost the same for a line as
+    // for a window full. A transfer put off is done when the timer wakes the loop.
+    const double now = steadyMilliseconds();
+    const int waiting = parts.comm.views().screenBufferLength(m_host.currentCommWindow());
+    const double wait =
+        m_lastTransferMs + (waiting > kBusyTransferChars ? kBusyTransferIntervalMs : kTransferIntervalMs) - now;
+    if (parts.commView.commRunning() && wait > 0 && waiting > 0) {
+        if (!m_transferTimer->isActive())
+            m_transferTimer->start(static_cast<int>(std::ceil(wait)));
+    } else {
+        m_lastTransferMs = now;
+        parts.comm.markLoadMonitorStart();
+        for (int i = 0; i < 4; ++i)
+            if (!parts.commView.commRunning() || i == m_host.currentCommWindow())
+                transfer(i);
+        parts.comm.updateLoadMonitor();
+    }
 
     const bool overload = parts.commView.displayOverload();
     if (overload && !m_overloadNotified) {
@@ -319,12 +372,19 @@ bool CommWindowPane::Transfer::isVisible() const { return box().isVisible(); }
 void CommWindowPane::Transfer::beginUpdate()
 {
     m_selected = false;
+    m_updating = true;
     box().setUpdatesEnabled(false);
+    m_cursor = QTextCursor(box().document());
+    m_cursor.movePosition(QTextCursor::End);
+    m_cursor.beginEditBlock();
 }
 
 void CommWindowPane::Transfer::endUpdate()
 {
     CommTextBox& b = box();
+    m_cursor.endEditBlock();
+    m_cursor = QTextCursor();
+    m_updating = false;
     if (!m_selected) {
         QTextCursor end(b.document());
         end.movePosition(QTextCursor::End);
@@ -337,15 +397,24 @@ void CommWindowPane::Transfer::endUpdate()
 namespace {
 // Engine characters of the paragraph end after a block: CR LF counts two, a lone CR
 // or LF one, a break the user typed one.
-int breakWeight(const QTextBlock& block) { return block.userState() == 2 ? 2 : 1; }
+// The window's own breaks of long lines count none.
+int breakWeight(const QTextBlock& block)
+{
+    const int state = block.userState();
+    return state == 2 ? 2 : (state == kDisplayBreak ? 0 : 1);
+}
 } // namespace
 
 int CommWindowPane::Transfer::textLength() const
 {
+    if (m_lengthKnown)
+        return m_length;
     const QTextDocument* doc = box().document();
     int length = doc->characterCount() - 1;
     for (QTextBlock block = doc->begin(); block.isValid() && block.next().isValid(); block = block.next())
         length += breakWeight(block) - 1;
+    m_length = length;
+    m_lengthKnown = true;
     return length;
 }
 
@@ -369,12 +438,29 @@ void CommWindowPane::Transfer::removeLeading(int count)
     cut.setPosition(0);
     cut.setPosition(documentPosition(count), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
+    // Counted anew when next asked (a cut happens once per 16000 characters).
+    m_lengthKnown = false;
+}
+
+void CommWindowPane::Transfer::insertPiece(QStringView text, const QTextCharFormat& format)
+{
+    // Long lines go in as display lines of bounded length.
+    while (!text.isEmpty()) {
+        int used = m_cursor.positionInBlock();
+        if (used >= kDisplayLineChars) {
+            m_cursor.block().setUserState(kDisplayBreak);
+            m_cursor.insertBlock(QTextBlockFormat(), format);
+            used = 0;
+        }
+        const qsizetype n = std::min<qsizetype>(kDisplayLineChars - used, text.size());
+        m_cursor.insertText(text.first(n).toString(), format);
+        text = text.mid(n);
+    }
 }
 
 void CommWindowPane::Transfer::appendRuns(QStringView text, const QList<StyledRun>& runs)
 {
-    QTextCursor cursor(box().document());
-    cursor.movePosition(QTextCursor::End);
+    const int before = textLength();
     for (const StyledRun& run : runs) {
         const QStringView piece = text.mid(run.start, run.length);
         const QTextCharFormat& format = run.style == kPlainTextStyle
@@ -385,17 +471,19 @@ void CommWindowPane::Transfer::appendRuns(QStringView text, const QList<StyledRu
             const QChar c = piece[i];
             if (c != u'\r' && c != u'\n')
                 continue;
-            cursor.insertText(piece.mid(from, i - from).toString(), format);
+            insertPiece(piece.mid(from, i - from), format);
             const bool crLf = c == u'\r' && i + 1 < piece.size() && piece[i + 1] == u'\n';
-            cursor.block().setUserState(crLf ? 2 : 1);
-            cursor.insertBlock(QTextBlockFormat(), format);
+            m_cursor.block().setUserState(crLf ? 2 : 1);
+            m_cursor.insertBlock(QTextBlockFormat(), format);
             if (crLf)
                 ++i;
             from = i + 1;
         }
         if (from < piece.size())
-            cursor.insertText(piece.mid(from).toString(), format);
+            insertPiece(piece.mid(from), format);
     }
+    m_length = before + static_cast<int>(text.size());
+    m_lengthKnown = true;
 }
 
 void CommWindowPane::Transfer::select(int start, int length)

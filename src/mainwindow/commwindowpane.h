@@ -13,6 +13,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <array>
@@ -26,6 +27,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 struct RtfText;
 
 // One communication window.
@@ -56,6 +58,17 @@ public:
     static constexpr int kWindowCapacity = 128000;
     static constexpr int kFreeAfterTrim = 16000;
     static constexpr int kSelectAllLength = 1000000;
+    // A line without breaks is shown in display lines of at most this many characters,
+    // so that appending to it lays out only its last piece. The breaks between them are
+    // not text: copying and the engine's positions skip them.
+    static constexpr int kDisplayLineChars = 1024;
+    // While communication runs, the shown window takes its text at most every
+    // kTransferIntervalMs, and only every kBusyTransferIntervalMs while more than
+    // kBusyTransferChars wait (a fast stream: the window's cost is mostly per transfer,
+    // its layout and repaint); the display buffers collect meanwhile.
+    static constexpr int kTransferIntervalMs = 40;
+    static constexpr int kBusyTransferIntervalMs = 200;
+    static constexpr int kBusyTransferChars = 16000;
 
     CommWindowPane(PaneHost& host, QWidget* parent = nullptr);
 
@@ -129,14 +142,25 @@ private:
         void removeLeading(int count) override;
         void appendRuns(QStringView text, const QList<StyledRun>& runs) override;
         void select(int start, int length) override;
+        // The window's text changed outside a transfer (typing, clearing).
+        void forgetLength() { m_lengthKnown = false; }
+        bool updating() const { return m_updating; }
 
     private:
         CommTextBox& box() const;
         int documentPosition(int enginePosition) const;
+        void insertPiece(QStringView text, const QTextCharFormat& format);
 
         CommWindowPane& m_pane;
         int m_view;
         bool m_selected = false;
+        bool m_updating = false;
+        // The engine's length of the text, kept across transfers.
+        mutable int m_length = 0;
+        mutable bool m_lengthKnown = false;
+        // At the end of the text, inside one edit block for the whole transfer: the
+        // document is laid out once, when the transfer ends.
+        QTextCursor m_cursor;
     };
 
     void transfer(int view);
@@ -150,6 +174,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     // The display was found too slow and the user told so (once until it keeps up).
     bool m_overloadNotified = false;
+    double m_lastTransferMs = -1e9;
+    QTimer* m_transferTimer = nullptr; // wakes the main loop for a transfer put off
     std::array<QTextCharFormat, 3> m_styleFormats;
     QTextCharFormat m_plainFormat;
     std::array<Transfer, 4> m_transfers{Transfer(*this, 0), Transfer(*this, 1), Transfer(*this, 2), Transfer(*this, 3)};

@@ -16,6 +16,7 @@
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/frmmain_sequencedialogs.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptrunwindow.h"
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
 #include "mainwindow/sequencelistpanes.h"
@@ -78,6 +79,9 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
+    m_scriptRun = std::make_unique<ScriptRunWindow>(*this, *m_scriptPane, [this](bool forAutoScript) {
+        return VerifyIfSaveActualProject(forAutoScript);
+    });
     m_fileCommands->setUpDrops();
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
@@ -124,6 +128,10 @@ void frmMain::detach()
 
 void frmMain::setDialogs(MainWindowDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
 
+ScriptWindow* frmMain::scriptWindow() { return m_scriptRun.get(); }
+
+void frmMain::setScriptDialogs(vbs::DialogHost* dialogs) { m_scriptRun->setScriptDialogs(dialogs); }
+
 PrintHost& frmMain::printHost() { return *m_docPane; }
 
 UserOptions& frmMain::options() const { return m_run->options.values; }
@@ -139,13 +147,13 @@ int frmMain::currentCommWindow() const
     return m_run ? std::clamp(m_run->options.values.textSetup.currentCommWindow, 0, 3) : 0;
 }
 
-QString frmMain::noticeText() const { return m_notice->isVisible() ? m_notice->text() : QString(); }
+QString frmMain::noticeText() const { return m_noticeAction->isVisible() ? m_notice->text() : QString(); }
 
 void frmMain::notAvailable(const QString& what)
 {
     m_notice->setText(what + QStringLiteral(" is not available in this version."));
-    m_notice->show();
-    m_noticeTimer->start(kNoticeMs);
+    m_noticeAction->setVisible(true);
+    m_noticeTimer->start();
 }
 
 // ---- controls ------------------------------------------------------------------------------------
@@ -204,8 +212,10 @@ void frmMain::buildWindow()
     setCentralWidget(central);
 
     m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setObjectName(QStringLiteral("noticeTimer"));
     m_noticeTimer->setSingleShot(true);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::hide);
+    m_noticeTimer->setInterval(kNoticeMs);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_noticeAction->setVisible(false); });
     resize(1100, 720);
 }
 
@@ -476,9 +486,9 @@ void frmMain::buildMenus()
     mnuTopLevelStopScript = bar->addAction(QStringLiteral("Stop Script  (Shift+ F6)"));
     connect(mnuTopLevelStopScript, &QAction::triggered, this, &frmMain::execUserStop);
     mnuTopLevelBreakScript = bar->addAction(QStringLiteral("Break Script (Shift + F7) "));
-    connect(mnuTopLevelBreakScript, &QAction::triggered, this, [this] { m_dialogs->pauseContinueScript(false); });
+    connect(mnuTopLevelBreakScript, &QAction::triggered, this, &frmMain::scriptBreakCommand);
     mnuTopLevelContinueScript = bar->addAction(QStringLiteral("Continue Script (Shift + F8)"));
-    connect(mnuTopLevelContinueScript, &QAction::triggered, this, [this] { m_dialogs->pauseContinueScript(true); });
+    connect(mnuTopLevelContinueScript, &QAction::triggered, this, &frmMain::scriptRunCommand);
     for (QAction* a : {mnuTopLevelStopCommunication, mnuTopLevelStopScript, mnuTopLevelBreakScript,
                        mnuTopLevelContinueScript})
         a->setVisible(false);
@@ -575,8 +585,9 @@ void frmMain::buildToolbar()
     m_toolBar->addWidget(spacer);
     m_notice = new QLabel(m_toolBar);
     m_notice->setObjectName(QStringLiteral("notice"));
-    m_toolBar->addWidget(m_notice)->setVisible(true);
-    m_notice->hide();
+    // A widget in a toolbar is shown and hidden through its action.
+    m_noticeAction = m_toolBar->addWidget(m_notice);
+    m_noticeAction->setVisible(false);
 }
 
 void frmMain::setItemEnabled(QAction* item, bool enabled)
@@ -702,7 +713,7 @@ void frmMain::MainLoop()
             m_run->scripting.runScript();
         if (m_run->commView.quitRequested())
             break;
-        m_run->comm.processIdleCycle(false, true);
+        m_run->comm.mainLoopStep();
     }
 }
 

@@ -40,11 +40,15 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class ScriptEditorPane;
+class ScriptRunWindow;
 class SequenceDialogHost;
 class SequenceListPanes;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
+namespace vbs {
+class DialogHost;
+}
 
 class frmMain : public QMainWindow, public MainWindowServices, public ProgramWindow, public PaneHost {
     Q_OBJECT
@@ -58,6 +62,7 @@ public:
     OptionsHost& optionsHost() override;
     void attach(const ProgramParts& parts) override;
     void detach() override;
+    ScriptWindow* scriptWindow() override;
 
     // The dialogs and file commands of other parts (nullptr: none of them).
     void setDialogs(MainWindowDialogs* dialogs);
@@ -69,6 +74,9 @@ public:
     {
         m_messageBoxAnswer = std::move(answer);
     }
+    // Answers the script's MsgBox and InputBox instead of showing them (tests); nullptr:
+    // modal boxes over the window.
+    void setScriptDialogs(vbs::DialogHost* dialogs);
     // The monitors the placement is checked against (nullptr: the application's screens).
     void setMonitorPlatform(MonitorPlatform* platform) { m_monitorPlatform = platform; }
     // What printing sees of the window: the documentation's buffer and the shown
@@ -237,6 +245,7 @@ private:
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
     ScriptEditorPane* m_scriptPane = nullptr;
+    std::unique_ptr<ScriptRunWindow> m_scriptRun;
     StatusDisplay* m_status = nullptr;
 
     // ---- state --------------------------------------------------------------------------------
@@ -273,6 +282,7 @@ private:
     QWidget* m_docArea = nullptr;
     QLabel* m_docTitle = nullptr;
     QLabel* m_notice = nullptr;
+    QAction* m_noticeAction = nullptr;
     QTimer* m_noticeTimer = nullptr;
 
     QMenu* mnuFile = nullptr;

@@ -107,12 +107,14 @@ void frmMain::executeToolbarCommand()
 
 void frmMain::scriptRunCommand()
 {
+    if (!m_run)
+        return;
     switch (scriptState()) {
     case SCRIPT_IDLE:
         m_run->comm.requestScriptRun(); // starts at the next pass of the main loop
         break;
     case SCRIPT_PAUSED:
-        m_dialogs->pauseContinueScript(true);
+        m_run->scripting.pauseContinueScript(true);
         break;
     default:
         break;
@@ -121,8 +123,8 @@ void frmMain::scriptRunCommand()
 
 void frmMain::scriptBreakCommand()
 {
-    if (scriptState() == SCRIPT_RUNNING)
-        m_dialogs->pauseContinueScript(false);
+    if (m_run && scriptState() == SCRIPT_RUNNING)
+        m_run->scripting.pauseContinueScript(false);
 }
 
 void frmMain::helpContents() { m_run->product.showHelp(HH_HELP_CONTEXT, HELP_CONTEXT_CONTENTS); }
@@ -265,6 +267,17 @@ int frmMain::Form_KeyDown(int keyCode, int shift)
     key(vk::F1 + 5, shift == SHORTCUT_CTRL && idle, "ConsoleOff", true);
     key(vk::F1 + 1, shift == 0 && idle, "LogStart", false);
     key(vk::F1 + 2, shift == 0 && idle, "LogStop", false);
+    if (keyCode == vk::F1 && shift == 0) {
+        // The help of the focused part when it has its own topic, else the window's.
+        int context = property("helpContext").toInt();
+        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+            if (const int own = w->property("helpContext").toInt(); own > 0) {
+                context = own;
+                break;
+            }
+        showHelpTopic(context);
+        keyCode = 0;
+    }
     if (keyCode == vk::F1 + 11 && shift == 0) {
         setDocAndScriptVisibility(!m_docAreaVisible);
         keyCode = 0;

@@ -60,12 +60,4 @@ public:
     // Printing.
     virtual bool printCommWindow() { return false; }
     virtual bool printProject() { return false; }
-
-    // Pauses a running script (continueRun false) or continues a paused one; true when
-    // the state changed. (The script file commands are the window's own.)
-    virtual bool pauseContinueScript(bool continueRun)
-    {
-        (void)continueRun;
-        return false;
-    }
 };

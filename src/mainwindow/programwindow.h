@@ -15,6 +15,7 @@ class ProductServices;
 class ProgramOptions;
 class ProjectLifecycle;
 class ScriptingServices;
+class ScriptWindow;
 class SequenceLists;
 struct Tweaks;
 
@@ -43,6 +44,8 @@ public:
     virtual void attach(const ProgramParts& parts) = 0;
     // The parts are about to go.
     virtual void detach() = 0;
+    // The window's part in a script run (null: a window without one, the headless runs).
+    virtual ScriptWindow* scriptWindow() { return nullptr; }
 };
 
 // Opens a script file for a window; with autoLoadProject and a name ending in "_auto"

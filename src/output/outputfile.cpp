@@ -1,19 +1,17 @@
 #include "output/outputfile.h"
 
 #include "core/ansi.h"
+#include "core/timing.h"
+#include "platform/system/files.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTime>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,7 +76,8 @@ frmOutputFile::frmOutputFile()
 
 ClOutputFile::ClOutputFile()
 {
-    m_clock = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+    // A monotonic clock: the time of day costs a look at the time zone at every write.
+    m_clock = [] { return steadyMilliseconds() / 1000.0; };
 }
 
 ClOutputFile::~ClOutputFile()
@@ -94,12 +93,7 @@ int ClOutputFile::openDescriptor(const QString& path, bool truncate)
 {
     if (path.isEmpty())
         raiseError(EINVAL);
-    const QByteArray name = QFile::encodeName(path);
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
-    int fd;
-    do {
-        fd = ::open(name.constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFileForWriting(path, truncate);
     if (fd < 0)
         raiseError(errno);
     return fd;
@@ -110,7 +104,8 @@ void ClOutputFile::PrepareRtfAppend(const QString& PathAndName, bool ignoreError
     try {
         if (!QFileInfo::exists(PathAndName)) {
             // Appending to a missing file starts it empty.
-            ::close(openDescriptor(PathAndName, true));
+            // Nothing was written to it: a failed close loses nothing.
+            (void)closeFile(openDescriptor(PathAndName, true));
             return;
         }
         QFile source(PathAndName);
@@ -198,20 +193,11 @@ void ClOutputFile::writeBuffer()
 {
     if (m_broken)
         raiseError(m_brokenError);
-    const char* data = m_buffer.constData();
-    qsizetype left = m_buffer.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_broken = true;
-            m_brokenError = errno;
-            m_buffer.clear();
-            raiseError(m_brokenError);
-        }
-        data += n;
-        left -= n;
+    if (!writeAllToFile(m_fd, m_buffer.constData(), static_cast<std::size_t>(m_buffer.size()))) {
+        m_broken = true;
+        m_brokenError = errno;
+        m_buffer.clear();
+        raiseError(m_brokenError);
     }
     m_buffer.clear();
 }
@@ -229,10 +215,9 @@ void ClOutputFile::CloseFile(bool ignoreErrors)
             throw;
     }
     if (m_fd >= 0) {
-        const int result = ::close(m_fd);
-        const int error = errno;
+        const int error = closeFile(m_fd);
         m_fd = -1;
-        if (result != 0 && error != EINTR && !ignoreErrors) {
+        if (error != 0 && !ignoreErrors) {
             // The descriptor is gone; what remains is a writer that a second close
             // ends.
             m_broken = true;
@@ -289,13 +274,13 @@ void ClOutputFile::ctlForm_evTimer()
         return;
     try {
         writeBuffer();
-        if (::close(m_fd) != 0 && errno != EINTR) {
-            m_fd = -1;
+        const int error = closeFile(m_fd);
+        m_fd = -1;
+        if (error != 0) {
             m_broken = true;
-            m_brokenError = errno;
+            m_brokenError = error;
             raiseError(m_brokenError);
         }
-        m_fd = -1;
         try {
             m_fd = openDescriptor(m_path, false);
         } catch (const OutputFileError& e) {

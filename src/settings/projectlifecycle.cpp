@@ -9,6 +9,7 @@
 #include "core/pathutil.h"
 #include "core/sequencelimits.h"
 #include "core/sequencelists.h"
+#include "platform/system/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +20,6 @@
 #include <exception>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,20 +77,15 @@ public:
     // is no target); empty when it cannot be made.
     QString createStaging()
     {
-        struct stat old {};
-        const bool hasOld = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
         for (int attempt = 0; attempt < 16; ++attempt) {
             const QString path = uniqueName();
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EEXIST)
-                    continue;
+            const int error = createEmptyFileExclusively(path, m_target);
+            if (error == EEXIST)
+                continue;
+            if (error != 0)
                 return {};
-            }
-            const bool ok = !hasOld || ::fchmod(fd, old.st_mode & 07777) == 0;
-            ::close(fd);
             m_staging = path;
-            return ok ? path : QString();
+            return path;
         }
         return {};
     }
@@ -114,7 +107,7 @@ public:
                 return false;
         }
         if (written) {
-            if (::rename(QFile::encodeName(m_staging).constData(), QFile::encodeName(m_target).constData()) != 0)
+            if (renameReplacing(m_staging, m_target) != 0)
                 return false;
             m_staging.clear();
             m_replaced = true;
@@ -134,7 +127,7 @@ public:
             return true;
         if (m_kept.isEmpty())
             return QFile::remove(m_target);
-        if (::rename(QFile::encodeName(m_kept).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        if (renameReplacing(m_kept, m_target) != 0) {
             // The only copy of the old documentation now: it stays.
             m_keepKept = true;
             return false;
@@ -155,11 +148,12 @@ private:
     {
         for (int attempt = 0; attempt < 16; ++attempt) {
             const QString path = uniqueName();
-            if (::link(QFile::encodeName(m_target).constData(), QFile::encodeName(path).constData()) == 0) {
+            const int error = linkFile(m_target, path);
+            if (error == 0) {
                 m_kept = path;
                 return true;
             }
-            if (errno == EEXIST)
+            if (error == EEXIST)
                 continue;
             if (QFile::copy(m_target, path)) {
                 m_kept = path;

@@ -205,9 +205,13 @@ TEST(SendPath, FullQueueIsEmptiedAndReported)
     EXPECT_TRUE(f.channel(1).sent.isEmpty());
 }
 
-TEST(SendPath, PeriodicSendRepeatsAndStops)
+class PeriodicSend : public ::testing::TestWithParam<bool> {};
+
+// With the classic 1 ms steps and with the main loop's waits for what is due.
+TEST_P(PeriodicSend, RepeatsAndStops)
 {
     EngineFixture f;
+    f.untilDue = GetParam();
     const int a = f.addSendSequence(QStringLiteral("Poll"), QStringLiteral("50"));
     f.lists.sendSequence(a).repeat = 1;
     f.lists.sendSequence(a).repeatIntervalMs = 100;
@@ -234,6 +238,9 @@ TEST(SendPath, PeriodicSendRepeatsAndStops)
     f.runSteps(250);
     EXPECT_EQ(f.channel(1).sent.size(), count);
 }
+
+INSTANTIATE_TEST_SUITE_P(SendPath, PeriodicSend, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WaitingForWhatIsDue" : "EveryMillisecond"; });
 
 TEST(SendPath, MonitoringSendsNothingAndReleasesTheButton)
 {
@@ -315,6 +322,29 @@ TEST(SendPath, ScriptWithOnSendTakesTheQueue)
     f.engine->queueSendSequence(-1, &sequence);
     f.runSteps(10);
     EXPECT_EQ(f.channel(1).allSent(), QByteArray("AA"));
+}
+
+TEST(SendPath, WhatTheSendCallbackFinishedGoesOutAtOnce)
+{
+    EngineFixture f;
+    f.engine->startCommunication(false);
+    f.scripting.state = SCRIPT_RUNNING;
+    f.scripting.onSend = true;
+    ClSequenceQueue& queue = f.engine->sendQueue();
+    const ClSequence a = hexSequence(QStringLiteral("41"));
+    const ClSequence b = hexSequence(QStringLiteral("42"));
+    f.engine->queueSendSequence(-1, &a);
+    f.engine->queueSendSequence(-1, &b);
+    // Handed to the callback, which has not returned yet: it may still change it.
+    queue.setSeqTag(false, SENDTAG_HANDED_TO_ONSEND);
+    f.runSteps(10);
+    EXPECT_TRUE(f.channel(1).sent.isEmpty());
+    // The callback is done with it: the pump sends it, and stops at the next entry,
+    // which the callback has not seen.
+    queue.setSeqTag(false, SENDTAG_HANDED_TO_ONSEND | SENDTAG_ONSEND_DONE);
+    f.runSteps(10);
+    EXPECT_EQ(f.channel(1).allSent(), QByteArray("A"));
+    EXPECT_EQ(queue.count(), 1);
 }
 
 TEST(SendPath, DirectSendsOnTheConsoleAndOtherChannels)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -58,6 +60,34 @@ TEST(MainLoopStep, IdleStepsSleepAboutAMillisecond)
     }
 }
 
+TEST(MainLoopStep, TheMainLoopWaitsForDataOrWhatIsDueInsteadOfEveryMillisecond)
+{
+    EngineFixture f;
+    for (bool running : {false, true}) {
+        if (running)
+            f.engine->startCommunication(false);
+        int steps = 0;
+        const double start = steadyMilliseconds();
+        while (steadyMilliseconds() - start < 600) {
+            f.engine->mainLoopStep();
+            ++steps;
+        }
+        EXPECT_LT(steps, 60) << running; // about one per idle tick, not 600
+    }
+    // Data queued by a reader thread end the wait at once.
+    std::thread reader([&f] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::uint8_t bytes[] = {'H', 'I'};
+        f.helperLibrary.libRXQueueWriteBytes(bytes, 2, 2);
+    });
+    const double start = steadyMilliseconds();
+    while (!f.engine->runFlags().commActivity[1] && steadyMilliseconds() - start < 5000)
+        f.engine->mainLoopStep();
+    reader.join();
+    EXPECT_TRUE(f.engine->runFlags().commActivity[1]);
+    EXPECT_LT(steadyMilliseconds() - start, CommEngine::kIdleTickMs * 0.75);
+}
+
 TEST(MainLoopStep, ReceivedRecordsAreShownOnTheReceiveSide)
 {
     EngineFixture f;
@@ -73,20 +103,36 @@ TEST(MainLoopStep, ReceivedRecordsAreShownOnTheReceiveSide)
     EXPECT_TRUE(f.windowText(0).endsWith(QStringLiteral("[RX] - OK<CR><LF>\r\n")));
 }
 
-TEST(MainLoopStep, ReceiveQueueOverflowIsReportedAndDropped)
+TEST(MainLoopStep, ReceiveQueueOverflowKeepsWhatWasQueuedAndReportsTheLostBytes)
 {
     EngineFixture f;
     f.engine->startCommunication(false);
-    const std::uint8_t byte = 1;
-    while (f.helperLibrary.libRXQueueWriteBytes(&byte, 1, 2) == 1) {
-    }
+    const QByteArray full(4096, 'A');
+    int queued = 0;
+    while (f.helperLibrary.libRXQueueWriteBytes(reinterpret_cast<const std::uint8_t*>(full.constData()), 4096, 2) == 1)
+        ++queued;
+    // The one that ended the loop and two more do not fit; a short one does, behind the loss.
+    const QByteArray more(4096, 'B');
+    EXPECT_EQ(f.helperLibrary.libRXQueueWriteBytes(reinterpret_cast<const std::uint8_t*>(more.constData()), 4096, 2), 0);
+    EXPECT_EQ(f.helperLibrary.libRXQueueWriteBytes(reinterpret_cast<const std::uint8_t*>(more.constData()), 3000, 2), 0);
+    ASSERT_EQ(f.helperLibrary.libRXQueueWriteBytes(reinterpret_cast<const std::uint8_t*>("END"), 3, 2), 1);
     ASSERT_EQ(f.helperLibrary.libRXQueueStatus(), 2);
+
     EXPECT_FALSE(f.engine->processReceivedData());
+    f.runSteps(30000, [&] { return f.helperLibrary.libRXQueueStatus() == 0; });
+    ASSERT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
     EXPECT_TRUE(f.engine->displayOverload());
-    EXPECT_TRUE(f.windowText(0).contains(QStringLiteral("TRAVINEL reports: Input data queue overflow on 127.0.0.1:5000") +
-                                         kCrLf + QStringLiteral("Travinel/PC is too slow, some packets have been dropped.") +
-                                         kCrLf));
-    EXPECT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
+    // Everything queued was shown, then the loss with its count, then what came after.
+    const QString text = f.windowText(0);
+    const QString message = QStringLiteral("TRAVINEL reports: Input data queue overflow on 127.0.0.1:5000: 11192 bytes "
+                                           "lost") +
+                            kCrLf + QStringLiteral("Travinel/PC is too slow, some packets have been dropped.") + kCrLf;
+    const qsizetype at = text.indexOf(message);
+    ASSERT_GE(at, 0) << text.right(400).toStdString();
+    EXPECT_TRUE(text.left(at).contains(QString(4096, u'A')));
+    EXPECT_FALSE(text.contains(u'B'));
+    EXPECT_TRUE(text.mid(at).contains(QStringLiteral("END")));
+    EXPECT_GT(queued, 900);
 }
 
 TEST(MainLoop, RunsRequestedScriptsAndEndsOnTheCloseRequest)

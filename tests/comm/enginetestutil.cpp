@@ -70,6 +70,8 @@ int RecordingChannel::queueTransmit(std::span<const qint16> codes, std::int32_t)
 {
     if (queueResult == 0) {
         record(codes);
+        if (countsRoom)
+            roomLeft -= static_cast<std::int32_t>(codes.size());
         if (fillsTransmitBuffer)
             txEmpty = false;
     }
@@ -142,7 +144,10 @@ void EngineFixture::runSteps(double milliseconds, const std::function<bool()>& d
 {
     const double start = steadyMilliseconds();
     while (steadyMilliseconds() - start < milliseconds) {
-        engine->processIdleCycle(false, true);
+        if (untilDue)
+            engine->mainLoopStep();
+        else
+            engine->processIdleCycle(false, true);
         if (done && done())
             return;
     }

@@ -30,6 +30,9 @@ public:
     std::int32_t openErrorNumber = 0;
     int queueResult = 0;          // 0 taken, 1 queue full, 2 failed
     bool txEmpty = true;          // a COM port's transmit buffer
+    // Room of the transmit queue; with countsRoom every piece taken uses its share.
+    std::int32_t roomLeft = 4096;
+    bool countsRoom = false;
     bool fillsTransmitBuffer = false; // every piece taken leaves txEmpty false
     bool networkReady = true;     // a socket's connection is up
     QString remoteHost = QStringLiteral("127.0.0.1:40000");
@@ -55,6 +58,7 @@ protected:
     bool comClosePort() override;
     int queueTransmit(std::span<const qint16> codes, std::int32_t portIndex) override;
     bool comTransmitBufferEmpty() override { return txEmpty; }
+    std::int32_t queueTransmitRoom() override { return roomLeft; }
     bool comReadyToSend() override { return true; }
     bool comSetParity(std::int32_t) override { return true; }
     bool comSetBreak(bool) override { return true; }
@@ -94,7 +98,7 @@ public:
         return runResult;
     }
     void stopScriptOnUserStop() override { ++stopRequests; }
-    void closeExternalEditor() override {}
+    bool pauseContinueScript(bool) override { return false; }
 };
 
 // Options as a user would have them: all four windows on, plain text, time stamps
@@ -115,7 +119,9 @@ struct EngineFixture {
     // A Send Sequence from its HEX text.
     int addSendSequence(const QString& name, const QString& hexText);
     int addReceiveSequence(const QString& name, const QString& hexText);
-    // Runs main-loop steps for the time given (ms), or until done() is true.
+    // Runs main-loop steps for the time given (ms), or until done() is true; with
+    // untilDue set they wait as the program's main loop does (for events or what is due).
+    bool untilDue = false;
     void runSteps(double milliseconds, const std::function<bool()>& done = {});
     // The text the headless window received for view v, the rendered rest included.
     QString windowText(int view);

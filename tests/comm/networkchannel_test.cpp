@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -36,6 +37,24 @@ bool sendOn(ClCommChannel& ch, const QByteArray& bytes)
 {
     QList<qint16> codes = codesOf(bytes);
     return ch.transmitData(codes, 0, static_cast<std::int32_t>(codes.size() - 2));
+}
+
+// The data of the queue's records, pumping meanwhile, until `size` bytes arrived or the
+// queue lost some.
+QByteArray takeQueuedBytes(qsizetype size, Ms timeout)
+{
+    HelperLibrary& library = HelperLibrary::instance();
+    QByteArray got;
+    std::vector<std::int16_t> record(kRxRecordMaxWords);
+    pumpUntil(
+        [&] {
+            for (std::int32_t n; (n = library.libRXQueueRead(record.data())) >= 0;)
+                for (std::int32_t i = 0; i < n; ++i)
+                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
+            return got.size() >= size || library.libRXQueueStatus() == 2;
+        },
+        timeout);
+    return got;
 }
 
 std::unique_ptr<ClLocalCommChannel> openedChannel(const QString& settings, std::int16_t queue)
@@ -308,7 +327,7 @@ TEST_F(NetworkChannel, TenThousandBytesAtOnceBecomeRecordsOf4096_4096_1808)
         EXPECT_EQ(r.source, 1);
 }
 
-TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
+TEST_F(NetworkChannel, AFloodWaitsInTheSystemWhileTheQueueIsFullAndArrivesWhole)
 {
     const std::uint16_t port = freePort();
     auto ch = openedChannel(QStringLiteral("SERVER:") + QString::number(port), 1);
@@ -316,19 +335,23 @@ TEST_F(NetworkChannel, AFloodWaitsInTheSystemInsteadOfOverflowingTheQueue)
     ASSERT_TRUE(peer);
     ASSERT_TRUE(pumpUntil([&] { return ch->readyForTransmission(); }, 5s));
 
-    // More than the receive queue holds, sent faster than it is read.
+    // More than the receive queue holds. Nobody reads the queue at first: the channel
+    // stops taking data at its high-water mark and the sender is held back by the
+    // connection.
     const QByteArray data = pattern(24 << 20);
-    std::thread sender([&] { peer->send(data); });
-    QByteArray got;
-    std::vector<std::int16_t> record(kRxRecordMaxWords);
-    pumpUntil(
-        [&] {
-            for (std::int32_t n; (n = HelperLibrary::instance().libRXQueueRead(record.data())) >= 0;)
-                for (std::int32_t i = 0; i < n; ++i)
-                    got.append(static_cast<char>(record[std::size_t(RXW_DATA + i)]));
-            return got.size() >= data.size() || HelperLibrary::instance().libRXQueueStatus() == 2;
-        },
-        30s);
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        peer->send(data);
+        sent = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return ch->receiveHeld(); }, 20s));
+    pump(300ms);
+    EXPECT_TRUE(HelperLibrary::instance().libRXQueueHolding());
+    EXPECT_FALSE(sent.load());
+    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
+
+    // Reading makes room; the channel takes up the held data where it stopped, by itself.
+    const QByteArray got = takeQueuedBytes(data.size(), 30s);
     const ChannelStatusDef status = ch->channelStatus();
     ch->closeChannel(); // a sender still blocked (after a failure) gets its error
     sender.join();

@@ -250,6 +250,63 @@ TEST(ReceiveLoop, MonitoringForwardsBothWays)
     EXPECT_TRUE(off.f.channel(2).sent.isEmpty());
 }
 
+TEST(ReceiveLoop, ForwardingGoesAtTheTargetsPaceAndDeliversEverythingInOrder)
+{
+    LoopFixture l(1, QStringLiteral("COM7"));
+    l.start();
+    RecordingChannel& target = l.f.channel(2);
+    target.countsRoom = true;
+    target.roomLeft = 0; // its transmit queue is full
+    l.f.queueRecord(1, 0, QByteArray("first-"));
+    l.f.queueRecord(1, 0, QByteArray("second-"));
+    l.f.queueRecord(1, 0, QByteArray("third"));
+    l.pass();
+    EXPECT_TRUE(target.sent.isEmpty());
+    // The record waiting for the target is shown; the ones behind it stay queued, so
+    // the queue fills and holds the source back.
+    EXPECT_TRUE(l.ascii().contains(QStringLiteral("first-")));
+    EXPECT_FALSE(l.ascii().contains(QStringLiteral("second-")));
+    EXPECT_EQ(l.f.helperLibrary.libRXQueueStatus(), 1);
+
+    target.roomLeft = 4;
+    l.pass();
+    EXPECT_EQ(target.allSent(), QByteArray("firs"));
+    for (int i = 0; i < 10 && target.allSent().size() < 18; ++i) {
+        target.roomLeft = 5;
+        l.pass();
+    }
+    EXPECT_EQ(target.allSent(), QByteArray("first-second-third"));
+    EXPECT_TRUE(l.ascii().contains(QStringLiteral("third")));
+    EXPECT_FALSE(l.ascii().contains(QStringLiteral("lost")));
+    EXPECT_EQ(target.channelStatus(), COMSTAT_OPEN) << "waiting for room is no error";
+}
+
+TEST(ReceiveLoop, ATargetThatTakesNothingReportsTheLostBytesAndKeepsItsError)
+{
+    LoopFixture l(1, QStringLiteral("COM7"));
+    l.start();
+    RecordingChannel& target = l.f.channel(2);
+    target.roomLeft = -1; // failed: the device is gone
+    l.f.queueRecord(1, 0, QByteArray("gone"));
+    l.f.queueRecord(1, 0, QByteArray("next"));
+    l.pass();
+    EXPECT_TRUE(l.ascii().contains(QStringLiteral("TRAVINEL reports: Data not forwarded to COM7: 4 bytes lost") + kCrLf))
+        << l.ascii().toStdString();
+    EXPECT_TRUE(l.ascii().contains(QStringLiteral("next"))) << "the records after it go on";
+
+    // A refusal with room reported: the channel's own error stays for the supervision.
+    target.roomLeft = 4096;
+    target.queueResult = 2;
+    l.f.queueRecord(1, 0, QByteArray("refused"));
+    l.pass();
+    EXPECT_TRUE(l.ascii().contains(QStringLiteral("Data not forwarded to COM7: 7 bytes lost")));
+    EXPECT_EQ(target.channelStatus(), COMSTAT_COMMERROR);
+    EXPECT_EQ(target.channelLastError(), QStringLiteral("Error while transmitting"));
+    l.f.engine->superviseChannels();
+    EXPECT_TRUE(l.ascii().contains(QStringLiteral("Error on channel COM7:") + kCrLf +
+                                   QStringLiteral("Error while transmitting")));
+}
+
 TEST(ReceiveLoop, NothingIsForwardedToATap)
 {
     LoopFixture l(1, QStringLiteral("TAP0"));

@@ -190,22 +190,46 @@ TEST_F(Startup, SuccessfulRunEndsTheProgram)
               QStringLiteral("true"));
 }
 
-TEST_F(Startup, FailedRunLeavesTheProgramRunning)
+TEST_F(Startup, FailedRunLeavesTheWindowOpen)
 {
     ScriptHostDouble host(program.window);
     host.result = false;
     program.scripting = &host;
     int passes = 0;
     program.window.closeRequest = [&] { return ++passes > 5; };
-    run({"-r", "-i"});
+    EXPECT_EQ(run({"-r"}), ProgramMain::kExitNormal);
     EXPECT_EQ(host.runs, 1);
     EXPECT_GT(passes, 5);
 }
 
-TEST_F(Startup, WithoutAScriptEngineTheRunIsRefused)
+TEST_F(Startup, FailedRunWithoutAWindowEndsTheProgramWithAnError)
 {
-    run({"-i", "-r"});
-    EXPECT_EQ(texts(), QStringList{HeadlessScripting::noEngineMessage()});
+    ScriptHostDouble host(program.window);
+    host.result = false;
+    program.scripting = &host;
+    int passes = 0;
+    program.window.closeRequest = [&] { return ++passes > 5; };
+    EXPECT_EQ(run({"-r", "-i"}), ProgramMain::kExitScriptFailed);
+    EXPECT_EQ(host.runs, 1);
+    EXPECT_EQ(passes, 0); // the main loop never started
+}
+
+TEST_F(Startup, TheProgramsOwnHostRunsTheScript)
+{
+    saveScript(folder, QStringLiteral("job"), QStringLiteral("Dim a\r\na = 1 + 1\r\n"));
+    // Nobody closes the program: the end of the run ends it.
+    program.window.closeRequest = [] { return false; };
+    EXPECT_EQ(run({"-i", "job.pts", "-r"}), ProgramMain::kExitNormal);
+    EXPECT_TRUE(program.window.messages.isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+
+    saveScript(folder, QStringLiteral("bad"), QStringLiteral("Dim a\r\na = 1 / 0\r\n"));
+    ProgramMain second(store, library);
+    second.window.closeRequest = [] { return false; };
+    EXPECT_EQ(second.Main({"-i", "bad.pts", "-r"}), ProgramMain::kExitScriptFailed);
+    ASSERT_EQ(second.window.messages.size(), 1);
+    EXPECT_TRUE(second.window.messages[0].text.startsWith(QStringLiteral("Error in line 2\r\nVBScript: Division by zero")))
+        << second.window.messages[0].text.toStdString();
+    EXPECT_EQ(second.scriptHost().lastRunFailure().left(15), QStringLiteral("Error in line 2"));
 }
 
 class MissingLibrary : public HelperLibraryFunctions {

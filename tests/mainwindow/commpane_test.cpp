@@ -12,6 +12,7 @@
 #include "mainwindow/statuswidgets.h"
 
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -265,6 +266,36 @@ TEST_F(CommPane, CrLfLinesAreCutByTheEnginesCount)
     EXPECT_EQ(text.count(QLatin1Char('b')), 78 * 1250);
     EXPECT_EQ(text.count(QLatin1Char('a')), 78 * 150);
     EXPECT_TRUE(text.startsWith(QString(78, QLatin1Char('a')) + QLatin1Char('\n')));
+}
+
+// A line without breaks (binary traffic) is shown in display lines of bounded length,
+// so that appending to it does not lay out the whole line again; the breaks between
+// them are no text: copying and the engine's count do not see them.
+TEST_F(CommPane, AnEndlessLineIsShownInDisplayLinesThatAreNotPartOfTheText)
+{
+    QString line;
+    for (int i = 0; line.size() < 150000; ++i)
+        line += QString::number(i) + QLatin1Char(' ');
+    rig.engine->views().outputToView(0, false, 1, line.left(5000));
+    rig.steps(5);
+    EXPECT_GE(box(0)->document()->blockCount(), 5000 / CommWindowPane::kDisplayLineChars);
+    for (QTextBlock b = box(0)->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_LE(b.length() - 1, CommWindowPane::kDisplayLineChars);
+    box(0)->setFocus();
+    rig.press(Qt::Key_A, Qt::ControlModifier);
+    rig.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard().plainText, line.left(5000));
+
+    // Pieces that continue the line fill its last display line first; the cut keeps
+    // the newest 112000 characters of the line, exactly.
+    for (int at = 5000; at < line.size(); at += 7000) {
+        rig.engine->views().outputToView(0, false, 1, line.mid(at, 7000));
+        rig.steps(2);
+    }
+    rig.press(Qt::Key_A, Qt::ControlModifier);
+    rig.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard().plainText.size(), 112000);
+    EXPECT_TRUE(clipboard().plainText == line.right(112000));
 }
 
 TEST_F(CommPane, SnapshotTriggerEmptiesTheWindows)

@@ -5,8 +5,14 @@
 #include "core/keycodes.h"
 #include "mainwindow/commwindowpane.h"
 
+#include "core/desktopservices.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 #include <QTabBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,7 @@ const KeyCase kKeyTable[] = {
     {"Ctrl+Shift+W: Ctrl held", 'W', kCtrl | kShift, SCRIPT_RUNNING, true, false, "Clean", true},
     {"Ctrl+Tab: next window at once", vk::Tab, kCtrl, SCRIPT_IDLE, true, false, "", true},
     {"F12: the documentation area at once", vk::F1 + 11, 0, SCRIPT_IDLE, false, false, "", true},
+    {"F1: the help at once", vk::F1, 0, SCRIPT_RUNNING, true, false, "", true},
     {"A, console on and running: the character part sends", 'A', 0, SCRIPT_IDLE, true, true, "", false},
     {"Enter, console on and running", vk::Return, 0, SCRIPT_IDLE, true, true, "", true},
     {"Esc, console on and running", vk::Escape, 0, SCRIPT_IDLE, true, true, "", true},
@@ -168,6 +175,25 @@ TEST_F(Keys, CtrlBreakStopsCommunicationAndAsksTheScriptToStop)
     rig.window.executeToolbarCommand();
     EXPECT_EQ(rig.engine->runFlags().commStopped, 1);
     EXPECT_EQ(rig.scripting.stopRequests, 1);
+}
+
+// F1 opens the window's help topic and Help > Travinel Help... the contents, both from
+// the pages beside the program, through the desktop, without a message.
+TEST_F(Keys, F1AndTheHelpMenuOpenTheirPages)
+{
+    headlessDesktopServices().openedUrls.clear();
+    rig.press(Qt::Key_F1);
+    rig.child<QMenu>("mnuHelp")->actions().value(0)->trigger();
+    const QStringList opened = headlessDesktopServices().openedUrls;
+    ASSERT_EQ(opened.size(), 2) << (rig.messages.isEmpty() ? std::string() : rig.messages[0].text.toStdString());
+    const QStringList pages{QStringLiteral("31.html"), QStringLiteral("101.html")};
+    for (int i = 0; i < 2; ++i) {
+        const QFileInfo page(QUrl(opened[i]).toLocalFile());
+        EXPECT_EQ(page.fileName(), pages[i]);
+        EXPECT_EQ(page.dir().path(), QDir(getDefaultHelpFile()).path());
+        EXPECT_TRUE(page.isFile()) << page.filePath().toStdString();
+    }
+    EXPECT_TRUE(rig.messages.isEmpty());
 }
 
 } // namespace

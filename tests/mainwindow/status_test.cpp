@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,35 @@ TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
     EXPECT_EQ(rig.commPane().shownWidget(), rig.commPane().picSnapshotMode);
     rig.window.stopSnapshotMode();
     EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
+}
+
+// A part the window has no dialogs for: printing.
+class NoPrinting : public TestDialogs {
+public:
+    bool printCommWindow() override { return false; }
+};
+
+TEST_F(Status, TheNoticeOfAMissingPartGoesAgain)
+{
+    NoPrinting dialogs;
+    rig.window.setDialogs(&dialogs);
+    const auto restore = qScopeGuard([&] { rig.window.setDialogs(&rig.dialogs); });
+    rig.window.show();
+    // Wide enough for the notice beside the buttons (narrower, it waits in the toolbar's overflow).
+    rig.window.resize(1100, 700);
+    auto* notice = rig.child<QLabel>("notice");
+    auto* timer = rig.child<QTimer>("noticeTimer");
+    ASSERT_TRUE(notice && timer);
+    EXPECT_FALSE(notice->isVisible());
+    timer->setInterval(30);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        rig.child<QAction>("Print")->trigger();
+        ASSERT_TRUE(rig.steps(2000, [&] { return notice->isVisible(); }));
+        EXPECT_EQ(rig.window.noticeText(), QStringLiteral("Printing is not available in this version."));
+        EXPECT_TRUE(rig.steps(2000, [&] { return !notice->isVisible(); })) << "the notice stays";
+        EXPECT_TRUE(rig.window.noticeText().isEmpty());
+    }
 }
 
 } // namespace

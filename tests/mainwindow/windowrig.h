@@ -56,7 +56,12 @@ public:
         if (state == SCRIPT_PAUSED)
             state = SCRIPT_RUNNING;
     }
-    void closeExternalEditor() override {}
+    bool pauseContinueScript(bool continueRun) override
+    {
+        pauseRequests.append(continueRun);
+        return false;
+    }
+    QList<bool> pauseRequests;
 };
 
 // Logging whose state the test sets.
@@ -108,11 +113,6 @@ public:
     bool stopLogging(bool ignoreErrors) override
     {
         calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
-        return true;
-    }
-    bool pauseContinueScript(bool continueRun) override
-    {
-        calls << QStringLiteral("pauseContinue %1").arg(continueRun);
         return true;
     }
 };

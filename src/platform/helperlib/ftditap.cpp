@@ -25,6 +25,9 @@ void FtdiTap::readerLoop()
 {
     std::uint8_t buffer[kRxRecordMaxData];
     while (!stopping()) {
+        // The chip's buffer holds the data meanwhile, as far as it can.
+        if (holdWhileQueueFull(100))
+            continue;
         const int n = m_port->read(buffer, sizeof buffer);
         if (n > 0) {
             pushRecord(0, buffer, static_cast<std::size_t>(n));

@@ -169,6 +169,13 @@ std::int32_t HelperLibrary::libTXQueueStatus(std::int32_t queueId)
     return device ? static_cast<std::int32_t>(device->transmitPending()) : 0;
 }
 
+std::int32_t HelperLibrary::libTXQueueRoom(std::int32_t queueId)
+{
+    std::lock_guard lock(m_mutex);
+    LibDevice* device = deviceForQueue(queueId);
+    return device ? device->transmitRoom() : SIO_BADPORT;
+}
+
 std::int32_t HelperLibrary::libPortTXBytes(std::int32_t portIndex)
 {
     SerialPort* p = port(portIndex);

@@ -75,11 +75,12 @@ public:
     // into `record`, which holds kRxRecordMaxWords words; returns the number of data codes,
     // -1 when the queue is empty.
     std::int32_t libRXQueueRead(std::int16_t* record);
-    // 0 empty, 1 records waiting, 2 overflow (a record was refused; stays until erased).
+    // 0 empty, 1 records waiting, 2 overflow (records were refused: their loss record,
+    // RXLS_QUEUE_LOSS with the byte count, waits to be read; RxQueue describes it).
     std::int32_t libRXQueueStatus() const;
     // Data codes of all queued records.
     std::int32_t libRXQueueBytes() const;
-    // Drops all records and the overflow status. Returns 0.
+    // Drops all records and every loss not yet read. Returns 0.
     std::int32_t libRXQueueErase();
     // Adds count (1..4096) bytes as one record of source queueId, time-stamped now, line
     // status 0. 1 when stored, 0 when the queue is full, negative for bad arguments.
@@ -88,10 +89,12 @@ public:
     // millisecond; words[7] line status; words[8..7+count] the data codes (count 0..4096).
     // Results as libRXQueueWriteBytes.
     std::int32_t libRXQueueWriteWordsAndTime(const std::int16_t* words, std::int32_t count, std::int32_t queueId);
-    // An eventfd that is readable while records wait (or an overflow is pending) and
+    // An eventfd that is readable while records (or a loss) wait and
     // until a libRXQueueRead has found the queue empty; the main loop waits on it. Owned
     // by the library; never read or close it.
     int libRXQueueWakeHandle() const { return m_rx.wakeDescriptor(); }
+    // True while the receive queue holds its sources back (above its high-water mark).
+    bool libRXQueueHolding() const { return m_rx.holding(); }
 
     // ---- Transmit queues -----------------------------------------------------
     // Queues count (1..4096) codes (each taken as a byte) for the device of queueId; port
@@ -101,6 +104,9 @@ public:
                                  std::int32_t queueId);
     // Bytes of the queue not yet handed to the device driver; 0 when empty.
     std::int32_t libTXQueueStatus(std::int32_t queueId);
+    // Codes libTXQueueWrite takes now for queueId (at most 4096); negative when its
+    // device takes none (it failed, or there is no such queue).
+    std::int32_t libTXQueueRoom(std::int32_t queueId);
     // Bytes still in the serial driver's transmit buffer (0 for port -1).
     std::int32_t libPortTXBytes(std::int32_t port);
 

@@ -84,6 +84,9 @@ void HidDevice::readerLoop()
 {
     std::uint8_t report[kRxRecordMaxData];
     while (!stopping()) {
+        // The device's own buffer holds the reports meanwhile, as far as it can.
+        if (holdWhileQueueFull(kReadTimeoutMs))
+            continue;
         const int n = hid_read_timeout(m_handle, report, sizeof report, kReadTimeoutMs);
         if (n == 0)
             continue;

@@ -3,6 +3,7 @@
 #include "libresult.h"
 #include "syserror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -48,6 +49,14 @@ void LibDevice::stopThreads()
     m_threads.clear();
 }
 
+bool LibDevice::holdWhileQueueFull(int timeoutMs)
+{
+    if (!m_rx.holding())
+        return false;
+    m_rx.waitForRoom(m_stopFd, timeoutMs);
+    return true;
+}
+
 bool LibDevice::waitForStop(int ms) const
 {
     pollfd p{m_stopFd, POLLIN, 0};
@@ -68,6 +77,15 @@ std::int32_t LibDevice::transmit(const std::int16_t* codes, std::int32_t count)
         return systemErrorResult(err ? err : EIO);
     }
     return m_tx.write(codes, static_cast<std::size_t>(count)) ? count : 0;
+}
+
+std::int32_t LibDevice::transmitRoom() const
+{
+    if (failed()) {
+        const int err = m_failedErrno.load();
+        return systemErrorResult(err ? err : EIO);
+    }
+    return static_cast<std::int32_t>(std::min<std::size_t>(m_tx.room(), kRxRecordMaxData));
 }
 
 bool LibDevice::writePiece(const std::uint8_t*, std::size_t) { return false; }

@@ -26,6 +26,8 @@ public:
     virtual std::int32_t transmit(const std::int16_t* codes, std::int32_t count);
     // Bytes queued or still being written.
     std::size_t transmitPending() const { return m_tx.pending(); }
+    // Codes transmit() takes now; negative when the device cannot take any (it failed).
+    virtual std::int32_t transmitRoom() const;
 
 protected:
     // Writer side: sends one piece; false when the device failed (or on stop).
@@ -41,6 +43,10 @@ protected:
     virtual void wakeThreads() {}
     std::thread& addThread(std::thread t);
 
+    // Back-pressure: while the receive queue holds its sources back, waits (up to
+    // timeoutMs, -1 without limit) for room or the stop signal instead of reading the
+    // device, so that its data wait in the kernel or at the sender. True when it waited.
+    bool holdWhileQueueFull(int timeoutMs);
     // Waits up to `ms` for the stop signal; true when the device is stopping.
     bool waitForStop(int ms) const;
     bool stopping() const { return m_stopping.load(std::memory_order_acquire); }

@@ -107,6 +107,8 @@ void PipeClient::readerLoop()
 {
     std::uint8_t buffer[kRxRecordMaxData];
     while (!stopping()) {
+        if (holdWhileQueueFull(-1))
+            continue;
         pollfd p[2] = {{m_fd, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
         if (::poll(p, 2, -1) < 0 && errno != EINTR)
             break;

@@ -45,6 +45,7 @@ enum RxLineStatusBits : std::uint16_t {
     RXLS_FRAME = 0x08,          // the data hold bytes received with a framing error
     RXLS_BREAK = 0x10,          // a break was received
     RXLS_IO_ERROR = 0x20,       // the device failed or went away
+    RXLS_QUEUE_LOSS = 0x40,     // records did not fit the receive queue: the data hold their byte count
     RXLS_MODEM_CHANGE = 0x80,   // modem lines changed; their states are in the line bits
     RXLS_CTS = 0x0200,
     RXLS_DSR = 0x0400,

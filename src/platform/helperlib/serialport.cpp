@@ -203,8 +203,14 @@ void SerialPort::readerLoop()
     SerialCounters counters;
     bool haveCounters = serialline::counters(m_fd, counters);
     while (!stopping()) {
+        // Held back, the port's data wait in the driver's buffer; a full buffer stops
+        // the sender where flow control is configured (a pty's writer just blocks).
+        if (holdWhileQueueFull(m_waitMs))
+            continue;
         pollfd p[2] = {{m_fd, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
-        const int r = ::poll(p, 2, m_waitMs);
+        // The time-out only serves to see overruns that come without data; a device
+        // without error counters (a pseudo-terminal) is waited for without one.
+        const int r = ::poll(p, 2, haveCounters ? m_waitMs : -1);
         if (stopping())
             break;
         if (r < 0) {

@@ -55,6 +55,13 @@ void TxQueue::finished(std::size_t count)
     m_inFlight -= std::min(count, m_inFlight);
 }
 
+std::size_t TxQueue::room() const
+{
+    std::lock_guard lock(m_mutex);
+    const std::size_t used = m_queued + m_inFlight;
+    return used < m_capacity ? m_capacity - used : 0;
+}
+
 std::size_t TxQueue::pending() const
 {
     std::lock_guard lock(m_mutex);

@@ -27,6 +27,8 @@ public:
 
     // Bytes queued or still being written.
     std::size_t pending() const;
+    // Bytes a write takes now.
+    std::size_t room() const;
 
     // Drops what is queued (not what the writer holds).
     void clear();

@@ -1,17 +1,16 @@
 #include "settings/dialogs/firmwareloaderrunner.h"
 
 #include "core/process.h"
+#include "platform/system/files.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 QStringList ProcessFirmwareLoaderRunner::commandLine(const QString& programPath) const
 {
-    if (m_console == Console::Auto && !isatty(STDIN_FILENO)) {
+    if (m_console == Console::Auto && !standardInputIsTerminal()) {
         // xterm waits for its program; the generic name may stand for one that does too.
         for (const char* terminal : {"xterm", "x-terminal-emulator"}) {
             const QString path = QStandardPaths::findExecutable(QString::fromLatin1(terminal));

@@ -82,7 +82,7 @@ TEST_F(ReceiveQueueCalls, WritesOutsideTheLimitsAreRefused)
     EXPECT_EQ(HelperLibrary::instance().libRXQueueBytes(), 4096);
 }
 
-TEST_F(ReceiveQueueCalls, OverflowSetsTheStatusAndKeepsEverythingQueuedBefore)
+TEST_F(ReceiveQueueCalls, OverflowKeepsEverythingQueuedAndCountsWhatWasLost)
 {
     std::vector<std::uint8_t> piece(4096);
     int accepted = 0;
@@ -97,8 +97,9 @@ TEST_F(ReceiveQueueCalls, OverflowSetsTheStatusAndKeepsEverythingQueuedBefore)
         ASSERT_LT(accepted, 100000) << "the queue never filled";
     }
     EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 2);
-    // A smaller record that would still fit is stored, the status stays.
     const std::uint8_t small[] = {42};
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(piece.data(), 4096, 3), 0) << "lost as well";
+    // A smaller record that fits behind the loss is stored, the status stays.
     EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(small, 1, 4), 1);
     EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 2);
 
@@ -110,13 +111,19 @@ TEST_F(ReceiveQueueCalls, OverflowSetsTheStatusAndKeepsEverythingQueuedBefore)
         for (std::size_t i = 0; i < r->data.size(); i += 511)
             ASSERT_EQ(r->data[i], static_cast<std::uint8_t>(k + i)) << "record " << k;
     }
+    // The loss in its place: the source of its first record and the bytes lost.
+    auto loss = takeRecord();
+    ASSERT_TRUE(loss);
+    EXPECT_EQ(loss->source, 3);
+    EXPECT_EQ(loss->lineStatus, RXLS_QUEUE_LOSS);
+    ASSERT_EQ(loss->data.size(), 4u);
+    std::vector<std::int16_t> words(loss->data.begin(), loss->data.end());
+    EXPECT_EQ(RxQueue::lossCount(words.data()), 2u * 4096u);
+    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 1) << "the loss has been read";
     auto last = takeRecord();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->source, 4);
-    EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 2) << "only an erase clears the overflow";
-    HelperLibrary::instance().libRXQueueErase();
     EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
-    EXPECT_EQ(HelperLibrary::instance().libRXQueueWriteBytes(small, 1, 4), 1);
 }
 
 TEST(ReceiveQueue, RecordsStayIntactWhereTheRingWrapsAround)
@@ -163,16 +170,65 @@ TEST(ReceiveQueue, WakeDescriptorIsReadableWhileSomethingWaits)
     queue.read(out.data());
     queue.read(out.data());
 
-    // An overflow wakes as well, until the erase.
+    // A loss wakes as well, until it has been read.
     std::vector<std::uint8_t> big(4096);
     queue.pushBytes(1, t, 0, big.data(), big.size());
     EXPECT_FALSE(queue.pushBytes(1, t, 0, big.data(), big.size()));
     queue.read(out.data());
-    EXPECT_EQ(queue.read(out.data()), -1);
     EXPECT_EQ(queue.status(), RxQueue::Overflow);
-    EXPECT_TRUE(readable(queue.wakeDescriptor())) << "the overflow still waits";
-    queue.erase();
+    EXPECT_TRUE(readable(queue.wakeDescriptor())) << "the loss still waits";
+    EXPECT_EQ(queue.read(out.data()), RxQueue::kLossRecordData);
+    EXPECT_EQ(queue.read(out.data()), -1);
     EXPECT_FALSE(readable(queue.wakeDescriptor()));
+    EXPECT_EQ(queue.status(), RxQueue::Empty);
+}
+
+TEST(ReceiveQueue, HoldsItsSourcesBackBetweenTheWaterMarks)
+{
+    RxQueue queue(20000, 2000, 1000);
+    std::vector<std::int16_t> out(kRxRecordMaxWords);
+    const std::vector<std::uint8_t> data(90, 7); // 100 words stored per record
+    const LibSystemTime t = timeOf(0, 0, 0, 0);
+    int queued = 0;
+    while (!queue.holding()) {
+        ASSERT_TRUE(queue.pushBytes(1, t, 0, data.data(), data.size()));
+        ++queued;
+    }
+    EXPECT_EQ(queued, 20) << "held from the high-water mark on";
+    EXPECT_FALSE(readable(queue.roomDescriptor()));
+    EXPECT_FALSE(queue.waitForRoom(-1, 10));
+    // A record still fits above the mark: the mark holds sources back, it refuses nothing.
+    EXPECT_TRUE(queue.pushBytes(1, t, 0, data.data(), data.size()));
+    int taken = 0;
+    while (queue.holding()) {
+        ASSERT_EQ(queue.read(out.data()), 90);
+        ++taken;
+    }
+    EXPECT_EQ(taken, 11) << "released at the low-water mark";
+    EXPECT_TRUE(readable(queue.roomDescriptor()));
+    EXPECT_TRUE(queue.waitForRoom(-1, 0));
+    queue.erase();
+    EXPECT_FALSE(queue.holding());
+}
+
+TEST(ReceiveQueue, ALossAfterTheLastRecordComesOutWhenTheQueueRanEmpty)
+{
+    RxQueue queue(4200);
+    std::vector<std::int16_t> out(kRxRecordMaxWords);
+    const LibSystemTime t = timeOf(0, 0, 0, 0);
+    const auto data = testPattern(4000, 3);
+    ASSERT_TRUE(queue.pushBytes(2, t, 0, data.data(), data.size()));
+    EXPECT_FALSE(queue.pushBytes(5, t, 0, data.data(), 300));
+    EXPECT_FALSE(queue.pushBytes(2, t, 0, data.data(), 200));
+    ASSERT_EQ(queue.read(out.data()), 4000);
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + RXW_DATA, out.begin() + RXW_DATA + 4000),
+              std::vector<std::int16_t>(data.begin(), data.end()));
+    ASSERT_EQ(queue.read(out.data()), RxQueue::kLossRecordData);
+    EXPECT_EQ(out[RXW_SOURCE], 5);
+    EXPECT_EQ(static_cast<std::uint16_t>(out[RXW_LINESTATUS]), RXLS_QUEUE_LOSS);
+    EXPECT_EQ(RxQueue::lossCount(out.data() + RXW_DATA), 500u);
+    EXPECT_EQ(queue.read(out.data()), -1);
+    EXPECT_EQ(queue.dataWords(), 0u);
 }
 
 TEST_F(ReceiveQueueCalls, AWaitingStepEndsWhenAnotherThreadQueuesARecord)

@@ -153,6 +153,34 @@ TEST_F(SerialPortOnPty, OneMebibyteEachWayArrivesCompleteAndInOrder)
     EXPECT_TRUE(waitUntil([] { return HelperLibrary::instance().libTXQueueStatus(kQueue) == 0 && HelperLibrary::instance().libPortTXBytes(kPort) == 0; }, 5s));
 }
 
+TEST_F(SerialPortOnPty, AFullQueueHoldsThePortBackAndEverythingArrivesInOrderLater)
+{
+    openQueued();
+    // Four times what the queue takes before it holds its sources back (a quarter of
+    // its room).
+    RxQueue& queue = HelperLibrary::instance().rxQueue();
+    const std::size_t size = queue.capacityWords();
+    const auto toPort = testPattern(size, 5);
+    std::atomic<bool> written{false};
+    std::thread farWriter([&] {
+        pty.writeAll(toPort);
+        written = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return queue.holding(); }, 20s)) << "the queue never reached its high-water mark";
+    std::this_thread::sleep_for(300ms);
+    // The rest waits in the kernel and at the writer; the queue lost nothing.
+    EXPECT_FALSE(written.load());
+    EXPECT_LT(queue.dataWords(), size / 2);
+    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
+
+    const auto received = receive(size, 60s);
+    farWriter.join();
+    EXPECT_TRUE(written.load());
+    ASSERT_EQ(received.size(), size);
+    EXPECT_TRUE(received == toPort) << "bytes lost or reordered";
+    EXPECT_NE(HelperLibrary::instance().libRXQueueStatus(), 2);
+}
+
 TEST_F(SerialPortOnPty, TransmitStatusFollowsTheBytesUntilTheyLeave)
 {
     openQueued();

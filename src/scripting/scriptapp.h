@@ -1,0 +1,108 @@
+#pragma once
+// The script object TN (class clScriptApp), one per run. Its members are the script
+// commands and the four internal members the generated script calls: the stop hook
+// before and after every statement, the polls that hand waiting send and receive
+// events to the script's TN_OnSend and TN_OnReceive, and the end of a callback.
+//
+// No command raises an error into the script: a failing command records a script
+// command error (source "TN.<member>") and the run stops after the statement.
+// Commands that wait perform main-loop steps themselves and end when a stop is
+// requested, the program quits or, where nothing can come any more, communication
+// stops. Every wait is measured on the steady clock.
+//
+// Adding a member: declare it in one of the add*Members functions with its parameter
+// types and defaults (HostParam), check the guards first, report failures through
+// commandError and return the member's empty result.
+#include "platform/vbscript/hostobject.h"
+
+#include <QString>
+
+class ClCommChannel;
+class ClSequence;
+class ClSequenceQueue;
+class ScriptHost;
+struct ScriptRunState;
+
+class ScriptApp : public vbs::HostObject {
+public:
+    // Start of the object: stop request cleared, the script's window buffers emptied,
+    // the detection counters reset, the display filter remembered.
+    explicit ScriptApp(ScriptHost& host);
+
+    // End of the object, after the code: TN.Quit counts as a normal end; communication
+    // the script started is stopped once the send queue has gone out; logging the
+    // script started is stopped; the display filter is set back.
+    void end();
+
+    // The internal members go past the general argument handling: they run around
+    // every statement.
+    void invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, vbs::Variant& result) override;
+
+    // ---- for commands (also those of other files) -----------------------------------------
+    void commandError(const QString& method, int helpId, const QString& message);
+    // Starts communication when it is stopped (then it counts as started by the script
+    // and ends with the run); false, with the reason recorded, when it does not start.
+    bool ensureCommunicationStarted(const QString& method, int helpId);
+    bool checkInsideOnSend(const QString& method, int helpId);
+    bool checkInsideOnReceive(const QString& method, int helpId);
+    bool checkNotInsideEvent(const QString& method, int helpId);
+    bool checkNotInsideOnSend(const QString& method, int helpId);
+    // One main-loop step; allowSleep lets it wait for data up to a millisecond.
+    void step(bool allowSleep);
+    // A wait goes on: no stop requested and the program not quitting.
+    bool mayWait() const;
+    // Milliseconds on the steady clock.
+    static double nowMs();
+
+    bool logStartedByScript = false;
+    bool commStartedByScript = false;
+    int savedContentsFilter = 0;
+
+private:
+    void addFrameMembers();
+    void addEventMembers();
+    void addCommunicationMembers();
+    void addSequenceMembers();
+
+    // The frame.
+    bool stopHook(std::int32_t nextLineNo);
+    void pollReceive();
+    void pollSend();
+    void leaveEvent();
+    void quit();
+
+    // Event data.
+    ClSequence& sendData();
+    vbs::Variant peek(const ClSequence& data, const QString& method, int helpId, int charNo,
+                      const QString& representation, bool sendSide);
+
+    // Communication and channels.
+    void pause(std::int32_t milliSeconds);
+    bool setChannelSettings(const QString& newSettings, int channelNo, bool dontTest);
+    QString getChannelSettings(int channelNo);
+    // Channel 1, or 2 in mode Monitoring; otherwise a command error and null.
+    ClCommChannel* settingsChannel(const QString& method, int helpId, int channelNo);
+    int getChannelStatus(int channelNo);
+    vbs::Variant directSend(int channelNo, const QString& data, const QString& representation);
+    vbs::Variant openSideChannel(const QString& newSettings, int channelNo, QString tag);
+    void simulateReceiveData(const vbs::HostCall& c);
+
+    // Sequences.
+    int findSendSequence(const QString& nameOrIndex) const;
+    int findReceiveSequence(const QString& nameOrIndex) const;
+    void sendSequence(const QString& nameOrIndex, const QString& parameters, const QString& representation);
+    void sendSequenceWithParameters(int index, const QString& parameters, int representation);
+    std::int32_t waitForSequence(const QString& nameOrIndex, std::int32_t maxCounter, std::int32_t timeout);
+    void resetReceiveCounter(const QString& nameOrIndex);
+    std::int32_t getReceiveCounter(const QString& nameOrIndex);
+
+    bool monitoring() const;
+    ScriptRunState& state();
+
+    ScriptHost& m_host;
+    int m_stopMember = 0;
+    int m_receivePollMember = 0;
+    int m_sendPollMember = 0;
+    int m_eventsPollMember = 0;
+    int m_leaveMember = 0;
+};

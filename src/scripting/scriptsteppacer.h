@@ -1,0 +1,43 @@
+#pragma once
+// Tells the stop hooks when the next main-loop step is due. A step (window events,
+// the receive pass, the send queue) costs far more than a statement, so a running
+// script performs one about every millisecond instead of before every statement; the
+// hook only reads a flag that a timer thread raises.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class ScriptStepPacer {
+public:
+    explicit ScriptStepPacer(std::chrono::microseconds interval = std::chrono::milliseconds(1));
+    ~ScriptStepPacer();
+    ScriptStepPacer(const ScriptStepPacer&) = delete;
+    ScriptStepPacer& operator=(const ScriptStepPacer&) = delete;
+
+    // The timer runs from start to stop (a run of a script); a step is due at once.
+    void start();
+    void stop();
+
+    // True once per interval: the caller performs a step now.
+    bool takeDueStep()
+    {
+        if (!m_due.load(std::memory_order_relaxed))
+            return false;
+        m_due.store(false, std::memory_order_relaxed);
+        return true;
+    }
+    // A step was performed for another reason; the next is due an interval later.
+    void stepDone() { m_due.store(false, std::memory_order_relaxed); }
+
+private:
+    void tick();
+
+    std::chrono::microseconds m_interval;
+    std::atomic<bool> m_due{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_running = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,206 @@
+// The program itself running scripts, as a build server would: "TravinelStudio -i
+// project.ptp job.pts -r" against a loopback TCP peer in this test, with the exit
+// status and standard error as the only report; and termination signals while a
+// script or a modal box holds the program.
+#include "core/representation.h"
+#include "settings/projectfile.h"
+#include "settings/scriptfile.h"
+#include "support/scriptlines.h"
+#include "support/tcppeer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+
+class ScriptJob : public ::testing::Test {
+protected:
+    ScriptJob()
+    {
+        folder = dir.path() + QLatin1Char('/');
+        project.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer.port());
+    }
+
+    void addSend(const QString& name, const QString& hex)
+    {
+        ProjectSendEntry entry;
+        entry.name = name;
+        entry.sequence.parseText(REPR_HEX, hex, 4096);
+        project.sendSequences.append(entry);
+    }
+    void addReceive(const QString& name, const QString& hex)
+    {
+        ProjectReceiveEntry entry;
+        entry.name = name;
+        entry.sequence.parseText(REPR_HEX, hex, 4096);
+        project.receiveSequences.append(entry);
+    }
+    void writeFiles(const QString& script)
+    {
+        QFile file(folder + QStringLiteral("project.ptp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(projectFileBytes(project, automaticProjectFileVersion(project)));
+        file.close();
+        ASSERT_TRUE(writeScriptFile(folder + QStringLiteral("job.pts"), script));
+    }
+    void start(const QStringList& arguments, bool withWindow = false)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        if (withWindow)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        else
+            env.remove(QStringLiteral("QT_QPA_PLATFORM")); // "-i" needs no display
+        process.setProcessEnvironment(env);
+        // The script's files are found from the script's folder, not from here.
+        process.setWorkingDirectory(QDir::rootPath());
+        process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    void runJob(const QString& script)
+    {
+        writeFiles(script);
+        start({QStringLiteral("-i"), folder + QStringLiteral("project.ptp"), folder + QStringLiteral("job.pts"),
+               QStringLiteral("-r")});
+    }
+    // Serves the peer until the program has ended or the time is up; true when it ended.
+    bool waitForEnd(int timeoutMs = 30000, const std::function<void(qint64)>& meanwhile = {})
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            process.waitForFinished(5);
+            if (meanwhile)
+                meanwhile(timer.elapsed());
+        }
+        peer.takeRemainingData();
+        errors += QString::fromLocal8Bit(process.readAllStandardError());
+        return process.state() == QProcess::NotRunning;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    ProjectFileContent project;
+    TcpPeer peer;
+    QProcess process;
+    QString errors;
+};
+
+TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
+{
+    addSend(QStringLiteral("Req"), QStringLiteral("02 ?? ?? 03"));
+    addReceive(QStringLiteral("Answer"), QStringLiteral("06 ??"));
+    // Answers only requests that TN_OnSend has ended with 04 instead of 03.
+    peer.respond = [](TcpPeer& p) {
+        qsizetype end;
+        while ((end = p.received.indexOf('\x04', p.handled)) >= 0) {
+            if (end >= 3 && p.received.at(end - 3) == '\x02')
+                p.send(QByteArray("\x06", 1) + p.received.mid(end - 1, 1));
+            p.handled = end + 1;
+        }
+    };
+    runJob(scriptLines({"Dim count : count = 0",
+                  "Sub TN_OnReceive()",
+                  "  If TN.OnReceive_GetName() = \"Answer\" Then count = count + 1",
+                  "End Sub",
+                  "Sub TN_OnSend()",
+                  "  TN.OnSend_Poke -1, 4",
+                  "End Sub",
+                  "TN.StartCommunication",
+                  "TN.SendSequence \"Req\", \"41 42\", \"H\"",
+                  "n = TN.WaitForSequence(\"Answer\", 1, 5000)",
+                  "TN.SendSequence \"Req\", \"CD\"",
+                  "n = TN.WaitForSequence(\"Answer\", 2, 5000)",
+                  "If n <> 2 Then TN.SendSequence \"wait gave \" & n",
+                  "If count <> 2 Then TN.SendSequence \"callback counted \" & count",
+                  "TN.Quit",
+                  "TN.SendSequence \"never reached\""}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received.toHex(' '), QByteArray("02 41 42 04 02 43 44 04"));
+    EXPECT_FALSE(errors.contains(QStringLiteral("Script run failed"))) << errors.toStdString();
+}
+
+TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)
+{
+    ASSERT_TRUE(writeScriptFile(folder + QStringLiteral("lib.pts"),
+                                scriptLines({"' helpers", "Sub Check(v)", "  If v > 1 Then x = v / 0", "End Sub"})));
+    runJob(scriptLines({"#include \"lib.pts\"", "Check 1", "Check 2", "TN.Quit"}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Error in line 3 of include file ") + folder + QStringLiteral("lib.pts")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Division by zero"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: "))) << errors.toStdString();
+}
+
+TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
+{
+    runJob(scriptLines({"On Error Resume Next", "TN.StartCommunication", "TN.Pause 60000", "TN.Pause 60000",
+                  "TN.DirectSend 1, \"late\""}));
+    qint64 signalledAt = -1;
+    QElapsedTimer sinceSignal;
+    const bool ended = waitForEnd(20000, [&](qint64 now) {
+        if (signalledAt < 0 && peer.socket && now > 300) {
+            signalledAt = now;
+            sinceSignal.start();
+            process.terminate();
+        }
+    });
+    ASSERT_TRUE(ended);
+    ASSERT_GE(signalledAt, 0) << "the script never connected";
+    // Within a step, not at the end of the minute.
+    EXPECT_LT(sinceSignal.elapsed(), 3000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
+        << errors.toStdString();
+    EXPECT_TRUE(peer.received.isEmpty());
+}
+
+struct BoxCase {
+    const char* name;
+    const char* script;
+};
+
+class ScriptJobBox : public ScriptJob, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(ScriptJobBox, TerminationClosesTheBoxesOfTheWindow)
+{
+    writeFiles(QString::fromUtf8(GetParam().script));
+    start({folder + QStringLiteral("project.ptp"), folder + QStringLiteral("job.pts"), QStringLiteral("-r")}, true);
+    qint64 signalledAt = -1;
+    const bool ended = waitForEnd(20000, [&](qint64 now) {
+        if (signalledAt < 0 && peer.socket && now > 1500) {
+            signalledAt = now;
+            process.terminate();
+        }
+    });
+    EXPECT_TRUE(ended) << "a modal box kept the program alive";
+    EXPECT_GE(signalledAt, 0) << errors.toStdString();
+    if (!ended)
+        process.kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ScriptJobBox,
+    ::testing::Values(
+        // One statement line with two boxes in a loop: only the stop ends it.
+        BoxCase{"ScriptsMsgBoxes", "TN.StartCommunication\r\nDo : MsgBox \"one\" : MsgBox \"two\" : Loop\r\n"},
+        // The report of a failed run.
+        BoxCase{"ErrorBox", "TN.StartCommunication\r\nx = 1 / 0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,218 @@
+// Scripts in the window (offscreen), driven by the keys a user presses: run, break,
+// continue and stop with the line marked in the script pane; the project's _auto script
+// when communication starts.
+#include "scriptrig.h"
+
+#include "mainwindow/frmmain.h"
+#include "mainwindow/scriptrunwindow.h"
+#include "scripting/scriptdialogs.h"
+#include "platform/vbscript/dialoghost.h"
+#include "settings/projecthost.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The program with its window, in this process. The scenario runs at every poll of the
+// window's close request (each pass of the main loop and each command the steps of a
+// running script execute); it returns true when the test is done.
+class WindowRun {
+public:
+    explicit WindowRun(ScriptRig& rig) : m_rig(rig)
+    {
+        // A start without files would welcome the user with a modal dialog.
+        rig.store.write(QStringLiteral("Settings"), QStringLiteral("SkipScriptingWelcomeScreen"), QStringLiteral("true"));
+        window.setScriptDialogs(&dialogs);
+        window.setMessageBoxAnswer([this](const MessageBoxRequest& request) {
+            messages.append(request);
+            return MessageAnswer::Ok;
+        });
+    }
+
+    // The program lets go of the window first.
+    ~WindowRun() { m_rig.program.reset(); }
+
+    int run(const QStringList& arguments, std::function<bool(WindowRun&)> scenario)
+    {
+        m_rig.program = std::make_unique<ProgramMain>(m_rig.store, m_rig.library, &window);
+        window.setSystemCloseRequest([this, scenario] {
+            if (m_done)
+                return true;
+            if (++m_polls > 20000)
+                return true; // a scenario that never ends fails below
+            m_done = scenario(*this);
+            return false;
+        });
+        const int rc = m_rig.program->Main(arguments);
+        window.unloadMainWindow();
+        return rc;
+    }
+
+    ScriptHost& host() { return m_rig.program->scriptHost(); }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::ShiftModifier)
+    {
+        // As a user's key: at the widget that has the focus.
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != &window)
+            target = &window;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+    QPlainTextEdit* editor() { return window.findChild<QPlainTextEdit*>(QStringLiteral("rtfScript")); }
+    // The line (from 1) shown bold in the script pane; 0: none.
+    int markedLine()
+    {
+        const QList<QTextEdit::ExtraSelection> marks = editor()->extraSelections();
+        if (marks.isEmpty() || marks.front().format.fontWeight() != QFont::Bold)
+            return 0;
+        return marks.front().cursor.block().blockNumber() + 1;
+    }
+    int caretLine() { return editor()->textCursor().block().blockNumber() + 1; }
+
+    frmMain window;
+    vbs::HeadlessDialogHost dialogs;
+    QList<MessageBoxRequest> messages;
+    int m_polls = 0;
+
+private:
+    ScriptRig& m_rig;
+    bool m_done = false;
+};
+
+TEST(ScriptWindow, RunBreakContinueAndStopWithTheLineMarked)
+{
+    ScriptRig rig;
+    WindowRun w(rig);
+    enum Phase { Start, Running, Paused, Continued, Stopped } phase = Start;
+    int waitUntil = 0;
+    QList<int> marksWhilePaused;
+    QList<int> statesSeen;
+    int caretAfterContinue = 0;
+    const QString script = QStringLiteral("a = 0\r\nDo\r\n  a = a + 1\r\n  TN.Pause 5\r\nLoop\r\n");
+    w.run({}, [&](WindowRun& r) {
+        switch (phase) {
+        case Start:
+            r.window.projectHost().setScriptEditorText(script);
+            r.press(Qt::Key_F5); // Run Script
+            phase = Running;
+            waitUntil = r.m_polls + 50;
+            return false;
+        case Running:
+            if (r.host().scriptState() == SCRIPT_RUNNING && r.m_polls > waitUntil) {
+                r.press(Qt::Key_F7); // Break
+                phase = Paused;
+                waitUntil = r.m_polls + 30;
+            }
+            return false;
+        case Paused:
+            if (r.host().scriptState() == SCRIPT_PAUSED && r.m_polls > waitUntil) {
+                marksWhilePaused.append(r.markedLine());
+                statesSeen.append(r.host().scriptState());
+                r.press(Qt::Key_F8); // Continue
+                phase = Continued;
+                waitUntil = r.m_polls + 30;
+            }
+            return false;
+        case Continued:
+            if (r.host().scriptState() == SCRIPT_RUNNING && r.m_polls > waitUntil) {
+                marksWhilePaused.append(r.markedLine());
+                caretAfterContinue = r.caretLine();
+                r.press(Qt::Key_F6); // Stop
+                phase = Stopped;
+            }
+            return false;
+        case Stopped:
+            return r.host().scriptState() == SCRIPT_IDLE;
+        }
+        return true;
+    });
+    EXPECT_EQ(phase, Stopped);
+    EXPECT_EQ(statesSeen, QList<int>{SCRIPT_PAUSED});
+    ASSERT_EQ(marksWhilePaused.size(), 2);
+    // Paused in the loop (the pause or the line before it), shown bold; unmarked after.
+    EXPECT_GE(marksWhilePaused[0], 3);
+    EXPECT_LE(marksWhilePaused[0], 4);
+    EXPECT_EQ(marksWhilePaused[1], 0);
+    EXPECT_EQ(caretAfterContinue, marksWhilePaused[0]);
+    EXPECT_EQ(w.host().scriptState(), SCRIPT_IDLE);
+    EXPECT_TRUE(w.messages.isEmpty()); // a stop reports nothing
+    EXPECT_EQ(w.host().lastRunFailure(), QStringLiteral("The script was stopped before its end."));
+}
+
+TEST(ScriptWindow, FailedRunMarksTheLineAndKeepsTheWindow)
+{
+    ScriptRig rig;
+    rig.writeScript(QStringLiteral("bad"), QStringLiteral("x = 1\r\ny = TN.NoSuchCommand\r\n"));
+    WindowRun w(rig);
+    int marked = -1;
+    bool failed = false;
+    w.run({rig.folder + QStringLiteral("bad.pts"), QStringLiteral("-r")}, [&](WindowRun& r) {
+        if (!failed && !r.messages.isEmpty()) {
+            failed = true;
+            marked = r.caretLine();
+        }
+        return failed;
+    });
+    ASSERT_TRUE(failed) << "the window ended with the failed run";
+    EXPECT_EQ(marked, 2);
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_EQ(w.messages[0].title, QStringLiteral("Travinel Studio Error"));
+    EXPECT_EQ(w.messages[0].helpContext, 50);
+}
+
+TEST(ScriptWindow, AutoScriptRunsWhenCommunicationStarts)
+{
+    ScriptRig rig;
+    QFile project(rig.folder + QStringLiteral("rig.ptp"));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(projectFileBytes(rig.project, automaticProjectFileVersion(rig.project)));
+    project.close();
+    rig.writeScript(QStringLiteral("rig_auto"), QStringLiteral("TN.DirectSend 1, \"auto\"\r\nMsgBox \"ran\"\r\n"));
+    WindowRun w(rig);
+    bool started = false;
+    w.run({rig.folder + QStringLiteral("rig_auto.pts")}, [&](WindowRun& r) {
+        if (!started) {
+            r.press(Qt::Key_F5, Qt::NoModifier); // Start Communication
+            started = true;
+            return false;
+        }
+        return r.dialogs.messageBoxes.size() == 1 && r.host().scriptState() == SCRIPT_IDLE;
+    });
+    ASSERT_EQ(w.dialogs.messageBoxes.size(), 1);
+    EXPECT_EQ(w.dialogs.messageBoxes[0].prompt, QStringLiteral("ran"));
+    rig.peer.takeRemainingData();
+    EXPECT_EQ(rig.peer.received, QByteArray("auto"));
+    EXPECT_TRUE(w.messages.isEmpty());
+}
+
+TEST(ScriptWindow, MsgBoxOfTheWindowAnswersWithThePressedButton)
+{
+    WindowScriptDialogs dialogs(nullptr);
+    QString shownText;
+    QList<QString> buttons;
+    QString defaultButton;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownText = box->text();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        defaultButton = box->defaultButton()->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialogs.messageBox(QStringLiteral("Go on?"), 3 | 32 | 256, QStringLiteral("Job")), vbNo);
+    EXPECT_EQ(shownText, QStringLiteral("Go on?"));
+    EXPECT_EQ(buttons.size(), 3);
+    EXPECT_EQ(defaultButton, QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::No).button(QMessageBox::No)->text());
+}
+
+} // namespace
