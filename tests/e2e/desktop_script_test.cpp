@@ -1,5 +1,7 @@
 // A script written in the window's script editor as a user would (xdotool on a display
-// of the test's own) and saved with Ctrl+T. Screenshots go to the test's output folder.
+// of the test's own), saved with Ctrl+T, run with Shift+F5, paused with Shift+F7 (its
+// line marked) and stopped with Shift+F6; the editor takes no keys while it runs and
+// takes them again after. Screenshots go to the test's output folder.
 #include "desktoprun.h"
 
 #include "settings/scriptfile.h"
@@ -47,7 +49,7 @@ protected:
     QString script;
 };
 
-TEST_F(DesktopScript, WrittenInThePaneAndSavedWithCtrlT)
+TEST_F(DesktopScript, WrittenInThePaneSavedRunPausedAndStopped)
 {
     start({script});
     const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
@@ -59,15 +61,42 @@ TEST_F(DesktopScript, WrittenInThePaneAndSavedWithCtrlT)
     // The script file read in holds one empty line: it all goes.
     clickIntoEditor(main);
     keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-    const QStringList lines = {QStringLiteral("Dim i"), QStringLiteral("For i = 1 To 600"),
-                               QStringLiteral("TN.Pause 100"), QStringLiteral("Next")};
+    const QStringList lines = {QStringLiteral("MsgBox \"The job runs\", 0, \"Job started\""), QStringLiteral("Dim i"),
+                               QStringLiteral("For i = 1 To 600"), QStringLiteral("TN.Pause 100"),
+                               QStringLiteral("Next")};
     for (const QString& line : lines) {
         type(main, line);
         keys(main, {QStringLiteral("Return")});
     }
     keys(main, {QStringLiteral("ctrl+t")});
-    EXPECT_EQ(savedScript(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QString written = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    EXPECT_EQ(savedScript(), written);
     shot(main, QStringLiteral("1-written"));
+
+    // Run: the script's first line greets.
+    keys(main, {QStringLiteral("shift+F5")});
+    const QString box = findWindow(QStringLiteral("^Job started$"), 20000);
+    ASSERT_FALSE(box.isEmpty()) << "Shift+F5 ran the script";
+    keys(box, {QStringLiteral("Return")});
+    QThread::msleep(1000);
+    // The running script's editor is grey and takes no keys.
+    type(main, QStringLiteral("ZZZ"));
+    shot(main, QStringLiteral("2-running"));
+    keys(main, {QStringLiteral("shift+F7")});
+    QThread::msleep(800);
+    // Paused: its line is marked.
+    shot(main, QStringLiteral("3-paused"));
+    keys(main, {QStringLiteral("shift+F6")});
+    QThread::msleep(800);
+    EXPECT_EQ(app->state(), QProcess::Running) << "a stop ends the script, not the program";
+
+    // Stopped: the editor takes keys again.
+    keys(main, {QStringLiteral("ctrl+End")});
+    type(main, QStringLiteral("' stopped"));
+    keys(main, {QStringLiteral("ctrl+t")});
+    EXPECT_EQ(savedScript(), written + QStringLiteral("' stopped\r\n"));
+    shot(main, QStringLiteral("4-stopped"));
+    exitProgram();
 }
 
 } // namespace
