@@ -37,12 +37,13 @@ QString XdotoolDesktop::unavailableReason() const
     return QString();
 }
 
-bool XdotoolDesktop::run(const QStringList& arguments) const
+bool XdotoolDesktop::run(const QStringList& arguments, QString* output) const
 {
     QProcess process;
     process.setProgram(m_xdotool);
     process.setArguments(arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(kXdotoolTimeoutMs))
         return false;
@@ -52,6 +53,8 @@ bool XdotoolDesktop::run(const QStringList& arguments) const
         process.waitForFinished(1000);
         return false;
     }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -59,9 +62,19 @@ EditorDesktop::Result XdotoolDesktop::activate(qint64 pid)
 {
     if (!unavailableReason().isEmpty())
         return Result::Unavailable;
-    return run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                QString::number(pid), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                QStringLiteral("%1")})
+    // The process's windows with a title (all conditions: xdotool's default is any of
+    // them; an empty pattern would take the root window).
+    QString windows;
+    if (!run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+              QString::number(pid),
+              QStringLiteral("--name"), QStringLiteral(".+")},
+             &windows) ||
+        windows.trimmed().isEmpty())
+        return Result::Failed;
+    const QString window = windows.split(u'\n', Qt::SkipEmptyParts).first().trimmed();
+    // Without a window manager that activates windows, the input focus alone does.
+    return run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}) ||
+                   run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
                ? Result::Done
                : Result::Failed;
 }

@@ -32,7 +32,8 @@ public:
     QString unavailableReason() const override;
 
 private:
-    bool run(const QStringList& arguments) const;
+    // Runs xdotool; true when it ended well. output: what it printed.
+    bool run(const QStringList& arguments, QString* output = nullptr) const;
 
     QString m_xdotool;
     bool m_x11;

@@ -1,9 +1,11 @@
 // A script written in the window's script editor as a user would (xdotool on a display
 // of the test's own), saved with Ctrl+T, run with Shift+F5, paused with Shift+F7 (its
 // line marked) and stopped with Shift+F6; the editor takes no keys while it runs and
-// takes them again after. Screenshots go to the test's output folder.
+// takes them again after; and the external editor's keys reaching a window through
+// xdotool. Screenshots go to the test's output folder.
 #include "desktoprun.h"
 
+#include "scripting/editordesktop.h"
 #include "settings/scriptfile.h"
 
 #include <QDir>
@@ -96,6 +98,35 @@ TEST_F(DesktopScript, WrittenInThePaneSavedRunPausedAndStopped)
     keys(main, {QStringLiteral("ctrl+t")});
     EXPECT_EQ(savedScript(), written + QStringLiteral("' stopped\r\n"));
     shot(main, QStringLiteral("4-stopped"));
+    exitProgram();
+}
+
+TEST_F(DesktopScript, TheExternalEditorsKeysReachTheEditorsWindowThroughXdotool)
+{
+    start({script});
+    const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+    ASSERT_FALSE(main.isEmpty());
+    xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
+             main, QStringLiteral("1200"), QStringLiteral("900")});
+    QThread::msleep(500);
+    clickIntoEditor(main);
+    keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+
+    // The program stands in for an editor whose window the keys go to, as a "save:
+    // sendkeys" line sends them; xdotool runs on the test's display.
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.toLocal8Bit());
+    XdotoolDesktop desktop(QStringLiteral("xdotool"), true);
+    EXPECT_EQ(desktop.activate(app->processId()), EditorDesktop::Result::Done);
+    QList<KeyChord> chords;
+    ASSERT_TRUE(parseSendKeys(QStringLiteral("+dim x{ENTER}x = {+}{1 2}~^t"), chords));
+    EXPECT_EQ(desktop.sendKeys(chords), EditorDesktop::Result::Done);
+    // A process without a window cannot be brought to the front.
+    EXPECT_EQ(desktop.activate(xvfb.processId()), EditorDesktop::Result::Failed);
+    qputenv("DISPLAY", savedDisplay);
+    QThread::msleep(500);
+    EXPECT_EQ(savedScript(), QStringLiteral("Dim x\r\nx = +11\r\n"));
+    shot(main, QStringLiteral("5-keys"));
     exitProgram();
 }
 
