@@ -532,9 +532,11 @@ bool ScriptEditorPane::eventFilter(QObject* watched, QEvent* event)
             if (pressed != 0 && left == 0)
                 return true;
             if (!key->text().isEmpty()) {
-                // A full editor takes no more characters.
-                if (!rtfScript->isReadOnly() && !rtfScript->textCursor().hasSelection() &&
-                    rtfScript->document()->characterCount() - 1 >= kMaxLength && key->text() != QStringLiteral("\b"))
+                // A full editor takes no more characters (deleting still works).
+                const QChar typed = key->text().at(0);
+                const bool adds = typed.isPrint() || typed == u'\r' || typed == u'\t';
+                if (adds && !rtfScript->isReadOnly() && !rtfScript->textCursor().hasSelection() &&
+                    rtfScript->document()->characterCount() - 1 >= kMaxLength)
                     return true;
                 rtfScript_KeyPress(key->text().at(0).unicode());
             }

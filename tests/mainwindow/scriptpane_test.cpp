@@ -178,6 +178,30 @@ TEST_F(ScriptPaneTest, CutCopyPasteAndSelectAllOnTheKeys)
     EXPECT_EQ(editor().textCursor().selectedText().size(), editor().toPlainText().size());
 }
 
+TEST_F(ScriptPaneTest, AFullEditorTakesNoMoreTextButLetsDelete)
+{
+    const int limit = ScriptEditorPane::kMaxLength;
+    QString full;
+    for (int i = 0; i < limit / 100; ++i)
+        full += QString(99, u'a') + u'\n';
+    ASSERT_EQ(full.size(), limit);
+    rig.window.projectHost().setScriptEditorText(full + QStringLiteral("cut off"));
+    EXPECT_EQ(editor().document()->characterCount() - 1, limit);
+    focusEditor();
+    editor().moveCursor(QTextCursor::End);
+    rig.type(QStringLiteral("b"));
+    rig.press(Qt::Key_Return);
+    EXPECT_EQ(editor().document()->characterCount() - 1, limit);
+    setClipboardText(QStringLiteral("pasted"));
+    rig.press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor().document()->characterCount() - 1, limit);
+    rig.press(Qt::Key_Backspace);
+    EXPECT_EQ(editor().document()->characterCount() - 1, limit - 1);
+    // Room for one: a paste brings its first character.
+    rig.press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(editor().toPlainText().endsWith(QStringLiteral("aaap")));
+}
+
 TEST_F(ScriptPaneTest, PastingACopiedListRowInsertsTheSequenceName)
 {
     rig.lists.sendSeq_addNewElement();
