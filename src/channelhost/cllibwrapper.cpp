@@ -127,17 +127,12 @@ std::int32_t ClLibWrapper::srvRXQueueWriteWordsAndTime(const QList<qint16>& data
     }
 }
 
+// One clock reading for the whole host: the channels refresh it when they hand data
+// over, so the last value is the moment of the last hand-over.
 bool ClLibWrapper::srvGetHiresTime(LibSystemTime& hiresSystemtime, bool useLastValue)
 {
-    bool result = true;
-    if (!useLastValue) {
-        try {
-            result = m_binding.functions().libGetHiresTime(&m_timeBlock) != 0;
-        } catch (...) {
-            result = false;
-        }
-    }
-    hiresSystemtime = m_timeBlock;
+    const bool result = useLastValue || m_binding.readHiresTime();
+    hiresSystemtime = m_binding.currentTimeBlock();
     return result;
 }
 

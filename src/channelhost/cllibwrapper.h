@@ -68,7 +68,6 @@ private:
     bool m_initialised = false;
     std::array<std::int16_t, kReceiveBufferWords> m_receiveBuffer{};
     PriorityClass m_priorityClass = PriorityClass::Normal;
-    LibSystemTime m_timeBlock;
 };
 
 } // namespace channelhost

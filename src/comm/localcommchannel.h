@@ -190,6 +190,8 @@ protected:
     bool m_dsr = false;
     bool m_dcd = false;
     bool m_ri = false;
+    // The library's result of the last failed read of the input lines.
+    std::int32_t m_lineReadError = 0;
 
     // Taps: the device a professional tap was opened on (closed by device).
     std::int32_t m_tapDevice = 0;

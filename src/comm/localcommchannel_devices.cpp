@@ -200,7 +200,11 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
             comApplyRtsDtr();
             if (m_watchModemLines) {
                 bool changed = false;
+                m_lineReadError = 0;
                 ok = comPollModemLines(changed);
+                // The reason goes with the failure (a device without modem lines).
+                if (!ok && m_lineReadError < 0)
+                    last = m_lineReadError;
             }
         }
         if (ok && m_queueId > 0) {
@@ -310,8 +314,10 @@ bool ClLocalCommChannel::comPollModemLines(bool& anyChanged)
                  {&HelperLibrary::SioRI, &m_ri}};
     for (const auto& line : lines) {
         const std::int32_t r = (lib.*line.read)(m_portIndex);
-        if (r < 0)
+        if (r < 0) {
+            m_lineReadError = r;
             return false;
+        }
         const bool on = r > 0;
         if (on != *line.state)
             anyChanged = true;

@@ -33,6 +33,12 @@ void FormKeyPreview::setActive(bool active)
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
+bool FormKeyPreview::isFormEnter(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool FormKeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

@@ -28,6 +28,9 @@ public:
     FormKeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> keyPress);
     ~FormKeyPreview() override;
     void setActive(bool active);
+    // The form's Enter: Return or Enter without Ctrl and Alt. Ctrl+Enter is a character
+    // of its own (the editor's shortcut for carriage return) and no Enter of the form.
+    static bool isFormEnter(const QKeyEvent* key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

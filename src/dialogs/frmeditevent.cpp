@@ -5,6 +5,7 @@
 #include "core/sequencelists.h"
 #include "dialogs/sequencedialoghost.h"
 #include "output/gui/clprojectnotesmgr.h"
+#include "settings/dialogs/dialogwidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,11 +61,14 @@ frmEditEvent::frmEditEvent(SequenceDialogHost& host, QWidget* parent)
     auto* triggerLayout = new QVBoxLayout(trigger);
     labTriggerCaption = new QLabel(QStringLiteral("Travinel Snapshot Mode"), trigger);
     chkTrigger = new QCheckBox(trigger);
-    chkTrigger->setText(QStringLiteral("Use this sequence as a trigger for the snapshot: If the sequence appears in "
-                                       "the communication data received, Travinel will create a snapshot of this "
-                                       "data in the communication window. "));
     triggerLayout->addWidget(labTriggerCaption);
-    triggerLayout->addWidget(chkTrigger);
+    // The long text wraps beside its box; on one line it made the dialog wider than many screens.
+    triggerLayout->addWidget(wrappedButtonRow(
+        chkTrigger,
+        QStringLiteral("Use this sequence as a trigger for the snapshot: If the sequence appears in the "
+                       "communication data received, Travinel will create a snapshot of this data in the "
+                       "communication window. "),
+        trigger));
     triggerLayout->addStretch(1);
 
     QWidget* stop = addPage(QStringLiteral("Stop"));

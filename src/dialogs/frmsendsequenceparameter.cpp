@@ -4,6 +4,7 @@
 #include "controls/editsequence/editsequence.h"
 #include "core/internalerror.h"
 #include "core/sequencelists.h"
+#include "core/shortcuts.h"
 #include "dialogs/dialogeditor.h"
 #include "dialogs/sequencedialoghost.h"
 
@@ -125,7 +126,7 @@ frmSendSequenceParameter::frmSendSequenceParameter(SequenceDialogHost& host, QWi
     connect(cmdHelp, &QPushButton::clicked, this, [this] { m_host.showHelpTopic(kHelpContext); });
     connect(EditSequence1, &EditSequence::Modify, this, [this] { editorModified(); });
     auto* preview = new FormKeyPreview(this, [this](QKeyEvent* key) {
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && cmdSend->isEnabled()) {
+        if (FormKeyPreview::isFormEnter(key) && cmdSend->isEnabled()) {
             confirmValue();
             return true;
         }
@@ -137,6 +138,9 @@ frmSendSequenceParameter::frmSendSequenceParameter(SequenceDialogHost& host, QWi
     SequenceLists& lists = m_host.sequenceLists();
     lists.sequenceClipboard().putSequenceClipboardToEditor(*EditSequence1);
     EditSequence1->setCharacterColorMode(std::clamp(m_host.tweaks().EditCharacterColorMode, 0, 1));
+    // The user's control-character keys work here too, also before any edit dialog
+    // of the run has loaded them.
+    EditSequence1->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
     resetParameterState();
     EditSequence1->setEditMode(std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
 }

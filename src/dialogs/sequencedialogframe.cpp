@@ -13,6 +13,7 @@
 #include "settings/dialogs/dialogwidgets.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ SequenceDialogFrame::SequenceDialogFrame(SequenceDialogHost& host, const QString
     setWindowTitle(caption);
     buildFrame(indexName, nameBoxName, actionSectionTitle);
     m_keyPreview = new FormKeyPreview(this, [this](QKeyEvent* key) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        if (FormKeyPreview::isFormEnter(key))
             return formKeyPress(13);
         return key->key() == Qt::Key_Escape && formKeyPress(27);
     });
@@ -243,6 +244,8 @@ void SequenceDialogFrame::addChecksumPage(QWidget* beside)
     comboChecksumSpec->setEditable(true);
     comboChecksumSpec->setInsertPolicy(QComboBox::NoInsert);
     comboChecksumSpec->setMinimumWidth(beside ? 300 : 420);
+    // The long example lines show in the open list; they do not set the dialog's width.
+    comboChecksumSpec->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row->addWidget(comboChecksumSpec, 1);
     if (beside)
         row->addWidget(beside);
@@ -277,6 +280,9 @@ void SequenceDialogFrame::formLoad()
     OptionEditMode[static_cast<size_t>(mode)]->setChecked(true);
     updateUserShortcuts();
     ClChecksumCalc::addExamplesToCombo(comboChecksumSpec);
+    // The open list shows the example lines whole, wider than the box when it must.
+    comboChecksumSpec->view()->setMinimumWidth(comboChecksumSpec->view()->sizeHintForColumn(0) +
+                                               2 * comboChecksumSpec->view()->frameWidth());
     variantSetUp();
     ClProjectNotesMgr::ProjectState state;
     state.projectModified = [this] { return m_host.projectModified(); };

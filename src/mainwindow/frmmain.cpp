@@ -38,10 +38,12 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
@@ -666,6 +668,8 @@ void frmMain::showMainWindow()
     activateWindow();
     m_status->placeStatusLinesPanel();
     setMainScreenDisplayStatus();
+    // The stored layout's splitters, now that the window has its parts in place.
+    placeSplitters();
 }
 
 void frmMain::setWindowState(int state)
@@ -850,23 +854,61 @@ void frmMain::loadWindowLayout(const SettingsStore& store)
         m_docStack->setCurrentIndex(m_docAndScriptTabs->currentIndex());
     }
     const QRect geometry(toPixels(layout.left), toPixels(layout.top), toPixels(layout.width), toPixels(layout.height));
-    int vSplit = toPixels(layout.vSplitt);
-    int hSplit = toPixels(layout.hSplitt);
-    int dSplit = toPixels(layout.dSplitt);
     setGeometry(geometry);
-    const int width = geometry.width();
-    const int height = geometry.height();
-    vSplit = std::clamp(vSplit, 100, std::max(100, width - 100));
-    m_columns->setSizes({0, vSplit, std::max(100, width - vSplit)});
-    const int content = std::max(200, height - 90);
-    hSplit = std::clamp(hSplit - 90, 80, std::max(80, content - 80));
-    m_listSplitter->setSizes({hSplit, std::max(80, content - hSplit)});
-    dSplit = std::clamp(dSplit - 90, 80, std::max(80, content - 80));
-    m_rightColumn->setSizes({dSplit, std::max(80, content - dSplit)});
+    m_pendingSplitters = SplitterPositions{toPixels(layout.vSplitt), toPixels(layout.hSplitt),
+                                           toPixels(layout.dSplitt), geometry.size()};
+    // A window not shown yet has no layout of its parts: they are placed when it is.
+    if (isVisible())
+        placeSplitters();
     setDocAndScriptVisibility(layout.docAreaVisible);
     setSequenceVisibility(true);
     if (layout.maximized)
         setWindowState(2);
+}
+
+// The window is laid out first, so that the splitters are put where saveWindowLayout
+// measured them: the frame around them (margins, bars, handles) is measured, not
+// guessed, and a run that changes nothing stores what it was given.
+void frmMain::placeSplitters()
+{
+    if (!m_pendingSplitters)
+        return;
+    SplitterPositions p = *m_pendingSplitters;
+    m_pendingSplitters.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* outer = QMainWindow::layout()) {
+        outer->invalidate();
+        outer->activate();
+    }
+    if (QLayout* inner = centralWidget()->layout()) {
+        inner->invalidate();
+        inner->activate();
+    }
+    // Shown at another size (maximized): the splitters keep their share of the window.
+    if (p.window.width() > 0 && p.window.height() > 0 && p.window != size()) {
+        p.v = p.v * width() / p.window.width();
+        p.h = p.h * height() / p.window.height();
+        p.d = p.d * height() / p.window.height();
+    }
+    auto total = [](const QSplitter* splitter) {
+        int sum = 0;
+        for (int size : splitter->sizes())
+            sum += size;
+        return sum;
+    };
+    const int columns = std::max(200, total(m_columns));
+    const int vSplit = std::clamp(p.v, 100, std::max(100, columns - 100));
+    m_columns->setSizes({0, vSplit, columns - vSplit});
+    const int lists = std::max(160, total(m_listSplitter));
+    const int hSplit = std::clamp(p.h - m_listSplitter->mapTo(this, QPoint(0, 0)).y(), 80, std::max(80, lists - 80));
+    m_listSplitter->setSizes({hSplit, lists - hSplit});
+    const int right = std::max(160, total(m_rightColumn));
+    const int dSplit =
+        std::clamp(p.d - m_rightColumn->mapTo(this, QPoint(0, 0)).y() - m_rightColumn->handleWidth(), 80,
+                   std::max(80, right - 80));
+    m_rightColumn->setSizes({dSplit, right - dSplit});
+    // A minimized area goes back to the stored position when it is restored.
+    m_docSizesBeforeMinimize = {dSplit, right - dSplit};
 }
 
 void frmMain::saveWindowLayout()
@@ -883,7 +925,18 @@ void frmMain::saveWindowLayout()
     const QList<int> columns = m_columns->sizes();
     v.vSplitt = toTwips(m_sequenceListsVisible && columns.size() > 1 ? columns[1] : m_sequenceColumn->width());
     v.hSplitt = toTwips(m_listSplitter->mapTo(this, QPoint(0, 0)).y() + m_listSplitter->sizes().value(0));
-    v.dSplitt = toTwips(m_docArea->mapTo(this, QPoint(0, 0)).y());
+    // While the area is minimized its splitter keeps the place it goes back to.
+    const int docTop = m_docAreaVisible || m_docSizesBeforeMinimize.size() != 2
+                           ? m_docArea->mapTo(this, QPoint(0, 0)).y()
+                           : m_rightColumn->mapTo(this, QPoint(0, 0)).y() + m_docSizesBeforeMinimize.value(0) +
+                                 m_rightColumn->handleWidth();
+    v.dSplitt = toTwips(docTop);
+    if (m_pendingSplitters) {
+        // Never shown: the positions it was given are still the ones to keep.
+        v.vSplitt = toTwips(m_pendingSplitters->v);
+        v.hSplitt = toTwips(m_pendingSplitters->h);
+        v.dSplitt = toTwips(m_pendingSplitters->d);
+    }
     v.dSplittVisible = m_docAreaVisible;
     v.ShowScript = m_docAndScriptTabs->currentIndex() > 0;
     saveWindowPlacement(m_run->options.store(), v);
@@ -962,6 +1015,14 @@ MessageAnswer frmMain::showMessageBox(const MessageBoxRequest& request)
     if (QPushButton* escape = buttonOf(MessageAnswer::Cancel) ? buttonOf(MessageAnswer::Cancel)
                                                               : buttonOf(MessageAnswer::Ok))
         box.setEscapeButton(escape);
+    // The box waits for the user: the normal pointer, also while the window is busy.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restorePointer = qScopeGuard([busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+    });
     for (;;) {
         box.exec();
         if (help && box.clickedButton() == help) {

@@ -224,6 +224,7 @@ private:
     void scriptBreakCommand();
     void helpContents();
     void loadWindowLayout(const SettingsStore& store);
+    void placeSplitters();
     void saveWindowLayout();
     void setWindowCaption();
     // The EditSendSeq and EditReceiveSeq commands.
@@ -262,6 +263,15 @@ private:
     bool m_closingByProgram = false;
     int m_busyDepth = 0;
     QList<int> m_docSizesBeforeMinimize;
+    // Splitter positions of the stored layout (pixels in the window) and the window
+    // size they belong to, until the window is laid out and they can be placed.
+    struct SplitterPositions {
+        int v = 0;
+        int h = 0;
+        int d = 0;
+        QSize window;
+    };
+    std::optional<SplitterPositions> m_pendingSplitters;
 
     // ---- controls ------------------------------------------------------------------------------
     QToolBar* m_toolBar = nullptr;

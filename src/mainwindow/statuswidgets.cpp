@@ -77,6 +77,8 @@ StatusPanel::StatusPanel(QWidget* parent) : QFrame(parent), m_picture(new QLabel
     m_picture->hide();
     m_text->setTextFormat(Qt::PlainText);
     m_text->setMinimumWidth(10);
+    // As high with a picture as without: the bar must not grow when the first comes.
+    m_text->setMinimumHeight(m_picture->height());
     layout->addWidget(m_picture);
     layout->addWidget(m_text, 1);
 }

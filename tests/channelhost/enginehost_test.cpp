@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTime>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -307,3 +309,32 @@ TEST_F(EngineInHost, HostThatDiesWhileRunningDoesNotStopTheProgram)
 }
 
 } // namespace
+
+// Data sent through the host is stamped with the moment it was handed over, read from
+// the same clock as the received data (it had the time of the last earlier reading).
+TEST_F(EngineInHost, SentDataIsStampedWithTheMomentOfHandOver)
+{
+    options.stamp.Time = true;
+    options.stamp.MilliSeconds = true;
+    options.stamp.NewLine = true;
+    TcpPeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    startInHost();
+    ASSERT_TRUE(steps(5000, [&] { return peer.accepted() && engine->access().channelReadyForTransmission(); }));
+    peer.send(QByteArray("\x50", 1));
+    ASSERT_TRUE(steps(5000, [&] { return windowText(1).contains(QStringLiteral("50")); }));
+    // A while without data: nothing reads the clock meanwhile.
+    steps(400, [] { return false; });
+    const int before = QTime::currentTime().msecsSinceStartOfDay();
+    engine->transmitSequenceDirect(hex(QStringLiteral("01 02 03")));
+    const int after = QTime::currentTime().msecsSinceStartOfDay();
+    steps(200, [] { return false; });
+    const QString text = windowText(1);
+    const qsizetype header = text.lastIndexOf(QStringLiteral(" [TX]"));
+    ASSERT_GE(header, 12) << text.toStdString();
+    const QTime stamp = QTime::fromString(text.mid(header - 12, 12), QStringLiteral("HH:mm:ss.zzz"));
+    ASSERT_TRUE(stamp.isValid()) << text.toStdString();
+    EXPECT_GE(stamp.msecsSinceStartOfDay(), before - 20) << text.toStdString();
+    EXPECT_LE(stamp.msecsSinceStartOfDay(), after + 20) << text.toStdString();
+    engine->stopCommunication();
+}

@@ -303,3 +303,21 @@ TEST(PipeAndHidChannel, FailedOpeningsLeaveNoText)
         EXPECT_EQ(ch.channelLastErrNum(), 0);
     }
 }
+
+// A device without modem lines (a pseudo-terminal is one) cannot be opened while the
+// lines are watched; the channel tells why instead of failing without a word.
+TEST_F(DeviceChannel, WatchedModemLinesThatCannotBeReadSayWhyTheOpeningFailed)
+{
+    auto ch = std::make_unique<ClLocalCommChannel>();
+    ch->setQueueID(2);
+    ch->setRs232_watchModemSignals(true);
+    ch->setChannelSettings(QStringLiteral("COM201:9600,NONE,8,1"));
+    ch->openChannel();
+    EXPECT_FALSE(ch->IsOpen());
+    EXPECT_NE(ch->channelStatus(), COMSTAT_OPEN);
+    EXPECT_FALSE(ch->channelLastError().isEmpty());
+    EXPECT_LT(ch->channelLastErrNum(), 0);
+    // Without watching, the same device opens.
+    auto plain = opened(QStringLiteral("COM201:9600,NONE,8,1"), 3);
+    EXPECT_EQ(plain->channelStatus(), COMSTAT_OPEN) << plain->channelLastError().toStdString();
+}

@@ -3,13 +3,16 @@
 #include "dialogrig.h"
 
 #include "controls/editsequence/editsequence.h"
+#include "dialogs/frmeditaction.h"
 #include "dialogs/frmeditevent.h"
+#include "settings/dialogs/dialogwidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -184,4 +187,28 @@ TEST_F(EditEvent, ReceiveSpecialCharactersCanBeEntered)
     EXPECT_TRUE(codes.contains(SEQ_WILDCARD));
     EXPECT_TRUE(codes.contains(SEQ_OPTIONAL));
     EXPECT_TRUE(codes.contains(SEQ_BREAK));
+}
+
+// The pages do not widen the frame: both edit dialogs are about as wide, so neither
+// runs off a laptop screen; the long trigger text wraps and still ticks its box.
+TEST_F(EditEvent, ThePagesKeepTheFrameAsWideAsTheSendDialog)
+{
+    auto send = openEditDialog<frmEditAction>(host, 0);
+    const int sendWidth = send->width();
+    send->reject();
+    auto dialog = open(0);
+    EXPECT_LE(dialog->width(), sendWidth * 11 / 10) << "send " << sendWidth;
+    EXPECT_EQ(buttonCaption(dialog->chkTrigger),
+              QStringLiteral("Use this sequence as a trigger for the snapshot: If the sequence appears in the "
+                             "communication data received, Travinel will create a snapshot of this data in the "
+                             "communication window. "));
+    ClickLabel* text = nullptr;
+    for (ClickLabel* label : dialog->findChildren<ClickLabel*>())
+        if (label->buddy() == dialog->chkTrigger)
+            text = label;
+    ASSERT_NE(text, nullptr);
+    dialog->tabStrip->setCurrentIndex(2);
+    const bool before = dialog->chkTrigger->isChecked();
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_NE(dialog->chkTrigger->isChecked(), before);
 }

@@ -7,6 +7,7 @@
 #include "dialogs/frmeditaction.h"
 #include "dialogs/frmeditevent.h"
 #include "output/gui/clprojectnotesmgr.h"
+#include "core/shortcuts.h"
 #include "settings/dialogs/dialogwidgets.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 
@@ -133,6 +135,30 @@ TEST_F(Frame, EnterOnTheBlankRecordStoresItAndStartsTheNext)
         EXPECT_EQ(nameOf(send, 1), QStringLiteral("second"));
         EXPECT_EQ(host.callCount(QStringLiteral("EnableSave")) > 0, true);
         dialog->OptionEditMode[0]->click();
+    }
+}
+
+// Ctrl+Enter and Shift+Ctrl+Enter are the editor's shortcuts for CR and LF: on the blank
+// record they go into the sequence and neither store the record nor move on.
+TEST_F(Frame, CtrlEnterInTheEditorIsACharacterNotTheFormsEnter)
+{
+    userShortcutsFromString(kDefaultUserShortcuts, userShortcutTable());
+    const auto resetTable = qScopeGuard([] { resetUserShortcuts(userShortcutTable()); });
+    for (bool send : kVariants) {
+        auto dialog = open(send, 0);
+        QTest::keyClicks(dialog->txtName, QStringLiteral("line"));
+        pressEnter(dialog->txtName);
+        QWidget* editor = dialog->EditSequence1->picture();
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        typeInto(dialog->EditSequence1, QStringLiteral("ok"));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(count(send), 0) << send;
+        EXPECT_EQ(dialog->currentIndex(), 0);
+        EXPECT_EQ(editorCodes(dialog->EditSequence1), QList<int>({'o', 'k', 13, 10})) << send;
+        pressEnter(editor);
+        ASSERT_EQ(count(send), 1) << send;
+        EXPECT_EQ(codesOf(sequenceAt(send, 0)), QList<int>({'o', 'k', 13, 10}));
     }
 }
 

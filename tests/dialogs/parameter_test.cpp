@@ -4,12 +4,14 @@
 #include "dialogrig.h"
 
 #include "controls/editsequence/editsequence.h"
+#include "core/shortcuts.h"
 #include "core/travinelerror.h"
 #include "dialogs/frmsendsequenceparameter.h"
 #include "dialogs/sequencedialogs.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -60,6 +62,20 @@ TEST_F(Parameter, ValuesReplaceTheRuns)
         EXPECT_EQ(codesOf(dialog->expandedSeq), codesOf(asciiSequence(QString::fromLatin1(c.expanded))))
             << c.original;
     }
+}
+
+TEST_F(Parameter, CtrlEnterIsACarriageReturnInTheValue)
+{
+    userShortcutsFromString(kDefaultUserShortcuts, userShortcutTable());
+    const auto resetTable = qScopeGuard([] { resetUserShortcuts(userShortcutTable()); });
+    auto dialog = open(asciiSequence(QStringLiteral("A??#")));
+    typeInto(dialog->EditSequence1, QStringLiteral("x"));
+    QTest::keyClick(dialog->EditSequence1->picture(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(dialog->success) << "Ctrl+Enter does not confirm";
+    EXPECT_EQ(dialog->result(), 0);
+    pressEnter(dialog->EditSequence1->picture());
+    EXPECT_TRUE(dialog->success);
+    EXPECT_EQ(codesOf(dialog->expandedSeq), QList<int>({'A', 'x', 13}));
 }
 
 TEST_F(Parameter, EachRunShowsItsNumberMinimumAndContext)

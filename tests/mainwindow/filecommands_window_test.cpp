@@ -243,6 +243,28 @@ TEST(WindowMessageBoxes, YesNoCancelBoxesAnswerWithTheButtonPressed)
     }
 }
 
+// A box shown while the window is busy (a failed start, for one) has the normal
+// pointer; the busy pointer is back when it closes.
+TEST(WindowMessageBoxes, TheBoxShowsTheNormalPointerWhileTheWindowIsBusy)
+{
+    frmMain window;
+    window.setBusyPointer(true);
+    Qt::CursorShape during = Qt::BusyCursor;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        during = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        box.accept();
+    });
+    MessageBoxRequest request;
+    request.text = QStringLiteral("The communication port COM9 could not be opened.");
+    request.icon = MessageIcon::Critical;
+    window.showMessageBox(request);
+    EXPECT_EQ(during, Qt::ArrowCursor);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    window.setBusyPointer(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // ---- closing ------------------------------------------------------------------------------------------
 
 TEST_F(WindowFiles, ClosingAChangedProjectYesSavesNoDiscardsCancelKeepsTheWindow)

@@ -16,12 +16,16 @@
 #include "settings/dialogs/settingsdialogs.h"
 #include "settings/windowplacement.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -124,6 +128,75 @@ TEST(WindowPlacementOnMonitors, TheWindowComesBackOnlyWhereAMonitorStillIs)
     rig.window.optionsHost().loadWindowLayout(rig.store);
     EXPECT_EQ(rig.window.geometry(), QRect(320, 180, 1281, 720));
     rig.window.setMonitorPlatform(nullptr);
+}
+
+// A stored layout of a 1000 x 700 window (positions in pixels; stored in twips).
+WindowPlacementValues storedLayout(int docSplitter)
+{
+    WindowPlacementValues v;
+    v.MainLeft = 100 * 15;
+    v.MainTop = 80 * 15;
+    v.MainWidth = 1000 * 15;
+    v.MainHeight = 700 * 15;
+    v.vSplitt = 310 * 15;
+    v.hSplitt = 330 * 15;
+    v.dSplitt = static_cast<float>(docSplitter * 15);
+    v.dSplittVisible = true;
+    return v;
+}
+
+// One run of the window: it starts with the layout, does what act does, closes, and
+// gives back what it stored.
+WindowPlacementValues runWithLayout(const WindowPlacementValues& layout, const std::function<void(WindowRig&)>& act)
+{
+    FixedMonitorPlatform screen({{QRect(0, 0, 1920, 1080), {}}});
+    WindowRig rig;
+    rig.window.setMonitorPlatform(&screen);
+    saveWindowPlacement(rig.store, layout);
+    rig.window.optionsHost().loadWindowLayout(rig.store);
+    QCoreApplication::processEvents();
+    act(rig);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.window.QueryUnload(frmMain::UnloadReason::User));
+    WindowPlacementValues stored;
+    readWindowPlacement(rig.store, stored);
+    readSplitterPositions(rig.store, stored, 0, 0, 0);
+    rig.window.setMonitorPlatform(nullptr);
+    return stored;
+}
+
+// The window puts its splitters back where the last run left them: a run that
+// changes nothing stores the very positions it was given, however often it starts.
+TEST(WindowPlacementOnMonitors, SplittersComeBackWhereTheyWereLeft)
+{
+    const WindowPlacementValues v = storedLayout(520);
+    WindowPlacementValues last = v;
+    for (int run = 0; run < 3; ++run) {
+        last = runWithLayout(last, [](WindowRig&) {});
+        EXPECT_EQ(last.MainWidth, v.MainWidth);
+        EXPECT_EQ(last.vSplitt, v.vSplitt) << "run " << run;
+        EXPECT_EQ(last.hSplitt, v.hSplitt) << "run " << run;
+        EXPECT_EQ(last.dSplitt, v.dSplitt) << "run " << run;
+    }
+}
+
+// A minimized documentation area keeps the place it is restored to, also across a
+// restart in which it starts minimized.
+TEST(WindowPlacementOnMonitors, AMinimizedDocumentationAreaComesBackToItsPlace)
+{
+    const WindowPlacementValues v = storedLayout(480);
+    const QString minimize = QStringLiteral("Minimize Documentation/Script Area");
+    const QString restore = QStringLiteral("Restore Documentation/Script Area");
+    WindowPlacementValues last = v;
+    for (const QString& item : {minimize, restore}) {
+        last = runWithLayout(last, [&item](WindowRig& rig) {
+            QAction* action = menuItem(rig.window, item);
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+        });
+        EXPECT_EQ(last.dSplittVisible, item == restore);
+        EXPECT_EQ(last.dSplitt, v.dSplitt) << item.toStdString();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QTest>
 #include <QScopeGuard>
@@ -241,6 +242,18 @@ TEST_F(Status, TheActivityPictureBlinksWithTrafficAndShowsTheMode)
     rig.window.TimerAnimation_Timer();
     EXPECT_EQ(rig.window.activityPicture(), 2);
     EXPECT_TRUE(rig.child<StatusPanelBar>("sbStatusBar")->panel(1)->hasPicture());
+}
+
+// The first activity picture does not make the bar higher (the panes below would move).
+TEST(StatusBar, APictureKeepsThePanelsHeight)
+{
+    StatusPanelBar bar;
+    bar.show();
+    const int before = bar.sizeHint().height();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    bar.panel(1)->setPicture(picture);
+    EXPECT_EQ(bar.sizeHint().height(), before);
 }
 
 TEST_F(Status, DoubleClicksOnThePanelsAndTheCaption)
