@@ -147,16 +147,9 @@ bool ScriptFileCommands::execSaveScriptAs()
         // The dialog asked about the name chosen; the file written is <name>.pts, so
         // a script file of another name is asked about here.
         const QString target = fileForSaving(folder, name, kScriptSuffix);
-        if (target == request.fileName || !QFileInfo::exists(target))
-            break;
-        MessageBoxRequest replace;
-        replace.title = QStringLiteral("Save Script");
-        replace.text = QStringLiteral("The script file ") + target +
-                       QStringLiteral(" already exists. Do you want to replace it?");
-        replace.icon = MessageIcon::Warning;
-        replace.buttons = MessageButtons::YesNo;
-        replace.cancelIsDefault = true;
-        if (m_host.showMessageBox(replace) == MessageAnswer::Yes)
+        if (target == request.fileName || !QFileInfo::exists(target) ||
+            m_host.showMessageBox(replaceOtherFileQuestion(QStringLiteral("Save Script"), QStringLiteral("script file"),
+                                                           target)) == MessageAnswer::Yes)
             break;
     }
     return run->lifecycle.saveScriptFile(folder, name, kScriptFileVersion);

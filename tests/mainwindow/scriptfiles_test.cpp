@@ -245,6 +245,8 @@ TEST_F(ScriptFilesTest, SaveAsWritesNamePtsAndAsksBeforeReplacingAnotherFile)
     ASSERT_EQ(rig.messages.size(), 1);
     EXPECT_EQ(rig.messages[0].text, QStringLiteral("The script file ") + folder +
                                         QStringLiteral("demo.pts already exists. Do you want to replace it?"));
+    EXPECT_EQ(rig.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(rig.messages[0].noIsDefault);
     EXPECT_EQ(fileText(folder + QStringLiteral("demo.pts")), QStringLiteral("demo.txt\r\n"));
     dialog.choose(folder + QStringLiteral("demo.txt"));
     rig.answers = {MessageAnswer::Yes};
