@@ -150,6 +150,7 @@ public:
     QString getReceiveComments() override { return m_comments.takeAll(); }
     void expandCommentPlaceholders(QString& text) override;
     void printSystemMessage(const QString& text, bool padded) override { m_renderer.printSystemMessage(text, padded); }
+    void forceNewHeader() override { m_renderer.lastHeaderSide = -1; }
     std::int32_t getTimeOfDayMs() override { return m_access.getTimeOfDayMs(); }
     std::int32_t getElapsedMs(std::int32_t msOfDay, bool noRefresh) override
     {

@@ -188,6 +188,8 @@ public:
     virtual void expandCommentPlaceholders(QString& text) = 0;
     // A program message into the windows, the script's buffers and the logs.
     virtual void printSystemMessage(const QString& text, bool padded) = 0;
+    // The next data, of either side, start a new line with a time stamp.
+    virtual void forceNewHeader() = 0;
     // The communication clock: ms of the day, refreshed first; ms since a time of day.
     virtual std::int32_t getTimeOfDayMs() = 0;
     virtual std::int32_t getElapsedMs(std::int32_t msOfDay, bool noRefresh) = 0;

@@ -48,6 +48,9 @@ bool ClInputFile::fill()
     m_buffer = m_file->read(kChunk);
     m_pos = 0;
     if (m_buffer.isEmpty()) {
+        // A failing read is no end of the file.
+        if (m_file->error() != QFileDevice::NoError)
+            throw FileError(QStringLiteral("Cannot read file %1: %2").arg(m_file->fileName(), m_file->errorString()));
         m_eof = true;
         return false;
     }

@@ -23,6 +23,8 @@ public:
     bool isBinary() const { return m_binary; }
 
     // The next line without its line break; throws FileError at the end of the file.
+    // Every read, and EndOfFile (it reads ahead), throws FileError when the file
+    // cannot be read.
     QString ReadInfo();
     bool EndOfFile();
     // The next byte as stored (0..255); throw FileError at the end of the file.

@@ -14,6 +14,8 @@ QStringList filterDescriptions(const QString& filter)
         if (!description.contains(QLatin1Char('(')))
             description += QStringLiteral(" (") + QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) +
                            QLatin1Char(')');
+        // "*.*" means every file, also one without a dot in its name.
+        description.replace(QStringLiteral("*.*"), QStringLiteral("*"));
         descriptions << description;
     }
     return descriptions;

@@ -50,5 +50,6 @@ MessageBoxRequest replaceOtherFileQuestion(const QString& title, const QString& 
 
 // The descriptions of a filter text, one per pair ("A (*.a)|*.a|B (*.b)|*.b" gives
 // "A (*.a)" and "B (*.b)"); a description without its pattern in brackets gets it,
-// as Qt takes the patterns from the brackets.
+// as Qt takes the patterns from the brackets. "*.*" becomes "*": every file, as on
+// Windows, also one without a dot.
 QStringList filterDescriptions(const QString& filter);

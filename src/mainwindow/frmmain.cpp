@@ -85,6 +85,7 @@ frmMain::frmMain(QWidget* parent)
         return VerifyIfSaveActualProject(forAutoScript);
     });
     m_fileCommands->setUpDrops();
+    m_scriptRun->setAreas(*this);
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)

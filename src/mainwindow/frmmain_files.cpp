@@ -15,6 +15,7 @@
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/scripteditorpane.h"
 #include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptrunwindow.h"
 #include "mainwindow/sequencelistpanes.h"
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
@@ -181,6 +182,7 @@ void frmMain::setCommonDialog(CommonDialog* dialog)
 {
     m_fileCommands->setCommonDialog(dialog);
     m_scriptPane->setCommonDialog(dialog);
+    m_scriptRun->setCommonDialog(dialog);
 }
 
 bool frmMain::VerifyIfSaveActualProject(bool forAutoScript)

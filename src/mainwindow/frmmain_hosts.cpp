@@ -38,6 +38,7 @@ void frmMain::ProjectFiles::showMessage(const QString& text, ListMessageIcon ico
 
 void frmMain::ProjectFiles::closeFindDialog() { m_window.closeFindDialog(); }
 
+
 void frmMain::ProjectFiles::resetFindDialogState() { m_window.m_dialogs->resetFindDialogState(); }
 
 void frmMain::ProjectFiles::EnableSave() { m_window.EnableSave(); }
@@ -103,7 +104,7 @@ void frmMain::ProjectFiles::DisableScriptSave() { m_window.m_scriptPane->files()
 
 void frmMain::ProjectFiles::clearUserOutput()
 {
-    m_window.m_scriptPane->output().SetUserOutput(QString(), false, false, false, 0);
+    m_window.m_scriptPane->SetUserOutput(QString(), false, false, false);
 }
 
 void frmMain::ProjectFiles::closeExternalEditor()

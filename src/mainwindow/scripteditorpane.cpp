@@ -229,6 +229,12 @@ bool ScriptEditorPane::externalEditorInUse() const
     return m_host.run() && m_host.run()->options.values.scripting.externalEditorInUse;
 }
 
+void ScriptEditorPane::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
+{
+    const ProgramParts* run = m_host.run();
+    m_output->SetUserOutput(text, isRtf, append, fromFile, run ? run->options.values.textSetup.DispFontSize : 0);
+}
+
 // ---- the script text --------------------------------------------------------------------------------
 
 QString ScriptEditorPane::text() const { return withCrLf(rtfScript->toPlainText()); }

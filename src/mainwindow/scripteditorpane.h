@@ -77,6 +77,10 @@ public:
     // Made with the first use while the window serves a run.
     ExternalScriptEditor& externalEditor();
 
+    // TN.SetUserOutput: plain text in the communication windows' font size; an empty
+    // text removes the Output tab (ScriptOutputPane::SetUserOutput).
+    void SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile);
+
     // ---- the script text --------------------------------------------------------------
     // Every line ended by CR LF as in the script file (the last one as typed).
     QString text() const;

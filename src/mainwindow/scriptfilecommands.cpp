@@ -161,25 +161,3 @@ void ScriptFileCommands::openRecentScript(const QString& caption)
         return;
     m_host.windowServices().OpenExistingScript(caption + kScriptSuffix, true);
 }
-
-bool ScriptFileCommands::customFileDialog(QString& fileName, QString& fileDirectory, bool createFile,
-                                          const QString& title, const QString& fileFilter)
-{
-    FileDialogRequest request;
-    request.kind = createFile ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
-    request.title = title;
-    request.filter = fileFilter;
-    request.initDir = fileDirectory.isEmpty() ? getDocumentsFolder() : fileDirectory;
-    if (!fileName.isEmpty()) {
-        QString start = request.initDir;
-        addTrailingBackslash(start);
-        request.fileName = start + fileName;
-    }
-    request.fileMustExist = !createFile;
-    request.overwritePrompt = createFile;
-    if (!m_dialog->show(m_host.dialogOwner(), request))
-        return false;
-    fileName = getFileNameFromPath(request.fileName);
-    fileDirectory = getDirectoryFromPath(request.fileName);
-    return true;
-}

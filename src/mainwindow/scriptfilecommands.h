@@ -2,8 +2,7 @@
 // The main window's commands on the one script file: the script-modified state, the
 // question before a script with unsaved changes is replaced or the program closes,
 // New Script, Open Script with its dialog (a script named <project>_auto brings its
-// project along), Save Script, Save Script As, the recent scripts, and the general
-// file dialog the script objects use. Reading and writing the file is
+// project along), Save Script, Save Script As and the recent scripts. Reading and writing the file is
 // ProjectLifecycle's; the external editor's changes are taken first.
 #include <QString>
 
@@ -49,11 +48,6 @@ public:
     bool execSaveScriptAs();
     // A recent-scripts item: its caption, the path without ".pts".
     void openRecentScript(const QString& caption);
-    // The file dialog of the script objects: a save dialog with createFile, else an
-    // open dialog. On a choice fileName becomes the name (with its extension) and
-    // fileDirectory the folder (with its final "/"); on a cancel both stay.
-    bool customFileDialog(QString& fileName, QString& fileDirectory, bool createFile, const QString& title,
-                          const QString& fileFilter);
 
 private:
     bool syncExternalEditor();

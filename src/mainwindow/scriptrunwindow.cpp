@@ -1,5 +1,7 @@
 #include "mainwindow/scriptrunwindow.h"
 
+#include "core/pathutil.h"
+#include "mainwindow/panehost.h"
 #include "mainwindow/scripteditorpane.h"
 
 #include "comm/productinfo.h"
@@ -66,9 +68,45 @@ bool WindowScriptDialogs::inputBox(const QString& prompt, const QString& title, 
     return ok;
 }
 
-ScriptRunWindow::ScriptRunWindow(QWidget& window, ScriptEditorPane& pane, std::function<bool(bool)> verifyProject)
-    : m_window(window), m_pane(pane), m_verifyProject(std::move(verifyProject)), m_ownDialogs(&window)
+std::optional<ScriptFileChooser::Choice> WindowFileChooser::choose(const Request& request)
 {
+    FileDialogRequest dialog;
+    dialog.kind = request.save ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
+    dialog.title = request.title;
+    dialog.filter = request.filter;
+    dialog.initDir = request.directory.isEmpty() ? getDocumentsFolder() : request.directory;
+    addTrailingBackslash(dialog.initDir);
+    dialog.fileName = request.fileName.isEmpty() ? QString() : dialog.initDir + request.fileName;
+    dialog.fileMustExist = !request.save;
+    dialog.overwritePrompt = request.save;
+    if (!m_dialog->show(m_owner, dialog))
+        return std::nullopt;
+    return splitChosenPath(dialog.fileName);
+}
+
+ScriptRunWindow::ScriptRunWindow(QWidget& window, ScriptEditorPane& pane, std::function<bool(bool)> verifyProject)
+    : m_window(window), m_pane(pane), m_verifyProject(std::move(verifyProject)), m_ownDialogs(&window),
+      m_ownChooser(&window)
+{
+}
+
+void ScriptRunWindow::setAreas(PaneHost& panes) { m_panes = &panes; }
+
+void ScriptRunWindow::setDocAndScriptVisibility(bool visible)
+{
+    if (m_panes)
+        m_panes->setDocAndScriptVisibility(visible);
+}
+
+void ScriptRunWindow::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
+{
+    m_pane.SetUserOutput(text, isRtf, append, fromFile);
+}
+
+void ScriptRunWindow::updateAfterOptionsChanged()
+{
+    if (m_panes)
+        m_panes->updateAfterOptionsChanged();
 }
 
 bool ScriptRunWindow::VerifyIfSaveActualProject(bool forAutoScript)

@@ -40,6 +40,9 @@ ScriptApp::ScriptApp(ScriptHost& host) : HostObject(QStringLiteral("clScriptApp"
     addEventMembers();
     addCommunicationMembers();
     addSequenceMembers();
+    addProjectMembers();
+    addTransferMembers();
+    addConversionMembers();
 
     const ScriptHost::Parts& p = m_host.parts();
     state().scriptStopRequest = false;

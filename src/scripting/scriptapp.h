@@ -63,6 +63,9 @@ private:
     void addEventMembers();
     void addCommunicationMembers();
     void addSequenceMembers();
+    void addProjectMembers();
+    void addTransferMembers();
+    void addConversionMembers();
 
     // The frame.
     bool stopHook(std::int32_t nextLineNo);
@@ -95,6 +98,35 @@ private:
     std::int32_t waitForSequence(const QString& nameOrIndex, std::int32_t maxCounter, std::int32_t timeout);
     void resetReceiveCounter(const QString& nameOrIndex);
     std::int32_t getReceiveCounter(const QString& nameOrIndex);
+
+    // Project, logging, window and environment.
+    void openProject(const QString& filePathName);
+    void startLogging(const QString& baseFilePath, bool appendData, const QString& representations, int format,
+                      bool highspeed, bool noHeader);
+    void setContentsFilter(int newContentsFilter);
+    QString getEnvironment(const QString& varName);
+    std::int32_t shellRun(const QString& operation, const QString& file, const QString& parameters,
+                          const QString& directory);
+
+    // Upload and playback.
+    void uploadFile(const QString& filePathName, const QString& representation);
+    void playbackLogFile(const QString& filePathName, const QString& dataDirection, std::int32_t timeInterval);
+    // The file a command reads: the dialog for an empty name, relative names from the
+    // script's folder; false (error recorded) when none is chosen or it is no file.
+    bool resolveInputFile(QString& path, const QString& method, int helpId, const QString& fileFilter);
+    // Steps until the send queue is empty, a stop or the end of communication; true
+    // when it is empty.
+    bool sendQueueEmptied(bool atLeastOneStep);
+    // False on a stop, and (with the error recorded) when communication has ended.
+    bool transferGoesOn(const QString& method, int helpId, const QString& path);
+
+    // A file dialog titled "TN." + method + titleSuffix, in startFolder or else the
+    // script dialogs' folder (which it then moves to the chosen one); false (error
+    // "User aborted") on cancel.
+    bool chooseFile(const QString& method, int helpId, bool save, const QString& titleSuffix, const QString& filter,
+                    const QString& startFolder, const QString& fileName, QString& path);
+    // A name of the script made into a path: relative names from the script's folder.
+    QString resolvePath(const QString& name) const;
 
     bool monitoring() const;
     ScriptRunState& state();

@@ -1,6 +1,7 @@
 #include "scripting/scripteventdata.h"
 
 #include "core/representation.h"
+#include "scripting/commands/commandtext.h"
 
 QString formatCharacterValue(int value, int representation)
 {
@@ -8,20 +9,24 @@ QString formatCharacterValue(int value, int representation)
         return {};
     const qint16 codes[] = {static_cast<qint16>(value), SEQ_END};
     switch (representation) {
+    case REPR_ASCII: return scriptAsciiText(std::span<const qint16>(codes, 1));
     case REPR_HEX: return sequenceToHexText(codes, false);
     case REPR_DECIMAL: return sequenceToDecimalText(codes, false);
     case REPR_BINARY: return sequenceToBinaryText(codes, false);
-    default: return sequenceToAsciiText(codes, false);
+    default: return {};
     }
 }
 
 QString sequencePartText(const ClSequence& sequence, int representation, int start, int length)
 {
+    auto text = [representation](const ClSequence& s) {
+        return representation == REPR_ASCII ? scriptAsciiText(s.codes()) : s.getClipboardText(representation);
+    };
     if (start == 1 && length == -1)
-        return sequence.getClipboardText(representation);
+        return text(sequence);
     ClSequence part;
     sequence.getPartAlt(part, start, length);
-    return part.getClipboardText(representation);
+    return text(part);
 }
 
 ClSequence applySequenceParameters(const ClSequence& definition, const QString& parameters, int representation)

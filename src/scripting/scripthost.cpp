@@ -35,7 +35,10 @@ private:
 
 } // namespace
 
-ScriptHost::ScriptHost() = default;
+ScriptHost::ScriptHost()
+{
+    m_fileContext.resolve = [this](const QString& name) { return m_resolver.resolve(name); };
+}
 
 ScriptHost::~ScriptHost() = default;
 
@@ -43,6 +46,27 @@ void ScriptHost::attach(const Parts& parts, ScriptWindow* window)
 {
     m_parts.emplace(parts);
     m_window = window;
+}
+
+vbs::DialogHost& ScriptHost::dialogs()
+{
+    if (vbs::DialogHost* own = window().scriptDialogs())
+        return *own;
+    if (!m_headlessDialogs)
+        m_headlessDialogs = std::make_unique<HeadlessScriptDialogs>([] { return getApplicationTitle(); });
+    return *m_headlessDialogs;
+}
+
+ScriptFileChooser& ScriptHost::fileChooser()
+{
+    ScriptFileChooser* own = window().fileChooser();
+    return own ? *own : m_headlessChooser;
+}
+
+KeyStateSource& ScriptHost::keyState()
+{
+    KeyStateSource* own = window().keyState();
+    return own ? *own : m_noKeyState;
 }
 
 void ScriptHost::detach()
@@ -91,6 +115,8 @@ bool ScriptHost::runScript()
         {
             BusyPointer busy(p.window);
             m_resolver = ScriptPathResolver(p.options.values.paths.scriptDirectory);
+            m_fileContext.scriptDirectory = m_resolver.scriptFolder();
+            m_fileContext.chooser = &fileChooser();
             ScriptPreprocessor::Services services;
             services.readScriptFile = [this](const QString& path, QString& text) {
                 return m_parts->lifecycle.readScriptFile(path, text);
@@ -144,13 +170,7 @@ bool ScriptHost::createScriptEngine()
 
     m_engine = std::make_unique<vbs::ScriptControl>();
     m_engine->setUseSafeSubset(p.tweaks.ScriptSafeSubset);
-    vbs::DialogHost* dialogs = window().scriptDialogs();
-    if (!dialogs) {
-        if (!m_headlessDialogs)
-            m_headlessDialogs = std::make_unique<HeadlessScriptDialogs>([] { return getApplicationTitle(); });
-        dialogs = m_headlessDialogs.get();
-    }
-    m_engine->setDialogHost(dialogs);
+    m_engine->setDialogHost(&dialogs());
     bool ok = m_engine->addObject(QStringLiteral("TN"), m_appRef);
     for (size_t i = 0; i < 4; ++i) {
         const QString suffix = i == 0 ? QString() : QString::number(i + 1);
@@ -216,6 +236,7 @@ void ScriptHost::releaseScriptEngine()
         m_app->end();
     m_app = nullptr;
     m_appRef = {};
+    closeScriptFiles();
     m_fileInputs.fill({});
     m_fileOutputs.fill({});
     // The side channels belong to the run.
@@ -224,6 +245,24 @@ void ScriptHost::releaseScriptEngine()
             channel->closeChannel();
     m_debug = {};
     m_engine.reset();
+}
+
+void ScriptHost::closeScriptFiles()
+{
+    const bool hadError = m_state.scriptError.number != 0;
+    const ScriptRunError before = m_state.scriptError;
+    const bool stopBefore = m_state.scriptStopRequest;
+    for (const auto& input : m_fileInputs)
+        if (input)
+            static_cast<ScriptFileInput*>(input.get())->closeAtRunEnd();
+    for (const auto& output : m_fileOutputs)
+        if (output)
+            static_cast<ScriptFileOutput*>(output.get())->closeAtRunEnd();
+    // The first error of the run is the one reported.
+    if (hadError) {
+        m_state.scriptError = before;
+        m_state.scriptStopRequest = stopBefore;
+    }
 }
 
 void ScriptHost::showScriptError()

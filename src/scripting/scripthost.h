@@ -9,6 +9,11 @@
 //
 // A stop (the user's, TN.Quit, a failed command) interrupts the engine, which no
 // On Error Resume Next can swallow; the run ends after the statement that runs.
+#include "scripting/commands/scriptenvironment.h"
+#include "scripting/commands/scriptfilechooser.h"
+#include "scripting/commands/scriptfiles.h"
+#include "scripting/commands/scriptkeystate.h"
+#include "scripting/commands/scriptshellrun.h"
 #include "scripting/scriptdialogs.h"
 #include "scripting/scriptpreprocessor.h"
 #include "scripting/scriptrunstate.h"
@@ -87,6 +92,20 @@ public:
     const ScriptPathResolver& pathResolver() const { return m_resolver; }
     // The object TN of the run (null between runs).
     ScriptApp* app() { return m_app; }
+    // The boxes of MsgBox, InputBox and their TN forms: the window's, or on standard
+    // error without one.
+    vbs::DialogHost& dialogs();
+
+    // ---- what the commands use of the system (tests put in their own) ----------------------
+    // What TN and the file objects share: name resolution, the file dialogs and the
+    // folder they start in, which lives as long as the program.
+    ScriptFileContext& fileContext() { return m_fileContext; }
+    ScriptFileChooser& fileChooser();
+    KeyStateSource& keyState();
+    ShellRunner& shellRunner() { return m_shellRunner ? *m_shellRunner : m_processShellRunner; }
+    void setShellRunner(ShellRunner* runner) { m_shellRunner = runner; }
+    const EnvironmentSource& environment() const { return m_environment ? *m_environment : m_processEnvironment; }
+    void setEnvironment(const EnvironmentSource* environment) { m_environment = environment; }
 
     // Makes generated line n current with the position it comes from (all 0 outside
     // the generated script).
@@ -110,6 +129,9 @@ private:
     void resetScriptRunState();
     void addAndRunScriptCode();
     void releaseScriptEngine();
+    // Files the script left open are closed; a failure becomes the run's error unless
+    // it has one.
+    void closeScriptFiles();
     void showScriptError();
     void applyProjectChannelSettings();
     QString mainScriptPath() const;
@@ -118,6 +140,13 @@ private:
     ScriptWindow* m_window = nullptr;
     ScriptWindow m_noWindow;
     std::unique_ptr<HeadlessScriptDialogs> m_headlessDialogs;
+    HeadlessFileChooser m_headlessChooser{true};
+    NoKeyState m_noKeyState;
+    ProcessShellRunner m_processShellRunner;
+    ShellRunner* m_shellRunner = nullptr;
+    ProcessEnvironmentSource m_processEnvironment;
+    const EnvironmentSource* m_environment = nullptr;
+    ScriptFileContext m_fileContext;
     ScriptRunState m_state;
     ScriptStepPacer m_pacer;
     ScriptPathResolver m_resolver;

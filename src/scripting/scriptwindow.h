@@ -1,11 +1,16 @@
 #pragma once
 // What the script host needs of the main window beyond the engine's window services
 // and the project host: the save question before a run, the external editor's text,
-// the marking of the script line that is paused at or failed, the focus, and the
-// boxes of MsgBox and InputBox. The main window implements it; without one (runs with
-// "-i", tests) the defaults answer: nothing to save, nothing to mark, script boxes on
-// standard error.
+// the marking of the script line that is paused at or failed, the focus, the boxes
+// of MsgBox and InputBox, the file dialogs and key states of script commands, the
+// layout of the window's areas and the script's Output tab. The main window
+// implements it; without one (runs with "-i", tests) the defaults answer: nothing to
+// save, nothing to mark, script boxes and dialogs on standard error, no key down,
+// nothing shown.
 #include <QString>
+
+class KeyStateSource;
+class ScriptFileChooser;
 
 namespace vbs {
 class DialogHost;
@@ -34,4 +39,23 @@ public:
     virtual void focusMainWindow() {}
     // MsgBox and InputBox of scripts; null: the host's own headless boxes.
     virtual vbs::DialogHost* scriptDialogs() { return nullptr; }
+
+    // The file dialogs of script commands; null: the host's own, which cancel.
+    virtual ScriptFileChooser* fileChooser() { return nullptr; }
+    // Key states for TN.GetKeyState; null: no key is down.
+    virtual KeyStateSource* keyState() { return nullptr; }
+    // Shows or minimizes the documentation and script area (the sequence lists: the
+    // project host).
+    virtual void setDocAndScriptVisibility(bool visible) { (void)visible; }
+    // The script's Output tab: a text (or the file it names, with fromFile) as plain
+    // text or RTF, appended or replacing; an empty text removes the tab.
+    virtual void SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
+    {
+        (void)text;
+        (void)isRtf;
+        (void)append;
+        (void)fromFile;
+    }
+    // Options a script loaded reach the window.
+    virtual void updateAfterOptionsChanged() {}
 };

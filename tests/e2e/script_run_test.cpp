@@ -2,8 +2,7 @@
 // project.ptp job.pts -r" against a loopback TCP peer in this test, with the exit
 // status and standard error as the only report; and termination signals while a
 // script or a modal box holds the program.
-#include "core/representation.h"
-#include "settings/projectfile.h"
+#include "jobfolder.h"
 #include "settings/scriptfile.h"
 #include "support/scriptlines.h"
 #include "support/tcppeer.h"
@@ -21,47 +20,14 @@
 
 namespace {
 
-
-class ScriptJob : public ::testing::Test {
+class ScriptJob : public ::testing::Test, public JobFolder {
 protected:
-    ScriptJob()
-    {
-        folder = dir.path() + QLatin1Char('/');
-        project.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer.port());
-    }
+    ScriptJob() { usePeer(peer.port()); }
 
-    void addSend(const QString& name, const QString& hex)
-    {
-        ProjectSendEntry entry;
-        entry.name = name;
-        entry.sequence.parseText(REPR_HEX, hex, 4096);
-        project.sendSequences.append(entry);
-    }
-    void addReceive(const QString& name, const QString& hex)
-    {
-        ProjectReceiveEntry entry;
-        entry.name = name;
-        entry.sequence.parseText(REPR_HEX, hex, 4096);
-        project.receiveSequences.append(entry);
-    }
-    void writeFiles(const QString& script)
-    {
-        QFile file(folder + QStringLiteral("project.ptp"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(projectFileBytes(project, automaticProjectFileVersion(project)));
-        file.close();
-        ASSERT_TRUE(writeScriptFile(folder + QStringLiteral("job.pts"), script));
-    }
+    void writeFiles(const QString& script) { ASSERT_TRUE(writeJob(script)); }
     void start(const QStringList& arguments, bool withWindow = false)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        if (withWindow)
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        else
-            env.remove(QStringLiteral("QT_QPA_PLATFORM")); // "-i" needs no display
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environment(withWindow));
         // The script's files are found from the script's folder, not from here.
         process.setWorkingDirectory(QDir::rootPath());
         process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"), arguments);
@@ -70,8 +36,7 @@ protected:
     void runJob(const QString& script)
     {
         writeFiles(script);
-        start({QStringLiteral("-i"), folder + QStringLiteral("project.ptp"), folder + QStringLiteral("job.pts"),
-               QStringLiteral("-r")});
+        start(jobArguments());
     }
     // Serves the peer until the program has ended or the time is up; true when it ended.
     bool waitForEnd(int timeoutMs = 30000, const std::function<void(qint64)>& meanwhile = {})
@@ -89,9 +54,6 @@ protected:
         return process.state() == QProcess::NotRunning;
     }
 
-    QTemporaryDir dir;
-    QString folder;
-    ProjectFileContent project;
     TcpPeer peer;
     QProcess process;
     QString errors;

@@ -28,6 +28,7 @@ TEST(FileDialogFilters, DescriptionsOfThePairs)
     const Case cases[] = {
         {"Travinel Project Files (*.ptp)|*.ptp", {QStringLiteral("Travinel Project Files (*.ptp)")}},
         {"A (*.a)|*.a|B|*.b;*.c", {QStringLiteral("A (*.a)"), QStringLiteral("B (*.b *.c)")}},
+        {"All Files (*.*)|*.*|Logs|*.txt;*.*", {QStringLiteral("All Files (*)"), QStringLiteral("Logs (*.txt *)")}},
         // A description without its pattern is no filter.
         {"Lonely", {}},
         {"", {}},

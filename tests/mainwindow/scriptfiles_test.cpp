@@ -5,6 +5,8 @@
 #include "mainwindow/scriptfilecommands.h"
 #include "mainwindow/scripteditorpane.h"
 #include "mainwindow/scriptoutputpane.h"
+#include "scripting/commands/scriptfilechooser.h"
+#include "scripting/scriptwindow.h"
 #include "settings/scriptfile.h"
 #include "testcommondialog.h"
 #include "windowrig.h"
@@ -321,14 +323,12 @@ TEST_F(ScriptFilesTest, RecentScriptsOpenTheirCaptionWithPts)
 
 TEST_F(ScriptFilesTest, TheFileDialogOfTheScriptObjects)
 {
-    QString name;
-    QString where;
+    // The file dialogs of script commands go through the window's file dialog.
+    ScriptFileChooser& chooser = *rig.window.scriptWindow()->fileChooser();
     dialog.cancel();
-    EXPECT_FALSE(files().customFileDialog(name, where, false, QStringLiteral("Open log"),
-                                          QStringLiteral("Logs (*.log)|*.log")));
-    EXPECT_TRUE(name.isEmpty());
-    EXPECT_TRUE(where.isEmpty());
+    EXPECT_FALSE(chooser.choose({false, QStringLiteral("Open log"), QStringLiteral("Logs (*.log)|*.log"), {}, {}}));
     ASSERT_EQ(dialog.requests.size(), 1);
+    // No folder: Documents.
     EXPECT_EQ(dialog.requests[0].initDir, getDocumentsFolder());
     EXPECT_TRUE(dialog.requests[0].fileName.isEmpty());
     EXPECT_EQ(dialog.requests[0].kind, FileDialogRequest::Kind::Open);
@@ -337,18 +337,14 @@ TEST_F(ScriptFilesTest, TheFileDialogOfTheScriptObjects)
     EXPECT_EQ(dialog.requests[0].filter, QStringLiteral("Logs (*.log)|*.log"));
 
     dialog.choose(folder + QStringLiteral("sub/out.log"));
-    name = QStringLiteral("out.log");
-    EXPECT_TRUE(files().customFileDialog(name, where, true, QStringLiteral("Save log"), QString()));
+    const auto choice = chooser.choose({true, QStringLiteral("Save log"), QString(), folder, QStringLiteral("out.log")});
+    ASSERT_TRUE(choice);
     EXPECT_EQ(dialog.requests[1].kind, FileDialogRequest::Kind::Save);
     EXPECT_TRUE(dialog.requests[1].overwritePrompt);
-    EXPECT_EQ(dialog.requests[1].fileName, getDocumentsFolder() + QStringLiteral("out.log"));
-    EXPECT_EQ(name, QStringLiteral("out.log"));
-    EXPECT_EQ(where, folder + QStringLiteral("sub/"));
-    // The next call starts where the last one ended.
-    dialog.cancel();
-    files().customFileDialog(name, where, false, QString(), QString());
-    EXPECT_EQ(dialog.requests[2].initDir, folder + QStringLiteral("sub/"));
-    EXPECT_EQ(name, QStringLiteral("out.log"));
+    EXPECT_EQ(dialog.requests[1].initDir, folder);
+    EXPECT_EQ(dialog.requests[1].fileName, folder + QStringLiteral("out.log"));
+    EXPECT_EQ(choice->fileName, QStringLiteral("out.log"));
+    EXPECT_EQ(choice->directory, folder + QStringLiteral("sub/"));
 }
 
 TEST_F(ScriptFilesTest, ClosingTheWindowAsksAboutTheScriptAndCancelKeepsItOpen)

@@ -93,8 +93,10 @@ TEST_P(FormatCharacterTest, SingleCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatCharacterTest,
-                         ::testing::Values(CharCase{65, REPR_ASCII, "A"}, CharCase{13, REPR_ASCII, "<CR>"},
-                                           CharCase{0, REPR_ASCII, "<NUL>"}, CharCase{10, REPR_HEX, "0A"},
+                         ::testing::Values(CharCase{65, REPR_ASCII, "A"}, CharCase{13, REPR_ASCII, "\r"},
+                                           // the Windows-1252 character, in UTF-8 here
+                                           CharCase{200, REPR_ASCII, "\xC3\x88"}, CharCase{128, REPR_ASCII, "\xE2\x82\xAC"},
+                                           CharCase{10, REPR_HEX, "0A"},
                                            CharCase{10, REPR_DECIMAL, "010"}, CharCase{10, REPR_BINARY, "00001010"},
                                            CharCase{255, REPR_HEX, "FF"}, CharCase{SEQ_WILDCARD, REPR_ASCII, "<?>"},
                                            CharCase{SEQ_WILDCARD, REPR_HEX, "??"}, CharCase{65, 4, ""}));
@@ -102,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatCharacterTest,
 TEST(SequencePartText, WholeAndParts)
 {
     const ClSequence abc = ClSequence::fromCodes({65, 66, 13});
-    EXPECT_EQ(sequencePartText(abc, REPR_ASCII, 1, -1), QStringLiteral("AB<CR>"));
+    // What a script reads as text it can hand back: every byte as its character.
+    EXPECT_EQ(sequencePartText(abc, REPR_ASCII, 1, -1), QStringLiteral("AB\r"));
+    EXPECT_EQ(sequencePartText(ClSequence::fromCodes({0, 255, SEQ_WILDCARD}), REPR_ASCII, 1, -1),
+              QString(QChar(0)) + QChar(0xFF) + QStringLiteral("<?>"));
     EXPECT_EQ(sequencePartText(abc, REPR_HEX, 1, -1), QStringLiteral("41 42 0D"));
     EXPECT_EQ(sequencePartText(abc, REPR_HEX, -2, -1), QStringLiteral("42 0D"));
     EXPECT_EQ(sequencePartText(abc, REPR_HEX, 0, 1), QStringLiteral("41"));

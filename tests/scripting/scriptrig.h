@@ -5,6 +5,8 @@
 #include "app/programmain.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "platform/vbscript/dialoghost.h"
+#include "scripting/commands/scriptfilechooser.h"
+#include "scripting/commands/scriptkeystate.h"
 #include "scripting/scriptwindow.h"
 #include "settings/projectfile.h"
 #include "settings/settingsstore.h"
@@ -22,11 +24,33 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// The window's part that the tests see: the script's boxes and the line marks.
+// The window's part that the tests see: the script's boxes and file dialogs, the line
+// marks, key states, the layout and the Output tab.
 class RecordingScriptWindow : public ScriptWindow {
 public:
     void SelectLineInScriptEditor(int lineNumber, bool marked) override { marks.append({lineNumber, marked}); }
     vbs::DialogHost* scriptDialogs() override { return &dialogs; }
+    ScriptFileChooser* fileChooser() override { return &chooser; }
+    KeyStateSource* keyState() override { return keys; }
+    void setDocAndScriptVisibility(bool visible) override { docAreaShown.append(visible); }
+    void SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile) override
+    {
+        outputs.append({text, isRtf, append, fromFile});
+    }
+    void updateAfterOptionsChanged() override { ++optionsChanged; }
+
+    HeadlessFileChooser chooser;
+    KeyStateSource* keys = nullptr;
+    QList<bool> docAreaShown;
+    struct Output {
+        QString text;
+        bool isRtf;
+        bool append;
+        bool fromFile;
+        bool operator==(const Output&) const = default;
+    };
+    QList<Output> outputs;
+    int optionsChanged = 0;
 
     vbs::HeadlessDialogHost dialogs;
     struct Mark {
@@ -57,6 +81,14 @@ public:
     QStringList reports() const;
     // Texts of the window's message boxes (error reports and other messages).
     QStringList messages() const;
+    // The messages in one line, to say why a run failed.
+    QString failure() const { return messages().join(QLatin1Char('|')); }
+    // A text with "%1" standing for the rig's folder.
+    QString inFolder(const char* text) const
+    {
+        const QString t = QString::fromUtf8(text);
+        return t.contains(QLatin1String("%1")) ? t.arg(folder) : t;
+    }
     const MessageBoxRequest* lastMessage() const;
     // The text of a communication window (0 ASCII ... 3 Binary).
     QString windowText(int view) const;

@@ -16,11 +16,14 @@
 #include "support/standineditor.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTest>
 #include <QTextBlock>
 
@@ -330,6 +333,59 @@ TEST(ScriptWindow, TheExternalEditorsTextRunsAndTheFailingLineGoesThereToo)
     const qsizetype at = gotoArguments.indexOf(QStringLiteral("--line"));
     ASSERT_GE(at, 0) << gotoArguments.join(u' ').toStdString();
     EXPECT_EQ(gotoArguments.value(at + 1), QStringLiteral("2"));
+}
+
+TEST(ScriptWindow, CommandsReachTheWindowsAreasDialogsAndKeys)
+{
+    ScriptRig rig;
+    QFile data(rig.folder + QStringLiteral("picked.txt"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+    WindowRun w(rig);
+    // The file dialog is Qt's own: picked and accepted as a user would.
+    QStringList dialogTitles;
+    QTimer answerDialogs;
+    QObject::connect(&answerDialogs, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            if (dialogTitles.isEmpty() || dialogTitles.back() != dialog->windowTitle())
+                dialogTitles << dialog->windowTitle();
+            // Typed into the name box: the dialog's list fills later, in a thread of its own.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(rig.folder + QStringLiteral("picked.txt"));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    answerDialogs.start(20);
+    QWidget elsewhere;
+    bool started = false;
+    w.run({}, [&](WindowRun& r) {
+        if (!started) {
+            started = true;
+            QTest::keyPress(&elsewhere, Qt::Key_A); // held while the script runs
+            r.window.projectHost().setScriptEditorText(QStringLiteral(
+                "TN.SetUserOutput \"hello\"\r\nTN.SetUserOutput \" world\"\r\n"
+                "MsgBox FileInput.Dialog(\"Pick one\", \"\", \"Text (*.txt)|*.txt\")\r\n"
+                "MsgBox (TN.GetKeyState(65) < 0) & \" \" & TN.GetKeyState(66)\r\n"
+                "TN.SetWindowLayout \"S\"\r\nMsgBox \"done\"\r\n"));
+            r.press(Qt::Key_F5); // Run Script
+            return false;
+        }
+        return r.dialogs.messageBoxes.size() == 3 && r.host().scriptState() == SCRIPT_IDLE;
+    });
+    QTest::keyRelease(&elsewhere, Qt::Key_A);
+    ASSERT_EQ(w.dialogs.messageBoxes.size(), 3) << w.messages.size();
+    EXPECT_EQ(w.dialogs.messageBoxes[0].prompt, rig.folder + QStringLiteral("picked.txt"));
+    EXPECT_EQ(w.dialogs.messageBoxes[1].prompt, QStringLiteral("True 0"));
+    EXPECT_EQ(dialogTitles, QStringList{QStringLiteral("Pick one")});
+    auto* tabs = w.window.findChild<QTabBar*>(QStringLiteral("tsTabDocAndScript"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Output"));
+    auto* output = w.window.findChild<QTextEdit*>(QStringLiteral("rtfScrOutput"));
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->toPlainText(), QStringLiteral("hello world"));
+    EXPECT_FALSE(w.window.docAreaVisible());
+    EXPECT_TRUE(w.messages.isEmpty());
 }
 
 } // namespace
