@@ -463,10 +463,12 @@ void frmMain::buildMenus()
     mnuRecentScriptSeparator = mnuScripting->addSeparator();
     mnuRecentScriptSeparator->setVisible(false);
     for (int i = 0; i < 4; ++i) {
+        // The item keeps its path as data: its text doubles every "&".
         mnuRecentScript[static_cast<size_t>(i)] = add(mnuScripting, QString(), {}, [this, i] {
-            m_scriptPane->files().openRecentScript(mnuRecentScript[static_cast<size_t>(i)]->text());
+            m_scriptPane->files().openRecentScript(mnuRecentScript[static_cast<size_t>(i)]->data().toString());
         });
         mnuRecentScript[static_cast<size_t>(i)]->setVisible(false);
+        mnuRecentScript[static_cast<size_t>(i)]->setObjectName(QStringLiteral("mnuRecentScript%1").arg(i));
     }
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));

@@ -1,16 +1,24 @@
 // A script written in the window's script editor as a user would (xdotool on a display
 // of the test's own), saved with Ctrl+T, run with Shift+F5, paused with Shift+F7 (its
 // line marked) and stopped with Shift+F6; the editor takes no keys while it runs and
-// takes them again after; and the external editor's keys reaching a window through
-// xdotool. Screenshots go to the test's output folder.
+// takes them again after; a script that talks to a loopback peer, run and stopped, and
+// the save question when the program closes with the script unsaved; and the external
+// editor's keys reaching a window through xdotool. Screenshots go to the test's output
+// folder.
 #include "desktoprun.h"
+#include "jobfolder.h"
+#include "support/tcppeer.h"
 
 #include "scripting/editordesktop.h"
 #include "settings/scriptfile.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +107,83 @@ TEST_F(DesktopScript, WrittenInThePaneSavedRunPausedAndStopped)
     EXPECT_EQ(savedScript(), written + QStringLiteral("' stopped\r\n"));
     shot(main, QStringLiteral("4-stopped"));
     exitProgram();
+}
+
+// Serves the peer (it runs on this thread's events) until done() or the time is up.
+bool serve(TcpPeer& peer, int ms, const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (peer.socket)
+            peer.socket->waitForReadyRead(20);
+        if (done && done())
+            return true;
+    }
+    return !done;
+}
+
+TEST_F(DesktopScript, RunAgainstALoopbackPeerStoppedAndAskedAboutWhenTheProgramCloses)
+{
+    // The project's channel 1 is a TCP client of a peer in this test.
+    TcpPeer peer;
+    JobFolder job;
+    job.usePeer(peer.port());
+    job.addSend(QStringLiteral("Ping"), QStringLiteral("50 49 4E 47 0D"));
+    ASSERT_TRUE(job.writeJob(QString()));
+    const QString project = job.folder + QStringLiteral("project.ptp");
+    const QString before = savedScript();
+    start({project, script});
+    const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+    ASSERT_FALSE(main.isEmpty()) << "project and script opened";
+    xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
+             main, QStringLiteral("1200"), QStringLiteral("900")});
+    QThread::msleep(500);
+
+    clickIntoEditor(main);
+    keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+    const QStringList lines = {QStringLiteral("TN.StartCommunication"), QStringLiteral("Do"),
+                               QStringLiteral("TN.SendSequence \"Ping\""), QStringLiteral("TN.Pause 100"),
+                               QStringLiteral("Loop")};
+    for (const QString& line : lines) {
+        type(main, line);
+        keys(main, {QStringLiteral("Return")});
+    }
+    const QString written = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+
+    // Shift+F5 runs what the editor holds, unsaved: the peer gets the pings.
+    keys(main, {QStringLiteral("shift+F5")});
+    ASSERT_TRUE(serve(peer, 20000, [&] { return peer.received.count("PING\r") >= 3; }))
+        << "the peer got: " << peer.received.toStdString();
+    shot(main, QStringLiteral("6-talking"));
+
+    // Shift+F6 stops the script and the communication: no more pings arrive.
+    keys(main, {QStringLiteral("shift+F6")});
+    serve(peer, 1000, {});
+    const QByteArray atStop = peer.received;
+    serve(peer, 1500, {});
+    EXPECT_EQ(peer.received, atStop) << "pings after the stop";
+    EXPECT_EQ(app->state(), QProcess::Running);
+    shot(main, QStringLiteral("7-stopped"));
+    EXPECT_EQ(savedScript(), before) << "running saved nothing";
+
+    // File > Exit asks about the unsaved script: Cancel keeps the program.
+    keys(main, {QStringLiteral("alt+f"), QStringLiteral("x")});
+    QString question = findWindow(QStringLiteral("^Travinel Studio V[0-9.]+$"), 10000);
+    ASSERT_FALSE(question.isEmpty()) << "no save question";
+    shot(question, QStringLiteral("8-question"));
+    keys(question, {QStringLiteral("Escape")});
+    EXPECT_FALSE(app->waitForFinished(1000)) << "Cancel keeps the program open";
+    EXPECT_EQ(savedScript(), before);
+
+    // Asked again, Yes (the default) saves the script and the program ends.
+    keys(main, {QStringLiteral("alt+f"), QStringLiteral("x")});
+    question = findWindow(QStringLiteral("^Travinel Studio V[0-9.]+$"), 10000);
+    ASSERT_FALSE(question.isEmpty());
+    keys(question, {QStringLiteral("Return")});
+    ASSERT_TRUE(app->waitForFinished(20000));
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_EQ(savedScript(), written);
 }
 
 TEST_F(DesktopScript, TheExternalEditorsKeysReachTheEditorsWindowThroughXdotool)

@@ -321,6 +321,23 @@ TEST_F(ScriptFilesTest, RecentScriptsOpenTheirCaptionWithPts)
     EXPECT_EQ(questions(), QStringList({kQuestion, kQuestion}));
 }
 
+TEST_F(ScriptFilesTest, RecentScriptsKeepTheirPathAndShowAnAmpersand)
+{
+    const QString odd = folder + QStringLiteral("R&D/");
+    ASSERT_TRUE(QDir().mkpath(odd));
+    ASSERT_TRUE(writeScriptFile(odd + QStringLiteral("Lab & Co.pts"), QStringLiteral("lab\r\n")));
+    ASSERT_TRUE(rig.window.OpenExistingScript(odd + QStringLiteral("Lab & Co.pts"), true));
+    files().execNewScript();
+    QAction* recent = rig.child<QAction>("mnuRecentScript0");
+    ASSERT_TRUE(recent->isVisible());
+    EXPECT_EQ(recent->data().toString(), odd + QStringLiteral("Lab & Co"));
+    EXPECT_EQ(recent->text(), QString(odd + QStringLiteral("Lab & Co")).replace(QStringLiteral("&"), QStringLiteral("&&")));
+    recent->trigger();
+    EXPECT_EQ(paths().scriptName, QStringLiteral("Lab & Co"));
+    EXPECT_EQ(text(), QStringLiteral("lab\r\n"));
+    EXPECT_TRUE(rig.messages.isEmpty()) << rig.messages.value(0).text.toStdString();
+}
+
 TEST_F(ScriptFilesTest, TheFileDialogOfTheScriptObjects)
 {
     // The file dialogs of script commands go through the window's file dialog.
