@@ -1,6 +1,6 @@
 #pragma once
-// What the main window opens or asks of the dialogs, log files, printing and script
-// commands that other parts of the program provide. Each member that stands for a
+// What the main window opens or asks of the dialogs, log files and printing that
+// other parts of the program provide. Each member that stands for a
 // user command returns false when the part is not there, and the window then says
 // that the command is not available; the questions answer as a window without the
 // part must (nothing to save). The window owns a default instance; the parts
