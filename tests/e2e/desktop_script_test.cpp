@@ -49,6 +49,20 @@ protected:
         const QRect r = geometry(window);
         click(window, r.width() * 2 / 3, r.height() - 40);
     }
+    // The main window with the script job, placed and sized, its editor emptied (the
+    // script file read in holds one empty line); "" when it did not come.
+    QString emptyEditor()
+    {
+        const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+        if (main.isEmpty())
+            return main;
+        xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"),
+                 QStringLiteral("windowsize"), main, QStringLiteral("1200"), QStringLiteral("900")});
+        QThread::msleep(500);
+        clickIntoEditor(main);
+        keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+        return main;
+    }
     QString shot(const QString& window, const QString& name)
     {
         const QString path = kOutputDir + u'/' + name + QStringLiteral(".png");
@@ -62,15 +76,8 @@ protected:
 TEST_F(DesktopScript, WrittenInThePaneSavedRunPausedAndStopped)
 {
     start({script});
-    const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+    const QString main = emptyEditor();
     ASSERT_FALSE(main.isEmpty()) << "the script's name in the caption";
-    xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
-             main, QStringLiteral("1200"), QStringLiteral("900")});
-    QThread::msleep(500);
-
-    // The script file read in holds one empty line: it all goes.
-    clickIntoEditor(main);
-    keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
     const QStringList lines = {QStringLiteral("MsgBox \"The job runs\", 0, \"Job started\""), QStringLiteral("Dim i"),
                                QStringLiteral("For i = 1 To 600"), QStringLiteral("TN.Pause 100"),
                                QStringLiteral("Next")};
@@ -134,14 +141,8 @@ TEST_F(DesktopScript, RunAgainstALoopbackPeerStoppedAndAskedAboutWhenTheProgramC
     const QString project = job.folder + QStringLiteral("project.ptp");
     const QString before = savedScript();
     start({project, script});
-    const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+    const QString main = emptyEditor();
     ASSERT_FALSE(main.isEmpty()) << "project and script opened";
-    xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
-             main, QStringLiteral("1200"), QStringLiteral("900")});
-    QThread::msleep(500);
-
-    clickIntoEditor(main);
-    keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
     const QStringList lines = {QStringLiteral("TN.StartCommunication"), QStringLiteral("Do"),
                                QStringLiteral("TN.SendSequence \"Ping\""), QStringLiteral("TN.Pause 100"),
                                QStringLiteral("Loop")};
@@ -189,13 +190,8 @@ TEST_F(DesktopScript, RunAgainstALoopbackPeerStoppedAndAskedAboutWhenTheProgramC
 TEST_F(DesktopScript, TheExternalEditorsKeysReachTheEditorsWindowThroughXdotool)
 {
     start({script});
-    const QString main = findWindow(QStringLiteral("^Travinel Studio.* - Script: job$"), 20000);
+    const QString main = emptyEditor();
     ASSERT_FALSE(main.isEmpty());
-    xdotool({QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
-             main, QStringLiteral("1200"), QStringLiteral("900")});
-    QThread::msleep(500);
-    clickIntoEditor(main);
-    keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
 
     // The program stands in for an editor whose window the keys go to, as a "save:
     // sendkeys" line sends them; xdotool runs on the test's display.
