@@ -46,6 +46,17 @@ protected:
         QApplication::processEvents();
     }
     void unlock() { emit pane().imgLockDoc[0]->clicked(); }
+    // "project notes" in the project's notes, "pong notes" in the Receive Sequence's;
+    // the Receive Sequence stays shown.
+    void typeProjectAndPongNotes()
+    {
+        unlock();
+        focusBox();
+        rig.type(QStringLiteral("project notes"));
+        rig.window.selectDocumentationSubject(-1, 0);
+        focusBox();
+        rig.type(QStringLiteral("pong notes"));
+    }
     QString placeholder(int info) { return ClProjectNotesMgr::placeholderText(info); }
 
     WindowRig rig;
@@ -185,12 +196,7 @@ TEST_F(DocPaneTest, SavingKeepsTheShownSubjectAndItsEdits)
 
 TEST_F(DocPaneTest, ProjectFilesCarryTheDocumentation)
 {
-    unlock();
-    focusBox();
-    rig.type(QStringLiteral("project notes"));
-    rig.window.selectDocumentationSubject(-1, 0);
-    focusBox();
-    rig.type(QStringLiteral("pong notes"));
+    typeProjectAndPongNotes();
     int version = 0;
     ASSERT_TRUE(rig.lifecycle->saveProjectFile(dir.path() + QLatin1Char('/'), QStringLiteral("demo"), version));
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("demo.ptn"))));
@@ -225,12 +231,7 @@ TEST_F(DocPaneTest, ProjectFilesCarryTheDocumentation)
 // were typed, and the file stays the same, however often the project goes round.
 TEST_F(DocPaneTest, RoundTripsKeepTheDocumentationExactly)
 {
-    unlock();
-    focusBox();
-    rig.type(QStringLiteral("project notes"));
-    rig.window.selectDocumentationSubject(-1, 0);
-    focusBox();
-    rig.type(QStringLiteral("pong notes"));
+    typeProjectAndPongNotes();
     rig.window.selectDocumentationSubject(-1, -1);
     QByteArray previousFile;
     for (int round = 0; round < 3; ++round) {
