@@ -1630,9 +1630,8 @@ void Interpreter::run(Frame& entry)
         }
         L_CallEarly: {
             const Instr& in = code[pc];
-            if ((in.flags & kFlagDiscard) && earlyCallLeftOut(in, bases, unit->earlyCalls[size_t(in.c)]))
-                FAST_STEP;
-            callEarly(in, bases, *unit);
+            if (!(in.flags & kFlagDiscard) || !earlyCallLeftOut(in, bases, unit->earlyCalls[size_t(in.c)])) [[unlikely]]
+                callEarly(in, bases, *unit);
             FAST_STEP;
         }
         L_JmpEarly: {
