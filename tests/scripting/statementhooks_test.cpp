@@ -11,6 +11,16 @@
 
 namespace {
 
+// The peer answers "go" with `answer`; the project has the Receive Sequence "X".
+void answerGoWithXs(ScriptRig& rig, const char* answer)
+{
+    rig.addReceive(QStringLiteral("X"), QStringLiteral("58"));
+    rig.peer.respond = [answer](TcpPeer& peer) {
+        if (peer.received.endsWith("go"))
+            peer.send(answer);
+    };
+}
+
 // The script line of the last statement the hooks announced.
 int announcedLine(ScriptHost& host)
 {
@@ -117,11 +127,7 @@ TEST(StatementHooks, ASendIsHandedToTheCallbackAfterItsStatement)
 TEST(StatementHooks, ReceivedEventsReachACallbackWhileALoopRunsNoCommand)
 {
     ScriptRig rig;
-    rig.addReceive(QStringLiteral("X"), QStringLiteral("58"));
-    rig.peer.respond = [](TcpPeer& peer) {
-        if (peer.received.endsWith("go"))
-            peer.send("XX");
-    };
+    answerGoWithXs(rig, "XX");
     EXPECT_EQ(rig.run(scriptLines({"got = 0", "Sub TN_OnReceive()", "  got = got + 1", "End Sub",
                                    "TN.StartCommunication", "TN.DirectSend 1, \"go\"", "t = Timer",
                                    "Do While got < 2 And Timer - t < 5", "  n = n + 1", "Loop", "MsgBox got"})),
@@ -133,11 +139,7 @@ TEST(StatementHooks, ReceivedEventsReachACallbackWhileALoopRunsNoCommand)
 TEST(StatementHooks, CommandErrorInACallbackEndsATightLoop)
 {
     ScriptRig rig;
-    rig.addReceive(QStringLiteral("X"), QStringLiteral("58"));
-    rig.peer.respond = [](TcpPeer& peer) {
-        if (peer.received.endsWith("go"))
-            peer.send("X");
-    };
+    answerGoWithXs(rig, "X");
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(rig.run(scriptLines({"Sub TN_OnReceive()", "  TN.Pause -1", "End Sub", "On Error Resume Next",

@@ -79,32 +79,38 @@ public:
         return false;
     }
 
+    QString seen() const { return QStringLiteral("calls=[%1]").arg(calls.join(QLatin1Char(' '))); }
+
     QStringList calls;
     vbs::ScriptControl* control = nullptr;
 };
 
-struct ProbeRun : ScriptRun {
-    explicit ProbeRun(bool early)
+// A run with T as TN; T(variant) makes the object, T::seen() tells what it saw.
+template <typename T>
+struct TnRun : ScriptRun {
+    explicit TnRun(bool variant)
     {
-        probe = vbs::makeObject<Probe>(early);
-        probe->control = &control;
-        EXPECT_TRUE(control.addObject(QStringLiteral("TN"), probe));
+        tn = vbs::makeObject<T>(variant);
+        tn->control = &control;
+        EXPECT_TRUE(control.addObject(QStringLiteral("TN"), tn));
     }
-    // Everything a script can see of a run, in one text.
+    // Everything a script can see of a run, and what TN saw, in one text.
     QString outcome(const QString& code)
     {
         const bool ok = run(code);
         const vbs::ScriptControlError& e = control.error();
-        return QStringLiteral("ok=%1 printed=[%2] calls=[%3] error=%4 '%5' '%6' line %7 col %8")
+        return QStringLiteral("ok=%1 printed=[%2] %3 error=%4 '%5' '%6' line %7 col %8")
             .arg(ok)
-            .arg(printed.join(QLatin1Char('|')), probe->calls.join(QLatin1Char(' ')))
+            .arg(printed.join(QLatin1Char('|')), tn->seen())
             .arg(e.number)
             .arg(e.description, e.source)
             .arg(e.line)
             .arg(e.column);
     }
-    vbs::ObjRef<Probe> probe;
+    vbs::ObjRef<T> tn;
 };
+
+using ProbeRun = TnRun<Probe>;
 
 QString listing(vbs::ScriptControl& control, const QString& code)
 {
@@ -128,7 +134,7 @@ TEST_P(EarlyLikeLate, SameOutcome)
     const QString earlyOutcome = early.outcome(code);
     const QString lateOutcome = late.outcome(code);
     EXPECT_EQ(earlyOutcome.toStdString(), lateOutcome.toStdString()) << code.toStdString();
-    EXPECT_FALSE(early.probe->calls.isEmpty() && early.printed.isEmpty() && early.control.error().number == 0)
+    EXPECT_FALSE(early.tn->calls.isEmpty() && early.printed.isEmpty() && early.control.error().number == 0)
         << "the case shows nothing: " << code.toStdString();
 }
 
@@ -220,7 +226,7 @@ TEST(EarlyBinding, AnotherObjectUnderTheNameIsCalledByName)
         args = {Variant::longValue(7)};
         ASSERT_TRUE(run.control.run(QStringLiteral("Check"), args)) << run.problems().toStdString();
         EXPECT_EQ(other->calls, (QStringList{QStringLiteral("Hook(5)"), QStringLiteral("Hook(7)")}));
-        EXPECT_TRUE(run.probe->calls.isEmpty());
+        EXPECT_TRUE(run.tn->calls.isEmpty());
         EXPECT_EQ(run.printed, QStringList{QStringLiteral("odd7")});
 
         slot = Variant();
@@ -299,6 +305,11 @@ public:
         return false;
     }
 
+    QString seen() const
+    {
+        return QStringLiteral("calls=[%1] line=%2").arg(calls.join(QLatin1Char(' '))).arg(line);
+    }
+
     std::atomic<std::uint32_t> busy{0};
     std::uint32_t pending = 0;
     std::int32_t line = 0;
@@ -307,27 +318,7 @@ public:
     vbs::ScriptControl* control = nullptr;
 };
 
-struct GateRun : ScriptRun {
-    explicit GateRun(bool shortcut)
-    {
-        gate = vbs::makeObject<Gate>(shortcut);
-        gate->control = &control;
-        EXPECT_TRUE(control.addObject(QStringLiteral("TN"), gate));
-    }
-    QString outcome(const QString& code)
-    {
-        const bool ok = run(code);
-        const vbs::ScriptControlError& e = control.error();
-        return QStringLiteral("ok=%1 printed=[%2] calls=[%3] line=%4 error=%5 '%6' '%7' line %8")
-            .arg(ok)
-            .arg(printed.join(QLatin1Char('|')), gate->calls.join(QLatin1Char(' ')))
-            .arg(gate->line)
-            .arg(e.number)
-            .arg(e.description, e.source)
-            .arg(e.line);
-    }
-    vbs::ObjRef<Gate> gate;
-};
+using GateRun = TnRun<Gate>;
 
 class ShortcutLikeCall : public ::testing::TestWithParam<Case> {};
 
@@ -339,7 +330,7 @@ TEST_P(ShortcutLikeCall, SameOutcome)
     const QString fastOutcome = fast.outcome(code);
     EXPECT_EQ(fastOutcome.toStdString(), slow.outcome(code).toStdString()) << code.toStdString();
     // The case takes the shortcut at least once.
-    EXPECT_LT(fast.gate->memberCalls, slow.gate->memberCalls) << code.toStdString();
+    EXPECT_LT(fast.tn->memberCalls, slow.tn->memberCalls) << code.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,8 +373,8 @@ TEST(EarlyShortcut, LeftOutCallsOnlyStoreTheLine)
     ASSERT_TRUE(run.run(QStringLiteral("For i = 1 To 1000\n  If TN.Hook(42) Then Err.Raise 1100 + vbObjectError\n"
                                        "  TN.Poll\nNext\nx = TN.Hook(43)\nprint x")))
         << run.problems().toStdString();
-    EXPECT_EQ(run.gate->memberCalls, 0);
-    EXPECT_EQ(run.gate->line, 43);
+    EXPECT_EQ(run.tn->memberCalls, 0);
+    EXPECT_EQ(run.tn->line, 43);
     EXPECT_EQ(run.printed, QStringList{QStringLiteral("False")});
 }
 
@@ -392,12 +383,12 @@ TEST(EarlyShortcut, WordSetOnAnotherThreadReachesTheMember)
     // A timer's flag: the loop ends when the hook has run a step.
     GateRun run(true);
     run.control.addFunction(QStringLiteral("steps"),
-                            [&run](const vbs::Args&) { return Variant::longValue(int(run.gate->calls.size())); });
+                            [&run](const vbs::Args&) { return Variant::longValue(int(run.tn->calls.size())); });
     std::atomic<bool> done{false};
     std::thread timer([&] {
         while (!done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            run.gate->busy.store(1);
+            run.tn->busy.store(1);
         }
     });
     const bool ok = run.run(QStringLiteral("Do\n  If TN.Hook(9) Then Err.Raise 1100 + vbObjectError\n"
@@ -406,7 +397,7 @@ TEST(EarlyShortcut, WordSetOnAnotherThreadReachesTheMember)
     timer.join();
     ASSERT_TRUE(ok) << run.problems().toStdString();
     EXPECT_EQ(run.printed, QStringList{QStringLiteral("True")});
-    EXPECT_EQ(run.gate->calls.first(), QStringLiteral("Step(9)"));
+    EXPECT_EQ(run.tn->calls.first(), QStringLiteral("Step(9)"));
 }
 
 TEST(EarlyShortcut, AnotherObjectUnderTheNameIsCalledByName)
@@ -421,7 +412,7 @@ TEST(EarlyShortcut, AnotherObjectUnderTheNameIsCalledByName)
     std::vector<Variant> args{Variant::longValue(5)};
     ASSERT_TRUE(run.control.run(QStringLiteral("Check"), args)) << run.problems().toStdString();
     EXPECT_EQ(other->line, 5);
-    EXPECT_EQ(run.gate->line, 0);
+    EXPECT_EQ(run.tn->line, 0);
     EXPECT_EQ(run.printed, QStringList{QStringLiteral("stop5")});
 }
 
