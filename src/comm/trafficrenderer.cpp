@@ -348,16 +348,40 @@ QString TrafficRenderer::getTimeStampText(const QDateTime& dateTime, int millise
             ms = m_clock.currentMilliseconds();
     }
     const StampOptions& stamp = m_options.stamp;
-    QString text;
-    if (stamp.Date)
-        text = QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ');
+    const QDate date = when.date();
+    const QTime time = when.time();
+    StampCache& cache = m_stampCache;
+    if (!cache.valid || date != cache.date || time.hour() != cache.time.hour() ||
+        time.minute() != cache.time.minute() || time.second() != cache.time.second() ||
+        stamp.Date != cache.withDate || stamp.Time != cache.withTime) {
+        cache.text = QString();
+        if (stamp.Date)
+            cache.text = QLocale::system().toString(date, QLocale::ShortFormat) + QLatin1Char(' ');
+        if (stamp.Time)
+            cache.text += time.toString(QStringLiteral("hh:mm:ss"));
+        cache.valid = true;
+        cache.date = date;
+        cache.time = time;
+        cache.withDate = stamp.Date;
+        cache.withTime = stamp.Time;
+    }
     if (!stamp.Time)
-        return text;
-    text += when.time().toString(QStringLiteral("hh:mm:ss"));
+        return cache.text;
+    QString text;
+    text.reserve(cache.text.size() + 5);
+    text += cache.text;
     if (stamp.MilliSeconds && ms >= 0) {
         text += QLatin1Char('.');
-        text += stamp.MilliSecondsV18Stamp ? QStringLiteral("%1").arg(ms / 10, 2, 10, QLatin1Char('0'))
-                                           : QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+        const int value = stamp.MilliSecondsV18Stamp ? ms / 10 : ms;
+        const int width = stamp.MilliSecondsV18Stamp ? 2 : 3;
+        if (value < (width == 3 ? 1000 : 100)) {
+            if (width == 3)
+                text += QChar(u'0' + value / 100);
+            text += QChar(u'0' + value / 10 % 10);
+            text += QChar(u'0' + value % 10);
+        } else {
+            text += QString::number(value);
+        }
     }
     text += QLatin1Char(' ');
     return text;

@@ -108,4 +108,14 @@ private:
     ClLineBreakDetector m_lineBreak;
     std::array<QString, 2> m_directionLabels;
     std::array<QString, 2> m_displayNames;
+    // The date and "hh:mm:ss" of the last stamp: the send path stamps every piece, and
+    // formatting through the locale costs more than a piece of data.
+    struct StampCache {
+        bool valid = false;
+        QDate date;
+        QTime time;
+        bool withDate = false;
+        bool withTime = false;
+        QString text;
+    } m_stampCache;
 };
