@@ -30,16 +30,20 @@ QString readFile(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
-// Stands for the scripting host's object: the stop hook answers at once.
+// Stands for the scripting host's object: the stop hook, bound early as the host binds
+// it, answers at once.
 class HookObject : public vbs::HostObject {
 public:
     HookObject() : HostObject(QStringLiteral("clScriptApp"))
     {
-        addProperty(QStringLiteral("InternalTNF_Stop"), {vbs::HostParam::required(QStringLiteral("nextLineNo"), vbs::ParamType::Long)},
-                    [this](vbs::HostCall& c) {
-                        lastLine = c.longValue(0);
-                        return vbs::Variant(false);
-                    });
+        addEarlyMethod(
+            QStringLiteral("InternalTNF_Stop"),
+            {vbs::HostParam::required(QStringLiteral("nextLineNo"), vbs::ParamType::Long)},
+            [](void* self, const std::int32_t* args) {
+                static_cast<HookObject*>(self)->lastLine = args[0];
+                return false;
+            },
+            this);
     }
     std::int32_t lastLine = 0;
 };

@@ -35,8 +35,6 @@ public:
     // Pauses a running script (continueRun false) or continues a paused one; true when
     // the state changed.
     virtual bool pauseContinueScript(bool continueRun) = 0;
-    // Takes over the external editor's text and closes it.
-    virtual void closeExternalEditor() = 0;
 };
 
 // No script host: always idle, and a run request is refused with a message box.
@@ -53,7 +51,6 @@ public:
     bool runScript() override;
     void stopScriptOnUserStop() override {}
     bool pauseContinueScript(bool) override { return false; }
-    void closeExternalEditor() override {}
 
 private:
     MainWindowServices& m_window;

@@ -44,3 +44,14 @@ bool QtCommonDialog::show(QWidget* owner, FileDialogRequest& request)
     request.filterIndex = chosen >= 0 ? static_cast<int>(chosen) + 1 : 1;
     return true;
 }
+
+MessageBoxRequest replaceOtherFileQuestion(const QString& title, const QString& kind, const QString& target)
+{
+    MessageBoxRequest question;
+    question.title = title;
+    question.text = QStringLiteral("The ") + kind + u' ' + target + QStringLiteral(" already exists. Do you want to replace it?");
+    question.icon = MessageIcon::Warning;
+    question.buttons = MessageButtons::YesNo;
+    question.noIsDefault = true;
+    return question;
+}

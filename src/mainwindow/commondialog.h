@@ -4,6 +4,8 @@
 //
 // Filters are written as the program's filter texts: pairs of a description and its
 // pattern, separated by "|" ("Travinel Project Files (*.ptp)|*.ptp").
+#include "comm/mainwindowservices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,11 @@ class QtCommonDialog : public CommonDialog {
 public:
     bool show(QWidget* owner, FileDialogRequest& request) override;
 };
+
+// The question before a save writes a file other than the one the dialog asked about
+// (the program writes <name><suffix> of the name chosen): "The <kind> <target> already
+// exists. Do you want to replace it?", Yes/No with No the default, titled title.
+MessageBoxRequest replaceOtherFileQuestion(const QString& title, const QString& kind, const QString& target);
 
 // The descriptions of a filter text, one per pair ("A (*.a)|*.a|B (*.b)|*.b" gives
 // "A (*.a)" and "B (*.b)"); a description without its pattern in brackets gets it,

@@ -20,9 +20,11 @@
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
 #include "mainwindow/sequencelistpanes.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptoutputpane.h"
+#include "scripting/externalscripteditor.h"
 #include "mainwindow/statusdisplay.h"
 #include "mainwindow/statuswidgets.h"
-#include "mainwindow/useroutputpane.h"
 #include "mainwindow/windowpictures.h"
 #include "settings/dialogs/monitors.h"
 #include "settings/dialogs/windowlayout.h"
@@ -79,11 +81,11 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     buildWindow();
-    m_scriptRun = std::make_unique<ScriptRunWindow>(*this, *m_projectFiles, *m_scriptPane, [this](bool forAutoScript) {
+    m_scriptRun = std::make_unique<ScriptRunWindow>(*this, *m_scriptPane, [this](bool forAutoScript) {
         return VerifyIfSaveActualProject(forAutoScript);
     });
     m_fileCommands->setUpDrops();
-    m_scriptRun->setAreas(*this, *m_userOutput);
+    m_scriptRun->setAreas(*this);
     // Key preview: every key of the window reaches the window's key handler first.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
@@ -123,6 +125,7 @@ void frmMain::detach()
     m_fileCommands->detach();
     m_docPane->detach();
     m_listPanes->detach();
+    m_scriptPane->detach();
     m_run.reset();
 }
 
@@ -305,21 +308,26 @@ QWidget* frmMain::buildDocArea()
     v->addLayout(header);
 
     m_docStack->addWidget(m_docPane->rtfDoc);
-    m_scriptPane = std::make_unique<ScriptEditorPane>(m_docStack);
-    m_docStack->addWidget(m_scriptPane->widget());
-    m_userOutput = std::make_unique<UserOutputPane>(*m_docAndScriptTabs, *m_docStack);
+    m_scriptPane = new ScriptEditorPane(*this, m_docStack, m_docAndScriptTabs);
     v->addWidget(m_docStack, 1);
+    connect(m_scriptPane, &ScriptEditorPane::titleChanged, this, [this](const QString& title) {
+        if (m_docAndScriptTabs->currentIndex() == 1)
+            m_docTitle->setText(title);
+    });
+    connect(m_scriptPane, &ScriptEditorPane::scriptModifiedChanged, this,
+            [this](bool modified) { setItemEnabled(mnuScriptingSaveScript, modified); });
     connect(m_docAndScriptTabs, &QTabBar::currentChanged, this, [this](int index) {
-        m_docStack->setCurrentIndex(std::clamp(index, 0, UserOutputPane::kTabIndex));
-        m_docTitle->setText(index == 1                            ? QStringLiteral("Script")
-                            : index == UserOutputPane::kTabIndex ? QStringLiteral("Output")
-                                                                  : docTitleText());
+        m_docStack->setCurrentIndex(std::clamp(index, 0, m_docStack->count() - 1));
+        m_docTitle->setText(index == 1   ? m_scriptPane->title()
+                            : index == 2 ? ScriptOutputPane::kTitle
+                                         : docTitleText());
+        m_docTitle->setToolTip(index == 2 ? ScriptOutputPane::kTooltip : QString());
         if (!m_docAreaVisible && index >= 0 && m_mainLoopRunning)
             setDocAndScriptVisibility(true);
         setDocumentationLock(true);
     });
     connect(m_docPane, &DocumentationPane::titleChanged, this, [this] {
-        if (m_docAndScriptTabs->currentIndex() != 1)
+        if (m_docAndScriptTabs->currentIndex() == 0)
             m_docTitle->setText(docTitleText());
     });
     return area;
@@ -440,34 +448,27 @@ void frmMain::buildMenus()
     setItemEnabled(breakItem, false);
     setItemEnabled(continueItem, false);
     mnuScripting->addSeparator();
-    add(mnuScripting, QStringLiteral("&New Script"), {}, [this] {
-        if (!m_dialogs->newScript())
-            notAvailable(QStringLiteral("New Script"));
-    });
-    add(mnuScripting, QStringLiteral("&Open Script..."), {}, [this] {
-        if (!m_dialogs->openScriptDialog())
-            notAvailable(QStringLiteral("Open Script"));
-    });
+    add(mnuScripting, QStringLiteral("&New Script"), {}, [this] { m_scriptPane->files().execNewScript(); });
+    add(mnuScripting, QStringLiteral("&Open Script..."), {},
+        [this] { m_scriptPane->files().execOpenScriptDialog(QString()); });
     mnuScripting->addSeparator();
-    add(mnuScripting, QStringLiteral("&Save Script"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
-        if (!m_dialogs->saveScript())
-            notAvailable(QStringLiteral("Save Script"));
-    });
-    add(mnuScripting, QStringLiteral("Save Script &As..."), {}, [this] {
-        if (!m_dialogs->saveScriptAs())
-            notAvailable(QStringLiteral("Save Script As"));
-    });
+    mnuScriptingSaveScript = add(mnuScripting, QStringLiteral("&Save Script"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                 [this] { m_scriptPane->files().execSaveScript(); });
+    // Enabled exactly while the script has unsaved changes.
+    setItemEnabled(mnuScriptingSaveScript, false);
+    add(mnuScripting, QStringLiteral("Save Script &As..."), {}, [this] { m_scriptPane->files().execSaveScriptAs(); });
     mnuScripting->addSeparator();
     add(mnuScripting, QStringLiteral("Customize / External Editor..."), {},
         [this] { storeCommand(QStringLiteral("ScriptEditCfg")); });
     mnuRecentScriptSeparator = mnuScripting->addSeparator();
     mnuRecentScriptSeparator->setVisible(false);
     for (int i = 0; i < 4; ++i) {
+        // The item keeps its path as data: its text doubles every "&".
         mnuRecentScript[static_cast<size_t>(i)] = add(mnuScripting, QString(), {}, [this, i] {
-            if (!m_dialogs->openRecentScript(i))
-                notAvailable(QStringLiteral("Opening a script"));
+            m_scriptPane->files().openRecentScript(mnuRecentScript[static_cast<size_t>(i)]->data().toString());
         });
         mnuRecentScript[static_cast<size_t>(i)]->setVisible(false);
+        mnuRecentScript[static_cast<size_t>(i)]->setObjectName(QStringLiteral("mnuRecentScript%1").arg(i));
     }
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
@@ -509,6 +510,7 @@ void frmMain::buildMenus()
         {mnuFileOpen, "mnuFileOpen"},
         {mnuFileImport, "mnuFileImport"},
         {mnuFileSave, "mnuFileSave"},
+        {mnuScriptingSaveScript, "mnuScriptingSaveScript"},
         {mnuFileSaveAs, "mnuFileSaveAs"},
         {mnuEditSwap, "mnuEditSwap"},
         {mnuHelpWelcome, "mnuHelpWelcome"},
@@ -746,9 +748,9 @@ bool frmMain::QueryUnload(UnloadReason reason)
     } else {
         bool cancel = !VerifyIfSaveActualProject(false);
         if (!cancel)
-            cancel = !m_dialogs->VerifyIfSaveActualScript(false);
+            cancel = !m_scriptPane->files().VerifyIfSaveActualScript(false);
         if (!cancel && options().scripting.externalEditorInUse)
-            m_run->scripting.closeExternalEditor();
+            m_scriptPane->externalEditor().closeExternalEditor();
         if (cancel)
             return true;
         m_run->comm.requestQuit();

@@ -43,7 +43,6 @@ class ScriptEditorPane;
 class ScriptRunWindow;
 class SequenceDialogHost;
 class SequenceListPanes;
-class UserOutputPane;
 class SettingsStore;
 class StatusDisplay;
 struct UserOptions;
@@ -151,6 +150,8 @@ public:
     void EnableSave() override;
     void selectDocumentationSubject(int sendIndex, int receiveIndex) override;
     void setDocumentationLock(bool isLocked);
+    // The script editor, its output and file commands.
+    ScriptEditorPane& scriptPane() const { return *m_scriptPane; }
     // The text of the short notice beside the toolbar ("... is not available").
     QString noticeText() const;
 
@@ -244,8 +245,7 @@ private:
     std::unique_ptr<FileCommandsPart> m_fileCommands;
     CommWindowPane* m_commPane = nullptr;
     DocumentationPane* m_docPane = nullptr;
-    std::unique_ptr<ScriptEditorPane> m_scriptPane;
-    std::unique_ptr<UserOutputPane> m_userOutput;
+    ScriptEditorPane* m_scriptPane = nullptr;
     std::unique_ptr<ScriptRunWindow> m_scriptRun;
     StatusDisplay* m_status = nullptr;
 
@@ -302,6 +302,7 @@ private:
     QMenu* mnuScripting = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuFileSave = nullptr;
+    QAction* mnuScriptingSaveScript = nullptr;
     QAction* mnuToolsStartLogging = nullptr;
     QAction* mnuToolsStopLogging = nullptr;
     QAction* mnuToolsStartSnapshotMode = nullptr;

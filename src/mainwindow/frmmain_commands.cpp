@@ -14,6 +14,7 @@
 #include "core/shortcuts.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/frmmain_hosts.h"
+#include "mainwindow/scripteditorpane.h"
 #include "mainwindow/sequencelistpanes.h"
 
 #include <QApplication>
@@ -98,12 +99,9 @@ void frmMain::executeToolbarCommand()
     } else if (is("ExpOptions2")) {
         showExpertOptions(2);
     } else if (is("ScriptEditCfg")) {
-        if (!m_dialogs->showScriptEditorConfig())
-            notAvailable(QStringLiteral("Customize / External Editor"));
+        m_scriptPane->showScriptEditorConfig();
     } else if (is("ScriptOpenExtEditor")) {
-        if (options().scripting.externalEditorInUse && scriptState() != SCRIPT_RUNNING &&
-            !m_dialogs->openScriptInExternalEditor())
-            notAvailable(QStringLiteral("The external editor"));
+        m_scriptPane->ScriptOpenExtEditor();
     }
 }
 

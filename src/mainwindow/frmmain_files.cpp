@@ -14,6 +14,8 @@
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptrunwindow.h"
 #include "mainwindow/sequencelistpanes.h"
 #include "controls/receivelist/receiveseqlist.h"
 #include "controls/sendlist/sendseqlist.h"
@@ -33,18 +35,13 @@ namespace {
 class WindowWelcomeActions : public WelcomeActions {
 public:
     WindowWelcomeActions(frmMain& window, const ProgramParts& run, ProjectCommands& commands,
-                         MainWindowDialogs& dialogs, std::function<void(const QString&)> notAvailable)
-        : m_window(window), m_run(run), m_commands(commands), m_dialogs(dialogs),
-          m_notAvailable(std::move(notAvailable))
+                         ScriptFileCommands& scripts)
+        : m_window(window), m_run(run), m_commands(commands), m_scripts(scripts)
     {
     }
 
     void openProjectDialog(const QString& folder) override { m_commands.execOpenProjectDialog(folder, false); }
-    void openScriptDialog(const QString& folder) override
-    {
-        if (!m_dialogs.execOpenScriptDialog(folder))
-            m_notAvailable(QStringLiteral("Open Script"));
-    }
+    void openScriptDialog(const QString& folder) override { m_scripts.execOpenScriptDialog(folder); }
     void openProject(const QString& pathAndName) override
     {
         if (!m_commands.VerifyIfSaveActualProject(false))
@@ -54,7 +51,7 @@ public:
     }
     void openScript(const QString& pathAndName) override
     {
-        if (m_dialogs.VerifyIfSaveActualScript(false))
+        if (m_scripts.VerifyIfSaveActualScript(false))
             m_window.OpenExistingScript(pathAndName, false);
     }
     void showHelpTopic(int contextId) override { m_run.product.showHelp(HH_HELP_CONTEXT, contextId); }
@@ -65,8 +62,7 @@ private:
     frmMain& m_window;
     const ProgramParts& m_run;
     ProjectCommands& m_commands;
-    MainWindowDialogs& m_dialogs;
-    std::function<void(const QString&)> m_notAvailable;
+    ScriptFileCommands& m_scripts;
 };
 
 } // namespace
@@ -107,7 +103,7 @@ void frmMain::FileCommandsPart::setUpDrops()
         m_drops->refuseOver(box);
     }
     m_drops->addTarget(m_window.m_docPane->rtfDoc, true);
-    m_drops->addTarget(m_window.m_scriptPane->widget(), true);
+    m_drops->addTarget(m_window.m_scriptPane->rtfScript, true);
     // The list controls take drags themselves and hand them on; they take a file
     // only when the window would open it.
     for (SeqListControl* list : {static_cast<SeqListControl*>(m_window.m_listPanes->sendList()),
@@ -133,8 +129,7 @@ void frmMain::FileCommandsPart::showWelcome()
     if (!m_commands)
         return;
     const ProgramParts& run = *m_window.m_run;
-    WindowWelcomeActions actions(m_window, run, *m_commands, *m_window.m_dialogs,
-                                 [this](const QString& what) { m_window.notAvailable(what); });
+    WindowWelcomeActions actions(m_window, run, *m_commands, m_window.m_scriptPane->files());
     frmWelcome dialog(getAppPath(), run.options.values.paths.skipWelcomeScreen, actions,
                       m_window.isVisible() ? &m_window : nullptr);
     dialog.exec();
@@ -171,7 +166,7 @@ void frmMain::FileCommandsPart::showProjectDocumentation() { m_window.m_docPane-
 
 bool frmMain::FileCommandsPart::VerifyIfSaveActualScript(bool forAutoProject)
 {
-    return m_window.m_dialogs->VerifyIfSaveActualScript(forAutoProject);
+    return m_window.m_scriptPane->files().VerifyIfSaveActualScript(forAutoProject);
 }
 
 bool frmMain::FileCommandsPart::OpenExistingScript(const QString& scriptPathAndName, bool autoLoadProject)
@@ -183,7 +178,12 @@ bool frmMain::FileCommandsPart::OpenExistingScript(const QString& scriptPathAndN
 
 ProjectCommands* frmMain::projectCommands() const { return m_fileCommands->commands(); }
 
-void frmMain::setCommonDialog(CommonDialog* dialog) { m_fileCommands->setCommonDialog(dialog); }
+void frmMain::setCommonDialog(CommonDialog* dialog)
+{
+    m_fileCommands->setCommonDialog(dialog);
+    m_scriptPane->setCommonDialog(dialog);
+    m_scriptRun->setCommonDialog(dialog);
+}
 
 bool frmMain::VerifyIfSaveActualProject(bool forAutoScript)
 {

@@ -7,8 +7,10 @@
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptoutputpane.h"
 #include "mainwindow/sequencelistpanes.h"
-#include "mainwindow/useroutputpane.h"
+#include "scripting/externalscripteditor.h"
 #include "settings/programoptions.h"
 
 #include <QAction>
@@ -36,7 +38,6 @@ void frmMain::ProjectFiles::showMessage(const QString& text, ListMessageIcon ico
 
 void frmMain::ProjectFiles::closeFindDialog() { m_window.closeFindDialog(); }
 
-void frmMain::ProjectFiles::clearUserOutput() { m_window.m_userOutput->clear(); }
 
 void frmMain::ProjectFiles::resetFindDialogState() { m_window.m_dialogs->resetFindDialogState(); }
 
@@ -85,7 +86,7 @@ bool frmMain::ProjectFiles::documentationIsEmpty() { return m_window.m_docPane->
 
 bool frmMain::ProjectFiles::VerifyIfSaveActualScript(bool forAutoProject)
 {
-    return m_window.m_dialogs->VerifyIfSaveActualScript(forAutoProject);
+    return m_window.m_scriptPane->files().VerifyIfSaveActualScript(forAutoProject);
 }
 
 void frmMain::ProjectFiles::showScript()
@@ -97,17 +98,19 @@ void frmMain::ProjectFiles::showScript()
         m_window.setDocAndScriptVisibility(true);
 }
 
-void frmMain::ProjectFiles::setScriptEditorLock()
+void frmMain::ProjectFiles::setScriptEditorLock() { m_window.m_scriptPane->setScriptEditorLock(); }
+
+void frmMain::ProjectFiles::DisableScriptSave() { m_window.m_scriptPane->files().DisableScriptSave(); }
+
+void frmMain::ProjectFiles::clearUserOutput()
 {
-    // The editor itself belongs to the script pane; here it only shows the script, grey
-    // while a script runs.
-    m_window.m_scriptPane->setScriptEditorLock(m_window.scriptState() == SCRIPT_IDLE);
+    m_window.m_scriptPane->SetUserOutput(QString(), false, false, false);
 }
 
 void frmMain::ProjectFiles::closeExternalEditor()
 {
-    if (const ProgramParts* run = m_window.run())
-        run->scripting.closeExternalEditor();
+    if (m_window.run())
+        m_window.m_scriptPane->externalEditor().closeExternalEditor();
 }
 
 QString frmMain::ProjectFiles::scriptEditorText() const { return m_window.m_scriptPane->text(); }

@@ -29,8 +29,9 @@ public:
     bool VerifyIfSaveActualScript(bool forAutoProject) override;
     void showScript() override;
     void setScriptEditorLock() override;
-    void closeExternalEditor() override;
+    void DisableScriptSave() override;
     void clearUserOutput() override;
+    void closeExternalEditor() override;
     QString scriptEditorText() const override;
     void setScriptEditorText(const QString& text) override;
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the main window opens or asks of the dialogs, log files, printing and script
-// commands that other parts of the program provide. Each member that stands for a
+// What the main window opens or asks of the dialogs, log files and printing that
+// other parts of the program provide. Each member that stands for a
 // user command returns false when the part is not there, and the window then says
 // that the command is not available; the questions answer as a window without the
 // part must (nothing to save). The window owns a default instance; the parts
@@ -27,7 +27,6 @@ public:
         (void)tab;
         return false;
     }
-    virtual bool showScriptEditorConfig() { return false; }
 
     // Sequence dialogs, modal, at a record index of their list.
     virtual bool showEditSendSequence(int index)
@@ -61,27 +60,4 @@ public:
     // Printing.
     virtual bool printCommWindow() { return false; }
     virtual bool printProject() { return false; }
-
-    // Script file commands.
-    virtual bool newScript() { return false; }
-    virtual bool openScriptDialog() { return false; }
-    // Open Script starting in initDir (the Welcome dialog's script samples).
-    virtual bool execOpenScriptDialog(const QString& initDir)
-    {
-        (void)initDir;
-        return false;
-    }
-    virtual bool saveScript() { return false; }
-    virtual bool saveScriptAs() { return false; }
-    virtual bool openRecentScript(int index)
-    {
-        (void)index;
-        return false;
-    }
-    virtual bool VerifyIfSaveActualScript(bool forAutoProject)
-    {
-        (void)forAutoProject;
-        return true;
-    }
-    virtual bool openScriptInExternalEditor() { return false; }
 };

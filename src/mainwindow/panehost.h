@@ -17,6 +17,9 @@ class PaneHost : public SettingsDialogHost {
 public:
     // The run's objects; null while the window serves no run.
     virtual const ProgramParts* run() const = 0;
+    // The window as the engine and the project files see it (as ProgramWindow gives it).
+    virtual MainWindowServices& windowServices() = 0;
+    virtual ProjectHost& projectHost() = 0;
 
     // ---- commands and refreshes ------------------------------------------------------
     // Stores a command key; the next step runs it (a later key replaces one not yet run).

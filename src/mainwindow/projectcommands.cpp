@@ -152,17 +152,11 @@ bool ProjectCommands::execSaveProjectAs()
         // The dialog asked about the name chosen; the files written are <name>.ptp and
         // <name>.ptn, so a project file of another name is asked about here.
         const QString target = fileForSaving(folder, name, QStringLiteral(".ptp"));
-        if (target != request.fileName && QFileInfo::exists(target)) {
-            MessageBoxRequest replace;
-            replace.title = QStringLiteral("Save Project");
-            replace.text = QStringLiteral("The project file ") + target +
-                           QStringLiteral(" already exists. Do you want to replace it?");
-            replace.icon = MessageIcon::Warning;
-            replace.buttons = MessageButtons::YesNo;
-            replace.noIsDefault = true;
-            if (m_host.showMessageBox(replace) != MessageAnswer::Yes)
-                continue;
-        }
+        if (target != request.fileName && QFileInfo::exists(target) &&
+            m_host.showMessageBox(replaceOtherFileQuestion(QStringLiteral("Save Project"),
+                                                           QStringLiteral("project file"), target)) !=
+                MessageAnswer::Yes)
+            continue;
         format = formatOfFilter(request.filterIndex);
         if (format == 0)
             break;

@@ -1,33 +1,294 @@
 #include "mainwindow/scripteditorpane.h"
 
+#include "comm/engineinterfaces.h"
+#include "comm/productinfo.h"
+#include "comm/scriptingservices.h"
+#include "core/desktopservices.h"
+#include "core/keycodes.h"
+#include "core/sequencelists.h"
+#include "core/shortcuts.h"
+#include "mainwindow/frmfindinscripteditor.h"
+#include "mainwindow/frmscripteditorconfig.h"
+#include "mainwindow/panehost.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scriptoutputpane.h"
+#include "mainwindow/statuswidgets.h"
+#include "mainwindow/windowpictures.h"
+#include "scripting/externalscripteditor.h"
+#include "settings/dialogs/dialogui.h"
+#include "settings/programoptions.h"
+
 #include <QApplication>
 #include <QFontDatabase>
-#include <QPalette>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
-ScriptEditorPane::ScriptEditorPane(QWidget* parent) : rtfScript(new QPlainTextEdit(parent))
+namespace {
+
+constexpr int kPanelWidth = 3855 / 15;
+constexpr qreal kEditorPointSize = 9.75;
+
+QString withCrLf(QString text)
 {
-    rtfScript->setObjectName(QStringLiteral("rtfScript"));
-    rtfScript->setReadOnly(true);
-    rtfScript->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    rtfScript->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
 }
 
-QWidget* ScriptEditorPane::widget() const { return rtfScript; }
+QString withLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+// What the external editor sees of the pane and the window.
+class ScriptEditorPane::ExternalHost : public ExternalEditorHost {
+public:
+    explicit ExternalHost(ScriptEditorPane& pane) : m_pane(pane) {}
+
+    QString scriptEditorText() const override { return m_pane.text(); }
+    void loadScriptEditorText(const QString& text) override { m_pane.setText(text); }
+    int calcLineNoFromSelection() const override { return m_pane.calcLineNoFromSelection(); }
+    void EnableScriptSave() override { m_pane.files().EnableScriptSave(); }
+    void setScriptEditorLock() override { m_pane.setScriptEditorLock(); }
+    void showTempEditorFile(const QString& fileName) override { m_pane.showTempEditorFile(fileName); }
+    void activateMainWindow() override
+    {
+        if (QWidget* window = m_pane.m_host.dialogOwner()) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+    void setBusyPointer(bool busy) override { m_pane.m_host.setBusyPointer(busy); }
+    MessageAnswer showMessageBox(const MessageBoxRequest& request) override
+    {
+        return m_pane.m_host.showMessageBox(request);
+    }
+    void showNotice(const QString& text) override
+    {
+        m_pane.m_host.showMessageBox({text, QString(), MessageIcon::Information, MessageButtons::Ok, false, 0});
+    }
+
+private:
+    ScriptEditorPane& m_pane;
+};
+
+ScriptEditorPane::ScriptEditorPane(PaneHost& host, QStackedWidget* stack, QTabBar* tabs, EditorDesktop* desktop)
+    : QObject(stack), m_host(host), m_tabs(tabs), m_desktop(desktop)
+{
+    setObjectName(QStringLiteral("scriptPane"));
+    page = new QWidget(stack);
+    page->setObjectName(QStringLiteral("scriptPage"));
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+
+    rtfScript = new QPlainTextEdit(page);
+    rtfScript->setObjectName(QStringLiteral("rtfScript"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(kEditorPointSize);
+    rtfScript->setFont(font);
+    rtfScript->setLineWrapMode(QPlainTextEdit::NoWrap);
+    rtfScript->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Dropped files go to the main window.
+    rtfScript->setAcceptDrops(false);
+    rtfScript->viewport()->setAcceptDrops(false);
+    rtfScript->installEventFilter(this);
+    rtfScript->viewport()->installEventFilter(this);
+    row->addWidget(rtfScript, 1);
+
+    picExtEditor = new QWidget(page);
+    picExtEditor->setObjectName(QStringLiteral("picExtEditor"));
+    picExtEditor->setFixedWidth(kPanelWidth);
+    auto* panel = new QVBoxLayout(picExtEditor);
+    panel->setContentsMargins(8, 8, 4, 4);
+    lblClickOpenExtEditor = new PictureLink(toolbarPicture(QStringLiteral("link"), kToolbarSetNormal),
+                                            QStringLiteral("Open In External Editor"), picExtEditor);
+    lblClickOpenExtEditor->setObjectName(QStringLiteral("lblClickOpenExtEditor"));
+    labClickConfigExtEditor = new PictureLink(toolbarPicture(QStringLiteral("options"), kToolbarSetNormal),
+                                              QStringLiteral("Customize External Editor"), picExtEditor);
+    labClickConfigExtEditor->setObjectName(QStringLiteral("labClickConfigExtEditor"));
+    auto* doc = new QLabel(QStringLiteral("Before starting, saving or closing a script, Travinel automatically "
+                                          "imports the modifications made in the external editor."),
+                           picExtEditor);
+    doc->setObjectName(QStringLiteral("labExternalEditorDoc"));
+    doc->setWordWrap(true);
+    labTempFileCaption = new QLabel(QStringLiteral("Temporary editor file used:"), picExtEditor);
+    labTempFileCaption->setObjectName(QStringLiteral("labTempFileCaption"));
+    labTempEditorFile = new QLabel(QStringLiteral("tmpfile.vbs"), picExtEditor);
+    labTempEditorFile->setObjectName(QStringLiteral("labTempEditorFile"));
+    labTempEditorFile->setWordWrap(true);
+    labTempEditorFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labTempFileCaption->hide();
+    labTempEditorFile->hide();
+    panel->addWidget(lblClickOpenExtEditor);
+    panel->addWidget(labClickConfigExtEditor);
+    panel->addWidget(doc);
+    panel->addSpacing(12);
+    panel->addWidget(labTempFileCaption);
+    panel->addWidget(labTempEditorFile);
+    panel->addStretch(1);
+    picExtEditor->hide();
+    row->addWidget(picExtEditor);
+    connect(lblClickOpenExtEditor, &PictureLink::clicked, this,
+            [this] { m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor")); });
+    connect(labClickConfigExtEditor, &PictureLink::clicked, this,
+            [this] { m_host.storeCommand(QStringLiteral("ScriptEditCfg")); });
+
+    mnuScriptPopup = new QMenu(rtfScript);
+    mnuScriptPopup->setObjectName(QStringLiteral("mnuScriptPopup"));
+    auto item = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    mnuScriptPopCut = item(mnuScriptPopup, "mnuScriptPopCut", "Cut",
+                           [this] { popupAction(&ScriptEditorPane::scriptWindowCut); });
+    mnuScriptPopCopy = item(mnuScriptPopup, "mnuScriptPopCopy", "Copy",
+                            [this] { popupAction(&ScriptEditorPane::scriptWindowCopy); });
+    mnuScriptPopPaste = item(mnuScriptPopup, "mnuScriptPopPaste", "Paste",
+                             [this] { popupAction(&ScriptEditorPane::scriptWindowPaste); });
+    mnuScriptPopDelete = item(mnuScriptPopup, "mnuScriptPopDelete", "Delete",
+                              [this] { popupAction(&ScriptEditorPane::scriptWindowDelete); });
+    mnuScriptPopup->addSeparator();
+    mnuScriptPopSelectAll = item(mnuScriptPopup, "mnuScriptPopSelectAll", "Select &All",
+                                 [this] { popupAction(&ScriptEditorPane::scriptWindowSelectAll); });
+    mnuScriptPopup->addSeparator();
+    mnuScriptPopFind = item(mnuScriptPopup, "mnuScriptPopFind", "Find...                  Ctrl+F",
+                            [this] { showScriptFindReplace(false); });
+    mnuScriptPopReplace = item(mnuScriptPopup, "mnuScriptPopReplace", "Replace...            Ctrl+H",
+                               [this] { showScriptFindReplace(true); });
+    mnuScriptPopup->addSeparator();
+    mnuScriptPopNew = item(mnuScriptPopup, "mnuScriptPopNew", "New Script", [this] { m_files->execNewScript(); });
+    mnuScriptPopOpen = item(mnuScriptPopup, "mnuScriptPopOpen", "Open Script...",
+                            [this] { m_files->execOpenScriptDialog(QString()); });
+    mnuScriptPopSave = item(mnuScriptPopup, "mnuScriptPopSave", "Save Script           Ctrl+T",
+                            [this] { m_files->execSaveScript(); });
+    mnuScriptPopSaveAs = item(mnuScriptPopup, "mnuScriptPopSaveAs", "Save Script As...",
+                              [this] { m_files->execSaveScriptAs(); });
+    mnuScriptPopSave->setEnabled(false);
+    mnuScriptPopExtEdit = new QMenu(rtfScript);
+    mnuScriptPopExtEdit->setObjectName(QStringLiteral("mnuScriptPopExtEdit"));
+    mnuScriptPopExtEditOpen = item(mnuScriptPopExtEdit, "mnuScriptPopExtEditOpen", "Open with external editor...",
+                                   [this] { m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor")); });
+    connect(rtfScript, &QPlainTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& at) { showPopup(rtfScript->viewport()->mapToGlobal(at)); });
+
+    stack->addWidget(page);
+    m_output = std::make_unique<ScriptOutputPane>(stack, tabs);
+    m_files = std::make_unique<ScriptFileCommands>(host, *this);
+    m_files->modifiedChanged = [this](bool modified) {
+        mnuScriptPopSave->setEnabled(modified);
+        emit scriptModifiedChanged(modified);
+    };
+    m_externalHost = std::make_unique<ExternalHost>(*this);
+    setTitle(QStringLiteral("Script"));
+}
+
+ScriptEditorPane::~ScriptEditorPane()
+{
+    // The find dialog belongs to the main window, but works on this editor.
+    delete m_findDialog;
+}
+
+ExternalScriptEditor& ScriptEditorPane::externalEditor()
+{
+    if (!m_externalEditor)
+        m_externalEditor =
+            std::make_unique<ExternalScriptEditor>(m_host.run()->options.values, *m_externalHost, m_desktop);
+    return *m_externalEditor;
+}
+
+void ScriptEditorPane::detach()
+{
+    // The copies of an external edit go with the run's options.
+    m_externalEditor.reset();
+}
+
+void ScriptEditorPane::setCommonDialog(CommonDialog* dialog) { m_files->setCommonDialog(dialog); }
+
+int ScriptEditorPane::scriptState() const
+{
+    return m_host.run() ? m_host.run()->scripting.scriptState() : SCRIPT_IDLE;
+}
+
+bool ScriptEditorPane::externalEditorInUse() const
+{
+    return m_host.run() && m_host.run()->options.values.scripting.externalEditorInUse;
+}
+
+void ScriptEditorPane::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
+{
+    const ProgramParts* run = m_host.run();
+    m_output->SetUserOutput(text, isRtf, append, fromFile, run ? run->options.values.textSetup.DispFontSize : 0);
+}
+
+// ---- the script text --------------------------------------------------------------------------------
+
+QString ScriptEditorPane::text() const { return withCrLf(rtfScript->toPlainText()); }
 
 void ScriptEditorPane::setText(const QString& text)
 {
-    m_text = text;
-    rtfScript->setPlainText(text);
+    m_markedLine = 0;
+    rtfScript->setExtraSelections({});
+    rtfScript->setPlainText(withLf(text).left(kMaxLength));
 }
 
-void ScriptEditorPane::setScriptEditorLock(bool scriptIdle)
+// ---- state and title -----------------------------------------------------------------------------------
+
+void ScriptEditorPane::setTitle(const QString& title)
 {
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged(title);
+}
+
+bool ScriptEditorPane::locked() const { return rtfScript->isReadOnly(); }
+
+void ScriptEditorPane::setScriptEditorLock()
+{
+    const int state = scriptState();
+    const bool external = externalEditorInUse();
+    const QString& name = m_host.run() ? m_host.run()->options.values.paths.scriptName : QString();
+    const QString namePart = name.isEmpty() ? QString() : QStringLiteral("for ") + name + QStringLiteral(".pts");
+    if (external)
+        setTitle(QStringLiteral("Script Viewer ") + namePart +
+                 (state == SCRIPT_IDLE ? QStringLiteral(" - Use link below to edit") : QString()));
+    else
+        setTitle(QStringLiteral("Script Editor ") + namePart);
+    // The panel is part of the Script page: it shows only with that tab and the area.
+    picExtEditor->setVisible(state != SCRIPT_RUNNING && external);
+    const bool isLocked = state != SCRIPT_IDLE || external;
     QPalette p = rtfScript->palette();
-    p.setColor(QPalette::Base, scriptIdle ? QApplication::palette().color(QPalette::Base)
-                                          : QApplication::palette().color(QPalette::Window));
+    const QPalette& system = QApplication::palette();
+    p.setColor(QPalette::Active, QPalette::Text,
+               isLocked ? system.color(QPalette::Disabled, QPalette::Text) : system.color(QPalette::Active, QPalette::Text));
+    p.setColor(QPalette::Inactive, QPalette::Text,
+               isLocked ? system.color(QPalette::Disabled, QPalette::Text)
+                        : system.color(QPalette::Inactive, QPalette::Text));
     rtfScript->setPalette(p);
+    QTextCursor start = rtfScript->textCursor();
+    start.movePosition(QTextCursor::Start);
+    rtfScript->setTextCursor(start);
+    rtfScript->setReadOnly(isLocked);
+    // A locked script can still be selected and copied.
+    rtfScript->setTextInteractionFlags(isLocked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                                : Qt::TextEditorInteraction);
+    if (m_findDialog)
+        m_findDialog->updateReplaceState();
 }
 
 void ScriptEditorPane::setConsoleMode(bool consoleOn)
@@ -36,35 +297,275 @@ void ScriptEditorPane::setConsoleMode(bool consoleOn)
     rtfScript->setEnabled(!consoleOn);
 }
 
+void ScriptEditorPane::showTempEditorFile(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        labTempEditorFile->setText(fileName);
+    labTempFileCaption->setVisible(!fileName.isEmpty());
+    labTempEditorFile->setVisible(!fileName.isEmpty());
+}
+
+// ---- lines ------------------------------------------------------------------------------------------
+
 void ScriptEditorPane::SelectLineInScriptEditor(int lineNumber, bool marked)
 {
+    m_host.projectHost().showScript();
+    if (externalEditorInUse())
+        externalEditor().gotoLineInExternalEditor(lineNumber);
     QTextCursor cursor = rtfScript->textCursor();
-    const QTextBlock block = rtfScript->document()->findBlockByNumber(lineNumber - 1);
-    if (lineNumber < 1 || !block.isValid()) {
+    if (lineNumber < 1) {
         cursor.clearSelection();
         rtfScript->setTextCursor(cursor);
-        rtfScript->setExtraSelections({});
-        m_markedLine = 0;
         return;
     }
-    cursor.setPosition(block.position());
-    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    const QTextBlock block = rtfScript->document()->findBlockByNumber(lineNumber - 1);
+    // A line beyond the last one selects nothing at the end of the text.
+    const int start = block.isValid() ? block.position() : rtfScript->document()->characterCount() - 1;
+    const int end = block.isValid() ? start + block.length() - 1 : start;
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     QList<QTextEdit::ExtraSelection> marks;
-    if (marked) {
+    if (marked && block.isValid()) {
         QTextEdit::ExtraSelection mark;
         mark.cursor = cursor;
         mark.format.setFontWeight(QFont::Bold);
-        mark.format.setBackground(rtfScript->palette().color(QPalette::Highlight));
-        mark.format.setForeground(rtfScript->palette().color(QPalette::HighlightedText));
-        marks.append(mark);
-        rtfScript->setTextCursor(cursor);
-        m_markedLine = lineNumber;
-    } else {
-        cursor.clearSelection();
+        mark.format.setBackground(rtfScript->palette().color(QPalette::Active, QPalette::Highlight));
+        mark.format.setForeground(rtfScript->palette().color(QPalette::Active, QPalette::HighlightedText));
+        marks << mark;
+    }
+    m_markedLine = marks.isEmpty() ? 0 : lineNumber;
+    rtfScript->setExtraSelections(marks);
+    if (!marked) {
+        cursor.setPosition(end);
         rtfScript->setTextCursor(cursor);
         rtfScript->setFocus();
-        m_markedLine = 0;
+        return;
     }
-    rtfScript->setExtraSelections(marks);
+    rtfScript->setTextCursor(cursor);
     rtfScript->ensureCursorVisible();
+}
+
+int ScriptEditorPane::calcLineNoFromSelection() const
+{
+    const QTextCursor cursor = rtfScript->textCursor();
+    return rtfScript->document()->findBlock(cursor.selectionStart()).blockNumber() + 1;
+}
+
+// ---- editing ----------------------------------------------------------------------------------------
+
+void ScriptEditorPane::updateScriptPopupMenu()
+{
+    const bool hasSelection = rtfScript->textCursor().hasSelection();
+    const bool external = externalEditorInUse();
+    mnuScriptPopCut->setEnabled(hasSelection && !external);
+    mnuScriptPopDelete->setEnabled(hasSelection && !external);
+    mnuScriptPopCopy->setEnabled(hasSelection);
+    mnuScriptPopSelectAll->setEnabled(true);
+}
+
+void ScriptEditorPane::scriptWindowSelectAll() { rtfScript->selectAll(); }
+
+void ScriptEditorPane::scriptWindowCopy()
+{
+    const QTextCursor cursor = rtfScript->textCursor();
+    if (cursor.hasSelection()) {
+        clearClipboard();
+        setClipboardText(withCrLf(cursor.selectedText()), CF_PLAINTEXT);
+    }
+    // What the clipboard holds becomes the sequence clipboard, also when nothing was
+    // selected here.
+    if (const ProgramParts* run = m_host.run())
+        run->lists.sequenceClipboard().takeCopiedText(getClipboardText(CF_PLAINTEXT), m_host.currentCommWindow());
+}
+
+void ScriptEditorPane::scriptWindowDelete()
+{
+    if (externalEditorInUse())
+        return;
+    updateScriptPopupMenu();
+    if (!rtfScript->textCursor().hasSelection() || !mnuScriptPopDelete->isEnabled())
+        return;
+    replaceSelection(QString());
+    m_files->EnableScriptSave();
+}
+
+void ScriptEditorPane::scriptWindowCut()
+{
+    if (externalEditorInUse())
+        return;
+    scriptWindowCopy();
+    scriptWindowDelete();
+    m_files->EnableScriptSave();
+}
+
+void ScriptEditorPane::scriptWindowPaste()
+{
+    if (externalEditorInUse() || !clipboardHasText(CF_PLAINTEXT) || !m_host.run())
+        return;
+    // A row copied from a sequence list pastes as the sequence's name.
+    replaceSelection(m_host.run()->lists.sequenceClipboard().getClipboardSequenceName());
+    m_files->EnableScriptSave();
+}
+
+void ScriptEditorPane::replaceSelection(const QString& text)
+{
+    QTextCursor cursor = rtfScript->textCursor();
+    const int room = kMaxLength - (rtfScript->document()->characterCount() - 1) +
+                     (cursor.selectionEnd() - cursor.selectionStart());
+    cursor.insertText(withLf(text).left(std::max(0, room)));
+    rtfScript->setTextCursor(cursor);
+}
+
+void ScriptEditorPane::showScriptFindReplace(bool replace)
+{
+    if (!m_findDialog) {
+        m_findDialog = new FrmFindInScriptEditor(*this, m_host.dialogOwner());
+        connect(m_findDialog, &QObject::destroyed, this, [this] { m_findDialog = nullptr; });
+    }
+    if (replace)
+        m_findDialog->showReplaceRow();
+    const QTextCursor cursor = rtfScript->textCursor();
+    if (cursor.hasSelection())
+        m_findDialog->setFindText(withCrLf(cursor.selectedText()));
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+int ScriptEditorPane::rtfScript_KeyDown(int keyCode, int shift)
+{
+    updateScriptPopupMenu();
+    if (keyCode == 0 || scriptState() != SCRIPT_IDLE)
+        return keyCode;
+    const bool ctrl = (shift & SHORTCUT_CTRL) != 0;
+    const bool shifted = (shift & SHORTCUT_SHIFT) != 0;
+    auto letter = [](char c) { return vk::KeyA + (c - 'A'); };
+    if (keyCode == vk::Delete)
+        m_files->EnableScriptSave();
+    if ((ctrl && keyCode == letter('X')) || (shifted && keyCode == vk::Delete)) {
+        scriptWindowCut();
+        return 0;
+    }
+    if ((ctrl && keyCode == letter('C')) || (ctrl && keyCode == vk::Insert)) {
+        scriptWindowCopy();
+        return 0;
+    }
+    if (ctrl && keyCode == letter('A')) {
+        scriptWindowSelectAll();
+        return 0;
+    }
+    if ((ctrl && keyCode == letter('V')) || (shifted && keyCode == vk::Insert)) {
+        scriptWindowPaste();
+        return 0;
+    }
+    if (ctrl && keyCode == letter('F')) {
+        showScriptFindReplace(false);
+        return 0;
+    }
+    if (ctrl && keyCode == letter('H')) {
+        showScriptFindReplace(true);
+        return 0;
+    }
+    return keyCode;
+}
+
+void ScriptEditorPane::rtfScript_KeyPress(int keyAscii)
+{
+    (void)keyAscii;
+    if (scriptState() == SCRIPT_IDLE)
+        m_files->EnableScriptSave();
+}
+
+// ---- popup ---------------------------------------------------------------------------------------------
+
+void ScriptEditorPane::showPopup(const QPoint& globalPosition)
+{
+    updateScriptPopupMenu();
+    if (scriptState() != SCRIPT_IDLE || (m_host.run() && m_host.run()->commView.runFlags().keyboardConsoleOn))
+        return;
+    mnuScriptPopPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
+    popupTag = QStringLiteral("VIS");
+    (externalEditorInUse() ? mnuScriptPopExtEdit : mnuScriptPopup)->exec(globalPosition);
+    popupTag.clear();
+}
+
+void ScriptEditorPane::popupAction(void (ScriptEditorPane::*command)())
+{
+    if (popupTag == QStringLiteral("VIS"))
+        (this->*command)();
+}
+
+// ---- commands --------------------------------------------------------------------------------------------
+
+void ScriptEditorPane::ScriptOpenExtEditor()
+{
+    if (!externalEditorInUse() || scriptState() == SCRIPT_RUNNING)
+        return;
+    m_files->EnableScriptSave();
+    externalEditor().openScriptInExternalEditor();
+}
+
+bool ScriptEditorPane::syncFromExternalEditor()
+{
+    return externalEditorInUse() && externalEditor().syncFromExternalEditor();
+}
+
+void ScriptEditorPane::showScriptEditorConfig()
+{
+    m_host.execUserStop();
+    const ProgramParts* run = m_host.run();
+    if (!run || run->commView.commRunning())
+        return;
+    QtDialogUi ui([this](int contextId) { m_host.showHelpTopic(contextId); });
+    FrmScriptEditorConfig dialog(run->options, externalEditor(), m_host, ui, m_host.dialogOwner());
+    if (runDialog)
+        runDialog(dialog);
+    else
+        dialog.exec();
+}
+
+// ---- events ----------------------------------------------------------------------------------------------
+
+bool ScriptEditorPane::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == rtfScript) {
+            // The window's own keys have had their turn (its filter comes first).
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int pressed = virtualKeyFromQt(key->key(), key->modifiers());
+            const int left = rtfScript_KeyDown(pressed, shiftMaskFromQt(key->modifiers()));
+            if (pressed != 0 && left == 0)
+                return true;
+            if (!key->text().isEmpty()) {
+                // A full editor takes no more characters (deleting still works).
+                const QChar typed = key->text().at(0);
+                const bool adds = typed.isPrint() || typed == u'\r' || typed == u'\t';
+                if (adds && !rtfScript->isReadOnly() && !rtfScript->textCursor().hasSelection() &&
+                    rtfScript->document()->characterCount() - 1 >= kMaxLength)
+                    return true;
+                rtfScript_KeyPress(key->text().at(0).unicode());
+            }
+        }
+        break;
+    case QEvent::KeyRelease:
+        if (watched == rtfScript)
+            updateScriptPopupMenu();
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == rtfScript->viewport())
+            updateScriptPopupMenu();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == rtfScript->viewport() && scriptState() == SCRIPT_IDLE)
+            m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor"));
+        break;
+    case QEvent::FocusIn:
+        if (watched == rtfScript)
+            mnuScriptPopPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -1,37 +1,171 @@
 #pragma once
-// The script editor pane: the loaded script's text in the documentation and script
-// area. It holds the text that the script files load and save; it is grey while a
-// script runs and takes no keys while the keyboard console is on.
+// The script side of the documentation and script area: the script editor with its
+// title, lock, popup menu, keys, clipboard operations and line marks; the panel of
+// the external editor beside it; and the parts it owns: the output pane that scripts
+// fill (SetUserOutput), the script file commands, the external editor and the Find
+// dialog. It sees the main window as PaneHost.
+//
+// The editor holds the one script of the program. It is editable only while the
+// script is idle and no external editor is in use; otherwise it is a grey viewer.
+//
+// What the script host uses while a script runs: text() when the run starts (after
+// syncFromExternalEditor), setScriptEditorLock() at the start and end of a run, and
+// SelectLineInScriptEditor() to mark the current or failing line (marked) and to
+// take the mark away again.
+#include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class CommonDialog;
+class EditorDesktop;
+class ExternalScriptEditor;
+class FrmFindInScriptEditor;
+class LinkLabel;
+class PaneHost;
+class PictureLink;
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
 class QPlainTextEdit;
+class QStackedWidget;
+class QTabBar;
 class QWidget;
+class ScriptFileCommands;
+class ScriptOutputPane;
 
-class ScriptEditorPane {
+class ScriptEditorPane : public QObject {
+    Q_OBJECT
 public:
-    // The editor goes into parent.
-    explicit ScriptEditorPane(QWidget* parent);
-    ScriptEditorPane(const ScriptEditorPane&) = delete;
-    ScriptEditorPane& operator=(const ScriptEditorPane&) = delete;
+    static constexpr int kMaxLength = 520000;
 
-    QWidget* widget() const;
-    // The script's plain text; set replaces text and formatting.
-    const QString& text() const { return m_text; }
+    // The Script page goes into stack at index 1, the Output page at index 2; the tab
+    // strip gets the Output tab while there is output. desktop: what the external
+    // editor's keys and activation use (nullptr: xdotool).
+    ScriptEditorPane(PaneHost& host, QStackedWidget* stack, QTabBar* tabs, EditorDesktop* desktop = nullptr);
+    ~ScriptEditorPane() override;
+
+    // ---- controls ---------------------------------------------------------------------
+    QWidget* page = nullptr; // the Script tab: editor and panel
+    QPlainTextEdit* rtfScript = nullptr;
+    QWidget* picExtEditor = nullptr;
+    PictureLink* lblClickOpenExtEditor = nullptr;
+    PictureLink* labClickConfigExtEditor = nullptr;
+    QLabel* labTempFileCaption = nullptr;
+    QLabel* labTempEditorFile = nullptr;
+    QMenu* mnuScriptPopup = nullptr;
+    QAction* mnuScriptPopCut = nullptr;
+    QAction* mnuScriptPopCopy = nullptr;
+    QAction* mnuScriptPopPaste = nullptr;
+    QAction* mnuScriptPopDelete = nullptr;
+    QAction* mnuScriptPopSelectAll = nullptr;
+    QAction* mnuScriptPopFind = nullptr;
+    QAction* mnuScriptPopReplace = nullptr;
+    QAction* mnuScriptPopNew = nullptr;
+    QAction* mnuScriptPopOpen = nullptr;
+    QAction* mnuScriptPopSave = nullptr;
+    QAction* mnuScriptPopSaveAs = nullptr;
+    QMenu* mnuScriptPopExtEdit = nullptr;
+    QAction* mnuScriptPopExtEditOpen = nullptr;
+    // "VIS" while the popup is open; its editing items act only then.
+    QString popupTag;
+
+    ScriptOutputPane& output() const { return *m_output; }
+    ScriptFileCommands& files() const { return *m_files; }
+    // Made with the first use while the window serves a run.
+    ExternalScriptEditor& externalEditor();
+
+    // TN.SetUserOutput: plain text in the communication windows' font size; an empty
+    // text removes the Output tab (ScriptOutputPane::SetUserOutput).
+    void SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile);
+
+    // ---- the script text --------------------------------------------------------------
+    // Every line ended by CR LF as in the script file (the last one as typed).
+    QString text() const;
+    // Replaces text and formatting; any line end is taken.
     void setText(const QString& text);
-    // Grey while a script is not idle.
-    void setScriptEditorLock(bool scriptIdle);
+
+    // ---- state and title ----------------------------------------------------------------
+    // "Script Editor for name.pts", "Script Viewer ..." with the external editor.
+    const QString& title() const { return m_title; }
+    // Title, panel, colour and read-only state from the script state and the option.
+    void setScriptEditorLock();
+    bool locked() const;
     // No focus and no keys while the keyboard console is on.
     void setConsoleMode(bool consoleOn);
-    // Selects line lineNumber (from 1) whole, shown bold while marked (the line a
-    // script is paused at or failed in); unmarked, the caret goes to the end of that
-    // line and the editor takes the focus. Below 1: the selection is only cleared. The
-    // mark leaves the text and its modified state alone.
+    // The run's objects are going.
+    void detach();
+
+    // ---- lines ----------------------------------------------------------------------------
+    // Shows the script and selects its line lineNumber (1-based, without its line end);
+    // marked shows it bold, unmarked takes the mark away and leaves the caret at the
+    // line's end. Below 1 only the selection is collapsed.
     void SelectLineInScriptEditor(int lineNumber, bool marked);
-    // The line marked now (0: none).
+    // The 1-based line of the caret.
+    int calcLineNoFromSelection() const;
+    // The line marked bold (0: none).
     int markedLine() const { return m_markedLine; }
 
+    // ---- editing ----------------------------------------------------------------------------
+    void scriptWindowSelectAll();
+    void scriptWindowCopy();
+    void scriptWindowCut();
+    void scriptWindowPaste();
+    void scriptWindowDelete();
+    void updateScriptPopupMenu();
+    // The Find dialog, non-modal; replace shows its replace row.
+    void showScriptFindReplace(bool replace);
+    FrmFindInScriptEditor* findDialog() const { return m_findDialog; }
+    // The key handling while the script is idle: the key code left (0 when swallowed).
+    int rtfScript_KeyDown(int keyCode, int shift);
+    // A character typed (the editor inserts it itself).
+    void rtfScript_KeyPress(int keyAscii);
+
+    // ---- commands of the pane -------------------------------------------------------------
+    // The command key ScriptOpenExtEditor: with the external editor in use and no
+    // script running, the script counts as modified and goes to the editor.
+    void ScriptOpenExtEditor();
+    // Stops communication and a script, then, with communication stopped, the modal
+    // configuration dialog of the external editor.
+    void showScriptEditorConfig();
+    // Before a run: the external editor's changes come in (only with it in use).
+    bool syncFromExternalEditor();
+
+    // ---- for tests --------------------------------------------------------------------------
+    // The file dialog of the file commands (nullptr: the program's).
+    void setCommonDialog(CommonDialog* dialog);
+    // How the configuration dialog runs (default: exec).
+    std::function<void(QDialog&)> runDialog;
+
+signals:
+    void titleChanged(const QString& title);
+    // The Save Script items follow it.
+    void scriptModifiedChanged(bool modified);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    QPlainTextEdit* rtfScript;
-    QString m_text;
+    class ExternalHost;
+
+    int scriptState() const;
+    bool externalEditorInUse() const;
+    void setTitle(const QString& title);
+    void showPopup(const QPoint& globalPosition);
+    void popupAction(void (ScriptEditorPane::*command)());
+    void replaceSelection(const QString& text);
+    void showTempEditorFile(const QString& fileName);
+
+    PaneHost& m_host;
+    QTabBar* m_tabs;
+    QString m_title;
     int m_markedLine = 0;
+    std::unique_ptr<ScriptOutputPane> m_output;
+    std::unique_ptr<ScriptFileCommands> m_files;
+    std::unique_ptr<ExternalHost> m_externalHost;
+    EditorDesktop* m_desktop;
+    std::unique_ptr<ExternalScriptEditor> m_externalEditor;
+    FrmFindInScriptEditor* m_findDialog = nullptr;
 };

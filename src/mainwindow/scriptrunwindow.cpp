@@ -1,12 +1,11 @@
 #include "mainwindow/scriptrunwindow.h"
 
+#include "core/pathutil.h"
 #include "mainwindow/panehost.h"
 #include "mainwindow/scripteditorpane.h"
-#include "mainwindow/useroutputpane.h"
 
 #include "comm/productinfo.h"
 #include "scripting/scriptdialogs.h"
-#include "settings/projecthost.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
@@ -75,27 +74,23 @@ std::optional<ScriptFileChooser::Choice> WindowFileChooser::choose(const Request
     dialog.kind = request.save ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
     dialog.title = request.title;
     dialog.filter = request.filter;
-    dialog.initDir = request.directory;
-    dialog.fileName = request.fileName.isEmpty() ? QString() : request.directory + request.fileName;
+    dialog.initDir = request.directory.isEmpty() ? getDocumentsFolder() : request.directory;
+    addTrailingBackslash(dialog.initDir);
+    dialog.fileName = request.fileName.isEmpty() ? QString() : dialog.initDir + request.fileName;
     dialog.fileMustExist = !request.save;
     dialog.overwritePrompt = request.save;
-    if (!m_dialog.show(m_owner, dialog))
+    if (!m_dialog->show(m_owner, dialog))
         return std::nullopt;
     return splitChosenPath(dialog.fileName);
 }
 
-ScriptRunWindow::ScriptRunWindow(QWidget& window, ProjectHost& project, ScriptEditorPane& pane,
-                                 std::function<bool(bool)> verifyProject)
-    : m_window(window), m_project(project), m_pane(pane), m_verifyProject(std::move(verifyProject)),
-      m_ownDialogs(&window), m_ownChooser(&window)
+ScriptRunWindow::ScriptRunWindow(QWidget& window, ScriptEditorPane& pane, std::function<bool(bool)> verifyProject)
+    : m_window(window), m_pane(pane), m_verifyProject(std::move(verifyProject)), m_ownDialogs(&window),
+      m_ownChooser(&window)
 {
 }
 
-void ScriptRunWindow::setAreas(PaneHost& panes, UserOutputPane& output)
-{
-    m_panes = &panes;
-    m_output = &output;
-}
+void ScriptRunWindow::setAreas(PaneHost& panes) { m_panes = &panes; }
 
 void ScriptRunWindow::setDocAndScriptVisibility(bool visible)
 {
@@ -105,8 +100,7 @@ void ScriptRunWindow::setDocAndScriptVisibility(bool visible)
 
 void ScriptRunWindow::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile)
 {
-    if (m_output)
-        m_output->SetUserOutput(text, isRtf, append, fromFile);
+    m_pane.SetUserOutput(text, isRtf, append, fromFile);
 }
 
 void ScriptRunWindow::updateAfterOptionsChanged()
@@ -120,9 +114,11 @@ bool ScriptRunWindow::VerifyIfSaveActualProject(bool forAutoScript)
     return !m_verifyProject || m_verifyProject(forAutoScript);
 }
 
+bool ScriptRunWindow::syncFromExternalEditor() { return m_pane.syncFromExternalEditor(); }
+
+// The pane shows the script and, with the external editor in use, goes to the line there too.
 void ScriptRunWindow::SelectLineInScriptEditor(int lineNumber, bool marked)
 {
-    m_project.showScript();
     m_pane.SelectLineInScriptEditor(lineNumber, marked);
 }
 

@@ -12,20 +12,22 @@
 #include <functional>
 
 class PaneHost;
-class ProjectHost;
 class QWidget;
 class ScriptEditorPane;
-class UserOutputPane;
 
-// The window's file dialog, for the file dialogs of script commands.
+// The window's file dialog, for the file dialogs of script commands: it starts in the
+// folder asked for, else in Documents, with the name proposed.
 class WindowFileChooser : public ScriptFileChooser {
 public:
     explicit WindowFileChooser(QWidget* owner) : m_owner(owner) {}
     std::optional<Choice> choose(const Request& request) override;
+    // The window's file dialog (nullptr: Qt's own).
+    void setCommonDialog(CommonDialog* dialog) { m_dialog = dialog ? dialog : &m_qtDialog; }
 
 private:
     QWidget* m_owner;
-    QtCommonDialog m_dialog;
+    QtCommonDialog m_qtDialog;
+    CommonDialog* m_dialog = &m_qtDialog;
 };
 
 // MsgBox and InputBox as modal boxes over the window.
@@ -42,10 +44,10 @@ private:
 class ScriptRunWindow : public ScriptWindow {
 public:
     // verifyProject: the window's save question for a modified project.
-    ScriptRunWindow(QWidget& window, ProjectHost& project, ScriptEditorPane& pane,
-                    std::function<bool(bool)> verifyProject);
+    ScriptRunWindow(QWidget& window, ScriptEditorPane& pane, std::function<bool(bool)> verifyProject);
 
     bool VerifyIfSaveActualProject(bool forAutoScript) override;
+    bool syncFromExternalEditor() override;
     void SelectLineInScriptEditor(int lineNumber, bool marked) override;
     void focusMainWindow() override;
     vbs::DialogHost* scriptDialogs() override { return m_dialogs ? m_dialogs : &m_ownDialogs; }
@@ -56,14 +58,14 @@ public:
     void updateAfterOptionsChanged() override;
 
     // The window's areas that scripts change (set once the window is built).
-    void setAreas(PaneHost& panes, UserOutputPane& output);
+    void setAreas(PaneHost& panes);
     // Tests answer the script's boxes and file dialogs (nullptr: the window's own).
     void setScriptDialogs(vbs::DialogHost* dialogs) { m_dialogs = dialogs; }
     void setFileChooser(ScriptFileChooser* chooser) { m_chooser = chooser; }
+    void setCommonDialog(CommonDialog* dialog) { m_ownChooser.setCommonDialog(dialog); }
 
 private:
     QWidget& m_window;
-    ProjectHost& m_project;
     ScriptEditorPane& m_pane;
     std::function<bool(bool)> m_verifyProject;
     WindowScriptDialogs m_ownDialogs;
@@ -72,5 +74,4 @@ private:
     ScriptFileChooser* m_chooser = nullptr;
     ApplicationKeyState m_keys;
     PaneHost* m_panes = nullptr;
-    UserOutputPane* m_output = nullptr;
 };

@@ -34,7 +34,11 @@ private:
 
 } // namespace
 
-ScriptApp::ScriptApp(ScriptHost& host) : HostObject(QStringLiteral("clScriptApp")), m_host(host)
+ScriptApp::ScriptApp(ScriptHost& host)
+    : HostObject(QStringLiteral("clScriptApp"))
+    , m_host(host)
+    , m_receiveEvents(host.parts().access.receiveEventQueue())
+    , m_sendQueue(host.parts().access.sendQueue())
 {
     addFrameMembers();
     addEventMembers();
@@ -77,97 +81,92 @@ bool ScriptApp::mayWait() const
     return !m_host.state().scriptStopRequest && !m_host.parts().view.quitRequested();
 }
 
-void ScriptApp::addFrameMembers()
+inline bool ScriptApp::stopHook(std::int32_t nextLineNo)
 {
-    using P = vbs::HostParam;
-    using T = vbs::ParamType;
-    addProperty(QStringLiteral("InternalTNF_Stop"), {P::required(QStringLiteral("nextLineNo"), T::Long)},
-                [this](vbs::HostCall& c) { return vbs::Variant(stopHook(c.longValue(0))); });
-    addMethod(QStringLiteral("InternalTNF_PrepareOnSend"), {}, [this](vbs::HostCall&) {
-        pollSend();
-        return vbs::Variant(false);
-    });
-    addMethod(QStringLiteral("InternalTNF_PrepareOnReceive"), {}, [this](vbs::HostCall&) {
-        pollReceive();
-        return vbs::Variant(false);
-    });
-    addMethod(QStringLiteral("InternalTNF_PrepareOnEvents"), {}, [this](vbs::HostCall&) {
-        pollReceive();
-        pollSend();
-        return vbs::Variant(false);
-    });
-    addMethod(QStringLiteral("InternalTNF_LeaveEvent"), {}, [this](vbs::HostCall&) {
-        leaveEvent();
-        return vbs::Variant();
-    });
-    addMethod(QStringLiteral("Quit"), {}, [this](vbs::HostCall&) {
-        quit();
-        return vbs::Variant();
-    });
-    m_stopMember = findMember(u"InternalTNF_Stop");
-    m_sendPollMember = findMember(u"InternalTNF_PrepareOnSend");
-    m_receivePollMember = findMember(u"InternalTNF_PrepareOnReceive");
-    m_eventsPollMember = findMember(u"InternalTNF_PrepareOnEvents");
-    m_leaveMember = findMember(u"InternalTNF_LeaveEvent");
-}
-
-void ScriptApp::invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, vbs::Variant& result)
-{
-    if (kind == vbs::InvokeKind::Method || kind == vbs::InvokeKind::Get) {
-        if (member == m_stopMember && args.count() == 1 && !args.isMissing(0)) {
-            result = vbs::Variant(stopHook(args[0].toLong()));
-            return;
-        }
-        if (args.count() == 0) {
-            if (member == m_receivePollMember) {
-                pollReceive();
-                result = vbs::Variant(false);
-                return;
-            }
-            if (member == m_sendPollMember) {
-                pollSend();
-                result = vbs::Variant(false);
-                return;
-            }
-            if (member == m_eventsPollMember) {
-                pollReceive();
-                pollSend();
-                result = vbs::Variant(false);
-                return;
-            }
-        }
-    }
-    HostObject::invoke(member, kind, args, result);
-}
-
-// ---- the frame --------------------------------------------------------------------------------
-
-bool ScriptApp::stopHook(std::int32_t nextLineNo)
-{
-    ScriptRunState& st = state();
-    if (!st.scriptStopRequest && (m_host.pacer().takeDueStep() || st.scriptState == SCRIPT_PAUSED)) {
-        const ScriptHost::Parts& p = m_host.parts();
-        // Inside a callback only window events and pending commands are handled; paused,
-        // the steps wait for them.
-        bool first = true;
-        do {
-            p.comm.processIdleCycle(st.insideEvent(), !first);
-            first = false;
-        } while (st.scriptState == SCRIPT_PAUSED && mayWait());
-        m_host.pacer().stepDone();
-    }
+    ScriptRunState& st = m_host.state();
+    if (!st.scriptStopRequest && (m_host.pacer().takeDueStep() || st.scriptState == SCRIPT_PAUSED)) [[unlikely]]
+        hookSteps(st);
     st.currentScriptPosition.generatedLine = nextLineNo;
-    if (st.scriptStopRequest)
+    if (st.scriptStopRequest) [[unlikely]]
         m_host.requestStop();
     return st.scriptStopRequest;
 }
 
+void ScriptApp::addFrameMembers()
+{
+    using P = vbs::HostParam;
+    using T = vbs::ParamType;
+    // The hook and the polls run around every statement: bound early, the engine calls
+    // them directly. Nothing due and nothing waiting (nearly always) stays in here.
+    addEarlyMethod(
+        QStringLiteral("InternalTNF_Stop"), {P::required(QStringLiteral("nextLineNo"), T::Long)},
+        [](void* self, const std::int32_t* args) { return static_cast<ScriptApp*>(self)->stopHook(args[0]); }, this);
+    addEarlyMethod(
+        QStringLiteral("InternalTNF_PrepareOnSend"), {},
+        [](void* self, const std::int32_t*) {
+            auto* app = static_cast<ScriptApp*>(self);
+            if (!app->m_sendQueue.queueEmpty())
+                app->pollSend();
+            return false;
+        },
+        this);
+    addEarlyMethod(
+        QStringLiteral("InternalTNF_PrepareOnReceive"), {},
+        [](void* self, const std::int32_t*) {
+            auto* app = static_cast<ScriptApp*>(self);
+            if (!app->m_receiveEvents.queueEmpty())
+                app->pollReceive();
+            return false;
+        },
+        this);
+    addEarlyMethod(
+        QStringLiteral("InternalTNF_PrepareOnEvents"), {},
+        [](void* self, const std::int32_t*) {
+            auto* app = static_cast<ScriptApp*>(self);
+            if (!app->m_receiveEvents.queueEmpty())
+                app->pollReceive();
+            if (!app->m_sendQueue.queueEmpty())
+                app->pollSend();
+            return false;
+        },
+        this);
+    addEarlyMethod(
+        QStringLiteral("InternalTNF_LeaveEvent"), {},
+        [](void* self, const std::int32_t*) {
+            static_cast<ScriptApp*>(self)->leaveEvent();
+            return false;
+        },
+        this, true);
+    addMethod(QStringLiteral("Quit"), {}, [this](vbs::HostCall&) {
+        quit();
+        return vbs::Variant();
+    });
+}
+
+// ---- the frame --------------------------------------------------------------------------------
+
+void ScriptApp::hookSteps(ScriptRunState& st)
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    // Inside a callback only window events and pending commands are handled; paused,
+    // the steps wait for them.
+    bool first = true;
+    do {
+        p.comm.processIdleCycle(st.insideEvent(), !first);
+        first = false;
+    } while (st.scriptState == SCRIPT_PAUSED && mayWait());
+    m_host.pacer().stepDone();
+}
+
 void ScriptApp::pollReceive()
 {
+    // Nothing waits: nothing to do, whatever the state.
+    if (m_receiveEvents.queueEmpty())
+        return;
     ScriptRunState& st = state();
     if (st.insideEvent() || st.scriptStopRequest)
         return;
-    ClSequenceQueue& queue = m_host.parts().access.receiveEventQueue();
+    ClSequenceQueue& queue = m_receiveEvents;
     while (!st.scriptStopRequest) {
         // Events a callback has had (one that ended in an error stays the head).
         while (!queue.queueEmpty() && (queue.seqTag(false) & 0x10))
@@ -185,6 +184,9 @@ void ScriptApp::pollReceive()
 
 void ScriptApp::pollSend()
 {
+    // An empty queue: nothing to hand over (outside a callback the flags are clear).
+    if (m_sendQueue.queueEmpty())
+        return;
     ScriptRunState& st = state();
     if (st.insideEvent() || st.scriptStopRequest)
         return;
@@ -193,7 +195,7 @@ void ScriptApp::pollSend()
         st.insideOnSend = false;
         return;
     }
-    ClSequenceQueue& queue = p.access.sendQueue();
+    ClSequenceQueue& queue = m_sendQueue;
     while (!queue.queueEmpty() && !st.scriptStopRequest) {
         const qint16 tag = queue.seqTag(false);
         if (tag & SENDTAG_HANDED_TO_ONSEND) {

@@ -2,7 +2,8 @@
 // The script object TN (class clScriptApp), one per run. Its members are the script
 // commands and the four internal members the generated script calls: the stop hook
 // before and after every statement, the polls that hand waiting send and receive
-// events to the script's TN_OnSend and TN_OnReceive, and the end of a callback.
+// events to the script's TN_OnSend and TN_OnReceive, and the end of a callback. These
+// are bound early: the engine calls them directly, without arguments as Variants.
 //
 // No command raises an error into the script: a failing command records a script
 // command error (source "TN.<member>") and the run stops after the statement.
@@ -33,10 +34,6 @@ public:
     // the script started is stopped once the send queue has gone out; logging the
     // script started is stopped; the display filter is set back.
     void end();
-
-    // The internal members go past the general argument handling: they run around
-    // every statement.
-    void invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, vbs::Variant& result) override;
 
     // ---- for commands (also those of other files) -----------------------------------------
     void commandError(const QString& method, int helpId, const QString& message);
@@ -69,6 +66,8 @@ private:
 
     // The frame.
     bool stopHook(std::int32_t nextLineNo);
+    // The hook's main-loop steps: one when due, and all of a pause.
+    void hookSteps(ScriptRunState& st);
     void pollReceive();
     void pollSend();
     void leaveEvent();
@@ -132,9 +131,7 @@ private:
     ScriptRunState& state();
 
     ScriptHost& m_host;
-    int m_stopMember = 0;
-    int m_receivePollMember = 0;
-    int m_sendPollMember = 0;
-    int m_eventsPollMember = 0;
-    int m_leaveMember = 0;
+    // The engine's queues the polls look at (they live as long as the engine).
+    ClSequenceQueue& m_receiveEvents;
+    ClSequenceQueue& m_sendQueue;
 };

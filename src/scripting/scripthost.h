@@ -81,7 +81,6 @@ public:
     bool runScript() override;
     void stopScriptOnUserStop() override;
     bool pauseContinueScript(bool continueRun) override;
-    void closeExternalEditor() override {}
 
     // ---- for the script objects ------------------------------------------------------------
     const Parts& parts() const { return *m_parts; }

@@ -99,7 +99,6 @@ public:
     }
     void stopScriptOnUserStop() override { ++stopRequests; }
     bool pauseContinueScript(bool) override { return false; }
-    void closeExternalEditor() override {}
 };
 
 // Options as a user would have them: all four windows on, plain text, time stamps

@@ -1,121 +1,15 @@
-// The program on an X display of its own (Xvfb), driven with xdotool as a user would:
-// the first start shows the Welcome dialog and "Do not show this dialog again" holds
+// The program on an X display of its own, driven with xdotool as a user would: the
+// first start shows the Welcome dialog and "Do not show this dialog again" holds
 // on the next start; closing a changed project asks, and Yes saves, No discards,
 // Cancel keeps the program open. The options live in a home folder of the test's own.
+#include "desktoprun.h"
+
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
-
-class DesktopRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        // Xvfb picks a free display and tells its number.
-        xvfb.setProgram(QStringLiteral("Xvfb"));
-        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-        xvfb.start();
-        ASSERT_TRUE(xvfb.waitForStarted(10000)) << "Xvfb (scripts/setup installs it)";
-        QByteArray number;
-        const QDeadlineTimer deadline(15000);
-        while (!number.contains('\n') && !deadline.hasExpired()) {
-            xvfb.waitForReadyRead(100);
-            number += xvfb.readAllStandardOutput();
-        }
-        ASSERT_TRUE(number.contains('\n')) << "Xvfb did not tell its display";
-        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-
-        env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    }
-    void TearDown() override
-    {
-        if (app && app->state() != QProcess::NotRunning) {
-            app->kill();
-            app->waitForFinished(5000);
-        }
-        xvfb.terminate();
-        if (!xvfb.waitForFinished(5000))
-            xvfb.kill();
-    }
-
-    QString xdotool(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), arguments);
-        if (!p.waitForFinished(10000))
-            return {};
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
-    // The first visible window whose title matches, waiting up to ms; "" when none.
-    QString findWindow(const QString& titlePattern, int ms)
-    {
-        const QDeadlineTimer deadline(ms);
-        do {
-            const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--name"), titlePattern});
-            if (!ids.isEmpty())
-                return ids.split(QLatin1Char('\n')).first();
-            QThread::msleep(100);
-        } while (!deadline.hasExpired());
-        return {};
-    }
-    void keys(const QString& window, const QStringList& sequence)
-    {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QThread::msleep(300);
-        for (const QString& key : sequence) {
-            xdotool({QStringLiteral("key"), key});
-            QThread::msleep(250);
-        }
-    }
-    void start(const QStringList& arguments = {})
-    {
-        app = std::make_unique<QProcess>();
-        app->setProcessEnvironment(env);
-        app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app->start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"), arguments);
-        ASSERT_TRUE(app->waitForStarted(10000));
-    }
-    // File > Exit in the main window; the program ends normally.
-    void exitProgram()
-    {
-        const QString main = findWindow(QStringLiteral("^Travinel Studio"), 20000);
-        ASSERT_FALSE(main.isEmpty());
-        keys(main, {QStringLiteral("alt+f"), QStringLiteral("x")});
-        ASSERT_TRUE(app->waitForFinished(20000));
-        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app->exitCode(), 0);
-    }
-    QByteArray options() const
-    {
-        QFile f(home.filePath(QStringLiteral(".config/Travinel/Travinel.ini")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QTemporaryDir home;
-    QProcess xvfb;
-    QString display;
-    QProcessEnvironment env;
-    std::unique_ptr<QProcess> app;
-};
 
 const QString kWelcome = QStringLiteral("^Welcome to Travinel Studio$");
 

@@ -11,6 +11,7 @@
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/projectcommands.h"
+#include "mainwindow/scriptfilecommands.h"
 #include "mainwindow/scripteditorpane.h"
 #include "controls/common/seqlistcontrol.h"
 #include "controls/common/seqlistview.h"
@@ -458,21 +459,25 @@ TEST_F(WindowFiles, WelcomeStepsOpenTheSamplesFolderDialogs)
     EXPECT_EQ(rig.commonDialog.requests[0].title, QStringLiteral("Open Project"));
     EXPECT_EQ(rig.commonDialog.requests[0].initDir, getAppPath() + QStringLiteral("Samples/"));
 
+    rig.commonDialog.cancel();
     continueWith(rig.window, frmWelcome::OpenScript);
-    EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("OpenScriptDialog ") + getAppPath() +
-                                           QStringLiteral("ScriptSamples/")));
+    ASSERT_EQ(rig.commonDialog.requests.size(), 2);
+    EXPECT_EQ(rig.commonDialog.requests[1].title, QStringLiteral("Open Script"));
+    EXPECT_EQ(rig.commonDialog.requests[1].initDir, getAppPath() + QStringLiteral("ScriptSamples/"));
 }
 
 TEST_F(WindowFiles, WelcomeSampleAsksTheSaveQuestionsBeforeReplacingProjectAndScript)
 {
     rig.addSendSequence(QStringLiteral("Unsaved"), QStringLiteral("55"));
+    rig.window.scriptPane().files().EnableScriptSave();
     const int opened = static_cast<int>(headlessDesktopServices().openedUrls.size());
 
-    rig.answers = {MessageAnswer::Cancel};
+    rig.answers = {MessageAnswer::Cancel, MessageAnswer::No};
     continueWith(rig.window, frmWelcome::SampleScript);
     EXPECT_EQ(rig.projectPrompts(), 1);
     EXPECT_EQ(sendNames(), QStringList{QStringLiteral("Unsaved")}) << "kept";
-    EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("VerifyScript")));
+    ASSERT_EQ(rig.messages.size(), 2);
+    EXPECT_EQ(rig.messages[1].text, QStringLiteral("Save changes for this script ?"));
     EXPECT_EQ(paths().scriptName, QStringLiteral("ModemScript")) << "the script has its own question";
 
     rig.answers = {MessageAnswer::No};

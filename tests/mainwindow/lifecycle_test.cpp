@@ -7,6 +7,8 @@
 #include "platform/helperlib/helperlibrary.h"
 #include "comm/commchannel.h"
 #include "core/sequencelists.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scripteditorpane.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,11 +70,16 @@ TEST_F(Lifecycle, ClosingAsksSavesTheLayoutAndStops)
 {
     startConnected();
     ASSERT_FALSE(layoutSaved());
+    // Project and script have unsaved changes: the script is asked about after the
+    // project; No drops both.
     rig.window.EnableSave();
-    rig.answers = {MessageAnswer::No};
+    rig.window.scriptPane().files().EnableScriptSave();
+    rig.answers = {MessageAnswer::No, MessageAnswer::No};
     EXPECT_TRUE(rig.window.close());
     EXPECT_EQ(rig.projectPrompts(), 1);
-    EXPECT_EQ(rig.dialogs.calls.value(0), QStringLiteral("VerifyScript")) << "after the project's question";
+    ASSERT_EQ(rig.messages.size(), 2);
+    EXPECT_EQ(rig.messages[1].text, QStringLiteral("Save changes for this script ?"));
+    EXPECT_EQ(rig.messages[1].buttons, MessageButtons::YesNoCancel);
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 1")));
     EXPECT_TRUE(rig.engine->runFlags().quitRequested);
     EXPECT_EQ(rig.engine->runFlags().commStopped, 1);

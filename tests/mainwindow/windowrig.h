@@ -62,7 +62,6 @@ public:
         return false;
     }
     QList<bool> pauseRequests;
-    void closeExternalEditor() override {}
 };
 
 // Logging whose state the test sets.
@@ -78,7 +77,6 @@ public:
 class TestDialogs : public MainWindowDialogs {
 public:
     QStringList calls;
-    bool saveScriptAnswer = true;
     bool optionsShown = true;
 
     bool showOptions(int tab) override
@@ -115,16 +113,6 @@ public:
     bool stopLogging(bool ignoreErrors) override
     {
         calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
-        return true;
-    }
-    bool VerifyIfSaveActualScript(bool) override
-    {
-        calls << QStringLiteral("VerifyScript");
-        return saveScriptAnswer;
-    }
-    bool execOpenScriptDialog(const QString& initDir) override
-    {
-        calls << QStringLiteral("OpenScriptDialog ") + initDir;
         return true;
     }
 };

@@ -1,6 +1,7 @@
 // The generated text on the real interpreter: it runs to the same results as the
 // script it came from, its hooks announce the statements' lines, and the engine's
-// error lines lead back to the file and line that failed.
+// error lines lead back to the file and line that failed; alike whether the hooks
+// are bound early, as the program's TN binds them, or not.
 #include "scripting/scriptpreprocessor.h"
 
 #include "platform/vbscript/hostobject.h"
@@ -13,35 +14,60 @@
 
 namespace {
 
-// Only what the generated lines call; it counts and remembers.
+// Only what the generated lines call; it counts and remembers. Its members are bound
+// early, as the program's TN binds them, or declared as ordinary members.
 class HookCounter : public vbs::HostObject {
 public:
-    HookCounter() : HostObject(QStringLiteral("clScriptApp"))
+    explicit HookCounter(bool early = true) : HostObject(QStringLiteral("clScriptApp"))
     {
         using P = vbs::HostParam;
-        addProperty(QStringLiteral("InternalTNF_Stop"), {P::required(QStringLiteral("nextLineNo"), vbs::ParamType::Long)},
-                    [this](vbs::HostCall& c) {
-                        ++hooks;
-                        lines.append(c.longValue(0));
-                        return vbs::Variant(false);
-                    });
-        addMethod(QStringLiteral("InternalTNF_PrepareOnReceive"), {}, [this](vbs::HostCall&) {
-            ++receivePolls;
-            return vbs::Variant(false);
-        });
-        addMethod(QStringLiteral("InternalTNF_PrepareOnSend"), {}, [this](vbs::HostCall&) {
-            ++sendPolls;
-            return vbs::Variant(false);
-        });
-        addMethod(QStringLiteral("InternalTNF_PrepareOnEvents"), {}, [this](vbs::HostCall&) {
-            ++receivePolls;
-            ++sendPolls;
-            return vbs::Variant(false);
-        });
+        const std::vector<P> hookParams{P::required(QStringLiteral("nextLineNo"), vbs::ParamType::Long)};
+        if (early) {
+            addEarlyMethod(
+                QStringLiteral("InternalTNF_Stop"), hookParams,
+                [](void* self, const std::int32_t* a) { return static_cast<HookCounter*>(self)->hook(a[0]); }, this);
+            addEarlyMethod(
+                QStringLiteral("InternalTNF_PrepareOnReceive"), {},
+                [](void* self, const std::int32_t*) { return static_cast<HookCounter*>(self)->poll(true, false); }, this);
+            addEarlyMethod(
+                QStringLiteral("InternalTNF_PrepareOnSend"), {},
+                [](void* self, const std::int32_t*) { return static_cast<HookCounter*>(self)->poll(false, true); }, this);
+            addEarlyMethod(
+                QStringLiteral("InternalTNF_PrepareOnEvents"), {},
+                [](void* self, const std::int32_t*) { return static_cast<HookCounter*>(self)->poll(true, true); }, this);
+            addEarlyMethod(
+                QStringLiteral("InternalTNF_LeaveEvent"), {},
+                [](void* self, const std::int32_t*) {
+                    ++static_cast<HookCounter*>(self)->leaves;
+                    return false;
+                },
+                this, true);
+            return;
+        }
+        addProperty(QStringLiteral("InternalTNF_Stop"), hookParams,
+                    [this](vbs::HostCall& c) { return vbs::Variant(hook(c.longValue(0))); });
+        addMethod(QStringLiteral("InternalTNF_PrepareOnReceive"), {},
+                  [this](vbs::HostCall&) { return vbs::Variant(poll(true, false)); });
+        addMethod(QStringLiteral("InternalTNF_PrepareOnSend"), {},
+                  [this](vbs::HostCall&) { return vbs::Variant(poll(false, true)); });
+        addMethod(QStringLiteral("InternalTNF_PrepareOnEvents"), {},
+                  [this](vbs::HostCall&) { return vbs::Variant(poll(true, true)); });
         addMethod(QStringLiteral("InternalTNF_LeaveEvent"), {}, [this](vbs::HostCall&) {
             ++leaves;
             return vbs::Variant();
         });
+    }
+    bool hook(std::int32_t line)
+    {
+        ++hooks;
+        lines.append(line);
+        return false;
+    }
+    bool poll(bool receive, bool send)
+    {
+        receivePolls += receive ? 1 : 0;
+        sendPolls += send ? 1 : 0;
+        return false;
     }
     int hooks = 0;
     int receivePolls = 0;
@@ -105,6 +131,12 @@ TEST_P(SameResultTest, GeneratedRunsLikeTheScript)
     // Every hook announces a line of the generated text.
     for (int line : tn->lines)
         EXPECT_TRUE(line >= 1 && line <= p.generatedLineCount() + 1) << line;
+    // Bound early or not, the same hooks see the same lines.
+    auto late = vbs::makeObject<HookCounter>(false);
+    EXPECT_EQ(run(p.generatedScript(), late).result, generated.result);
+    EXPECT_EQ(late->lines, tn->lines);
+    EXPECT_EQ(late->receivePolls, tn->receivePolls);
+    EXPECT_EQ(late->leaves, tn->leaves);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,13 +177,15 @@ TEST(GeneratedRun, PollsAfterStatementsAndLeaveLinesInCallbacks)
     ASSERT_TRUE(p.prepare(QStringLiteral("Dim i\r\nFor i = 1 To 3\r\n  x = i\r\nNext\r\n"
                                          "Sub TN_OnReceive()\r\nEnd Sub\r\nSub TN_OnSend()\r\nEnd Sub\r\n"
                                          "TN_OnSend\r\n")));
-    auto tn = vbs::makeObject<HookCounter>();
-    const Outcome o = run(p.generatedScript(), tn);
-    ASSERT_TRUE(o.ok) << o.error.description.toStdString();
-    // For, then three times x = i and Next, then the call of TN_OnSend.
-    EXPECT_EQ(tn->receivePolls, 1 + 3 * 2 + 1);
-    EXPECT_EQ(tn->sendPolls, tn->receivePolls);
-    EXPECT_EQ(tn->leaves, 1);
+    for (bool early : {true, false}) {
+        auto tn = vbs::makeObject<HookCounter>(early);
+        const Outcome o = run(p.generatedScript(), tn);
+        ASSERT_TRUE(o.ok) << o.error.description.toStdString();
+        // For, then three times x = i and Next, then the call of TN_OnSend.
+        EXPECT_EQ(tn->receivePolls, 1 + 3 * 2 + 1);
+        EXPECT_EQ(tn->sendPolls, tn->receivePolls);
+        EXPECT_EQ(tn->leaves, 1);
+    }
 }
 
 TEST(GeneratedRun, EngineErrorLinesLeadToFileAndLine)
@@ -165,6 +199,9 @@ TEST(GeneratedRun, EngineErrorLinesLeadToFileAndLine)
         ScriptPreprocessor p = makePreprocessor(dir.path());
         ASSERT_TRUE(p.prepare(variant == 0 ? main.arg(1) : main.arg(0) + QStringLiteral("Fail\r\n")));
         const Outcome o = run(p.generatedScript(), vbs::makeObject<HookCounter>());
+        const Outcome late = run(p.generatedScript(), vbs::makeObject<HookCounter>(false));
+        EXPECT_EQ(late.error.line, o.error.line);
+        EXPECT_EQ(late.error.number, o.error.number);
         ASSERT_FALSE(o.ok);
         ASSERT_GT(o.error.line, 0);
         const ScriptPosition at = p.lineMatrix().lookup(o.error.line);

@@ -3,11 +3,17 @@
 // when communication starts.
 #include "scriptrig.h"
 
+#include "mainwindow/frmfindinscripteditor.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/scriptfilecommands.h"
+#include "mainwindow/scripteditorpane.h"
+#include "scripting/externalscripteditor.h"
 #include "mainwindow/scriptrunwindow.h"
 #include "scripting/scriptdialogs.h"
 #include "platform/vbscript/dialoghost.h"
+#include "settings/programoptions.h"
 #include "settings/projecthost.h"
+#include "support/standineditor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -219,6 +225,116 @@ TEST(ScriptWindow, MsgBoxOfTheWindowAnswersWithThePressedButton)
     EXPECT_EQ(defaultButton, QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::No).button(QMessageBox::No)->text());
 }
 
+TEST(ScriptWindow, TheEditorIsLockedWhileAScriptRunsAndFreeAgainAfter)
+{
+    ScriptRig rig;
+    WindowRun w(rig);
+    enum Phase { Start, Running, Stopped } phase = Start;
+    int waitUntil = 0;
+    const QString script = QStringLiteral("Do\r\n  TN.Pause 5\r\nLoop\r\n");
+    bool lockedWhileRunning = false;
+    QString titleWhileRunning;
+    QString textAfterTyping;
+    bool modifiedWhileRunning = true;
+    bool replacedWhileRunning = true;
+    w.run({}, [&](WindowRun& r) {
+        ScriptEditorPane& pane = r.window.scriptPane();
+        switch (phase) {
+        case Start:
+            r.window.projectHost().setScriptEditorText(script);
+            pane.files().DisableScriptSave();
+            r.press(Qt::Key_F5); // Run Script
+            phase = Running;
+            waitUntil = r.m_polls + 50;
+            return false;
+        case Running:
+            if (r.host().scriptState() != SCRIPT_RUNNING || r.m_polls <= waitUntil)
+                return false;
+            lockedWhileRunning = r.editor()->isReadOnly();
+            titleWhileRunning = pane.title();
+            // Typing and replacing reach nothing while the script runs.
+            r.editor()->setFocus();
+            QTest::keyClicks(r.editor(), QStringLiteral("x"));
+            textAfterTyping = r.window.projectHost().scriptEditorText();
+            pane.showScriptFindReplace(true);
+            pane.findDialog()->txtFind->setText(QStringLiteral("Pause"));
+            pane.findDialog()->txtReplace->setText(QStringLiteral("Sleep"));
+            replacedWhileRunning = pane.findDialog()->replaceAllClick();
+            pane.findDialog()->close();
+            modifiedWhileRunning = pane.files().scriptModified();
+            r.press(Qt::Key_F6); // Stop Script
+            phase = Stopped;
+            return false;
+        case Stopped:
+            return r.host().scriptState() == SCRIPT_IDLE;
+        }
+        return true;
+    });
+    ASSERT_EQ(phase, Stopped);
+    EXPECT_TRUE(lockedWhileRunning);
+    EXPECT_EQ(titleWhileRunning, QStringLiteral("Script Editor "));
+    EXPECT_EQ(textAfterTyping, script);
+    EXPECT_FALSE(replacedWhileRunning);
+    EXPECT_FALSE(modifiedWhileRunning);
+    // Idle again: the editor takes keys.
+    EXPECT_FALSE(w.editor()->isReadOnly());
+}
+
+TEST(ScriptWindow, TheExternalEditorsTextRunsAndTheFailingLineGoesThereToo)
+{
+    ScriptRig rig;
+    StandInEditor editor(QStringLiteral(TRAVINEL_BIN_DIR), rig.folder + QStringLiteral("editor"));
+    StandInEditor gotoLine(QStringLiteral(TRAVINEL_BIN_DIR), rig.folder + QStringLiteral("goto"));
+    WindowRun w(rig);
+    enum Phase { Start, Opening, Edited, Ran } phase = Start;
+    w.run({}, [&](WindowRun& r) {
+        switch (phase) {
+        case Start: {
+            ScriptEditorOptions& scripting = rig.program->options().values.scripting;
+            scripting.externalEditorInUse = true;
+            scripting.applicationControlText = editor.pathLine() + QStringLiteral("\r\nopen: ") +
+                                               editor.command(QStringLiteral("\"%FILE%\"")) +
+                                               QStringLiteral("\r\ngoto: ") +
+                                               gotoLine.command(QStringLiteral("--line %LINE% \"%FILE%\"")) +
+                                               QStringLiteral("\r\nclose: endtask\r\n");
+            r.window.updateAfterOptionsChanged();
+            r.window.projectHost().setScriptEditorText(QStringLiteral("MsgBox \"not this one\"\r\n"));
+            // As the link does: the next step opens it.
+            r.window.storeCommand(QStringLiteral("ScriptOpenExtEditor"));
+            phase = Opening;
+            return false;
+        }
+        case Opening:
+            if (r.window.scriptPane().externalEditor().externalEditorTempFile().isEmpty())
+                return false;
+            // The user writes the script in the editor and saves it there.
+            EXPECT_FALSE(editor.arguments().isEmpty());
+            EXPECT_TRUE(editor.saves(1, "x = 1\ny = TN.NoSuchCommand\n"));
+            phase = Edited;
+            r.press(Qt::Key_F5); // Run Script: the editor's text comes first
+            return false;
+        case Edited:
+            if (r.messages.isEmpty() || r.host().scriptState() != SCRIPT_IDLE)
+                return false;
+            phase = Ran;
+            return true;
+        case Ran:
+            break;
+        }
+        return true;
+    });
+    ASSERT_EQ(phase, Ran);
+    EXPECT_EQ(w.window.projectHost().scriptEditorText(), QStringLiteral("x = 1\r\ny = TN.NoSuchCommand\r\n"));
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].text.contains(QStringLiteral("line 2"))) << w.messages[0].text.toStdString();
+    EXPECT_TRUE(w.dialogs.messageBoxes.isEmpty()) << "the text of the program's own editor did not run";
+    // The failing line went to the external editor too.
+    const QStringList gotoArguments = gotoLine.arguments();
+    const qsizetype at = gotoArguments.indexOf(QStringLiteral("--line"));
+    ASSERT_GE(at, 0) << gotoArguments.join(u' ').toStdString();
+    EXPECT_EQ(gotoArguments.value(at + 1), QStringLiteral("2"));
+}
+
 TEST(ScriptWindow, CommandsReachTheWindowsAreasDialogsAndKeys)
 {
     ScriptRig rig;
@@ -265,7 +381,7 @@ TEST(ScriptWindow, CommandsReachTheWindowsAreasDialogsAndKeys)
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Output"));
-    auto* output = w.window.findChild<QTextEdit*>(QStringLiteral("rtfUserOutput"));
+    auto* output = w.window.findChild<QTextEdit*>(QStringLiteral("rtfScrOutput"));
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->toPlainText(), QStringLiteral("hello world"));
     EXPECT_FALSE(w.window.docAreaVisible());

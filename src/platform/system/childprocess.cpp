@@ -1,5 +1,7 @@
 #include "platform/system/childprocess.h"
 
+#include "platform/system/spawnarguments.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,20 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 extern char** environ;
 
 pid_t spawnChild(const QString& program, const QStringList& arguments, int fd, int childFd, int& error)
 {
-    const QByteArray path = program.toLocal8Bit();
-    std::vector<QByteArray> texts;
-    for (const QString& argument : arguments)
-        texts.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv{const_cast<char*>(path.constData())};
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const SpawnArguments argv(program, arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fd, childFd);
@@ -38,7 +32,7 @@ pid_t spawnChild(const QString& program, const QStringList& arguments, int fd, i
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    error = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    error = ::posix_spawn(&pid, argv.program(), &actions, &attributes, argv.argv(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;

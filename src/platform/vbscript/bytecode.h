@@ -49,6 +49,8 @@ constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t((std:
     X(CallBuiltin) /* a <- library function(site c) */                                                       \
     X(CallHost)    /* a <- host function(site c) */                                                          \
     X(CallMember)  /* a <- object.member(site c) */                                                          \
+    X(CallEarly)   /* a <- object b .member, bound early (early call c): a direct call of the host */       \
+    X(JmpEarly)    /* call as CallEarly (b, c); goto a if the result is False (True: kFlagJumpIfTrue) */    \
     X(CallName)    /* a <- procedure or object found by name at run time (site c) */                         \
     X(CallValue)   /* default member of b's object as a statement (site c) */                                \
     X(Index)       /* a <- b(args) (site c): array element or default member */                              \
@@ -80,7 +82,7 @@ enum : std::uint16_t {
     kFlagLetResult = 4,  // calls and indexes: take an object's default value
     kFlagDiscard = 8,    // no result wanted
     kFlagMoveSource = 16, // Let/Set/Move: the source is a temporary that may be emptied
-    kFlagJumpIfTrue = 32, // JmpCmp: jump when the comparison holds
+    kFlagJumpIfTrue = 32, // JmpCmp, JmpEarly: jump when the comparison (the result) holds
     kFlagClearB = 64,     // operators: operand b is a temporary to empty after use
     kFlagClearC = 128,    // operators: operand c likewise
     kFlagCmpShift = 8,    // JmpCmp: comparison (ops::Cmp) in bits 8..10
@@ -137,6 +139,18 @@ struct Site {
     int globalIndex = -1;
 };
 
+// A call bound early (CallEarly, JmpEarly: operand b holds the object, c indexes
+// Unit::earlyCalls). What the call needs sits in one cache line. While operand b holds
+// another object (the engine's teardown emptied the name) the call goes by name,
+// through the site.
+struct alignas(64) EarlyCall {
+    EarlyMember member;
+    const Object* object = nullptr;
+    std::int32_t args[EarlyMember::kMaxArgs] = {}; // the constant arguments, converted
+    std::uint8_t variableArgs = 0; // bit i: argument i is a variable, operand i of the site
+    int site = -1; // name, error name and every argument's operand (in Unit::operands)
+};
+
 struct Unit;
 
 struct Function {
@@ -169,6 +183,8 @@ struct Unit {
     std::vector<ArgRef> args;
     std::vector<std::int32_t> operands;
     std::vector<std::unique_ptr<Function>> functions;
+    std::vector<EarlyCall> earlyCalls;
+    std::vector<ObjRef<Object>> earlyObjects; // objects of early-bound calls, kept while the code may run
     Function* main = nullptr;
     int lineOffset = 0;
 };

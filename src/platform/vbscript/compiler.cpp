@@ -16,6 +16,8 @@ using namespace ast;
 
 namespace {
 
+const std::vector<ExprPtr> kNoArgs;
+
 QString fold(const QString& s)
 {
     return s.toLower();
@@ -876,6 +878,71 @@ private:
         return object;
     }
 
+    // obj.name(args) bound early: obj is an object the host added, its member binds
+    // early, and the arguments need no code (constants that convert to the declared
+    // types, variables). The index of the early call with the object's operand, or -1
+    // for a call by name. A constant that does not convert is left to the call by name,
+    // which reports it when the line runs.
+    int earlyCall(const Expr& member, const std::vector<ExprPtr>& args, std::int32_t& object)
+    {
+        if (!member.left || member.left->kind != ExprKind::Name)
+            return -1;
+        const Binding ob = resolve(member.left->name);
+        if (ob.kind != Binding::Var || !ob.readOnly || operandKind(ob.operand) != KGlobal)
+            return -1;
+        const Variant& ov = vm.global(operandIndex(ob.operand));
+        if (!ov.isObject() || !ov.objectValue())
+            return -1;
+        Object* obj = ov.objectValue();
+        const EarlyMember* em = obj->earlyMember(member.name);
+        if (!em || int(args.size()) != em->argc)
+            return -1;
+        EarlyCall call;
+        call.member = *em;
+        call.object = obj;
+        std::vector<std::int32_t> ops;
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Expr* a = args[i].get();
+            if (!a)
+                return -1;
+            const bool integer = (em->integerArgs >> i) & 1u;
+            Variant value;
+            if (a->kind == ExprKind::Literal) {
+                value = a->value;
+            } else if (a->kind == ExprKind::Name && fold(a->name) != st->ownName) {
+                const Binding ab = resolve(a->name);
+                if (ab.kind == Binding::Var && !ab.readOnly) {
+                    call.variableArgs = std::uint8_t(call.variableArgs | (1u << i));
+                    ops.push_back(ab.operand);
+                    continue;
+                }
+                if (ab.kind != Binding::Const)
+                    return -1;
+                value = ab.value;
+            } else {
+                return -1;
+            }
+            try {
+                call.args[i] = integer ? value.toInteger() : value.toLong();
+            } catch (const ScriptError&) {
+                return -1;
+            }
+            ops.push_back(constOperand(integer ? Variant::integer(std::int16_t(call.args[i]))
+                                               : Variant::longValue(call.args[i])));
+        }
+        call.site = operandListSite(ops);
+        Site& s = site(call.site);
+        s.object = ob.operand;
+        s.name = member.name;
+        s.errorName = exprText(&member);
+        auto& kept = unit->earlyObjects;
+        if (std::none_of(kept.begin(), kept.end(), [obj](const ObjRef<Object>& o) { return o.get() == obj; }))
+            kept.emplace_back(obj);
+        unit->earlyCalls.push_back(call);
+        object = ob.operand;
+        return int(unit->earlyCalls.size()) - 1;
+    }
+
     // obj.name(args) in any role. Me.name resolves inside the class.
     std::int32_t memberCall(const Expr& member, const std::vector<ExprPtr>& args, std::int32_t dst, bool discard,
                             bool let, InvokeKind kind, const Expr* value)
@@ -888,6 +955,15 @@ private:
                     return fieldAccess(makeOperand(KField, m.field), member.name, args, dst, discard, let, kind,
                                        value);
                 return callMethod(m, member.name, args, dst, discard, let, kind, value);
+            }
+        }
+        if (kind == InvokeKind::Get || kind == InvokeKind::Method) {
+            std::int32_t object = kNoOperand;
+            const int call = earlyCall(member, args, object);
+            if (call >= 0) {
+                const std::int32_t target = discard ? kNoOperand : resultTarget(dst);
+                put(OpCode::CallEarly, target, object, call, discard ? kFlagDiscard : 0);
+                return target;
             }
         }
         const int m = st->tempTop;
@@ -1326,6 +1402,21 @@ private:
             if (jumpIfTrue)
                 flags |= kFlagJumpIfTrue;
             return put(OpCode::JmpCmp, -1, l, r, flags);
+        }
+        // A call bound early (the stop hooks of generated scripts): call and jump at once.
+        const Expr* callee = c;
+        const std::vector<ExprPtr>* args = &kNoArgs;
+        if (c->kind == ExprKind::Call) {
+            args = &c->args;
+            callee = c->left.get();
+            while (callee->kind == ExprKind::Paren)
+                callee = callee->left.get();
+        }
+        if (callee->kind == ExprKind::Member) {
+            std::int32_t object = kNoOperand;
+            const int call = earlyCall(*callee, *args, object);
+            if (call >= 0)
+                return put(OpCode::JmpEarly, -1, object, call, jumpIfTrue ? kFlagJumpIfTrue : 0);
         }
         const std::int32_t v = expr(*c, kNoOperand, false);
         st->tempTop = m;

@@ -62,6 +62,16 @@ QString disassemble(const Function& fn)
                         .arg(in.a)
                         .arg(in.flags & kFlagJumpIfTrue ? QStringLiteral(" if true") : QString());
             break;
+        case OpCode::JmpEarly:
+            text += QStringLiteral("%1 early#%2 -> %3%4")
+                        .arg(operand(unit, in.b))
+                        .arg(in.c)
+                        .arg(in.a)
+                        .arg(in.flags & kFlagJumpIfTrue ? QStringLiteral(" if true") : QString());
+            break;
+        case OpCode::CallEarly:
+            text += QStringLiteral("%1 %2 early#%3").arg(operand(unit, in.a), operand(unit, in.b)).arg(in.c);
+            break;
         case OpCode::OnError:
         case OpCode::Raise: text += QString::number(in.a); break;
         case OpCode::ClearRange: text += QStringLiteral("%1 x%2").arg(operand(unit, in.a)).arg(in.b); break;

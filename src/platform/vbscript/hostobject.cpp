@@ -35,7 +35,7 @@ HostObject::Member& HostObject::member(const QString& name)
     auto it = m_ids.constFind(f);
     if (it != m_ids.constEnd())
         return m_members[size_t(*it - 1)];
-    m_members.push_back(Member{name, {}, {}, {}, {}, {}, ParamType::Variant});
+    m_members.push_back(Member{name, {}, {}, {}, {}, {}, ParamType::Variant, {}});
     m_ids.insert(f, int(m_members.size()));
     return m_members.back();
 }
@@ -63,6 +63,46 @@ void HostObject::addPropertySet(const QString& name, std::vector<HostParam> para
     if (m.params.empty())
         m.params = std::move(params);
     m.set = std::move(set);
+}
+
+void HostObject::addEarlyMethod(const QString& name, std::vector<HostParam> params, EarlyMember::Fn fn,
+                                void* context, bool emptyResult)
+{
+    EarlyMember early;
+    early.fn = fn;
+    early.context = context;
+    early.emptyResult = emptyResult;
+    early.argc = std::uint8_t(params.size());
+    bool bindable = params.size() <= size_t(EarlyMember::kMaxArgs);
+    for (size_t i = 0; bindable && i < params.size(); ++i) {
+        const HostParam& p = params[i];
+        bindable = !p.optional && !p.byRef && (p.type == ParamType::Long || p.type == ParamType::Integer);
+        if (p.type == ParamType::Integer)
+            early.integerArgs = std::uint8_t(early.integerArgs | (1u << i));
+    }
+    Q_ASSERT_X(bindable, "HostObject::addEarlyMethod", "parameters an early-bound member cannot take");
+    const int argc = int(params.size());
+    // Late-bound calls: the arguments are converted to their declared types already.
+    Getter late = [early, argc](HostCall& c) {
+        std::int32_t args[EarlyMember::kMaxArgs] = {};
+        for (int i = 0; i < argc && i < EarlyMember::kMaxArgs; ++i)
+            args[i] = (early.integerArgs >> i) & 1u ? c.integer(i) : c.longValue(i);
+        const bool r = early.fn(early.context, args);
+        return early.emptyResult ? Variant() : Variant(r);
+    };
+    Member& m = member(name);
+    m.params = std::move(params);
+    m.method = std::move(late);
+    m.early = bindable ? early : EarlyMember{};
+}
+
+const EarlyMember* HostObject::earlyMember(QStringView name) const
+{
+    const int id = m_ids.value(name.toString().toLower(), 0);
+    if (id <= 0)
+        return nullptr;
+    const Member& m = m_members[size_t(id - 1)];
+    return m.early.fn ? &m.early : nullptr;
 }
 
 void HostObject::setDefaultMember(const QString& name)

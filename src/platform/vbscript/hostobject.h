@@ -114,6 +114,7 @@ public:
     int findMember(QStringView name) const override;
     void invoke(int member, InvokeKind kind, const Args& args, vbs::Variant& result) override;
     bool safeForScripting() const override { return m_safe; }
+    const EarlyMember* earlyMember(QStringView name) const override;
 
 protected:
     using Getter = std::function<vbs::Variant(HostCall&)>;
@@ -126,6 +127,12 @@ protected:
     void addProperty(const QString& name, std::vector<HostParam> params, Getter get,
                      ParamType valueType = ParamType::Variant, Setter let = {});
     void addPropertySet(const QString& name, std::vector<HostParam> params, Setter set);
+    // A method bound early (EarlyMember): required Long or Integer parameters, at most
+    // EarlyMember::kMaxArgs; its value is the Boolean fn returns, or Empty with
+    // emptyResult. Calls the compiler cannot bind (through a variable, With, a left-out
+    // or computed argument) reach fn through the usual argument handling.
+    void addEarlyMethod(const QString& name, std::vector<HostParam> params, EarlyMember::Fn fn, void* context,
+                        bool emptyResult = false);
     void setDefaultMember(const QString& name);
     void setSafeForScripting(bool safe) { m_safe = safe; }
 
@@ -138,6 +145,7 @@ private:
         Setter let;
         Setter set;
         ParamType valueType = ParamType::Variant;
+        EarlyMember early; // fn set: bound early
     };
     Member& member(const QString& name);
     void prepare(const Member& m, const Args& args, int argc, HostCall& call) const;

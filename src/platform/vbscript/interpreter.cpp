@@ -803,6 +803,22 @@ void storeCallResult(const Instr& in, Variant* const* bases, Variant& result)
     WR(in.a) = std::move(result);
 }
 
+// The arguments of an early-bound call with variables among them, converted as the
+// late-bound call converts them.
+[[gnu::noinline]] void earlyArguments(const EarlyCall& e, const Unit& unit, Variant* const* bases,
+                                      std::int32_t* out)
+{
+    const Site& s = unit.sites[size_t(e.site)];
+    for (int i = 0; i < e.member.argc; ++i) {
+        if (!((e.variableArgs >> i) & 1u)) {
+            out[i] = e.args[i];
+            continue;
+        }
+        const Variant& v = RD(unit.operands[size_t(s.firstOperand + i)]);
+        out[i] = (e.member.integerArgs >> i) & 1u ? std::int32_t(v.toInteger()) : v.toLong();
+    }
+}
+
 } // namespace
 
 void Interpreter::opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
@@ -1078,6 +1094,52 @@ Frame* Interpreter::opMember(Frame* cur, const Instr& in, Variant* const* bases,
     return nullptr;
 }
 
+// An early-bound call whose object is not the one it was bound to: the call goes by
+// name, as the object's other calls do. The variables among the arguments are passed
+// by reference, like those of a late-bound call. Returns the result's truth.
+bool Interpreter::opEarlyByName(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    Site& s = unit.sites[size_t(unit.earlyCalls[size_t(in.c)].site)];
+    const Variant& ov = RD(s.object);
+    if (!ov.isObject() || !ov.objectValue()) {
+        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
+        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+    }
+    ObjRef<Object> obj(ov.objectValue());
+    int id = -1;
+    const void* key = obj->dispatchKey();
+    if (key && key == s.cacheKey) {
+        id = s.cacheId;
+    } else {
+        id = obj->findMember(s.name);
+        if (id < 0)
+            throw ScriptError(err::NoSuchMember, s.errorName);
+        if (key) {
+            s.cacheKey = key;
+            s.cacheId = id;
+        }
+    }
+    Variant copies[EarlyMember::kMaxArgs];
+    Variant* ptrs[EarlyMember::kMaxArgs];
+    const int n = std::min(s.operandCount, EarlyMember::kMaxArgs);
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t op = unit.operands[size_t(s.firstOperand + i)];
+        if (operandKind(op) == KConst) {
+            copies[i] = RD(op);
+            ptrs[i] = &copies[i];
+        } else {
+            ptrs[i] = &RD(op);
+        }
+    }
+    Variant result;
+    obj->invoke(id, (in.flags & kFlagDiscard) ? InvokeKind::Method : InvokeKind::Get, Args(ptrs, n), result);
+    const bool truth = in.op == OpCode::JmpEarly && (result.tag() == Variant::TBool ? result.boolValue() : ops::truth(result));
+    if (in.op == OpCode::CallEarly)
+        storeCallResult(in, bases, result);
+    checkInterrupt();
+    return truth;
+}
+
 // base(args) in the general case: several indexes, or the default member of an object.
 void Interpreter::opIndex(const Instr& in, Variant* const* bases, Unit& unit)
 {
@@ -1149,6 +1211,31 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     } else {
         throw ScriptError(err::TypeMismatch, s.errorName);
     }
+}
+
+// CallEarly and JmpEarly: the host's function called directly while the object is
+// the one bound; the result's truth.
+[[gnu::always_inline]] inline bool Interpreter::callEarly(const Instr& in, Variant* const* bases, Unit& unit)
+{
+    const EarlyCall& e = unit.earlyCalls[size_t(in.c)];
+    const Variant& ov = RD(in.b);
+    if (ov.tag() != Variant::TObject || ov.objectValue() != e.object) [[unlikely]]
+        return opEarlyByName(in, bases, unit);
+    std::int32_t values[EarlyMember::kMaxArgs];
+    const std::int32_t* argv = e.args;
+    if (e.variableArgs) {
+        earlyArguments(e, unit, bases, values);
+        argv = values;
+    }
+    const bool r = e.member.fn(e.member.context, argv);
+    checkInterrupt();
+    if (in.op == OpCode::CallEarly && !(in.flags & kFlagDiscard)) {
+        if (e.member.emptyResult)
+            WR(in.a).clear();
+        else
+            WR(in.a).setBool(r);
+    }
+    return r;
 }
 
 #undef OPND
@@ -1514,6 +1601,16 @@ void Interpreter::run(Frame& entry)
                 NEXT;
             }
             STEP;
+        }
+        L_CallEarly:
+            callEarly(code[pc], bases, *unit);
+            FAST_STEP;
+        L_JmpEarly: {
+            // A handler of its own: its direct call is predicted apart from CallEarly's.
+            const Instr& in = code[pc];
+            if (callEarly(in, bases, *unit) == bool(in.flags & kFlagJumpIfTrue))
+                JUMP(in.a);
+            FAST_STEP;
         }
         L_CallValue:
             opCallValue(code[pc], bases, *unit);

@@ -179,6 +179,8 @@ private:
     void opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit);
     void opCallHost(const Instr& in, Variant* const* bases, Unit& unit);
     Frame* opMember(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit, int pc);
+    bool callEarly(const Instr& in, Variant* const* bases, Unit& unit);
+    bool opEarlyByName(const Instr& in, Variant* const* bases, Unit& unit);
     void opCallValue(const Instr& in, Variant* const* bases, Unit& unit);
     void opIndex(const Instr& in, Variant* const* bases, Unit& unit);
     void opLetIndex(const Instr& in, Variant* const* bases, Unit& unit);

@@ -564,6 +564,11 @@ int Object::findMember(QStringView) const
     return kUnknownMember;
 }
 
+const EarlyMember* Object::earlyMember(QStringView) const
+{
+    return nullptr;
+}
+
 void Object::invoke(int, InvokeKind, const Args&, Variant&)
 {
     throwError(err::NoSuchMember);

@@ -39,6 +39,20 @@ private:
     int m_count = 0;
 };
 
+// A member that the compiler binds to a direct native call: whole-number arguments
+// (Long, or Integer where the bit says so), a Boolean result, nothing looked up by
+// name when it runs. The same function serves the member's late-bound calls, so both
+// ways behave alike. It may throw ScriptError as any member may.
+struct EarlyMember {
+    static constexpr int kMaxArgs = 4;
+    using Fn = bool (*)(void* context, const std::int32_t* args);
+    Fn fn = nullptr;
+    void* context = nullptr;
+    std::uint8_t argc = 0;
+    std::uint8_t integerArgs = 0; // bit i: argument i is an Integer (-32768..32767)
+    bool emptyResult = false;     // a Sub: its value is Empty, not the Boolean
+};
+
 class Object {
 public:
     // The default member; members of their own start at 1.
@@ -70,6 +84,9 @@ public:
     virtual bool safeForScripting() const { return true; }
     // Instances of the script's own classes; the interpreter calls their methods directly.
     virtual bool isScriptClassInstance() const { return false; }
+    // The member `name` when the object binds it early (null: calls go by name). The
+    // compiler asks objects that the host added; those stay for the engine's life.
+    virtual const EarlyMember* earlyMember(QStringView name) const;
 
     // Member ids stay valid for every object with the same key; call sites cache them.
     const void* dispatchKey() const { return m_dispatchKey; }
