@@ -2,6 +2,8 @@
 
 #include "core/representation.h"
 
+#include <algorithm>
+
 UploadChunker::UploadChunker(int mode) : m_mode(mode)
 {
     if (mode != kRaw && mode != REPR_ASCII)
@@ -58,8 +60,15 @@ void UploadChunker::emitRaw(const Emit& sink)
 void UploadChunker::feed(const char* data, qsizetype size, const Emit& sink)
 {
     if (m_width == 0) {
-        for (qsizetype i = 0; i < size; ++i) {
-            m_raw[static_cast<size_t>(m_rawCount++)] = static_cast<unsigned char>(data[i]);
+        while (size > 0) {
+            const int n = static_cast<int>(std::min<qsizetype>(size, kChunkCodes - m_rawCount));
+            const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+            qint16* out = m_raw.data() + m_rawCount;
+            for (int i = 0; i < n; ++i)
+                out[i] = bytes[i];
+            m_rawCount += n;
+            data += n;
+            size -= n;
             if (m_rawCount == kChunkCodes)
                 emitRaw(sink);
         }
