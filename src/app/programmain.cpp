@@ -87,12 +87,22 @@ int ProgramMain::Main(const QStringList& arguments)
     m_lifecycle->newScript();
 
     bool runRequested = false;
-    handleArguments(arguments, runRequested);
+    const QStringList unopened = handleArguments(arguments, runRequested);
     if (arguments.isEmpty() && !m_options.values.paths.skipWelcomeScreen)
         m_services.showWelcomeDialog();
 
     int exitCode = kExitNormal;
-    if (runRequested) {
+    if (runRequested && !unopened.isEmpty()) {
+        // The job is not what was asked for: it is not run, and a run without a window
+        // fails (its box has said why).
+        if (m_invisible) {
+            exitCode = kExitScriptFailed;
+            std::fprintf(stderr, "Script run failed: The script did not run: %s could not be opened.\n",
+                         qPrintable(unopened.join(QStringLiteral(", "))));
+            std::fflush(stderr);
+            m_engine->requestQuit();
+        }
+    } else if (runRequested) {
         const bool succeeded = scriptHost.runScript();
         if (m_invisible) {
             // Nobody could look at a window left open: the run's end is the program's.
@@ -117,18 +127,23 @@ int ProgramMain::Main(const QStringList& arguments)
     return exitCode;
 }
 
-void ProgramMain::handleArguments(const QStringList& arguments, bool& runRequested)
+QStringList ProgramMain::handleArguments(const QStringList& arguments, bool& runRequested)
 {
+    QStringList unopened;
     for (const QString& argument : arguments) {
+        const QString path = completeCommandLinePath(argument);
         switch (classifyCommandLineArg(argument)) {
         case CMDARG_PROJECT:
-            m_lifecycle->openProject(completeCommandLinePath(argument), true, false);
+            if (!m_lifecycle->openProject(path, true, false))
+                unopened << path;
             break;
         case CMDARG_SCRIPT:
-            m_services.OpenExistingScript(completeCommandLinePath(argument), true);
+            if (!m_services.OpenExistingScript(path, true))
+                unopened << path;
             break;
         case CMDARG_DOCUMENTATION:
-            m_lifecycle->openProjectNotes(completeCommandLinePath(argument));
+            if (!m_lifecycle->openProjectNotes(path))
+                unopened << path;
             break;
         case CMDARG_RUN:
             m_options.values.paths.skipWelcomeScreen = true;
@@ -145,4 +160,5 @@ void ProgramMain::handleArguments(const QStringList& arguments, bool& runRequest
             break;
         }
     }
+    return unopened;
 }

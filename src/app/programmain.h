@@ -78,7 +78,9 @@ public:
     bool invisible() const { return m_invisible; }
 
 private:
-    void handleArguments(const QStringList& arguments, bool& runRequested);
+    // Opens the files named on the command line; the names of those that could not be
+    // opened.
+    QStringList handleArguments(const QStringList& arguments, bool& runRequested);
 
     SettingsStore& m_store;
     ProgramWindow& m_window;

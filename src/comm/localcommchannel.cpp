@@ -225,6 +225,7 @@ void ClLocalCommChannel::openChannel()
 {
     m_lastError.clear();
     m_lastErrNum = 0;
+    m_reportedTransmitError.clear();
     if (m_open)
         return;
     try {
@@ -383,9 +384,16 @@ bool ClLocalCommChannel::transmitData(QList<qint16>& newData, std::int32_t start
                 m_status = COMSTAT_OPEN;
                 m_lastError.clear();
                 m_lastErrNum = 0;
+                m_reportedTransmitError.clear();
                 return true;
             }
-            setOwnError(COMSTAT_COMMERROR, r == 1 ? kTransmitOverflow : kTransmitError);
+            // The send queue tries again at every step: a device that went away would
+            // otherwise flood the windows and the logs with the same message.
+            const QString& error = r == 1 ? kTransmitOverflow : kTransmitError;
+            if (error != m_reportedTransmitError) {
+                m_reportedTransmitError = error;
+                setOwnError(COMSTAT_COMMERROR, error);
+            }
             return false;
         }
         case CHNTP_FTDI:

@@ -222,6 +222,9 @@ private:
     std::unique_ptr<ChannelSockets> m_sockets;
     double m_lastConnectAttempt = -1e12;   // steady ms
     bool m_notConnectedReported = false;   // one report per time without a connection
+    // The failure of a device port's send last reported; the same failure again is not
+    // reported again until a send succeeds or the port is opened anew.
+    QString m_reportedTransmitError;
     bool m_autoReconnect = false;          // the pending attempt was started by the retry timer
     bool m_listenSuspended = false;        // a server that stopped listening for its peer
     std::int32_t m_lastRetryError = 0;     // error of the last failed attempt, not repeated by retries

@@ -4,6 +4,7 @@
 
 #include "scripting/scripthost.h"
 
+#include "comm/commchannel.h"
 #include "comm/commengine.h"
 #include "comm/engineinterfaces.h"
 #include "comm/loggingservices.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int kHelpQuit = 74;
+// How long the end of a run waits for a channel that cannot send at all: longer than
+// a TCP client's reconnection interval, so it tries twice.
+constexpr double kUnsentGiveUpMs = 5000;
 
 // Clears the callback flags however the callback returns.
 class CallbackScope {
@@ -284,6 +288,27 @@ bool ScriptApp::ensureCommunicationStarted(const QString& method, int helpId)
     return true;
 }
 
+QString ScriptApp::channelCannotSend(double& cannotSendSince)
+{
+    // A channel that cannot take data at all (a client without its server, a server
+    // without a client) may never do so: a wait for the queue gives up after a few
+    // reconnection attempts rather than holding the run for ever.
+    ClCommChannel* channel = m_host.parts().access.getCommChannel(1);
+    if (!channel || channel->transmitRoom() >= 0) {
+        cannotSendSince = -1;
+        return {};
+    }
+    if (cannotSendSince < 0) {
+        cannotSendSince = nowMs();
+        return {};
+    }
+    if (nowMs() - cannotSendSince < kUnsentGiveUpMs)
+        return {};
+    const QString error = channel->channelLastError();
+    return QStringLiteral("communication channel ") + channel->channelName() + QStringLiteral(" cannot send") +
+           (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+}
+
 // ---- end of the object ------------------------------------------------------------------------
 
 void ScriptApp::end()
@@ -299,8 +324,24 @@ void ScriptApp::end()
             // What the script queued goes out first; the wait ends when communication
             // stops (a stop action, a snapshot, a channel error) or the program quits.
             ClSequenceQueue& queue = p.access.sendQueue();
-            while (!queue.queueEmpty() && !st.scriptStopRequest && p.view.commRunning() && !p.view.quitRequested())
+            double cannotSendSince = -1;
+            while (!queue.queueEmpty() && !st.scriptStopRequest && p.view.commRunning() && !p.view.quitRequested()) {
                 p.comm.processIdleCycle(false, true);
+                const QString reason = channelCannotSend(cannotSendSince);
+                if (reason.isEmpty())
+                    continue;
+                if (st.scriptError.number == 0) {
+                    st.scriptError = {};
+                    st.scriptError.number = kScriptCommandError;
+                    st.scriptError.source = QStringLiteral("TN");
+                    st.scriptError.description =
+                        QStringLiteral("%1 queued sequences could not be sent before the end of the run: ")
+                            .arg(queue.count()) +
+                        reason;
+                    st.scriptError.helpContext = kHelpScriptErrors;
+                }
+                break;
+            }
             if (!st.scriptStopRequest && p.view.commRunning())
                 p.comm.processIdleCycle(false, false);
         }

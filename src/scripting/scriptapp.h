@@ -113,11 +113,19 @@ private:
     // The file a command reads: the dialog for an empty name, relative names from the
     // script's folder; false (error recorded) when none is chosen or it is no file.
     bool resolveInputFile(QString& path, const QString& method, int helpId, const QString& fileFilter);
-    // Steps until the send queue is empty, a stop or the end of communication; true
-    // when it is empty.
+    // Steps until the send queue is empty, a stop, the end of communication or a
+    // channel that cannot send (m_cannotSend); true when it is empty.
     bool sendQueueEmptied(bool atLeastOneStep);
-    // False on a stop, and (with the error recorded) when communication has ended.
+    // False on a stop, and (with the error recorded) when communication has ended or
+    // the channel could not send.
     bool transferGoesOn(const QString& method, int helpId, const QString& path);
+    // Called after each step of a wait for the send queue: why channel 1 has not been
+    // able to take data at all (no connection) for 5 s, else empty.
+    // cannotSendSince keeps the start of that time (negative: none).
+    QString channelCannotSend(double& cannotSendSince);
+
+    // Why the last wait for the send queue gave up; empty when it did not.
+    QString m_cannotSend;
 
     // A file dialog titled "TN." + method + titleSuffix, in startFolder or else the
     // script dialogs' folder (which it then moves to the chosen one); false (error

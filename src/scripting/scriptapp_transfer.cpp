@@ -120,12 +120,18 @@ bool ScriptApp::sendQueueEmptied(bool atLeastOneStep)
 {
     const ScriptHost::Parts& p = m_host.parts();
     ClSequenceQueue& queue = p.access.sendQueue();
+    m_cannotSend.clear();
     if (atLeastOneStep && mayWait())
         step(false);
     // The transmitter takes the queue as fast as it can: the steps wait only while it
     // is busy.
-    while (!queue.queueEmpty() && mayWait() && p.view.commRunning())
+    double cannotSendSince = -1;
+    while (!queue.queueEmpty() && mayWait() && p.view.commRunning()) {
         step(true);
+        m_cannotSend = channelCannotSend(cannotSendSince);
+        if (!m_cannotSend.isEmpty())
+            break;
+    }
     return queue.queueEmpty();
 }
 
@@ -133,6 +139,12 @@ bool ScriptApp::transferGoesOn(const QString& method, int helpId, const QString&
 {
     if (!mayWait())
         return false;
+    if (!m_cannotSend.isEmpty()) {
+        commandError(method, helpId,
+                     QStringLiteral("Data of ") + kQuote + path + kQuote + QStringLiteral(" could not be sent: ") +
+                         m_cannotSend);
+        return false;
+    }
     if (m_host.parts().view.commRunning())
         return true;
     // A channel error or a stop action ended communication: the rest cannot go out.

@@ -15,6 +15,9 @@ public:
     void printMsg(const QString& debugMsg);
 
 private:
+    // The message, then the pause at this line.
+    void breakHere(const QString& message);
+
     ScriptHost& m_host;
     int m_mode = 0;
 };

@@ -87,6 +87,8 @@ public:
     ScriptRunState& state() { return m_state; }
     const ScriptRunState& state() const { return m_state; }
     ScriptWindow& window() { return m_window ? *m_window : m_noWindow; }
+    // False for runs without a window ("-i"), where nobody can continue a pause.
+    bool hasWindow() const { return m_window != nullptr; }
     ScriptStepPacer& pacer() { return m_pacer; }
     // Every relative file name of the running script is taken from the script's folder.
     const ScriptPathResolver& pathResolver() const { return m_resolver; }

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,11 @@ public:
         for (const Arrival& a : m_arrivals)
             all += a.bytes;
         return all;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_arrivals.clear();
     }
     std::vector<Arrival> arrivals()
     {
@@ -131,7 +138,10 @@ protected:
     {
         EXPECT_TRUE(writeJob(script));
         QProcess process;
-        process.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
         // Names of the script are found from its folder, not from here.
         process.setWorkingDirectory(QDir::rootPath());
         process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"), jobArguments());
@@ -149,6 +159,7 @@ protected:
 
     TimedPeer peer;
     QString errors;
+    QMap<QString, QString> extraEnvironment;
 };
 
 QByteArray randomBytes(int size, quint32 seed)
@@ -253,6 +264,40 @@ TEST_F(ScriptCommandsJob, PlaybackSendsTheTrafficWithTheRecordedTiming)
     for (size_t i = 1; i < records.size(); ++i) {
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(records[i].first - records[i - 1].first);
         EXPECT_NEAR(static_cast<double>(gap.count()), recordedGaps[i - 1], 20.0) << "gap before record " << i;
+    }
+}
+
+// The logs the program writes itself, in a locale whose dates hold blanks ("18 Dec
+// 2026"): played back, each sends exactly the bytes that were sent when it was written.
+TEST_F(ScriptCommandsJob, PlaybackOfTheProgramsOwnLogsSendsTheRecordedBytes)
+{
+    extraEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    addSend(QStringLiteral("First"), QStringLiteral("01 02 03"));
+    addSend(QStringLiteral("Second"), QStringLiteral("5B 5D 0A 41"));
+    const QByteArray recorded = QByteArray::fromHex("0102035B5D0A41FF00");
+    static const QRegularExpression datedHeader(
+        QStringLiteral("\\d{1,2} \\w{3} \\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[TX\\] - "));
+    for (const char* format : {"0", "1"}) {
+        SCOPED_TRACE(format);
+        peer.clear();
+        ASSERT_EQ(runJob(QStringLiteral("TN.StartLogging \"rec\", False, \"HDB\", %1\r\n").arg(QLatin1String(format)) +
+                         scriptLines({"TN.StartCommunication", "TN.SendSequence \"First\"", "TN.Pause 150",
+                                      "TN.AddComment \"look [TX] - 99\"", "TN.SendSequence \"Second\"", "TN.Pause 150",
+                                      "TN.SendSequence \"\", \"FF 00\", \"H\"", "TN.Pause 150", "TN.Quit"})),
+                  0)
+            << errors.toStdString();
+        ASSERT_EQ(peer.received(), recorded);
+        const QString extension = QLatin1String(format) == QLatin1String("0") ? QStringLiteral(".txt") : QStringLiteral(".htm");
+        const QByteArray hexLog = read(QStringLiteral("rec_hex") + extension);
+        ASSERT_TRUE(QString::fromLatin1(hexLog).contains(datedHeader)) << hexLog.constData();
+        for (const char* representation : {"hex", "dec", "bin"}) {
+            const QString log = QStringLiteral("rec_") + QLatin1String(representation) + extension;
+            SCOPED_TRACE(log.toStdString());
+            peer.clear();
+            ASSERT_EQ(runJob(QStringLiteral("TN.PlaybackLogFile \"%1\"\r\nTN.Quit\r\n").arg(log)), 0)
+                << errors.toStdString();
+            EXPECT_EQ(peer.received().toHex(' '), recorded.toHex(' '));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,120 @@ TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
     EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
         << errors.toStdString();
     EXPECT_TRUE(peer.received.isEmpty());
+}
+
+// A job whose project or script cannot be opened does not run, and says so in its
+// exit status: a build server must not take it for a passed test.
+TEST_F(ScriptJob, FilesThatCannotBeOpenedFailTheJob)
+{
+    const struct {
+        const char* name;
+        const char* project;
+        const char* script;
+        QByteArray scriptBytes;
+        const char* message;
+    } cases[] = {
+        {"no script file", "project.ptp", "missing.pts", {}, "Could not find script file "},
+        {"no script header", "project.ptp", "job.pts", "FileOutput.CreateFile \"ran.txt\"\r\n",
+         "Not a valid Travinel script file"},
+        {"no project file", "missing.ptp", "job.pts", {}, "Could not find project file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFiles(scriptLines({"FileOutput.CreateFile \"ran.txt\"", "FileOutput.CloseFile"}));
+        if (!c.scriptBytes.isEmpty()) {
+            QFile script(folder + QStringLiteral("job.pts"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.scriptBytes);
+        }
+        errors.clear();
+        start({QStringLiteral("-i"), folder + QLatin1String(c.project), folder + QLatin1String(c.script),
+               QStringLiteral("-r")});
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.message))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: "))) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("ran.txt")));
+    }
+}
+
+// Nobody could continue a pause of a run without a window: a break or a failed
+// assertion says where it was and the run goes on.
+TEST_F(ScriptJob, DebugBreaksDoNotHoldARunWithoutAWindow)
+{
+    runJob(scriptLines({"Debug.mode = 1", "Debug.Break", "Debug.Assert 1 = 2", "Debug.Assert 1 = 1",
+                        "FileOutput.CreateFile \"after.txt\"", "FileOutput.CloseFile"}));
+    const bool ended = waitForEnd(15000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the run waits for a continue nobody can give";
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("after.txt")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("line #2 Debug: Break reached"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("line #3 Debug: Assert is False"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("line #4"))) << errors.toStdString();
+}
+
+// Data queued at the end of a run wait for a connection only so long: a server that
+// never answers fails the job with what was not sent, instead of holding it for ever.
+TEST_F(ScriptJob, QueuedDataWithoutAConnectionFailTheRunInsteadOfHoldingIt)
+{
+    quint16 deadPort = 0;
+    {
+        QTcpServer reserve;
+        ASSERT_TRUE(reserve.listen(QHostAddress::LocalHost));
+        deadPort = reserve.serverPort();
+    }
+    usePeer(deadPort);
+    QFile data(folder + QStringLiteral("data.bin"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(QByteArray(3000, 'x'));
+    data.close();
+    QFile log(folder + QStringLiteral("trace_hex.txt"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("10:00:00.000 [TX] - 01 02 \r\n10:00:00.100 [TX] - 03 \r\n");
+    log.close();
+    const struct {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"end of the run", "TN.StartCommunication\r\nTN.SendSequence \"\", \"hello\"\r\nTN.SendSequence \"\", \"again\"\r\n",
+         "TN: 2 queued sequences could not be sent before the end of the run: communication channel 127.0.0.1:"},
+        {"upload", "TN.UploadFile \"data.bin\", \"R\"\r\n",
+         "TN.UploadFile: Data of \"%1data.bin\" could not be sent: communication channel 127.0.0.1:"},
+        {"playback", "TN.PlaybackLogFile \"trace_hex.txt\"\r\n",
+         "TN.PlaybackLogFile: Data of \"%1trace_hex.txt\" could not be sent: communication channel 127.0.0.1:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        runJob(QString::fromUtf8(c.script));
+        const bool ended = waitForEnd(30000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended) << "the wait for a connection holds the run for ever";
+        EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.message).replace(QStringLiteral("%1"), folder)))
+            << errors.toStdString();
+    }
+}
+
+// A server that comes up while the end of the run waits still gets everything.
+TEST_F(ScriptJob, QueuedDataReachAServerThatComesUpLate)
+{
+    const quint16 port = peer.port();
+    peer.server.close();
+    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"\", \"late but whole\""}));
+    bool listening = false;
+    ASSERT_TRUE(waitForEnd(30000, [&](qint64 now) {
+        if (!listening && now > 1000)
+            listening = peer.server.listen(QHostAddress::LocalHost, port);
+    }));
+    EXPECT_TRUE(listening);
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received, QByteArray("late but whole"));
 }
 
 struct BoxCase {

@@ -46,6 +46,17 @@ protected:
         QApplication::processEvents();
     }
     void unlock() { emit pane().imgLockDoc[0]->clicked(); }
+    // "project notes" in the project's notes, "pong notes" in the Receive Sequence's;
+    // the Receive Sequence stays shown.
+    void typeProjectAndPongNotes()
+    {
+        unlock();
+        focusBox();
+        rig.type(QStringLiteral("project notes"));
+        rig.window.selectDocumentationSubject(-1, 0);
+        focusBox();
+        rig.type(QStringLiteral("pong notes"));
+    }
     QString placeholder(int info) { return ClProjectNotesMgr::placeholderText(info); }
 
     WindowRig rig;
@@ -185,12 +196,7 @@ TEST_F(DocPaneTest, SavingKeepsTheShownSubjectAndItsEdits)
 
 TEST_F(DocPaneTest, ProjectFilesCarryTheDocumentation)
 {
-    unlock();
-    focusBox();
-    rig.type(QStringLiteral("project notes"));
-    rig.window.selectDocumentationSubject(-1, 0);
-    focusBox();
-    rig.type(QStringLiteral("pong notes"));
+    typeProjectAndPongNotes();
     int version = 0;
     ASSERT_TRUE(rig.lifecycle->saveProjectFile(dir.path() + QLatin1Char('/'), QStringLiteral("demo"), version));
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("demo.ptn"))));
@@ -219,6 +225,34 @@ TEST_F(DocPaneTest, ProjectFilesCarryTheDocumentation)
     EXPECT_EQ(plainOf(rig.lists.receiveSequence(0).documentation).trimmed(), QStringLiteral("pong notes"));
     rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(0);
     EXPECT_EQ(text().trimmed(), QStringLiteral("project notes"));
+}
+
+// Saved, opened, saved again (modified) and opened again: the texts come back as they
+// were typed, and the file stays the same, however often the project goes round.
+TEST_F(DocPaneTest, RoundTripsKeepTheDocumentationExactly)
+{
+    typeProjectAndPongNotes();
+    rig.window.selectDocumentationSubject(-1, -1);
+    QByteArray previousFile;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int version = 0;
+        rig.window.projectHost().EnableSave();
+        ASSERT_TRUE(rig.lifecycle->saveProjectFile(dir.path() + QLatin1Char('/'), QStringLiteral("demo"), version));
+        QFile file(dir.filePath(QStringLiteral("demo.ptn")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (round > 0) {
+            EXPECT_EQ(plainOf(QString::fromLatin1(bytes)), plainOf(QString::fromLatin1(previousFile)));
+        }
+        previousFile = bytes;
+        ASSERT_TRUE(rig.lifecycle->openProject(dir.filePath(QStringLiteral("demo.ptp")), false, false));
+        EXPECT_EQ(text(), QStringLiteral("project notes"));
+        EXPECT_EQ(plainOf(rig.lists.receiveSequence(0).documentation), QStringLiteral("pong notes"));
+        rig.window.selectDocumentationSubject(-1, 0);
+        EXPECT_EQ(text(), QStringLiteral("pong notes"));
+        rig.window.selectDocumentationSubject(-1, -1);
+    }
 }
 
 TEST_F(DocPaneTest, AFailedLoadChangesNothing)

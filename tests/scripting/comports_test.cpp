@@ -27,6 +27,13 @@ public:
     }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
+    // The device goes away under the open port, as an unplugged adapter does.
+    void hangUp()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
     QString path;
 
 private:
@@ -60,6 +67,27 @@ TEST(ComPorts, NextPortAndParametersOnTheFly)
     EXPECT_TRUE(r[2].startsWith(QStringLiteral("False COM203:9600,"))) << r[2].toStdString();
     EXPECT_TRUE(r[3].startsWith(QStringLiteral("True COM203:19200,EVEN,7,1"))) << r[3].toStdString();
     EXPECT_EQ(r[4], QStringLiteral("1"));
+}
+
+// A port whose device went away: every send fails, and the window says so once, not
+// once per step for as long as the data wait.
+TEST(ComPorts, AFailingSendIsReportedOnce)
+{
+    Pty port;
+    ASSERT_FALSE(port.path.isEmpty());
+    ScriptRig rig;
+    rig.store.write(QStringLiteral("ComPorts"), QStringLiteral("COM201"), port.path);
+    rig.project.comm.CommChannelA = QStringLiteral("COM201");
+    rig.duringRun = [&](ProgramMain& program) {
+        if (program.scriptHost().scriptState() == SCRIPT_RUNNING && rig.windowText(0).contains(QStringLiteral("hang up")))
+            port.hangUp();
+    };
+    EXPECT_EQ(rig.run(scriptLines({"TN.StartCommunication", "TN.AddComment \"hang up\"", "TN.Pause 200",
+                                   "TN.SendSequence \"\", \"lost\"", "TN.Pause 500", "TN.StopCommunication"})),
+              ProgramMain::kExitNormal)
+        << rig.failure().toStdString();
+    const QString text = rig.windowText(0);
+    EXPECT_EQ(text.count(QStringLiteral("Error while transmitting")), 1) << text.toStdString();
 }
 
 } // namespace

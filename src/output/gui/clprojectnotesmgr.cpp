@@ -532,7 +532,19 @@ void ClProjectNotesMgr::rtfFileExtractContents(QTextDocument& rtfBuffer, int act
         rtfDocNotepadPart = onlyBlank(plain) ? QString() : plain;
         return;
     }
-    removeRange(rtfBuffer, int(marker), int(marker + kProjectMarker.size()));
+    // The file puts a line break before every marker and heading line and a blank line
+    // after it (appendDocHeading): they are the layout, not part of any text, or every
+    // round trip would add them to the texts.
+    {
+        const QString text = rtfBuffer.toPlainText();
+        int from = int(marker);
+        int to = int(marker + kProjectMarker.size());
+        if (from > 0 && text[from - 1] == u'\n')
+            --from;
+        for (int breaks = 0; breaks < 2 && to < text.size() && text[to] == u'\n'; ++breaks)
+            ++to;
+        removeRange(rtfBuffer, from, to);
+    }
 
     // From the last sequence to the first, each claimed section leaves the buffer, so
     // a section ends at the next heading that is still there.
@@ -546,14 +558,19 @@ void ClProjectNotesMgr::rtfFileExtractContents(QTextDocument& rtfBuffer, int act
         const QString text = rtfBuffer.toPlainText();
         const qsizetype p = key.size() > 1 ? text.indexOf(key, 0, Qt::CaseInsensitive) : -1;
         if (p >= 0) {
-            const int from = int(p + key.size());
+            const int start = p > 0 && text[p - 1] == u'\n' ? int(p - 1) : int(p);
+            int from = int(p + key.size());
             const qsizetype e = text.indexOf(kSectionStart, from, Qt::CaseInsensitive);
             int to = e < 0 ? documentEnd(rtfBuffer) : int(e);
+            if (from < to && text[from] == u'\n')
+                ++from;
+            if (e >= 0 && to > from && text[to - 1] == u'\n')
+                --to;
             // The whole section, however long: a cut text would be saved cut.
             const bool blank = onlyBlank(text.mid(from, to - from));
             to = unescapeSectionMarks(rtfBuffer, text, from, to);
             const QString section = blank ? QString() : documentRtf(rtfBuffer, from, to);
-            removeRange(rtfBuffer, int(p), to);
+            removeRange(rtfBuffer, start, to);
             if (receive)
                 m_lists.receiveSequence(r).documentation = section;
             else

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kDayMs = 86400000;
@@ -53,7 +55,7 @@ std::optional<QDate> readLogDate(const QString& word)
     if (date.isValid())
         return date;
     static const char* const kFormats[] = {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy",
-                                           "dd/MM/yyyy", "dd.MM.yy",   "M/d/yy",     "dd/MM/yy"};
+                                           "dd/MM/yyyy", "dd.MM.yy",   "M/d/yy",     "dd/MM/yy",   "d MMM yyyy"};
     for (const char* format : kFormats) {
         date = QDate::fromString(word, QLatin1String(format));
         if (date.isValid())
@@ -170,10 +172,14 @@ std::optional<LogTimeStamp> parseLogTimeStamp(const QString& text)
         ms = fraction.size() == 2 ? fraction.toInt() * 10 : fraction.toInt();
     LogTimeStamp result;
     result.msOfDay = ((h * 60 + min) * 60 + s) * 1000 + ms;
-    const QString before = text.left(m.capturedStart(0)).trimmed();
-    const QString word = before.mid(before.lastIndexOf(QLatin1Char(' ')) + 1);
-    if (const auto date = readLogDate(word))
-        result.day = date->toJulianDay();
+    // A date may hold blanks ("18 Dec 2026"): its last three words are tried first.
+    const QStringList words = text.left(m.capturedStart(0)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype count = std::min<qsizetype>(3, words.size()); count > 0; --count) {
+        if (const auto date = readLogDate(words.mid(words.size() - count).join(QLatin1Char(' ')))) {
+            result.day = date->toJulianDay();
+            break;
+        }
+    }
     return result;
 }
 
@@ -258,8 +264,10 @@ void LogPlaybackReader::flushSegment()
     const bool overflow = m_segmentOverflow;
     m_segment.clear();
     m_segmentOverflow = false;
+    // The date before the time may hold blanks ("18 Dec 2026"), as the short date of
+    // some locales does.
     static const QRegularExpression header(QStringLiteral(
-        "^\\s*(?:\\S+ +)?\\d{1,2}:\\d{2}:\\d{2}(?:\\.\\d{2,3})? *\\[[^\\[\\]\\r\\n]*\\] - $"));
+        "^\\s*(?:[^\\[\\]\\r\\n]* )?\\d{1,2}:\\d{2}:\\d{2}(?:\\.\\d{2,3})? *\\[[^\\[\\]\\r\\n]*\\] - $"));
     if (!overflow && header.match(QString::fromLatin1(text)).hasMatch()) {
         // A header starts a line, also where the log keeps its line breaks inside tags.
         feed('\n');

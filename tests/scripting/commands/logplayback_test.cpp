@@ -93,6 +93,9 @@ TEST(LogPlaybackText, Table)
          {{{1}, true, 0}, {{2}, true, 2000}}},
         {"midnight with dates", "31.12.2026 23:59:59.900 [TX] - 01 \r\n01.01.2027 00:00:00.100 [TX] - 02 ", "", 0,
          REPR_HEX, {{{1}, true, 0}, {{2}, true, 200}}},
+        {"midnight with dates that hold blanks", "31 Dec 2026 23:59:59.900 [TX] - 01 \r\n1 Jan 2027 00:00:00.100 [TX] - 02 "
+                                                 "\r\n2 Jan 2027 00:00:00.100 [TX] - 03 ",
+         "", 0, REPR_HEX, {{{1}, true, 0}, {{2}, true, 200}, {{3}, true, 86400200}}},
         {"midnight without dates", "23:59:59.900 [TX] - 01 \r\n00:00:00.100 [TX] - 02 ", "", 0, REPR_HEX,
          {{{1}, true, 0}, {{2}, true, 200}}},
         {"fixed interval", "10:00:00.000 [RX] - 09 \r\n10:00:00.100 [TX] - 01 \r\n10:00:09.000 [TX] - 02 \r\n"
@@ -179,6 +182,14 @@ TEST(LogPlaybackHtml, CommentPiecesAndTagsAreNeverRead)
         const Playback rx = play(htmlLog(lineBreak), LogFileKind::Html, QStringLiteral("RX"));
         EXPECT_EQ(rx.records, (std::vector<Played>{{{6}, true, 250}}));
     }
+}
+
+TEST(LogPlaybackHtml, HeadersWithDatesThatHoldBlanks)
+{
+    QByteArray log = htmlLog("<br\r\n>");
+    log.replace("16.12.2026", "16 Dec 2026");
+    const Playback tx = play(log, LogFileKind::Html);
+    EXPECT_EQ(tx.records, (std::vector<Played>{{{1, 2, 3}, true, 0}, {{4, 5}, true, 500}, {{8}, true, 700}}));
 }
 
 TEST(LogPlaybackHtml, FixedIntervalCountsFromTheFirstHeader)
@@ -268,7 +279,8 @@ TEST(LogPlayback, TimeStampsAtTheEndOfAText)
         {"x 20:42:09.12", true, 74529120, false}, {"2026-12-16 00:00:01", true, 1000, true},
         {"12/16/2026 00:00:01", true, 1000, true}, {"a20:42:09", false, 0, false},
         {"20:42", false, 0, false},               {"25:00:00", false, 0, false},
-        {"20:42:09.1", false, 0, false},
+        {"20:42:09.1", false, 0, false},          {"18 Dec 2026 20:42:09.123", true, 74529123, true},
+        {"note 18 Dec 2026 00:00:01", true, 1000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
