@@ -142,11 +142,14 @@ int main(int argc, char* argv[])
         plain512.push_back(megabytesPerSecond(data.size(), plainWrite(data, 512)));
         program.push_back(megabytesPerSecond(data.size(), programUpload(dir, data.size())));
     }
-    const double baseline = median(plain64k);
+    const double large = median(plain64k);
+    const double small = median(plain512);
+    const double upload = median(program);
     std::printf("file of %d MB to a loopback TCP peer, median of %d runs\n", megabytes, runs);
-    std::printf("  plain program, 64 KiB writes   %9.1f MB/s\n", baseline);
-    std::printf("  plain program, 512-byte writes %9.1f MB/s\n", median(plain512));
-    std::printf("  TN.UploadFile \"R\"              %9.1f MB/s  (%.2f of the plain program)\n", median(program),
-                baseline > 0 ? median(program) / baseline : 0.0);
+    std::printf("  plain program, 64 KiB writes   %9.1f MB/s\n", large);
+    std::printf("  plain program, 512-byte writes %9.1f MB/s\n", small);
+    // The upload hands the file over in pieces of 512 codes: both baselines count.
+    std::printf("  TN.UploadFile \"R\"              %9.1f MB/s  (%.3f of 64 KiB writes, %.3f of 512-byte writes)\n",
+                upload, large > 0 ? upload / large : 0.0, small > 0 ? upload / small : 0.0);
     return 0;
 }

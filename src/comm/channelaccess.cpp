@@ -264,9 +264,13 @@ std::int32_t ChannelAccess::msOfDay(const LibSystemTime& time)
 
 void ChannelAccess::takeTimeBlock(const LibSystemTime& time)
 {
+    // The calendar time is built again only when the second changes: building it
+    // looks up the time zone, and the send path reads the clock for every piece.
+    if (time.second != m_timeBlock.second || time.minute != m_timeBlock.minute || time.hour != m_timeBlock.hour ||
+        time.day != m_timeBlock.day || time.month != m_timeBlock.month || time.year != m_timeBlock.year)
+        m_dateTimeValid = false;
     m_timeBlock = time;
     m_currentMsOfDay = msOfDay(time);
-    m_dateTimeValid = false;
 }
 
 bool ChannelAccess::updateHiresTime(bool useLastValue)

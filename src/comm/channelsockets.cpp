@@ -236,6 +236,13 @@ void ChannelSockets::sendStream(const QByteArray& bytes)
     m_comm->flush();
 }
 
+void ChannelSockets::holdStreamPush(bool hold)
+{
+    // sendStream flushes every write, so the system holds all that waits.
+    if (m_comm && m_comm != m_udp)
+        setStreamCork(m_comm->socketDescriptor(), hold);
+}
+
 void ChannelSockets::sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port)
 {
     if (!m_udp || m_comm != m_udp)

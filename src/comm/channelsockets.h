@@ -72,6 +72,9 @@ public:
     void closeComm();
     // Sends on the connected TCP socket, as far as the system takes it now.
     void sendStream(const QByteArray& bytes);
+    // While held, the stream's small writes gather into full packets; releasing sends
+    // what waits.
+    void holdStreamPush(bool hold);
     void sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port);
     // Everything waiting: one piece for a TCP socket, one piece per datagram for UDP
     // (whose sender becomes the remote host).

@@ -46,6 +46,9 @@ public:
     // cannot take data at all (closed, failed, not connected). Not part of the members
     // the channel host exposes by their classic numbers: a host channel answers it too.
     virtual std::int32_t transmitRoom() { return IsOpen() ? commchannel::kMaxTransmitCodes : -1; }
+    // While a transfer hands over many small pieces, a stream channel may gather them
+    // into full packets; false sends what waits at once. Other channels ignore it.
+    virtual void holdTransmitPush(bool hold) { (void)hold; }
 
     // Source number of the channel's received records; a write while open is ignored.
     virtual void setQueueID(std::int16_t queueId) = 0;

@@ -523,6 +523,12 @@ bool ClLocalCommChannel::transmitBufferEmpty()
     }
 }
 
+void ClLocalCommChannel::holdTransmitPush(bool hold)
+{
+    if (m_sockets && (m_type == CHNTP_TCPCLIENT || m_type == CHNTP_TCPSERVER))
+        m_sockets->holdStreamPush(hold);
+}
+
 std::int32_t ClLocalCommChannel::transmitRoom()
 {
     if (!m_open)

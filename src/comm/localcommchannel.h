@@ -49,6 +49,7 @@ public:
     bool readyForTransmission() override;
     bool transmitBufferEmpty() override;
     std::int32_t transmitRoom() override;
+    void holdTransmitPush(bool hold) override;
     // Back-pressure: a TCP channel leaves its data in the socket while the receive queue
     // holds its sources back, and looks again every few milliseconds (fetchHeldData)
     // until the queue has room.

@@ -235,6 +235,8 @@ void TrafficRenderer::renderAscii(int side, bool markRequest, const qint16* in, 
     const qsizetype used = m_ascii.size();
     m_ascii.resize(used + kMaxAsciiPerCode * (end - in));
     char16_t* out = chars(m_ascii) + used;
+    m_asciiPieces.clear();
+    int piecesEnd = 0; // the text up to here is in m_asciiPieces
     for (const qint16* p = in; p != end; ++p) {
         const int c = *p;
         if (c < 0 || c > 255)
@@ -255,13 +257,15 @@ void TrafficRenderer::renderAscii(int side, bool markRequest, const qint16* in, 
                 std::memcpy(out, name.constData(), static_cast<size_t>(name.size()) * sizeof(char16_t));
                 out += name.size();
             } else {
-                // In colour the name has the comment style: it goes out on its own.
-                m_ascii.resize(out - chars(m_ascii));
-                if (!m_ascii.isEmpty())
-                    m_views.outputToView(0, markRequest, side + 1, m_ascii);
-                m_views.outputToView(0, false, STYLE_COMMENT, name);
-                m_ascii.resize(kMaxAsciiPerCode * (end - p));
-                out = chars(m_ascii);
+                // In colour the name has the comment style: the data before it and the
+                // name go out as pieces of their own.
+                const int at = static_cast<int>(out - chars(m_ascii));
+                if (at > piecesEnd)
+                    m_asciiPieces.push_back({at - piecesEnd, side + 1, markRequest});
+                std::memcpy(out, name.constData(), static_cast<size_t>(name.size()) * sizeof(char16_t));
+                out += name.size();
+                m_asciiPieces.push_back({static_cast<int>(name.size()), STYLE_COMMENT, false});
+                piecesEnd = at + static_cast<int>(name.size());
             }
         }
         if (c >= 32 || (!suppress && c != 13 && c != 10))
@@ -272,6 +276,11 @@ void TrafficRenderer::renderAscii(int side, bool markRequest, const qint16* in, 
         }
     }
     m_ascii.resize(out - chars(m_ascii));
+    if (!m_asciiPieces.empty()) {
+        // The data after the last name wait for more.
+        m_views.outputPiecesToView(0, m_ascii, m_asciiPieces);
+        m_ascii.remove(0, piecesEnd);
+    }
 }
 
 void TrafficRenderer::flushRenderBuffers(bool finishLine)
@@ -348,16 +357,40 @@ QString TrafficRenderer::getTimeStampText(const QDateTime& dateTime, int millise
             ms = m_clock.currentMilliseconds();
     }
     const StampOptions& stamp = m_options.stamp;
-    QString text;
-    if (stamp.Date)
-        text = QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ');
+    const QDate date = when.date();
+    const QTime time = when.time();
+    StampCache& cache = m_stampCache;
+    if (!cache.valid || date != cache.date || time.hour() != cache.time.hour() ||
+        time.minute() != cache.time.minute() || time.second() != cache.time.second() ||
+        stamp.Date != cache.withDate || stamp.Time != cache.withTime) {
+        cache.text = QString();
+        if (stamp.Date)
+            cache.text = QLocale::system().toString(date, QLocale::ShortFormat) + QLatin1Char(' ');
+        if (stamp.Time)
+            cache.text += time.toString(QStringLiteral("hh:mm:ss"));
+        cache.valid = true;
+        cache.date = date;
+        cache.time = time;
+        cache.withDate = stamp.Date;
+        cache.withTime = stamp.Time;
+    }
     if (!stamp.Time)
-        return text;
-    text += when.time().toString(QStringLiteral("hh:mm:ss"));
+        return cache.text;
+    QString text;
+    text.reserve(cache.text.size() + 5);
+    text += cache.text;
     if (stamp.MilliSeconds && ms >= 0) {
         text += QLatin1Char('.');
-        text += stamp.MilliSecondsV18Stamp ? QStringLiteral("%1").arg(ms / 10, 2, 10, QLatin1Char('0'))
-                                           : QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+        const int value = stamp.MilliSecondsV18Stamp ? ms / 10 : ms;
+        const int width = stamp.MilliSecondsV18Stamp ? 2 : 3;
+        if (value < (width == 3 ? 1000 : 100)) {
+            if (width == 3)
+                text += QChar(u'0' + value / 100);
+            text += QChar(u'0' + value / 10 % 10);
+            text += QChar(u'0' + value % 10);
+        } else {
+            text += QString::number(value);
+        }
     }
     text += QLatin1Char(' ');
     return text;

@@ -6,6 +6,7 @@
 //
 // UI thread only.
 #include "comm/optionvalues.h"
+#include "comm/viewbuffers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,9 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class ChannelAccess;
-class ViewBuffers;
 
 // Where a line break goes in the ASCII text: CR LF and LF CR each give one break
 // after the pair; a single CR or LF gives one when the next character arrives.
@@ -99,6 +100,7 @@ private:
 
     std::array<bool, 4> m_viewFlags{true, true, true, true};
     QString m_ascii;
+    std::vector<ViewBuffers::Piece> m_asciiPieces; // reused by renderAscii
     QString m_hex;
     QString m_decimal;
     QString m_binary;
@@ -108,4 +110,14 @@ private:
     ClLineBreakDetector m_lineBreak;
     std::array<QString, 2> m_directionLabels;
     std::array<QString, 2> m_displayNames;
+    // The date and "hh:mm:ss" of the last stamp: the send path stamps every piece, and
+    // formatting through the locale costs more than a piece of data.
+    struct StampCache {
+        bool valid = false;
+        QDate date;
+        QTime time;
+        bool withDate = false;
+        bool withTime = false;
+        QString text;
+    } m_stampCache;
 };

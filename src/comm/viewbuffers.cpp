@@ -38,22 +38,33 @@ void ViewBuffers::TextStore::clear()
     m_length = 0;
 }
 
-int ViewBuffers::TextStore::dropOldest(int keep)
+int ViewBuffers::TextStore::oldestToDrop(int length, int keep)
 {
     // At most 16000 characters left means none: a text dropped at all leaves room.
     keep = std::max(keep, 0);
-    if (m_length <= keep)
+    if (length <= keep)
         return 0;
     const int stay = keep <= kFreeAfterTrim ? 0 : keep - kFreeAfterTrim;
-    const int removed = m_length - stay;
-    m_start += removed;
-    m_length = stay;
-    if (m_length == 0)
-        m_start = 0;
+    return length - stay;
+}
+
+int ViewBuffers::TextStore::dropOldest(int keep)
+{
+    const int removed = oldestToDrop(m_length, keep);
+    dropFront(removed);
     return removed;
 }
 
-int ViewBuffers::TextStore::append(const QString& text, int room)
+void ViewBuffers::TextStore::dropFront(int count)
+{
+    count = std::clamp(count, 0, m_length);
+    m_start += count;
+    m_length -= count;
+    if (m_length == 0)
+        m_start = 0;
+}
+
+int ViewBuffers::TextStore::append(QStringView text, int room)
 {
     const int n = static_cast<int>(text.size());
     const int skip = std::max(0, n - room);
@@ -114,6 +125,77 @@ void ViewBuffers::outputToView(int view, bool markRequest, int style, const QStr
     if (m_scripting.scriptState() != SCRIPT_IDLE)
         appendToScriptBuffer(view, text);
     m_logging.writeToLogFile(view, style, text);
+}
+
+void ViewBuffers::outputPiecesToView(int view, const QString& text, std::span<const Piece> pieces)
+{
+    if (view < 0 || view >= kViewCount)
+        return;
+    if (m_logging.loggingState() == LOGGING_ON) {
+        // The log takes each piece in its style, and a log that fails on the way changes
+        // what the screen takes: piece by piece.
+        int at = 0;
+        for (const Piece& piece : pieces) {
+            outputToView(view, piece.markRequest, piece.style, text.mid(at, piece.length));
+            at += piece.length;
+        }
+        return;
+    }
+    const auto v = static_cast<size_t>(view);
+    const int c = capacity();
+    int total = 0;
+    for (const Piece& piece : pieces)
+        total += piece.length;
+    // Both buffers only ever drop their oldest text: after the pieces each holds the
+    // newest part of its text followed by all of theirs, as long as the pieces one by one
+    // leave it. The trims and styles are worked out piece by piece, the text copied once.
+    const auto appendNewest = [&text, total](TextStore& store, int length) {
+        if (length >= total) {
+            store.dropFront(store.length() - (length - total));
+            store.append(QStringView(text).left(total), total);
+        } else {
+            store.clear();
+            store.append(QStringView(text).left(total), length);
+        }
+    };
+    if (m_options.textSetup.CommDisplayModeEnabled[v]) {
+        std::vector<StyledRun>& runs = m_screenRuns[v];
+        ViewMark& mark = viewMarks[v];
+        int length = m_screen[v].length();
+        for (const Piece& piece : pieces) {
+            const int removed = TextStore::oldestToDrop(length, c - piece.length);
+            if (removed > 0) {
+                length -= removed;
+                dropLeading(runs, removed);
+                shiftViewHighlight(view, removed);
+            }
+            const int before = length;
+            length += std::min(piece.length, c);
+            if (length > before) {
+                if (!runs.empty() && runs.back().style == piece.style &&
+                    runs.back().start + runs.back().length == before)
+                    runs.back().length += length - before;
+                else
+                    runs.push_back({before, length - before, piece.style});
+            }
+            if (piece.markRequest) {
+                mark.start = length - 1;
+                mark.length = 1;
+            }
+            if (m_snapshotArmed && m_snapshotTriggered) {
+                mark.snapshotCount = std::min(mark.snapshotCount + piece.length, kCapacity * 2);
+                if (mark.snapshotCount > kSnapshotLimit)
+                    m_snapshotStopRequest = true;
+            }
+        }
+        appendNewest(m_screen[v], length);
+    }
+    if (m_scripting.scriptState() != SCRIPT_IDLE) {
+        int length = m_script[v].length();
+        for (const Piece& piece : pieces)
+            length = length - TextStore::oldestToDrop(length, c - piece.length) + std::min(piece.length, c);
+        appendNewest(m_script[v], length);
+    }
 }
 
 void ViewBuffers::appendToScreenBuffer(int view, bool markRequest, int style, const QString& text)

@@ -22,6 +22,7 @@
 #include <QStringView>
 
 #include <array>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,16 @@ public:
     // and the log file of that representation. With markRequest the last character
     // of the text becomes the view's mark.
     void outputToView(int view, bool markRequest, int style, const QString& text);
+    // A piece of a text for outputPiecesToView.
+    struct Piece {
+        int length = 0;
+        int style = STYLE_COMMENT;
+        bool markRequest = false;
+    };
+    // The pieces of text (in order, from its start) as outputToView of each in turn
+    // would add them, with one copy of the text: data interrupted by control-character
+    // names come in many short pieces.
+    void outputPiecesToView(int view, const QString& text, std::span<const Piece> pieces);
 
     // Preallocates the screen buffers; all waiting text (and its styles) is dropped.
     void initCommWindowBuffers();
@@ -150,8 +161,12 @@ private:
         QStringView text() const { return QStringView(m_storage).mid(m_start, m_length); }
         // Keeps the newest `keep` characters (none below 0); returns how many went.
         int dropOldest(int keep);
+        // What dropOldest(keep) would drop from a text of `length` characters.
+        static int oldestToDrop(int length, int keep);
+        // Drops the first count characters.
+        void dropFront(int count);
         // Appends text, at most its newest `room` characters; returns how many.
-        int append(const QString& text, int room);
+        int append(QStringView text, int room);
         void clear();
 
     private:

@@ -8,6 +8,7 @@
 #include "scripting/commands/uploadchunker.h"
 #include "scripting/scripthost.h"
 
+#include "comm/commchannel.h"
 #include "comm/engineinterfaces.h"
 #include "comm/optionvalues.h"
 #include "comm/sequencequeue.h"
@@ -16,6 +17,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -45,6 +48,30 @@ public:
 
 private:
     ScriptRunState& m_state;
+};
+
+// An upload's pieces gather into full packets on a stream channel instead of one
+// packet each; before every main-loop step and at the end what waits goes out, so
+// what is sent in between (answers) is not held up.
+class PushHold {
+public:
+    explicit PushHold(ScriptCommAccess& access) : m_access(access) { hold(true); }
+    ~PushHold() { hold(false); }
+    PushHold(const PushHold&) = delete;
+    PushHold& operator=(const PushHold&) = delete;
+    void sendWaiting()
+    {
+        hold(false);
+        hold(true);
+    }
+
+private:
+    void hold(bool on)
+    {
+        if (ClCommChannel* channel = m_access.getCommChannel(1))
+            channel->holdTransmitPush(on);
+    }
+    ScriptCommAccess& m_access;
 };
 
 QString readError(const QString& path)
@@ -156,6 +183,7 @@ void ScriptApp::uploadFile(const QString& filePathName, const QString& represent
     ClSequenceQueue& queue = p.access.sendQueue();
     TransferScope transfer(state());
     UploadChunker chunker(mode);
+    std::optional<PushHold> push(std::in_place, p.access);
     double lastStep = nowMs();
     bool goOn = true;
     const UploadChunker::Emit queueChunk = [&](const ClSequence& chunk) {
@@ -166,6 +194,7 @@ void ScriptApp::uploadFile(const QString& filePathName, const QString& represent
         while (!queue.queueEmpty() && p.access.sendNextQueuedSequence()) {
         }
         if (!queue.queueEmpty()) {
+            push->sendWaiting();
             sendQueueEmptied(true);
             lastStep = nowMs();
         }
@@ -187,6 +216,7 @@ void ScriptApp::uploadFile(const QString& filePathName, const QString& represent
             chunker.feed(block.constData() + at, std::min<qint64>(kStepEvery, n - at), queueChunk);
             // The window, the receive loop and a stop are served between pieces.
             if (nowMs() - lastStep >= kStepIntervalMs && mayWait()) {
+                push->sendWaiting();
                 step(false);
                 lastStep = nowMs();
             }
@@ -195,6 +225,7 @@ void ScriptApp::uploadFile(const QString& filePathName, const QString& represent
     }
     if (goOn)
         chunker.finish(queueChunk);
+    push.reset();
     file.close();
     if (goOn && mayWait() && !sendQueueEmptied(true) && mayWait())
         transferGoesOn(method, kHelpUpload, path);

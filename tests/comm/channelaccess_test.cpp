@@ -400,6 +400,30 @@ TEST_F(ChannelAccessLayer, CurrentTimeComesFromTheClockOfTheMode)
     EXPECT_EQ(access.currentDateTime(), QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3)));
 }
 
+// The calendar time is kept while the second stays; every other field moves it.
+TEST_F(ChannelAccessLayer, CalendarTimeFollowsEveryChangeOfTheSecond)
+{
+    struct Reading {
+        LibSystemTime time;
+        QDateTime expected;
+    };
+    const QDate day(2024, 3, 5);
+    const Reading readings[] = {
+        {timeOfDay(10, 20, 30, 0), QDateTime(day, QTime(10, 20, 30))},
+        {timeOfDay(10, 20, 30, 999), QDateTime(day, QTime(10, 20, 30))},
+        {timeOfDay(10, 20, 31, 0), QDateTime(day, QTime(10, 20, 31))},
+        {timeOfDay(10, 21, 31, 0), QDateTime(day, QTime(10, 21, 31))},
+        {timeOfDay(11, 21, 31, 0), QDateTime(day, QTime(11, 21, 31))},
+        {timeOfDay(11, 21, 31, 0, 6), QDateTime(day.addDays(1), QTime(11, 21, 31))},
+    };
+    for (const Reading& r : readings) {
+        clock.now = r.time;
+        ASSERT_TRUE(access.updateHiresTime(false));
+        EXPECT_EQ(access.currentDateTime(), r.expected);
+        EXPECT_EQ(access.currentMilliseconds(), r.time.milliseconds);
+    }
+}
+
 TEST_F(ChannelAccessLayer, SimulatedRecordsGoIntoTheQueueOfTheMode)
 {
     const LibSystemTime time = timeOfDay(9, 8, 7, 654, 14);

@@ -129,6 +129,34 @@ TEST_F(NetworkChannel, DataSentJustBeforeTheServerClosesIsKept)
     EXPECT_TRUE(pumpUntil([&] { return ch->channelLastError() == kClosedByRemote; }, 5s));
 }
 
+// An upload holds the push: its pieces wait in the system to fill a packet (at most
+// 200 ms) and all go out when it lets go.
+TEST_F(NetworkChannel, HeldPiecesWaitForTheReleaseAndThenArriveWhole)
+{
+    TcpListener server;
+    auto ch = openedChannel(localAddress(server.port()), 2);
+    std::optional<TcpPeer> peer = server.accept(5s);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(pumpUntil([&] { return ch->readyForTransmission(); }, 5s));
+
+    ch->holdTransmitPush(true);
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* piece : {"ab", "cd", "ef"})
+        ASSERT_TRUE(sendOn(*ch, piece));
+    const QByteArray early = peer->receive(1, 30ms);
+    // The system sends held data by itself after 200 ms: only a test held up that long
+    // may see them.
+    if (std::chrono::steady_clock::now() - start < 150ms) {
+        EXPECT_TRUE(early.isEmpty()) << early.toStdString();
+    }
+    ch->holdTransmitPush(false);
+    EXPECT_EQ(early + peer->receive(size_t(6 - early.size()), 5s), QByteArray("abcdef"));
+
+    // Released, a piece goes out on its own again.
+    ASSERT_TRUE(sendOn(*ch, "gh"));
+    EXPECT_EQ(peer->receive(2, 5s), QByteArray("gh"));
+}
+
 TEST_F(NetworkChannel, ClientWithoutServerReportsTheRefusal)
 {
     const std::uint16_t port = freePort();

@@ -167,6 +167,41 @@ TEST(TimeStamps, TextFollowsTheStampOptions)
     EXPECT_EQ(r.renderer().getTimeStampText(at, -1), QStringLiteral("09:05:07.321 "));
 }
 
+// The send path stamps every piece: one renderer must follow every change of the time,
+// the date and the options from one stamp to the next.
+TEST(TimeStamps, OneRendererFollowsEveryChange)
+{
+    const QDate day(2026, 3, 14);
+    const QString shortDay = QLocale::system().toString(day, QLocale::ShortFormat);
+    const QString nextDay = QLocale::system().toString(day.addDays(1), QLocale::ShortFormat);
+    struct Step {
+        QDateTime at;
+        int millisecond;
+        bool date, milliseconds, hundredths;
+        QString expected;
+    };
+    const Step steps[] = {
+        {QDateTime(day, QTime(9, 5, 7)), 1, false, true, false, QStringLiteral("09:05:07.001 ")},
+        {QDateTime(day, QTime(9, 5, 7)), 999, false, true, false, QStringLiteral("09:05:07.999 ")},
+        {QDateTime(day, QTime(9, 5, 8)), 0, false, true, false, QStringLiteral("09:05:08.000 ")},
+        {QDateTime(day, QTime(9, 6, 8)), 40, false, true, true, QStringLiteral("09:06:08.04 ")},
+        {QDateTime(day, QTime(10, 6, 8)), 40, true, true, false, shortDay + QStringLiteral(" 10:06:08.040 ")},
+        {QDateTime(day.addDays(1), QTime(10, 6, 8)), 40, true, false, false, nextDay + QStringLiteral(" 10:06:08 ")},
+        {QDateTime(day.addDays(1), QTime(10, 6, 8)), 40, false, false, false, QStringLiteral("10:06:08 ")},
+    };
+    RenderFixture r;
+    for (const Step& s : steps) {
+        r.f.options.stamp.Date = s.date;
+        r.f.options.stamp.Time = true;
+        r.f.options.stamp.MilliSeconds = s.milliseconds;
+        r.f.options.stamp.MilliSecondsV18Stamp = s.hundredths;
+        EXPECT_EQ(r.renderer().getTimeStampText(s.at, s.millisecond), s.expected);
+    }
+    r.f.options.stamp.Time = false;
+    r.f.options.stamp.Date = true;
+    EXPECT_EQ(r.renderer().getTimeStampText(steps[5].at, 40), nextDay + QStringLiteral(" "));
+}
+
 TEST(Headers, DueOnSideChangeForceAndIntervals)
 {
     RenderFixture r;

@@ -179,4 +179,68 @@ TEST(Snapshot, WindowTrimMovesTheMarkBack)
     EXPECT_EQ(window.mid(v.windows[0].selectionStart, v.windows[0].selectionLength), QStringLiteral("M"));
 }
 
+// Pieces handed over at once leave the views as handing them over one by one does:
+// the same text, styles, trims, marks, script text, log and snapshot count.
+TEST(ViewBuffers, PiecesAtOnceEqualPiecesOneByOne)
+{
+    using Piece = ViewBuffers::Piece;
+    struct Case {
+        const char* what;
+        int before;               // characters in the buffers first
+        std::vector<Piece> pieces;
+        int loggingState = LOGGING_OFF;
+        bool snapshot = false;
+    };
+    const std::vector<Piece> alternating = {{3000, 1, true}, {5, 0, false}, {9000, 1, true}, {4, 0, false},
+                                            {2000, 2, false}, {4, 0, false}};
+    const Case cases[] = {
+        {"no trim", 100, alternating},
+        {"a trim inside the pieces", 120000, alternating},
+        {"several trims", 100000,
+         {{30000, 1, true}, {5, 0, false}, {30000, 1, false}, {5, 0, false}, {30000, 2, true}, {40000, 1, false}}},
+        {"a piece longer than the buffer", 50000, {{10, 1, true}, {130000, 1, false}, {5, 0, false}, {7, 2, true}}},
+        {"a buffer that keeps 16000 or less is emptied", 100000, {{5, 0, false}, {112000, 1, true}, {3, 0, false}}},
+        {"logging on", 120000, alternating, LOGGING_ON},
+        {"snapshot counting", 1000, {{40000, 1, true}, {5, 0, false}, {30000, 1, true}}, LOGGING_OFF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Views one, all;
+        QString text;
+        for (const Piece& piece : c.pieces)
+            for (int i = 0; i < piece.length; ++i)
+                text += QChar(char16_t(u'a' + (text.size() * 7 + piece.style) % 26));
+        for (Views* v : {&one, &all}) {
+            v->options.textSetup.plainTextDisplay = 0;
+            v->scripting.state = SCRIPT_RUNNING;
+            v->log.state = c.loggingState;
+            v->armed = v->triggered = c.snapshot;
+            for (int at = 0; at < c.before; at += 997)
+                v->views.outputToView(0, false, at / 997 % 3, QString(std::min(997, c.before - at), QChar(char16_t(u'0' + at % 10))));
+        }
+        int at = 0;
+        for (const Piece& piece : c.pieces) {
+            one.views.outputToView(0, piece.markRequest, piece.style, text.mid(at, piece.length));
+            at += piece.length;
+        }
+        all.views.outputPiecesToView(0, text, c.pieces);
+
+        EXPECT_EQ(all.views.viewMarks[0].start, one.views.viewMarks[0].start);
+        EXPECT_EQ(all.views.viewMarks[0].length, one.views.viewMarks[0].length);
+        EXPECT_EQ(all.views.viewMarks[0].snapshotCount, one.views.viewMarks[0].snapshotCount);
+        EXPECT_EQ(all.views.snapshotStopRequested(), one.views.snapshotStopRequested());
+        // The log takes text only while logging (the writer returns at once otherwise).
+        if (c.loggingState == LOGGING_ON) {
+            EXPECT_TRUE(all.log.written == one.log.written);
+        }
+        EXPECT_TRUE(all.views.takeScriptCommWindowData(0) == one.views.takeScriptCommWindowData(0));
+        QString allText, allStyles, oneText, oneStyles;
+        all.views.takeScreenBuffer(0, allText, allStyles);
+        one.views.takeScreenBuffer(0, oneText, oneStyles);
+        EXPECT_EQ(allText.size(), oneText.size());
+        EXPECT_TRUE(allText == oneText);
+        EXPECT_TRUE(allStyles == oneStyles);
+    }
+}
+
 } // namespace

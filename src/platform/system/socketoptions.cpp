@@ -1,5 +1,7 @@
 #include "platform/system/socketoptions.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -25,4 +27,12 @@ void setResetOnClose(std::intptr_t fd)
     // Without the option the close is an orderly one; the peer learns of the refusal
     // a little later.
     (void)::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+void setStreamCork(std::intptr_t fd, bool enabled)
+{
+    const int value = enabled ? 1 : 0;
+    // Without the option every write is a segment of its own: slower, nothing lost.
+    if (fd >= 0)
+        (void)::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }

@@ -6,3 +6,6 @@
 void setReuseAndBroadcast(std::intptr_t fd, bool enabled);
 // No lingering: closing the socket resets the connection at once.
 void setResetOnClose(std::intptr_t fd);
+// TCP_CORK: while on, small writes gather into full segments; off sends what waits.
+// A refusal leaves the option as it was.
+void setStreamCork(std::intptr_t fd, bool enabled);

@@ -2,6 +2,8 @@
 
 #include "core/representation.h"
 
+#include <algorithm>
+
 UploadChunker::UploadChunker(int mode) : m_mode(mode)
 {
     if (mode != kRaw && mode != REPR_ASCII)
@@ -46,11 +48,30 @@ void UploadChunker::endToken(const Emit& sink)
         append(code, sink);
 }
 
+void UploadChunker::emitRaw(const Emit& sink)
+{
+    m_raw[static_cast<size_t>(m_rawCount)] = SEQ_END;
+    m_chunk.setSequence(std::span<const qint16>(m_raw.data(), static_cast<size_t>(m_rawCount) + 1));
+    m_rawCount = 0;
+    sink(m_chunk);
+    m_chunk.clear();
+}
+
 void UploadChunker::feed(const char* data, qsizetype size, const Emit& sink)
 {
     if (m_width == 0) {
-        for (qsizetype i = 0; i < size; ++i)
-            append(static_cast<unsigned char>(data[i]), sink);
+        while (size > 0) {
+            const int n = static_cast<int>(std::min<qsizetype>(size, kChunkCodes - m_rawCount));
+            const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+            qint16* out = m_raw.data() + m_rawCount;
+            for (int i = 0; i < n; ++i)
+                out[i] = bytes[i];
+            m_rawCount += n;
+            data += n;
+            size -= n;
+            if (m_rawCount == kChunkCodes)
+                emitRaw(sink);
+        }
         return;
     }
     for (qsizetype i = 0; i < size; ++i) {
@@ -69,6 +90,8 @@ void UploadChunker::finish(const Emit& sink)
 {
     if (m_tokenLength > 0)
         endToken(sink);
+    if (m_rawCount > 0)
+        emitRaw(sink);
     if (m_chunk.size() > 0) {
         sink(m_chunk);
         m_chunk.clear();

@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 
 class UploadChunker {
@@ -26,15 +27,19 @@ public:
     void finish(const Emit& sink);
 
     // Codes waiting for the next piece.
-    int pending() const { return m_chunk.size(); }
+    int pending() const { return m_width == 0 ? m_rawCount : m_chunk.size(); }
 
 private:
     void append(int code, const Emit& sink);
     void endToken(const Emit& sink);
+    void emitRaw(const Emit& sink);
 
     int m_mode;
     int m_width = 0;
     ClSequence m_chunk;
+    // Raw and ASCII: the bytes of the next piece, taken into m_chunk at once.
+    std::array<qint16, kChunkCodes + 1> m_raw{};
+    int m_rawCount = 0;
     char m_token[9] = {};
     int m_tokenLength = 0;
 };

@@ -82,6 +82,12 @@ TEST(UploadChunker, PiecesHoldAtMost512Codes)
     EXPECT_EQ(hexPieces[0].size(), 512u);
     EXPECT_EQ(hexPieces[1].size(), 512u);
     EXPECT_TRUE(chunks(UploadChunker::kRaw, QByteArray()).empty());
+    // A file of whole pieces ends with the last full piece, whatever the reads' sizes.
+    for (const qsizetype feed : {qsizetype(1), qsizetype(512), qsizetype(700), qsizetype(4096)}) {
+        const auto whole = chunks(REPR_ASCII, QByteArray(1024, 'y'), feed);
+        ASSERT_EQ(whole.size(), 2u) << feed;
+        EXPECT_EQ(whole[1].size(), 512u);
+    }
 }
 
 } // namespace
