@@ -139,6 +139,7 @@ int main(int argc, char** argv)
         return runScript(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("--list")) {
         vbs::ScriptControl sc;
+        sc.addObject(QStringLiteral("TN"), vbs::makeObject<HookObject>());
         vbs::ast::Program program = vbs::parseProgram(readFile(args[1]));
         auto unit = vbs::compileProgram(sc.interpreter(), program, vbs::CompileMode::Global, nullptr);
         std::printf("%s\n", qPrintable(vbs::disassemble(*unit)));

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -140,16 +141,17 @@ struct Site {
 };
 
 // A call bound early (CallEarly, JmpEarly: operand b holds the object, c indexes
-// Unit::earlyCalls). What the call needs sits in one cache line. While operand b holds
-// another object (the engine's teardown emptied the name) the call goes by name,
-// through the site.
+// Unit::earlyCalls). What a call that its shortcut leaves out reads sits in the first
+// cache line. While operand b holds another object (the engine's teardown emptied the
+// name) the call goes by name, through the site.
 struct alignas(64) EarlyCall {
-    EarlyMember member;
     const Object* object = nullptr;
     std::int32_t args[EarlyMember::kMaxArgs] = {}; // the constant arguments, converted
     std::uint8_t variableArgs = 0; // bit i: argument i is a variable, operand i of the site
     int site = -1; // name, error name and every argument's operand (in Unit::operands)
+    EarlyMember member;
 };
+static_assert(offsetof(EarlyCall, member) + offsetof(EarlyMember, fn) <= 64, "the shortcut's words in the first line");
 
 struct Unit;
 
