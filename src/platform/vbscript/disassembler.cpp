@@ -72,6 +72,17 @@ QString disassemble(const Function& fn)
         case OpCode::CallEarly:
             text += QStringLiteral("%1 %2 early#%3").arg(operand(unit, in.a), operand(unit, in.b)).arg(in.c);
             break;
+        case OpCode::EarlyPair: {
+            const EarlyPair& pair = unit.earlyPairs[size_t(in.c)];
+            text += QStringLiteral("%1 early#%2, %3 early#%4 at %5 -> %6")
+                        .arg(operand(unit, pair.firstObject))
+                        .arg(pair.firstCall)
+                        .arg(operand(unit, pair.secondObject))
+                        .arg(pair.secondCall)
+                        .arg(pair.second)
+                        .arg(in.a);
+            break;
+        }
         case OpCode::OnError:
         case OpCode::Raise: text += QString::number(in.a); break;
         case OpCode::ClearRange: text += QStringLiteral("%1 x%2").arg(operand(unit, in.a)).arg(in.b); break;

@@ -1264,6 +1264,33 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     return true;
 }
 
+// Both calls of a pair left out at once: their shortcuts say there is nothing to do,
+// the objects are the ones bound, and no interrupt is pending (a pending one ends the
+// run at the first call, which the pair then runs as it was). Both first arguments go
+// where the members would store them.
+[[gnu::always_inline]] inline bool Interpreter::earlyPairLeftOut(const EarlyPair& pair, Variant* const* bases,
+                                                                  const Unit& unit)
+{
+    const EarlyCall& e1 = unit.earlyCalls[size_t(pair.firstCall)];
+    const EarlyCall& e2 = unit.earlyCalls[size_t(pair.secondCall)];
+    const EarlyMember& m1 = e1.member;
+    const EarlyMember& m2 = e2.member;
+    const std::uint32_t busy = ((m1.shared->load(std::memory_order_relaxed) | *m1.local) & m1.mask) |
+                               ((m2.shared->load(std::memory_order_relaxed) | *m2.local) & m2.mask);
+    if (busy || m_interrupt.load(std::memory_order_relaxed)) [[unlikely]]
+        return false;
+    const Variant& o1 = RD(pair.firstObject);
+    const Variant& o2 = RD(pair.secondObject);
+    if (o1.tag() != Variant::TObject || o1.objectValue() != e1.object || o2.tag() != Variant::TObject ||
+        o2.objectValue() != e2.object) [[unlikely]]
+        return false;
+    if (m1.firstArgOut)
+        *m1.firstArgOut = e1.args[0];
+    if (m2.firstArgOut)
+        *m2.firstArgOut = e2.args[0];
+    return true;
+}
+
 #undef OPND
 #undef RD
 #undef WR
@@ -1646,6 +1673,31 @@ void Interpreter::run(Frame& entry)
             }
             if (callEarly(in, bases, *unit) == bool(in.flags & kFlagJumpIfTrue))
                 JUMP(in.a);
+            FAST_STEP;
+        }
+        L_EarlyPair: {
+            const Instr& in = code[pc];
+            const EarlyPair& pair = unit->earlyPairs[size_t(in.c)];
+            if (earlyPairLeftOut(pair, bases, *unit)) [[likely]] {
+                pc = in.a;
+                NEXT;
+            }
+            // The first call as its own instruction; the second is next in place.
+            const Instr& first = pair.first;
+            const EarlyCall& e = unit->earlyCalls[size_t(first.c)];
+            if (first.op == OpCode::CallEarly) {
+                if (!earlyCallLeftOut(first, bases, e))
+                    callEarly(first, bases, *unit);
+                FAST_STEP;
+            }
+            if (earlyCallLeftOut(first, bases, e)) {
+                if (first.flags & kFlagJumpIfTrue)
+                    FAST_STEP;
+                pc = first.a;
+                NEXT;
+            }
+            if (callEarly(first, bases, *unit) == bool(first.flags & kFlagJumpIfTrue))
+                JUMP(first.a);
             FAST_STEP;
         }
         L_CallValue:
