@@ -158,12 +158,20 @@ static_assert(offsetof(EarlyCall, member) + offsetof(EarlyMember, fn) <= 64, "th
 // and the next stop hook), fused at the first: while both shortcuts say there is
 // nothing to do and no interrupt is pending, both first arguments are stored and the
 // run goes on where the second would lead. Otherwise `first`, the instruction the pair
-// replaced, runs as it was, and the second stays in place at `second`.
-struct EarlyPair {
-    std::int32_t firstCall = -1;  // Unit::earlyCalls
-    std::int32_t secondCall = -1;
-    std::int32_t firstObject = kNoOperand; // the operands that hold the objects
-    std::int32_t secondObject = kNoOperand;
+// replaced, runs as it was, and the second stays in place at `second`. What the check
+// reads is copied from the two calls, so that it sits in one place.
+struct alignas(64) EarlyPair {
+    struct Call {
+        const std::atomic<std::uint32_t>* shared = nullptr;
+        const std::uint32_t* local = nullptr;
+        std::int32_t* firstArgOut = nullptr;
+        const Object* object = nullptr;
+        std::uint32_t mask = 0;
+        std::int32_t firstArg = 0;
+        std::int32_t objectOperand = kNoOperand;
+    };
+    Call calls[2];
+    bool sameObject = false; // both objects in the same operand: one check
     std::int32_t second = -1; // pc of the second call
     Instr first;
 };

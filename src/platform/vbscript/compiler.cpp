@@ -1962,10 +1962,19 @@ private:
                 static_cast<const void*>(m1.firstArgOut) == m2.shared)
                 continue;
             EarlyPair pair;
-            pair.firstCall = first.c;
-            pair.secondCall = next.c;
-            pair.firstObject = first.b;
-            pair.secondObject = next.b;
+            const Instr* ins[2] = {&first, &next};
+            for (int i = 0; i < 2; ++i) {
+                const EarlyCall& e = unit->earlyCalls[size_t(ins[i]->c)];
+                EarlyPair::Call& call = pair.calls[i];
+                call.shared = e.member.shared;
+                call.local = e.member.local;
+                call.firstArgOut = e.member.firstArgOut;
+                call.object = e.object;
+                call.mask = e.member.mask;
+                call.firstArg = e.args[0];
+                call.objectOperand = ins[i]->b;
+            }
+            pair.sameObject = first.b == next.b && pair.calls[0].object == pair.calls[1].object;
             pair.second = second;
             pair.first = first;
             unit->earlyPairs.push_back(pair);

@@ -74,11 +74,10 @@ QString disassemble(const Function& fn)
             break;
         case OpCode::EarlyPair: {
             const EarlyPair& pair = unit.earlyPairs[size_t(in.c)];
-            text += QStringLiteral("%1 early#%2, %3 early#%4 at %5 -> %6")
-                        .arg(operand(unit, pair.firstObject))
-                        .arg(pair.firstCall)
-                        .arg(operand(unit, pair.secondObject))
-                        .arg(pair.secondCall)
+            text += QStringLiteral("%1 early#%2, %3 at %4 -> %5")
+                        .arg(operand(unit, pair.first.b))
+                        .arg(pair.first.c)
+                        .arg(operand(unit, pair.calls[1].objectOperand))
                         .arg(pair.second)
                         .arg(in.a);
             break;

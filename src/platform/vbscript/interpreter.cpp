@@ -1268,26 +1268,26 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
 // the objects are the ones bound, and no interrupt is pending (a pending one ends the
 // run at the first call, which the pair then runs as it was). Both first arguments go
 // where the members would store them.
-[[gnu::always_inline]] inline bool Interpreter::earlyPairLeftOut(const EarlyPair& pair, Variant* const* bases,
-                                                                  const Unit& unit)
+[[gnu::always_inline]] inline bool Interpreter::earlyPairLeftOut(const EarlyPair& pair, Variant* const* bases)
 {
-    const EarlyCall& e1 = unit.earlyCalls[size_t(pair.firstCall)];
-    const EarlyCall& e2 = unit.earlyCalls[size_t(pair.secondCall)];
-    const EarlyMember& m1 = e1.member;
-    const EarlyMember& m2 = e2.member;
-    const std::uint32_t busy = ((m1.shared->load(std::memory_order_relaxed) | *m1.local) & m1.mask) |
-                               ((m2.shared->load(std::memory_order_relaxed) | *m2.local) & m2.mask);
+    const EarlyPair::Call& c1 = pair.calls[0];
+    const EarlyPair::Call& c2 = pair.calls[1];
+    const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
+                               ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
     if (busy || m_interrupt.load(std::memory_order_relaxed)) [[unlikely]]
         return false;
-    const Variant& o1 = RD(pair.firstObject);
-    const Variant& o2 = RD(pair.secondObject);
-    if (o1.tag() != Variant::TObject || o1.objectValue() != e1.object || o2.tag() != Variant::TObject ||
-        o2.objectValue() != e2.object) [[unlikely]]
+    const Variant& o1 = RD(c1.objectOperand);
+    if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]
         return false;
-    if (m1.firstArgOut)
-        *m1.firstArgOut = e1.args[0];
-    if (m2.firstArgOut)
-        *m2.firstArgOut = e2.args[0];
+    if (!pair.sameObject) {
+        const Variant& o2 = RD(c2.objectOperand);
+        if (o2.tag() != Variant::TObject || o2.objectValue() != c2.object) [[unlikely]]
+            return false;
+    }
+    if (c1.firstArgOut)
+        *c1.firstArgOut = c1.firstArg;
+    if (c2.firstArgOut)
+        *c2.firstArgOut = c2.firstArg;
     return true;
 }
 
@@ -1678,7 +1678,7 @@ void Interpreter::run(Frame& entry)
         L_EarlyPair: {
             const Instr& in = code[pc];
             const EarlyPair& pair = unit->earlyPairs[size_t(in.c)];
-            if (earlyPairLeftOut(pair, bases, *unit)) [[likely]] {
+            if (earlyPairLeftOut(pair, bases)) [[likely]] {
                 pc = in.a;
                 NEXT;
             }
