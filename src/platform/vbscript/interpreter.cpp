@@ -1264,6 +1264,33 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     return true;
 }
 
+// Both calls of a pair left out at once: their shortcuts say there is nothing to do,
+// the objects are the ones bound, and no interrupt is pending (a pending one ends the
+// run at the first call, which the pair then runs as it was). Both first arguments go
+// where the members would store them.
+[[gnu::always_inline]] inline bool Interpreter::earlyPairLeftOut(const EarlyPair& pair, Variant* const* bases)
+{
+    const EarlyPair::Call& c1 = pair.calls[0];
+    const EarlyPair::Call& c2 = pair.calls[1];
+    const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
+                               ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
+    if (busy || m_interrupt.load(std::memory_order_relaxed)) [[unlikely]]
+        return false;
+    const Variant& o1 = RD(c1.objectOperand);
+    if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]
+        return false;
+    if (!pair.sameObject) {
+        const Variant& o2 = RD(c2.objectOperand);
+        if (o2.tag() != Variant::TObject || o2.objectValue() != c2.object) [[unlikely]]
+            return false;
+    }
+    if (c1.firstArgOut)
+        *c1.firstArgOut = c1.firstArg;
+    if (c2.firstArgOut)
+        *c2.firstArgOut = c2.firstArg;
+    return true;
+}
+
 #undef OPND
 #undef RD
 #undef WR
@@ -1646,6 +1673,31 @@ void Interpreter::run(Frame& entry)
             }
             if (callEarly(in, bases, *unit) == bool(in.flags & kFlagJumpIfTrue))
                 JUMP(in.a);
+            FAST_STEP;
+        }
+        L_EarlyPair: {
+            const Instr& in = code[pc];
+            const EarlyPair& pair = unit->earlyPairs[size_t(in.c)];
+            if (earlyPairLeftOut(pair, bases)) [[likely]] {
+                pc = in.a;
+                NEXT;
+            }
+            // The first call as its own instruction; the second is next in place.
+            const Instr& first = pair.first;
+            const EarlyCall& e = unit->earlyCalls[size_t(first.c)];
+            if (first.op == OpCode::CallEarly) {
+                if (!earlyCallLeftOut(first, bases, e))
+                    callEarly(first, bases, *unit);
+                FAST_STEP;
+            }
+            if (earlyCallLeftOut(first, bases, e)) {
+                if (first.flags & kFlagJumpIfTrue)
+                    FAST_STEP;
+                pc = first.a;
+                NEXT;
+            }
+            if (callEarly(first, bases, *unit) == bool(first.flags & kFlagJumpIfTrue))
+                JUMP(first.a);
             FAST_STEP;
         }
         L_CallValue:

@@ -367,6 +367,89 @@ INSTANTIATE_TEST_SUITE_P(
                              "For i = 1 To 3\n  S i * 100\n  If i = 2 Then TN.Raise 3\nNext\nprint TN.Line"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pairs: a poll and the next hook (or a hook and the poll its skip leads to) are
+// checked at once; whichever word is set, the calls run as they would one by one.
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ShortcutLikeCall,
+    ::testing::Values(
+        Case{"PollThenHook", "For i = 1 To 6\n  x = i\n  If i = 2 Then TN.Raise 2\n  If i = 3 Then TN.Raise 1\n"
+                             "  If i = 4 Then TN.Raise 3\n  TN.Poll\n  If TN.Hook(30) Then Err.Raise 1100 + vbObjectError\n"
+                             "Next\nprint TN.Line"},
+        Case{"HookThenPoll", "For i = 1 To 6\n  If i = 2 Then TN.Raise 2\n  If i = 3 Then TN.Raise 1\n"
+                             "  If TN.Hook(40) Then Err.Raise 1100 + vbObjectError\n  TN.Poll\n  x = TN.Line\nNext\n"
+                             "print x"},
+        Case{"Chain", "TN.Poll\nTN.Poll\nIf TN.Hook(3) Then Err.Raise 1100 + vbObjectError\nTN.Poll\n"
+                      "If TN.Hook(5) Then Err.Raise 1100 + vbObjectError\nTN.Raise 2\nTN.Poll\nTN.Poll\n"
+                      "If TN.Hook(9) Then Err.Raise 1100 + vbObjectError\nprint TN.Line"},
+        // A jump to the second call of a pair runs it alone.
+        Case{"JumpToSecond", "For i = 1 To 4\n  If i = 2 Then TN.Poll\n  If TN.Hook(50 + 0) Then print \"never\"\n"
+                             "  If i = 3 Then TN.Raise 2 Else TN.Poll\n  If TN.Hook(60) Then Err.Raise 1100 + vbObjectError\n"
+                             "Next\nprint TN.Line"},
+        Case{"LoopCondition", "n = 0\nDo While Not TN.Hook(70)\n  TN.Poll\n  n = n + 1\n  If n = 3 Then TN.Raise 4\n"
+                              "Loop\nprint n, TN.Line"},
+        // A stop request ends the run at the hook of the pair, resumed or not.
+        Case{"StopAtPair", "print 1\nTN.Raise 4\nTN.Poll\nIf TN.Hook(4) Then Err.Raise 1100 + vbObjectError\nprint 2"},
+        Case{"StopAtPairResumed", "On Error Resume Next\nTN.Poll\nIf TN.Hook(3) Then Err.Raise 1100 + vbObjectError\n"
+                                  "TN.Raise 4\nTN.Poll\nIf TN.Hook(6) Then Err.Raise 1100 + vbObjectError\n"
+                                  "print Err.Number, TN.Line"},
+        // The host's stop from the hook of a pair, past On Error Resume Next.
+        Case{"InterruptAtPair", "On Error Resume Next\nFor i = 1 To 9\n  If i = 4 Then TN.Raise 8\n  TN.Poll\n"
+                                "  If TN.Hook(80) Then Err.Raise 1100 + vbObjectError\nNext\nprint \"after\""},
+        Case{"InProcedures", "Sub S()\n  TN.Poll\n  If TN.Hook(90) Then Err.Raise 1100 + vbObjectError\nEnd Sub\n"
+                             "Function F()\n  If TN.Hook(91) Then Exit Function\n  TN.Poll\n  F = TN.Line\nEnd Function\n"
+                             "For i = 1 To 3\n  S\n  print F()\n  If i = 2 Then TN.Raise 2\nNext"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EarlyShortcut, PollsAndHooksNextToEachOtherArePaired)
+{
+    const QString code = QStringLiteral("TN.Poll\nIf TN.Hook(2) Then Err.Raise 1100 + vbObjectError\nx = 1\n"
+                                        "If TN.Hook(4) Then Err.Raise 1100 + vbObjectError\nTN.Poll\nx = 2\n"
+                                        "TN.Poll\nTN.Hook x\nx = TN.Poll\nTN.Poll\n");
+    GateRun fast(true);
+    const QString listed = listing(fast.control, code);
+    // Poll and hook, hook and poll; not a variable argument, nor a call whose value is kept.
+    EXPECT_EQ(listed.count(QStringLiteral("EarlyPair")), 2) << listed.toStdString();
+    GateRun slow(false);
+    const QString slowListed = listing(slow.control, code);
+    EXPECT_FALSE(slowListed.contains(QStringLiteral("EarlyPair"))) << slowListed.toStdString();
+}
+
+TEST(EarlyShortcut, PairWithAnotherObjectUnderTheNameCallsByName)
+{
+    GateRun run(true);
+    ASSERT_TRUE(run.run(QStringLiteral("Sub Check(n)\n  TN.Poll\n  If TN.Hook(5) Then print \"stop\" & n\nEnd Sub\n")))
+        << run.problems().toStdString();
+    vbs::Interpreter& vm = run.control.interpreter();
+    auto other = vbs::makeObject<Gate>(false);
+    other->pending = Gate::kStop | Gate::kEvent;
+    vm.global(vm.findGlobal(u"TN")->index) = Variant(static_cast<vbs::Object*>(other.get()));
+    std::vector<Variant> args{Variant::longValue(6)};
+    ASSERT_TRUE(run.control.run(QStringLiteral("Check"), args)) << run.problems().toStdString();
+    EXPECT_EQ(other->calls, QStringList{QStringLiteral("Event(0)")});
+    EXPECT_EQ(other->line, 5);
+    EXPECT_EQ(run.tn->memberCalls, 0);
+    EXPECT_EQ(run.tn->line, 0);
+    EXPECT_EQ(run.printed, QStringList{QStringLiteral("stop6")});
+}
+
+TEST(EarlyShortcut, InterruptFromAnotherThreadEndsALoopOfPairs)
+{
+    GateRun run(true);
+    std::thread stopper([&run] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run.control.interrupt(kStopNumber, QStringLiteral("stopped"), QStringLiteral("TN"));
+    });
+    const bool ok = run.run(QStringLiteral("On Error Resume Next\nDo\n  TN.Poll\n"
+                                           "  If TN.Hook(4) Then Err.Raise 1100 + vbObjectError\nLoop"));
+    stopper.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(run.control.error().number, kStopNumber);
+    EXPECT_GE(run.control.error().line, 2);
+    EXPECT_LE(run.control.error().line, 5);
+    EXPECT_EQ(run.tn->memberCalls, 0);
+    EXPECT_EQ(run.tn->line, 4);
+}
+
 TEST(EarlyShortcut, LeftOutCallsOnlyStoreTheLine)
 {
     GateRun run(true);
