@@ -414,6 +414,8 @@ void TrafficRenderer::printReport(const QString& message)
     printSystemMessage(kCrLf + kCrLf + getTimeStampText(QDateTime(), -1) + QStringLiteral(" TRAVINEL reports: ") +
                            message,
                        true);
+    // Data that follow belong to no header any more: they get their own.
+    lastHeaderSide = -1;
 }
 
 void TrafficRenderer::buildDirectionLabels(const QString& name0, const QString& name1)
