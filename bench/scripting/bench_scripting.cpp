@@ -1,7 +1,7 @@
 // The script host, each figure next to a baseline measured in the same run:
 //   hooks     cost per statement of the stop hooks and the polls the preprocessor adds:
 //             loop scripts run by the host (generated text, real TN) and the same loops
-//             run bare by the engine;
+//             run bare by the engine, each less the same script without a turn;
 //   latency   round trips of a request whose Receive Sequence match TN_OnReceive answers
 //             (TN.DirectSend), with the script waiting in TN.Pause 1 or TN.PumpCommData
 //             loops; baseline: the same Receive Sequence answering without a script.
@@ -133,15 +133,28 @@ void benchHooks(int iterations)
     const int listener = listenLocal(port);
     ScriptProgram program(port);
     for (const Loop& loop : loops) {
-        const QString code = QStringLiteral("Dim i, s, t, n, v, a(9)\r\nFor i = 1 To %1\r\n").arg(iterations) +
-                             loop.body + QStringLiteral("Next\r\n");
+        auto loopCode = [&loop](int count) {
+            return QStringLiteral("Dim i, s, t, n, v, a(9)\r\nFor i = 1 To %1\r\n").arg(count) + loop.body +
+                   QStringLiteral("Next\r\n");
+        };
+        const QString code = loopCode(iterations);
+        // The same script without a turn of the loop: what a run costs besides the
+        // statements (the engine, the host's start and end), taken off each figure.
+        const QString empty = loopCode(0);
         const double statements = double(iterations) * loop.statements;
         double bare = 1e9, hooked = 1e9, polled = 1e9;
+        double bareSetup = 1e9, hookedSetup = 1e9, polledSetup = 1e9;
         for (int round = 0; round < 3; ++round) {
             bare = std::min(bare, runBare(code));
             hooked = std::min(hooked, program.run(code));
             polled = std::min(polled, program.run(code + callbacks));
+            bareSetup = std::min(bareSetup, runBare(empty));
+            hookedSetup = std::min(hookedSetup, program.run(empty));
+            polledSetup = std::min(polledSetup, program.run(empty + callbacks));
         }
+        bare -= bareSetup;
+        hooked -= hookedSetup;
+        polled -= polledSetup;
         const double bareNs = bare / statements * 1e9;
         const double hookedNs = hooked / statements * 1e9;
         const double polledNs = polled / statements * 1e9;

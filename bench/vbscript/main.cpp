@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -30,12 +31,14 @@ QString readFile(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
-// Stands for the scripting host's object: the stop hook, bound early as the host binds
-// it, answers at once.
+// Stands for the scripting host's object: the stop hook and the polls, bound early
+// with their shortcuts as the host binds them; their words stay zero (nothing due,
+// no events), so the engine leaves the calls out as it does in a host's idle run.
 class HookObject : public vbs::HostObject {
 public:
     HookObject() : HostObject(QStringLiteral("clScriptApp"))
     {
+        auto answer = [](void*, const std::int32_t*) { return false; };
         addEarlyMethod(
             QStringLiteral("InternalTNF_Stop"),
             {vbs::HostParam::required(QStringLiteral("nextLineNo"), vbs::ParamType::Long)},
@@ -43,9 +46,15 @@ public:
                 static_cast<HookObject*>(self)->lastLine = args[0];
                 return false;
             },
-            this);
+            this, false, vbs::EarlyShortcut{&due, &state, ~0u, &lastLine});
+        for (const char* poll : {"InternalTNF_PrepareOnSend", "InternalTNF_PrepareOnReceive", "InternalTNF_PrepareOnEvents"})
+            addEarlyMethod(QLatin1String(poll), {}, answer, this, false, vbs::EarlyShortcut{nullptr, &events, ~0u, nullptr});
+        addEarlyMethod(QStringLiteral("InternalTNF_LeaveEvent"), {}, answer, this, true);
     }
     std::int32_t lastLine = 0;
+    std::atomic<std::uint32_t> due{0};
+    std::uint32_t state = 0;
+    std::uint32_t events = 0;
 };
 
 struct Outcome {
@@ -139,6 +148,7 @@ int main(int argc, char** argv)
         return runScript(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("--list")) {
         vbs::ScriptControl sc;
+        sc.addObject(QStringLiteral("TN"), vbs::makeObject<HookObject>());
         vbs::ast::Program program = vbs::parseProgram(readFile(args[1]));
         auto unit = vbs::compileProgram(sc.interpreter(), program, vbs::CompileMode::Global, nullptr);
         std::printf("%s\n", qPrintable(vbs::disassemble(*unit)));

@@ -80,6 +80,24 @@ void ScriptApp::step(bool allowSleep)
     m_host.pacer().stepDone();
 }
 
+void ScriptApp::invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, vbs::Variant& result)
+{
+    // Also when the call ends in an error: the command may have got far.
+    struct Mark {
+        ScriptApp& app;
+        ~Mark() { app.queuesMayHaveChanged(); }
+    } mark{*this};
+    HostObject::invoke(member, kind, args, result);
+}
+
+void ScriptApp::queuesLookedAt(std::uint32_t which)
+{
+    if ((which & kEventsReceive) && m_receiveEvents.queueEmpty())
+        m_eventsToLookAt &= ~kEventsReceive;
+    if ((which & kEventsSend) && m_sendQueue.queueEmpty())
+        m_eventsToLookAt &= ~kEventsSend;
+}
+
 bool ScriptApp::mayWait() const
 {
     return !m_host.state().scriptStopRequest && !m_host.parts().view.quitRequested();
@@ -101,28 +119,46 @@ void ScriptApp::addFrameMembers()
     using P = vbs::HostParam;
     using T = vbs::ParamType;
     // The hook and the polls run around every statement: bound early, the engine calls
-    // them directly. Nothing due and nothing waiting (nearly always) stays in here.
+    // them directly, and only when their words are set. The hook has something to do
+    // when a step is due or the script is paused (a run's state is SCRIPT_RUNNING,
+    // zero, or SCRIPT_PAUSED); otherwise it only records the line.
+    static_assert(SCRIPT_RUNNING == 0);
+    ScriptRunState& st = state();
+    vbs::EarlyShortcut hookShortcut;
+    hookShortcut.shared = &m_host.pacer().dueFlag();
+    hookShortcut.local = reinterpret_cast<const std::uint32_t*>(&st.scriptState);
+    hookShortcut.mask = ~0u;
+    hookShortcut.firstArgOut = &st.currentScriptPosition.generatedLine;
     addEarlyMethod(
         QStringLiteral("InternalTNF_Stop"), {P::required(QStringLiteral("nextLineNo"), T::Long)},
-        [](void* self, const std::int32_t* args) { return static_cast<ScriptApp*>(self)->stopHook(args[0]); }, this);
+        [](void* self, const std::int32_t* args) { return static_cast<ScriptApp*>(self)->stopHook(args[0]); }, this,
+        false, hookShortcut);
+    auto pollShortcut = [this](std::uint32_t queues) {
+        vbs::EarlyShortcut shortcut;
+        shortcut.local = &m_eventsToLookAt;
+        shortcut.mask = queues;
+        return shortcut;
+    };
     addEarlyMethod(
         QStringLiteral("InternalTNF_PrepareOnSend"), {},
         [](void* self, const std::int32_t*) {
             auto* app = static_cast<ScriptApp*>(self);
             if (!app->m_sendQueue.queueEmpty())
                 app->pollSend();
+            app->queuesLookedAt(kEventsSend);
             return false;
         },
-        this);
+        this, false, pollShortcut(kEventsSend));
     addEarlyMethod(
         QStringLiteral("InternalTNF_PrepareOnReceive"), {},
         [](void* self, const std::int32_t*) {
             auto* app = static_cast<ScriptApp*>(self);
             if (!app->m_receiveEvents.queueEmpty())
                 app->pollReceive();
+            app->queuesLookedAt(kEventsReceive);
             return false;
         },
-        this);
+        this, false, pollShortcut(kEventsReceive));
     addEarlyMethod(
         QStringLiteral("InternalTNF_PrepareOnEvents"), {},
         [](void* self, const std::int32_t*) {
@@ -131,9 +167,10 @@ void ScriptApp::addFrameMembers()
                 app->pollReceive();
             if (!app->m_sendQueue.queueEmpty())
                 app->pollSend();
+            app->queuesLookedAt(kEventsAll);
             return false;
         },
-        this);
+        this, false, pollShortcut(kEventsAll));
     addEarlyMethod(
         QStringLiteral("InternalTNF_LeaveEvent"), {},
         [](void* self, const std::int32_t*) {
@@ -159,6 +196,7 @@ void ScriptApp::hookSteps(ScriptRunState& st)
         p.comm.processIdleCycle(st.insideEvent(), !first);
         first = false;
     } while (st.scriptState == SCRIPT_PAUSED && mayWait());
+    queuesMayHaveChanged();
     m_host.pacer().stepDone();
 }
 

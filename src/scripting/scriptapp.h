@@ -3,7 +3,10 @@
 // commands and the four internal members the generated script calls: the stop hook
 // before and after every statement, the polls that hand waiting send and receive
 // events to the script's TN_OnSend and TN_OnReceive, and the end of a callback. These
-// are bound early: the engine calls them directly, without arguments as Variants.
+// are bound early: the engine calls them directly, without arguments as Variants. The
+// hook and the polls have shortcuts: the engine leaves their calls out while the words
+// they look at say there is nothing to do (no step due, not paused; no event that may
+// wait). A stop needs no word: a stop request always comes with the engine's interrupt.
 //
 // No command raises an error into the script: a failing command records a script
 // command error (source "TN.<member>") and the run stops after the statement.
@@ -29,6 +32,10 @@ public:
     // Start of the object: stop request cleared, the script's window buffers emptied,
     // the detection counters reset, the display filter remembered.
     explicit ScriptApp(ScriptHost& host);
+
+    // Every call of a member by name: a command may have queued a send or performed
+    // main-loop steps, so the polls look at their queues again.
+    void invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, vbs::Variant& result) override;
 
     // End of the object, after the code: TN.Quit counts as a normal end; communication
     // the script started is stopped once the send queue has gone out; logging the
@@ -66,6 +73,10 @@ private:
 
     // The frame.
     bool stopHook(std::int32_t nextLineNo);
+    // Which queues the polls look at (kEvents* bits): those that may hold something.
+    void queuesMayHaveChanged() { m_eventsToLookAt = kEventsAll; }
+    // After a poll: a queue it found empty stays empty until a step or a command.
+    void queuesLookedAt(std::uint32_t which);
     // The hook's main-loop steps: one when due, and all of a pause.
     void hookSteps(ScriptRunState& st);
     void pollReceive();
@@ -142,4 +153,10 @@ private:
     // The engine's queues the polls look at (they live as long as the engine).
     ClSequenceQueue& m_receiveEvents;
     ClSequenceQueue& m_sendQueue;
+    // The queues change only in main-loop steps and in TN's commands: the hook's steps
+    // and every call of a command by name (with the steps it performs) set these bits.
+    static constexpr std::uint32_t kEventsReceive = 1;
+    static constexpr std::uint32_t kEventsSend = 2;
+    static constexpr std::uint32_t kEventsAll = kEventsReceive | kEventsSend;
+    std::uint32_t m_eventsToLookAt = kEventsAll;
 };

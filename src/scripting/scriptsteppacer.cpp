@@ -10,7 +10,7 @@ ScriptStepPacer::~ScriptStepPacer()
 void ScriptStepPacer::start()
 {
     stop();
-    m_due.store(true, std::memory_order_relaxed);
+    m_due.store(1, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_running = true;
@@ -35,6 +35,6 @@ void ScriptStepPacer::tick()
     while (m_running) {
         if (m_wake.wait_for(lock, m_interval, [this] { return !m_running; }))
             break;
-        m_due.store(true, std::memory_order_relaxed);
+        m_due.store(1, std::memory_order_relaxed);
     }
 }

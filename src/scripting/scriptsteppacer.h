@@ -2,10 +2,12 @@
 // Tells the stop hooks when the next main-loop step is due. A step (window events,
 // the receive pass, the send queue) costs far more than a statement, so a running
 // script performs one about every millisecond instead of before every statement; the
-// hook only reads a flag that a timer thread raises.
+// hook only reads a flag that a timer thread raises, or the engine reads it for the
+// hook (dueFlag) and leaves the hook's call out while it is clear.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -25,17 +27,19 @@ public:
     {
         if (!m_due.load(std::memory_order_relaxed))
             return false;
-        m_due.store(false, std::memory_order_relaxed);
+        m_due.store(0, std::memory_order_relaxed);
         return true;
     }
     // A step was performed for another reason; the next is due an interval later.
-    void stepDone() { m_due.store(false, std::memory_order_relaxed); }
+    void stepDone() { m_due.store(0, std::memory_order_relaxed); }
+    // Non-zero while a step is due.
+    const std::atomic<std::uint32_t>& dueFlag() const { return m_due; }
 
 private:
     void tick();
 
     std::chrono::microseconds m_interval;
-    std::atomic<bool> m_due{false};
+    std::atomic<std::uint32_t> m_due{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_running = false;

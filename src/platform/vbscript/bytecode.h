@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -51,6 +52,7 @@ constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t((std:
     X(CallMember)  /* a <- object.member(site c) */                                                          \
     X(CallEarly)   /* a <- object b .member, bound early (early call c): a direct call of the host */       \
     X(JmpEarly)    /* call as CallEarly (b, c); goto a if the result is False (True: kFlagJumpIfTrue) */    \
+    X(EarlyPair)   /* two early calls in a row (pair c): both left out, goto a; else the first as it was */ \
     X(CallName)    /* a <- procedure or object found by name at run time (site c) */                         \
     X(CallValue)   /* default member of b's object as a statement (site c) */                                \
     X(Index)       /* a <- b(args) (site c): array element or default member */                              \
@@ -140,15 +142,38 @@ struct Site {
 };
 
 // A call bound early (CallEarly, JmpEarly: operand b holds the object, c indexes
-// Unit::earlyCalls). What the call needs sits in one cache line. While operand b holds
-// another object (the engine's teardown emptied the name) the call goes by name,
-// through the site.
+// Unit::earlyCalls). What a call that its shortcut leaves out reads sits in the first
+// cache line. While operand b holds another object (the engine's teardown emptied the
+// name) the call goes by name, through the site.
 struct alignas(64) EarlyCall {
-    EarlyMember member;
     const Object* object = nullptr;
     std::int32_t args[EarlyMember::kMaxArgs] = {}; // the constant arguments, converted
     std::uint8_t variableArgs = 0; // bit i: argument i is a variable, operand i of the site
     int site = -1; // name, error name and every argument's operand (in Unit::operands)
+    EarlyMember member;
+};
+static_assert(offsetof(EarlyCall, member) + offsetof(EarlyMember, fn) <= 64, "the shortcut's words in the first line");
+
+// Two early calls that run one after the other when the first is left out (a poll
+// and the next stop hook), fused at the first: while both shortcuts say there is
+// nothing to do and no interrupt is pending, both first arguments are stored and the
+// run goes on where the second would lead. Otherwise `first`, the instruction the pair
+// replaced, runs as it was, and the second stays in place at `second`. What the check
+// reads is copied from the two calls, so that it sits in one place.
+struct alignas(64) EarlyPair {
+    struct Call {
+        const std::atomic<std::uint32_t>* shared = nullptr;
+        const std::uint32_t* local = nullptr;
+        std::int32_t* firstArgOut = nullptr;
+        const Object* object = nullptr;
+        std::uint32_t mask = 0;
+        std::int32_t firstArg = 0;
+        std::int32_t objectOperand = kNoOperand;
+    };
+    Call calls[2];
+    bool sameObject = false; // both objects in the same operand: one check
+    std::int32_t second = -1; // pc of the second call
+    Instr first;
 };
 
 struct Unit;
@@ -184,6 +209,7 @@ struct Unit {
     std::vector<std::int32_t> operands;
     std::vector<std::unique_ptr<Function>> functions;
     std::vector<EarlyCall> earlyCalls;
+    std::vector<EarlyPair> earlyPairs;
     std::vector<ObjRef<Object>> earlyObjects; // objects of early-bound calls, kept while the code may run
     Function* main = nullptr;
     int lineOffset = 0;

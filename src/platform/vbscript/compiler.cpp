@@ -1924,6 +1924,65 @@ private:
         put(OpCode::DimArray, var, kNoOperand, si);
     }
 
+    // An early call that its shortcut may leave out by itself: a statement or a jump,
+    // constant arguments, a member with words of its own.
+    bool mayLeaveOut(const Instr& in) const
+    {
+        if (!((in.op == OpCode::CallEarly && (in.flags & kFlagDiscard)) || in.op == OpCode::JmpEarly))
+            return false;
+        const EarlyCall& e = unit->earlyCalls[size_t(in.c)];
+        return !e.variableArgs && e.member.shared != &kEarlyAlwaysShared;
+    }
+
+    // Where an early call leads when it is left out (its value False).
+    static int afterLeftOut(const Instr& in, int at)
+    {
+        return in.op == OpCode::JmpEarly && !(in.flags & kFlagJumpIfTrue) ? in.a : at + 1;
+    }
+
+    // Early calls that follow each other when the first is left out (the polls and
+    // the stop hooks of generated scripts) become pairs that check both at once. The
+    // second stays where it is: jumps to it and the first's own run still reach it.
+    void fuseEarlyPairs(Function& fn)
+    {
+        const std::vector<Instr> code = fn.code;
+        const int n = int(code.size());
+        for (int at = 0; at < n; ++at) {
+            const Instr& first = code[size_t(at)];
+            if (!mayLeaveOut(first))
+                continue;
+            const int second = afterLeftOut(first, at);
+            if (second == at || second < 0 || second >= n || !mayLeaveOut(code[size_t(second)]))
+                continue;
+            const Instr& next = code[size_t(second)];
+            const EarlyMember& m1 = unit->earlyCalls[size_t(first.c)].member;
+            const EarlyMember& m2 = unit->earlyCalls[size_t(next.c)].member;
+            // The first's store must not change what the second reads.
+            if (static_cast<const void*>(m1.firstArgOut) == m2.local ||
+                static_cast<const void*>(m1.firstArgOut) == m2.shared)
+                continue;
+            EarlyPair pair;
+            const Instr* ins[2] = {&first, &next};
+            for (int i = 0; i < 2; ++i) {
+                const EarlyCall& e = unit->earlyCalls[size_t(ins[i]->c)];
+                EarlyPair::Call& call = pair.calls[i];
+                call.shared = e.member.shared;
+                call.local = e.member.local;
+                call.firstArgOut = e.member.firstArgOut;
+                call.object = e.object;
+                call.mask = e.member.mask;
+                call.firstArg = e.args[0];
+                call.objectOperand = ins[i]->b;
+            }
+            pair.sameObject = first.b == next.b && pair.calls[0].object == pair.calls[1].object;
+            pair.second = second;
+            pair.first = first;
+            unit->earlyPairs.push_back(pair);
+            fn.code[size_t(at)] = Instr{OpCode::EarlyPair, 0, afterLeftOut(next, second), kNoOperand,
+                                        int(unit->earlyPairs.size()) - 1};
+        }
+    }
+
     void finishFunction()
     {
         put(OpCode::Ret);
@@ -1931,6 +1990,7 @@ private:
         for (Instr& in : st->fn->code)
             if (in.op == OpCode::Jmp && st->fn->code[size_t(in.a)].op == OpCode::Ret)
                 in = Instr{OpCode::Ret, 0, kNoOperand, kNoOperand, kNoOperand};
+        fuseEarlyPairs(*st->fn);
         st->fn->nregs = std::max(st->maxRegs, st->nlocals);
         st->fn->localNames.resize(size_t(st->fn->nregs));
     }

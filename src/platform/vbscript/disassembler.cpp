@@ -72,6 +72,16 @@ QString disassemble(const Function& fn)
         case OpCode::CallEarly:
             text += QStringLiteral("%1 %2 early#%3").arg(operand(unit, in.a), operand(unit, in.b)).arg(in.c);
             break;
+        case OpCode::EarlyPair: {
+            const EarlyPair& pair = unit.earlyPairs[size_t(in.c)];
+            text += QStringLiteral("%1 early#%2, %3 at %4 -> %5")
+                        .arg(operand(unit, pair.first.b))
+                        .arg(pair.first.c)
+                        .arg(operand(unit, pair.calls[1].objectOperand))
+                        .arg(pair.second)
+                        .arg(in.a);
+            break;
+        }
         case OpCode::OnError:
         case OpCode::Raise: text += QString::number(in.a); break;
         case OpCode::ClearRange: text += QStringLiteral("%1 x%2").arg(operand(unit, in.a)).arg(in.b); break;

@@ -66,13 +66,22 @@ void HostObject::addPropertySet(const QString& name, std::vector<HostParam> para
 }
 
 void HostObject::addEarlyMethod(const QString& name, std::vector<HostParam> params, EarlyMember::Fn fn,
-                                void* context, bool emptyResult)
+                                void* context, bool emptyResult, const EarlyShortcut& shortcut)
 {
     EarlyMember early;
     early.fn = fn;
     early.context = context;
     early.emptyResult = emptyResult;
     early.argc = std::uint8_t(params.size());
+    if (shortcut.shared || shortcut.local) {
+        Q_ASSERT_X(!shortcut.firstArgOut || !params.empty(), "HostObject::addEarlyMethod", "no first argument");
+        static const std::atomic<std::uint32_t> noShared{0};
+        static constexpr std::uint32_t noLocal = 0;
+        early.shared = shortcut.shared ? shortcut.shared : &noShared;
+        early.local = shortcut.local ? shortcut.local : &noLocal;
+        early.mask = shortcut.mask;
+        early.firstArgOut = shortcut.firstArgOut;
+    }
     bool bindable = params.size() <= size_t(EarlyMember::kMaxArgs);
     for (size_t i = 0; bindable && i < params.size(); ++i) {
         const HostParam& p = params[i];

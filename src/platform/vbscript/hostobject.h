@@ -130,9 +130,10 @@ protected:
     // A method bound early (EarlyMember): required Long or Integer parameters, at most
     // EarlyMember::kMaxArgs; its value is the Boolean fn returns, or Empty with
     // emptyResult. Calls the compiler cannot bind (through a variable, With, a left-out
-    // or computed argument) reach fn through the usual argument handling.
+    // or computed argument) reach fn through the usual argument handling. A shortcut
+    // (its words given) lets early-bound calls skip fn while it has nothing to do.
     void addEarlyMethod(const QString& name, std::vector<HostParam> params, EarlyMember::Fn fn, void* context,
-                        bool emptyResult = false);
+                        bool emptyResult = false, const EarlyShortcut& shortcut = {});
     void setDefaultMember(const QString& name);
     void setSafeForScripting(bool safe) { m_safe = safe; }
 

@@ -1214,7 +1214,8 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
 }
 
 // CallEarly and JmpEarly: the host's function called directly while the object is
-// the one bound; the result's truth.
+// the one bound, or left out while the member's shortcut says it has nothing to do;
+// the result's truth.
 [[gnu::always_inline]] inline bool Interpreter::callEarly(const Instr& in, Variant* const* bases, Unit& unit)
 {
     const EarlyCall& e = unit.earlyCalls[size_t(in.c)];
@@ -1227,7 +1228,13 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
         earlyArguments(e, unit, bases, values);
         argv = values;
     }
-    const bool r = e.member.fn(e.member.context, argv);
+    const EarlyMember& m = e.member;
+    bool r = false;
+    if ((m.shared->load(std::memory_order_relaxed) | *m.local) & m.mask) {
+        r = m.fn(m.context, argv);
+    } else if (m.firstArgOut) {
+        *m.firstArgOut = argv[0];
+    }
     checkInterrupt();
     if (in.op == OpCode::CallEarly && !(in.flags & kFlagDiscard)) {
         if (e.member.emptyResult)
@@ -1236,6 +1243,52 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
             WR(in.a).setBool(r);
     }
     return r;
+}
+
+// The common case of the stop hooks and polls, before anything else: the member's
+// shortcut says it has nothing to do, the arguments are constants and the object is
+// the one bound. The first argument goes where the member would store it; the
+// result is False.
+[[gnu::always_inline]] inline bool Interpreter::earlyCallLeftOut(const Instr& in, Variant* const* bases,
+                                                                 const EarlyCall& e)
+{
+    const EarlyMember& m = e.member;
+    if (((m.shared->load(std::memory_order_relaxed) | *m.local) & m.mask) || e.variableArgs) [[unlikely]]
+        return false;
+    const Variant& ov = RD(in.b);
+    if (ov.tag() != Variant::TObject || ov.objectValue() != e.object) [[unlikely]]
+        return false;
+    if (m.firstArgOut)
+        *m.firstArgOut = e.args[0];
+    checkInterrupt();
+    return true;
+}
+
+// Both calls of a pair left out at once: their shortcuts say there is nothing to do,
+// the objects are the ones bound, and no interrupt is pending (a pending one ends the
+// run at the first call, which the pair then runs as it was). Both first arguments go
+// where the members would store them.
+[[gnu::always_inline]] inline bool Interpreter::earlyPairLeftOut(const EarlyPair& pair, Variant* const* bases)
+{
+    const EarlyPair::Call& c1 = pair.calls[0];
+    const EarlyPair::Call& c2 = pair.calls[1];
+    const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
+                               ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
+    if (busy || m_interrupt.load(std::memory_order_relaxed)) [[unlikely]]
+        return false;
+    const Variant& o1 = RD(c1.objectOperand);
+    if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]
+        return false;
+    if (!pair.sameObject) {
+        const Variant& o2 = RD(c2.objectOperand);
+        if (o2.tag() != Variant::TObject || o2.objectValue() != c2.object) [[unlikely]]
+            return false;
+    }
+    if (c1.firstArgOut)
+        *c1.firstArgOut = c1.firstArg;
+    if (c2.firstArgOut)
+        *c2.firstArgOut = c2.firstArg;
+    return true;
 }
 
 #undef OPND
@@ -1602,14 +1655,49 @@ void Interpreter::run(Frame& entry)
             }
             STEP;
         }
-        L_CallEarly:
-            callEarly(code[pc], bases, *unit);
+        L_CallEarly: {
+            const Instr& in = code[pc];
+            if (!(in.flags & kFlagDiscard) || !earlyCallLeftOut(in, bases, unit->earlyCalls[size_t(in.c)])) [[unlikely]]
+                callEarly(in, bases, *unit);
             FAST_STEP;
+        }
         L_JmpEarly: {
             // A handler of its own: its direct call is predicted apart from CallEarly's.
             const Instr& in = code[pc];
+            if (earlyCallLeftOut(in, bases, unit->earlyCalls[size_t(in.c)])) [[likely]] {
+                // False; the interrupt was just looked at.
+                if (in.flags & kFlagJumpIfTrue)
+                    FAST_STEP;
+                pc = in.a;
+                NEXT;
+            }
             if (callEarly(in, bases, *unit) == bool(in.flags & kFlagJumpIfTrue))
                 JUMP(in.a);
+            FAST_STEP;
+        }
+        L_EarlyPair: {
+            const Instr& in = code[pc];
+            const EarlyPair& pair = unit->earlyPairs[size_t(in.c)];
+            if (earlyPairLeftOut(pair, bases)) [[likely]] {
+                pc = in.a;
+                NEXT;
+            }
+            // The first call as its own instruction; the second is next in place.
+            const Instr& first = pair.first;
+            const EarlyCall& e = unit->earlyCalls[size_t(first.c)];
+            if (first.op == OpCode::CallEarly) {
+                if (!earlyCallLeftOut(first, bases, e))
+                    callEarly(first, bases, *unit);
+                FAST_STEP;
+            }
+            if (earlyCallLeftOut(first, bases, e)) {
+                if (first.flags & kFlagJumpIfTrue)
+                    FAST_STEP;
+                pc = first.a;
+                NEXT;
+            }
+            if (callEarly(first, bases, *unit) == bool(first.flags & kFlagJumpIfTrue))
+                JUMP(first.a);
             FAST_STEP;
         }
         L_CallValue:

@@ -180,6 +180,8 @@ private:
     void opCallHost(const Instr& in, Variant* const* bases, Unit& unit);
     Frame* opMember(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit, int pc);
     bool callEarly(const Instr& in, Variant* const* bases, Unit& unit);
+    bool earlyCallLeftOut(const Instr& in, Variant* const* bases, const EarlyCall& e);
+    bool earlyPairLeftOut(const EarlyPair& pair, Variant* const* bases);
     bool opEarlyByName(const Instr& in, Variant* const* bases, Unit& unit);
     void opCallValue(const Instr& in, Variant* const* bases, Unit& unit);
     void opIndex(const Instr& in, Variant* const* bases, Unit& unit);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace vbs {
@@ -39,6 +41,22 @@ private:
     int m_count = 0;
 };
 
+// A member that nearly always has nothing to do (a stop hook, a poll) can say so in
+// words of the host: while ((*shared | *local) & mask) is zero the interpreter leaves
+// its early-bound calls out, stores the first argument to *firstArgOut (when given)
+// and takes False. The host keeps the words such that a call in that state would do
+// exactly that and nothing else. Calls by name always call the member.
+struct EarlyShortcut {
+    const std::atomic<std::uint32_t>* shared = nullptr; // may be set on any thread (a timer's flag)
+    const std::uint32_t* local = nullptr;               // changed on the engine's thread only
+    std::uint32_t mask = 0;
+    std::int32_t* firstArgOut = nullptr;
+};
+
+// The words of members without a shortcut: always set.
+inline const std::atomic<std::uint32_t> kEarlyAlwaysShared{~0u};
+inline constexpr std::uint32_t kEarlyAlwaysLocal = ~0u;
+
 // A member that the compiler binds to a direct native call: whole-number arguments
 // (Long, or Integer where the bit says so), a Boolean result, nothing looked up by
 // name when it runs. The same function serves the member's late-bound calls, so both
@@ -46,11 +64,16 @@ private:
 struct EarlyMember {
     static constexpr int kMaxArgs = 4;
     using Fn = bool (*)(void* context, const std::int32_t* args);
-    Fn fn = nullptr;
-    void* context = nullptr;
+    // The shortcut's words first: they are read on every call.
+    const std::atomic<std::uint32_t>* shared = &kEarlyAlwaysShared;
+    const std::uint32_t* local = &kEarlyAlwaysLocal;
+    std::int32_t* firstArgOut = nullptr;
+    std::uint32_t mask = ~0u;
     std::uint8_t argc = 0;
     std::uint8_t integerArgs = 0; // bit i: argument i is an Integer (-32768..32767)
     bool emptyResult = false;     // a Sub: its value is Empty, not the Boolean
+    Fn fn = nullptr;
+    void* context = nullptr;
 };
 
 class Object {
