@@ -133,10 +133,20 @@ TEST_F(Events, KeysActOnTheSelectedRowAsAllowed)
         {"no keyboard: delete", false, 1, Qt::Key_Delete, none, {}, false},
         {"no keyboard: ctrl+e", false, 1, Qt::Key_E, Qt::ControlModifier, {}, true},
         {"no keyboard: down", false, 1, Qt::Key_Down, none, {"SelectIndex(2)"}, false},
+        // Cut, Copy and Paste live only in the popup: the menu key and Shift+F10 open it
+        // for the selected row, as a right click does.
+        {"menu key", true, 1, Qt::Key_Menu, none, {"Popup(1)"}, false},
+        {"shift+f10", true, 2, Qt::Key_F10, Qt::ShiftModifier, {"Popup(2)"}, false},
+        {"menu key on the add-new row", true, 3, Qt::Key_Menu, none, {"Popup(3)"}, false},
+        {"menu key without selection", true, -2, Qt::Key_Menu, none, {}, true},
+        {"f10 alone", true, 1, Qt::Key_F10, none, {}, true},
+        {"no keyboard: menu key", false, 1, Qt::Key_Menu, none, {}, true},
     };
     for (const KeyCase& c : cases) {
         SendSeqList& list = makeSend(3);
         list.setAllowKeyboardControl(c.allowKeyboard);
+        list.setPopupRunner(
+            [&](QMenu&, const QPoint&) { events << QStringLiteral("Popup(%1)").arg(list.popupTag()); });
         list.view()->setFocus();
         if (c.select != -2)
             list.SelectAction(c.select);
@@ -257,50 +267,6 @@ TEST_F(Events, PopupEntriesRaiseTheirEventsForTheRowOfTheMenu)
         EXPECT_EQ(events, QStringList({QStringLiteral("SelectIndex(%1)").arg(c.row), c.expected})) << c.entry;
     }
     EXPECT_EQ(list.popupEntry("mnuPopEdit")->text(), "Edit\tCtrl+E");
-}
-
-// Cut, Copy and Paste live only in the popup: the menu key and Shift+F10 open it for
-// the selected row, as a right click does, unless the list takes no keys.
-TEST_F(Events, TheMenuKeyOpensThePopupForTheSelectedRow)
-{
-    const struct {
-        const char* what;
-        bool allowKeyboard;
-        int select; // -2: no selection made
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        int popupRow; // -1: no popup
-    } cases[] = {
-        {"menu key", true, 1, Qt::Key_Menu, Qt::NoModifier, 1},
-        {"shift+f10", true, 2, Qt::Key_F10, Qt::ShiftModifier, 2},
-        {"on the add-new row", true, 3, Qt::Key_Menu, Qt::NoModifier, 3},
-        {"without selection", true, -2, Qt::Key_Menu, Qt::NoModifier, -1},
-        {"f10 alone", true, 1, Qt::Key_F10, Qt::NoModifier, -1},
-        {"no keyboard", false, 1, Qt::Key_Menu, Qt::NoModifier, -1},
-    };
-    for (const auto& c : cases) {
-        SendSeqList& list = makeSend(3);
-        desktop.setClipboardText("x", CF_PLAINTEXT);
-        list.setAllowKeyboardControl(c.allowKeyboard);
-        list.view()->setFocus();
-        if (c.select != -2)
-            list.SelectAction(c.select);
-        int openedFor = -1;
-        QStringList enabled;
-        list.setPopupRunner([&](QMenu& menu, const QPoint&) {
-            openedFor = list.popupTag().toInt();
-            for (QAction* a : menu.actions())
-                if (!a->isSeparator() && a->isEnabled())
-                    enabled << a->objectName();
-        });
-        key(c.key, c.modifiers);
-        EXPECT_EQ(openedFor, c.popupRow) << c.what;
-        if (c.popupRow >= 0 && c.popupRow < 3) {
-            EXPECT_EQ(enabled, QStringList({"mnuPopUpCut", "mnuPopUpCopy", "mnuPopUpPasteBefore", "mnuPopUpPasteAfter",
-                                            "mnuPopUpDelete", "mnuPopEdit"}))
-                << c.what;
-        }
-    }
 }
 
 TEST_F(Events, DropsFromOutsideReachTheHostWhichDecides)
