@@ -157,6 +157,9 @@ frmFind::frmFind(SequenceDialogHost& host, FindDialogState& state, QWidget* pare
               m_state.findReceiveIndex <= lists.receiveSeqCount() ? m_state.findReceiveIndex : 0);
     EditSequence1->SetIntegerSequence(m_state.findUserSequence);
     cmdFindDefinedSequence->setEnabled(m_state.findUserSequence.size() > 1);
+    // The user types the sequence or picks the name at once, not on the tabs first.
+    QWidget* const pageFocus[] = {ComboSend, ComboReceive, EditSequence1};
+    pageFocus[tab]->setFocus(Qt::OtherFocusReason);
 }
 
 frmFind::~frmFind()

@@ -186,6 +186,8 @@ void SequenceDialogFrame::buildDocumentation(QGroupBox* box)
     rtfDoc = new QTextEdit(box);
     rtfDoc->setObjectName(QStringLiteral("rtfDoc"));
     rtfDoc->setAcceptRichText(false);
+    // The dialog has other controls: Tab moves on, as it does from every other box.
+    rtfDoc->setTabChangesFocus(true);
     rtfDoc->setContextMenuPolicy(Qt::CustomContextMenu);
     rtfDoc->setMinimumHeight(110);
     // As a rich-text box does, the selection (a placeholder is left selected) shows
@@ -266,6 +268,23 @@ void SequenceDialogFrame::addChecksumPage(QWidget* beside)
     layout->addStretch(1);
 }
 
+// The variant fills its pages after the documentation and the buttons exist, which puts
+// them last in the focus chain; Tab goes from the tabs into the shown page instead.
+void SequenceDialogFrame::orderPageFocus()
+{
+    QList<QWidget*> pageControls;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (w != tabStrip->tabBar() && tabStrip->isAncestorOf(w) && !w->focusProxy()
+            && (w->focusPolicy() & Qt::TabFocus))
+            pageControls.append(w);
+    }
+    QWidget* previous = tabStrip;
+    for (QWidget* w : pageControls) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 // ---- load and activation -------------------------------------------------------------------------
 
 void SequenceDialogFrame::formLoad()
@@ -284,6 +303,7 @@ void SequenceDialogFrame::formLoad()
     comboChecksumSpec->view()->setMinimumWidth(comboChecksumSpec->view()->sizeHintForColumn(0) +
                                                2 * comboChecksumSpec->view()->frameWidth());
     variantSetUp();
+    orderPageFocus();
     ClProjectNotesMgr::ProjectState state;
     state.projectModified = [this] { return m_host.projectModified(); };
     // The project changes only when the record is applied.
@@ -670,8 +690,10 @@ bool SequenceDialogFrame::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (rtfDocKeyDown(key))
             return true;
-        // A character the box is about to insert (Enter and Backspace included).
-        if (!key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        // A character the box is about to insert (Enter and Backspace included); Tab
+        // moves the focus on.
+        const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!focusKey && !key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             rtfDocKeyPress();
     } else if (m_notesMgr && watched == rtfDoc->viewport() && event->type() == QEvent::MouseButtonPress) {
         updateNotesMenu();

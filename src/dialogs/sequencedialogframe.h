@@ -169,6 +169,7 @@ protected:
 private:
     void buildFrame(const QString& indexName, const QString& nameBoxName, const QString& actionSectionTitle);
     void buildDocumentation(QGroupBox* box);
+    void orderPageFocus();
     void editModeClicked(int index);
     void cursorMoved(int cursorPosition);
     void cmdBack_Click();

@@ -89,6 +89,8 @@ void StatusPanel::setText(const QString& text)
         m_text->setText(text);
 }
 
+void StatusPanel::keepTextWhole() { m_text->setMinimumWidth(0); }
+
 void StatusPanel::setPicture(const QPixmap& picture)
 {
     m_picture->setPixmap(picture);
@@ -120,6 +122,9 @@ StatusPanelBar::StatusPanelBar(QWidget* parent) : QFrame(parent)
     for (int i = 0; i < 5; ++i) {
         auto* panel = new StatusPanel(this);
         panel->setToolTip(QString::fromLatin1(kPanelTooltips[i]));
+        // The display mode is a short fixed text; long channel or status texts may be cut.
+        if (i == 1)
+            panel->keepTextWhole();
         layout->addWidget(panel, kPanelStretch[i]);
         m_panels[static_cast<size_t>(i)] = panel;
         connect(panel, &StatusPanel::doubleClicked, this, [this, i] { emit panelDoubleClicked(i + 1); });

@@ -48,6 +48,8 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
     QString text() const { return m_text->text(); }
     void setText(const QString& text);
+    // The panel is never narrower than its text (other panels cut theirs).
+    void keepTextWhole();
     void setPicture(const QPixmap& picture);
     void clearPicture();
     bool hasPicture() const { return m_hasPicture; }

@@ -8,6 +8,7 @@
 #include "dialogs/frmfind.h"
 #include "dialogs/sequencedialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -298,4 +299,26 @@ TEST_F(Find, OneDialogAtATime)
     QTest::keyClick(second->EditSequence1->picture(), Qt::Key_Escape);
     EXPECT_EQ(dialogs->findDialog(), nullptr);
     EXPECT_FALSE(host.findVisible);
+}
+
+// The dialog opens with the focus in the shown page, so the user types the sequence or
+// picks a name at once.
+TEST_F(Find, TheShownPageHasTheFocus)
+{
+    addSend(QStringLiteral("a"), asciiSequence(QStringLiteral("a")));
+    addReceive(QStringLiteral("r"), asciiSequence(QStringLiteral("r")));
+    for (int tab : {2, 0, 1}) {
+        dialogs->findState().findLastTab = tab;
+        frmFind* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->tbsFind->currentIndex(), tab);
+        QWidget* expected[] = {dialog->ComboSend, dialog->ComboReceive, dialog->EditSequence1->picture()};
+        EXPECT_EQ(QApplication::focusWidget(), expected[tab]) << tab;
+        if (tab == 2) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("PONG"));
+            EXPECT_EQ(editorCodes(dialog->EditSequence1), codesOf(asciiSequence(QStringLiteral("PONG"))));
+            EXPECT_TRUE(dialog->cmdFindDefinedSequence->isEnabled());
+        }
+        dialogs->closeFindDialog();
+    }
 }

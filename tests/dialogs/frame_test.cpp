@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -344,6 +346,33 @@ TEST_F(Frame, TheDocumentationBoxFollowsTheContent)
         QTest::keyClicks(dialog->txtName, QStringLiteral("n"));
         EXPECT_TRUE(dialog->rtfDoc->isEnabled());
         EXPECT_EQ(dialog->rtfDoc->toPlainText(), ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
+    }
+}
+
+// The pages of the third section are filled after the documentation and the buttons
+// exist; Tab still goes from their tabs into the shown page and from there on to the
+// documentation, and on to the buttons, so Send periodically or the answer can be set
+// from the keyboard.
+TEST_F(Frame, TabGoesFromTheSettingsTabsIntoTheirPageThenThroughTheDocumentation)
+{
+    for (bool send : kVariants) {
+        add(send, QStringLiteral("one"), asciiSequence(QStringLiteral("A")));
+        auto dialog = open(send, 0);
+        ASSERT_TRUE(dialog->rtfDoc->isEnabled());
+        QWidget* page = dialog->tabStrip->currentWidget();
+        dialog->tabStrip->tabBar()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), dialog->tabStrip->tabBar());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()))
+            << send << " went to " << QApplication::focusWidget()->objectName().toStdString();
+        for (int i = 0; i < 10 && page->isAncestorOf(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dialog->rtfDoc) << send;
+        // The box has other controls beside it: Tab leaves it and types nothing.
+        const QString notes = dialog->rtfDoc->toPlainText();
+        QTest::keyClick(dialog->rtfDoc, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), dialog->rtfDoc) << send;
+        EXPECT_EQ(dialog->rtfDoc->toPlainText(), notes) << send;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/statuswidgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -254,6 +255,26 @@ TEST(StatusBar, APictureKeepsThePanelsHeight)
     picture.fill(Qt::red);
     bar.panel(1)->setPicture(picture);
     EXPECT_EQ(bar.sizeHint().height(), before);
+}
+
+// The display mode is a short fixed text: at the window's first-start size it shows
+// whole, however the panels share the rest.
+TEST_F(Status, TheDisplayModeShowsWholeInASmallWindow)
+{
+    rig.window.resize(854, 683);
+    rig.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    StatusPanel* mode = rig.child<StatusPanelBar>("sbStatusBar")->panel(2);
+    for (const QString& text : {QStringLiteral("Colors&Fonts Mode"), QStringLiteral("Plain Text Mode")}) {
+        mode->setText(text);
+        QApplication::processEvents();
+        QLabel* label = nullptr;
+        for (QLabel* l : mode->findChildren<QLabel*>())
+            if (l->text() == text)
+                label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
 }
 
 TEST_F(Status, DoubleClicksOnThePanelsAndTheCaption)

@@ -488,6 +488,13 @@ bool SeqListControl::viewKeyPress(QKeyEvent* event)
         }
         return true;
     }
+    // The popup from the keyboard: Cut, Copy and Paste have no other way.
+    const bool menuKey = key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && m_allowKeyboardControl && selected >= 0 && selected <= rowCount()) {
+        const QRect cell = cellRect(selected, SeqListModel::ColName);
+        openPopup(selected, m_view->viewport()->mapToGlobal(cell.bottomLeft()));
+        return true;
+    }
     // A first-column control never toggles by itself.
     if (key == Qt::Key_Space || key == Qt::Key_Delete)
         return true;

@@ -69,6 +69,17 @@ void SettingsDialog::finishLayout()
     layout->addWidget(tbsOptions);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The pages were filled after the buttons existed, which put the buttons first in
+    // the focus chain: Tab goes through the page before it reaches OK, Cancel and Help.
+    QWidget* last = previousInFocusChain();
+    while (last != this &&
+           (last == cmdOK || last == cmdCancel || last == cmdHelp || !(last->focusPolicy() & Qt::TabFocus)))
+        last = last->previousInFocusChain();
+    if (last != this) {
+        setTabOrder(last, cmdOK);
+        setTabOrder(cmdOK, cmdCancel);
+        setTabOrder(cmdCancel, cmdHelp);
+    }
 }
 
 void SettingsDialog::keepSizeOfLargestState(const QList<QWidget*>& shownSometimes)

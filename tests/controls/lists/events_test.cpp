@@ -133,10 +133,20 @@ TEST_F(Events, KeysActOnTheSelectedRowAsAllowed)
         {"no keyboard: delete", false, 1, Qt::Key_Delete, none, {}, false},
         {"no keyboard: ctrl+e", false, 1, Qt::Key_E, Qt::ControlModifier, {}, true},
         {"no keyboard: down", false, 1, Qt::Key_Down, none, {"SelectIndex(2)"}, false},
+        // Cut, Copy and Paste live only in the popup: the menu key and Shift+F10 open it
+        // for the selected row, as a right click does.
+        {"menu key", true, 1, Qt::Key_Menu, none, {"Popup(1)"}, false},
+        {"shift+f10", true, 2, Qt::Key_F10, Qt::ShiftModifier, {"Popup(2)"}, false},
+        {"menu key on the add-new row", true, 3, Qt::Key_Menu, none, {"Popup(3)"}, false},
+        {"menu key without selection", true, -2, Qt::Key_Menu, none, {}, true},
+        {"f10 alone", true, 1, Qt::Key_F10, none, {}, true},
+        {"no keyboard: menu key", false, 1, Qt::Key_Menu, none, {}, true},
     };
     for (const KeyCase& c : cases) {
         SendSeqList& list = makeSend(3);
         list.setAllowKeyboardControl(c.allowKeyboard);
+        list.setPopupRunner(
+            [&](QMenu&, const QPoint&) { events << QStringLiteral("Popup(%1)").arg(list.popupTag()); });
         list.view()->setFocus();
         if (c.select != -2)
             list.SelectAction(c.select);

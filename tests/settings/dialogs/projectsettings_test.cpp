@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QLayout>
 #include <QTest>
+#include <QTabBar>
 
 namespace {
 
@@ -680,3 +681,24 @@ TEST_F(ProjectSettingsTest, KeepsItsSizeAndItsButtonsInPlace)
 }
 
 } // namespace
+
+// The pages are filled after the dialog's buttons exist; Tab still goes from the tabs
+// through the shown page and then to OK, Cancel and Help.
+TEST_F(ProjectSettingsTest, TabGoesThroughThePageBeforeTheButtons)
+{
+    auto dialog = open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QWidget* page = dialog->tbsOptions->currentWidget();
+    dialog->tbsOptions->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()))
+        << "went to " << QApplication::focusWidget()->objectName().toStdString();
+    for (int i = 0; i < 30 && page->isAncestorOf(QApplication::focusWidget()); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (QWidget* button : {dialog->cmdOK, dialog->cmdCancel, dialog->cmdHelp}) {
+        EXPECT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), dialog->tbsOptions->tabBar());
+}
