@@ -477,27 +477,13 @@ void CommEngine::stopCommunication()
         }
         setPriorities(false);
     }
-    if (!sendReceiveMode()) {
-        CommunicationPortClose(0);
+    // The last bytes may leave the transmitters, for at most 0.1 s: a close drops what
+    // is still queued, and in Monitoring that is data forwarded for the other side.
+    if (!m_run.quitRequested)
+        drainTransmitters();
+    CommunicationPortClose(0);
+    if (!sendReceiveMode())
         CommunicationPortClose(1);
-    } else {
-        if (!m_run.quitRequested) {
-            // The last bytes may leave the transmitter, for at most 0.1 s.
-            const double start = steadyMilliseconds();
-            for (;;) {
-                bool empty = true;
-                try {
-                    empty = m_access.channelTransmitBufferEmpty();
-                } catch (const TravinelError&) {
-                    // A host that does not answer has nothing left to send for us.
-                }
-                if (empty || steadyMilliseconds() - start >= 100.0)
-                    break;
-                sleepMs(2);
-            }
-        }
-        CommunicationPortClose(0);
-    }
     m_run.commStopped = 1;
     // What was not forwarded yet goes with the stop, as everything still queued does.
     m_receive.forwardCodes.clear();
@@ -517,6 +503,28 @@ void CommEngine::stopCommunication()
         refreshMainScreenStatus();
     }
     m_window.setBusyPointer(false);
+}
+
+void CommEngine::drainTransmitters()
+{
+    const int channels = sendReceiveMode() ? 1 : 2;
+    const double start = steadyMilliseconds();
+    for (;;) {
+        bool empty = true;
+        try {
+            if (!sendReceiveMode())
+                empty = pumpForwarding();
+            for (int index = 0; index < channels; ++index) {
+                ClCommChannel* channel = m_access.getCommChannel(index + 1);
+                empty = (!channel || channel->transmitBufferEmpty()) && empty;
+            }
+        } catch (const TravinelError&) {
+            // A host that does not answer has nothing left to send for us.
+        }
+        if (empty || steadyMilliseconds() - start >= 100.0)
+            break;
+        sleepMs(2);
+    }
 }
 
 bool CommEngine::startExternalChannelHost() { return m_access.startExternalChannelHost(m_hostFactory); }

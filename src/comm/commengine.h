@@ -241,6 +241,9 @@ private:
     // Hands the forwarding backlog to its target as far as the target takes it; true
     // when nothing is left waiting.
     bool pumpForwarding();
+    // Before a stop: waits at most 0.1 s until what is queued for the open channels
+    // (the forwarding backlog too) has left.
+    void drainTransmitters();
     void reportQueueLoss(std::uint64_t bytes);
     void reportLineStatus(int source, int side, std::uint16_t status);
     void wrapSideChannelTag(int source, int& start, int& end);

@@ -72,8 +72,12 @@ bool CommEngine::processReceivedData()
         // A full snapshot ends communication here, between two records.
         if (m_views.takeSnapshotStopRequest())
             m_receive.stopRequest = true;
-        if (m_receive.stopRequest)
+        if (m_receive.stopRequest) {
+            // An answer of the sequence that stops would wait for a pump that never
+            // comes: it leaves now, and the stop gives it time to drain.
+            processSendQueue();
             stopCommunication();
+        }
     } while (!m_load.isOverTime() && !m_receive.stopRequest && n >= 0);
     m_receive.passRunning = false;
     m_matchIndex->syncPlain(m_lists.receiveSequences());

@@ -414,6 +414,8 @@ void TrafficRenderer::printReport(const QString& message)
     printSystemMessage(kCrLf + kCrLf + getTimeStampText(QDateTime(), -1) + QStringLiteral(" TRAVINEL reports: ") +
                            message,
                        true);
+    // Data that follow belong to no header any more: they get their own.
+    lastHeaderSide = -1;
 }
 
 void TrafficRenderer::buildDirectionLabels(const QString& name0, const QString& name1)
@@ -432,6 +434,11 @@ void TrafficRenderer::buildDirectionLabels(const QString& name0, const QString& 
 void TrafficRenderer::updateViewFlags(bool loggingOn, const std::array<bool, 4>& logRepresentationEnabled,
                                       bool logDisablesCommWindow)
 {
+    // A log that starts mid-traffic would begin with data that have neither time stamp
+    // nor direction when the same side goes on: its first data get a header line.
+    if (loggingOn && !m_loggingOn)
+        lastHeaderSide = -1;
+    m_loggingOn = loggingOn;
     const auto& windows = m_options.textSetup.CommDisplayModeEnabled;
     for (size_t v = 0; v < 4; ++v)
         m_viewFlags[v] = loggingOn ? logRepresentationEnabled[v] || (windows[v] && !logDisablesCommWindow)

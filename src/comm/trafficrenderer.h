@@ -99,6 +99,7 @@ private:
     ViewBuffers& m_views;
 
     std::array<bool, 4> m_viewFlags{true, true, true, true};
+    bool m_loggingOn = false; // as at the last updateViewFlags
     QString m_ascii;
     std::vector<ViewBuffers::Piece> m_asciiPieces; // reused by renderAscii
     QString m_hex;

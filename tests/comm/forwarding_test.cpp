@@ -10,6 +10,7 @@
 #include "comm/loggingservices.h"
 #include "comm/scriptingservices.h"
 #include "comm/wildcarddialog.h"
+#include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "platform/helperlib/comportmap.h"
@@ -111,4 +112,33 @@ TEST_F(MonitoringOnPtys, EveryByteIsForwardedBothWaysWhileOneFarEndPausesItsRead
     window.copyCommWindowBuffers();
     EXPECT_FALSE(window.windowText(0).contains(QStringLiteral("lost")));
     EXPECT_FALSE(window.windowText(0).contains(QStringLiteral("Error on channel")));
+}
+
+// A Receive Sequence that stops communication on B's side: what was forwarded up to
+// the match reaches A's far end although the ports close right after it.
+TEST_F(MonitoringOnPtys, StopBySequenceStillDeliversTheForwardedBytes)
+{
+    ASSERT_FALSE(a.slavePath().empty() || b.slavePath().empty()) << "no pseudo-terminal";
+    ReceiveSequenceRecord stop;
+    stop.name = QStringLiteral("Stop");
+    stop.sequence.parseText(REPR_ASCII, QStringLiteral("STOP"), 4096);
+    stop.stopCommunication = 1;
+    lists.InsertEvent(stop, lists.receiveSeqCount(), false);
+    engine->startCommunication(false);
+    ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
+    a.closeSlave();
+    b.closeSlave();
+
+    std::vector<std::uint8_t> bytes = testPattern(3000, 13);
+    bytes.insert(bytes.end(), {'S', 'T', 'O', 'P'});
+    std::vector<std::uint8_t> atA;
+    std::thread readA([&] { atA = a.readCount(bytes.size(), 3s); });
+    ASSERT_TRUE(b.writeAll(bytes));
+    const double start = steadyMilliseconds();
+    while (engine->runFlags().commStopped == 0 && steadyMilliseconds() - start < 5000)
+        engine->mainLoopStep();
+    readA.join();
+    ASSERT_EQ(engine->runFlags().commStopped, 1);
+    EXPECT_EQ(atA.size(), bytes.size());
+    EXPECT_TRUE(atA == bytes) << "forwarded bytes dropped by the stop";
 }

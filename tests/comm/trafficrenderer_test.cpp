@@ -271,4 +271,26 @@ TEST(ProgramMessages, FrameAndPadding)
                                                         "Hint\r\n"));
 }
 
+// Data that go on after a program message (a proxy's new connection, the rest of a
+// record with a frame error) start a header line of their own, even on the same side.
+TEST(ProgramMessages, DataAfterAMessageStartAHeaderLine)
+{
+    RenderFixture r;
+    r.f.engine->startCommunication(false);
+    r.f.options.textSetup.ControlCharNameInASCII = false;
+    r.renderer().printDataHeader(1, false, QDateTime(), -1);
+    r.render(1, {0x41});
+    r.renderer().printReport(QStringLiteral("Client connected to peer"));
+    r.renderer().printDataHeader(1, false, QDateTime(), -1);
+    r.render(1, {0x42});
+    EXPECT_EQ(r.f.windowText(0), QStringLiteral("\r\n12:00:00.000 [RX] - A \r\n\r\n12:00:00.000  TRAVINEL reports: "
+                                                "Client connected to peer \r\n12:00:00.000 [RX] - B"))
+        << r.f.windowText(0).toStdString();
+    // A comment is no message: the data go on after it unless its sequence asks for a stamp.
+    r.f.engine->printSystemMessage(QStringLiteral("note"), true);
+    r.renderer().printDataHeader(1, false, QDateTime(), -1);
+    r.render(1, {0x43});
+    EXPECT_TRUE(r.f.windowText(0).endsWith(QStringLiteral("B note C"))) << r.f.windowText(0).toStdString();
+}
+
 } // namespace

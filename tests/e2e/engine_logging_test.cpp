@@ -142,4 +142,34 @@ TEST_F(EngineLogging, HighSpeedLoggingLeavesTheWindowsEmpty)
     EXPECT_EQ(engine->renderer().viewFlags(), (std::array<bool, 4>{true, true, false, false}));
 }
 
+// A log started while the peer keeps talking: its data still come with their time
+// stamp and direction, although the window's last header line was for the same side.
+TEST_F(EngineLogging, ALogStartedMidTrafficBeginsItsDataWithAHeader)
+{
+    engine->startCommunication(true);
+    ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
+    steps(5000, [&] { return bool(socket); });
+    ASSERT_TRUE(socket);
+    socket->write("first");
+    socket->flush();
+    steps(3000, [&] { return window.windowText(0).contains(QStringLiteral("first")); });
+    ASSERT_TRUE(window.windowText(0).contains(QStringLiteral("[RX] - first")));
+
+    for (int format = 0; format < 3; ++format) {
+        SCOPED_TRACE(format);
+        const QString name = base() + QString::number(format);
+        ASSERT_TRUE(log.startLoggingFromScript(name, false, QStringLiteral("H"), format, false, true));
+        const QByteArray more = "more" + QByteArray::number(format);
+        socket->write(more);
+        socket->flush();
+        steps(3000, [&] { return window.windowText(0).contains(QString::fromLatin1(more)); });
+        engine->renderer().flushRenderBuffers(true);
+        ASSERT_TRUE(log.stopLogging(false));
+        const QString suffix = QStringList{"_hex.txt", "_hex.htm", "_hex.rtf"}.at(format);
+        const QString text = QString::fromLatin1(fileBytes(name + suffix));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d [^\r\n]*\\[RX\\] - ")).match(text).hasMatch())
+            << text.toStdString();
+    }
+}
+
 } // namespace

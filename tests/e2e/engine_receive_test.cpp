@@ -207,6 +207,23 @@ TEST_F(EngineReceiving, StopActionEndsCommunicationWithItsMessage)
     EXPECT_TRUE(peer1.closed);
 }
 
+// A sequence that answers and stops: the answer still leaves before the port closes.
+TEST_F(EngineReceiving, AnswerOfAStoppingSequenceLeavesBeforeTheStop)
+{
+    const int bye = addSend("Bye", ascii("BYE"));
+    const int quit = addReceive("Quit", ascii("QUIT"));
+    lists.receiveSequence(quit).answerIndex = static_cast<qint16>(bye);
+    lists.receiveSequence(quit).stopCommunication = 1;
+    startConnected();
+    peer1.send(QByteArray("QUIT"));
+    steps(3000, [&] { return engine->runFlags().commStopped == 1; });
+    ASSERT_EQ(engine->runFlags().commStopped, 1);
+    steps(3000, [&] { return peer1.closed; });
+    EXPECT_EQ(peer1.received, QByteArray("BYE"));
+    const QString text = windowText(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("[TX] - BYE"))) << text.toStdString();
+}
+
 TEST_F(EngineReceiving, MonitoringForwardsBothWaysUnchanged)
 {
     options.comm.CommType = 1;
