@@ -7,6 +7,7 @@
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/comports.h"
+#include "settings/projectpaths.h"
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
 
@@ -127,6 +128,14 @@ int ProgramMain::Main(const QStringList& arguments)
     return exitCode;
 }
 
+bool ProgramMain::isCurrentProject(const QString& pathAndName) const
+{
+    QString folder, name;
+    splitPathAndName(pathAndName, folder, name);
+    const PathOptions& paths = m_options.values.paths;
+    return !name.isEmpty() && paths.projectName == name && paths.projectDirectory == folder;
+}
+
 QStringList ProgramMain::handleArguments(const QStringList& arguments, bool& runRequested)
 {
     QStringList unopened;
@@ -142,7 +151,9 @@ QStringList ProgramMain::handleArguments(const QStringList& arguments, bool& run
                 unopened << path;
             break;
         case CMDARG_DOCUMENTATION:
-            if (!m_lifecycle->openProjectNotes(path))
+            // Documentation without a project file beside it answers False though it
+            // became the project: then it is named after the file.
+            if (!m_lifecycle->openProjectNotes(path) && !isCurrentProject(path))
                 unopened << path;
             break;
         case CMDARG_RUN:

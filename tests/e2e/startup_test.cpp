@@ -6,6 +6,7 @@
 #include "settings/settingsstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,22 @@ TEST_F(Startup, DocumentationOpensItsProject)
     run({"doc.ptn"});
     EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("doc"));
     EXPECT_EQ(program.lists()->sendSeqCount(), 1);
+}
+
+// Documentation without a project file beside it opens as a project of its own: that
+// is an opened file, so a job given with it runs.
+TEST_F(Startup, DocumentationAloneOpensAndTheJobRuns)
+{
+    saveScript(folder, QStringLiteral("job"), QStringLiteral("Dim a\r\n"));
+    QFile notes(folder + QStringLiteral("alone.ptn"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("{\\rtf1\\ansi lab notes\\par}");
+    notes.close();
+    program.window.closeRequest = [] { return false; };
+    EXPECT_EQ(run({"-i", "alone.ptn", "job.pts", "-r"}), ProgramMain::kExitNormal);
+    EXPECT_TRUE(program.window.messages.isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("alone"));
+    EXPECT_EQ(program.options().values.paths.projectDirectory, folder);
 }
 
 class ScriptHostDouble : public HeadlessScripting {
