@@ -11,6 +11,8 @@
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
 
+#include <QDir>
+
 #include <cstdio>
 
 ProgramMain::ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow,
@@ -140,7 +142,11 @@ QStringList ProgramMain::handleArguments(const QStringList& arguments, bool& run
 {
     QStringList unopened;
     for (const QString& argument : arguments) {
-        const QString path = completeCommandLinePath(argument);
+        // A path relative to the current folder is made full: it goes into the recent
+        // lists and the project and script folders, which later starts use from elsewhere.
+        QString path = completeCommandLinePath(argument);
+        if (QDir::isRelativePath(path))
+            path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
         switch (classifyCommandLineArg(argument)) {
         case CMDARG_PROJECT:
             if (!m_lifecycle->openProject(path, true, false))
