@@ -7,8 +7,11 @@
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/comports.h"
+#include "settings/projectpaths.h"
 #include "settings/settingsstore.h"
 #include "settings/tweaks.h"
+
+#include <QDir>
 
 #include <cstdio>
 
@@ -127,11 +130,23 @@ int ProgramMain::Main(const QStringList& arguments)
     return exitCode;
 }
 
+bool ProgramMain::isCurrentProject(const QString& pathAndName) const
+{
+    QString folder, name;
+    splitPathAndName(pathAndName, folder, name);
+    const PathOptions& paths = m_options.values.paths;
+    return !name.isEmpty() && paths.projectName == name && paths.projectDirectory == folder;
+}
+
 QStringList ProgramMain::handleArguments(const QStringList& arguments, bool& runRequested)
 {
     QStringList unopened;
     for (const QString& argument : arguments) {
-        const QString path = completeCommandLinePath(argument);
+        // A path relative to the current folder is made full: it goes into the recent
+        // lists and the project and script folders, which later starts use from elsewhere.
+        QString path = completeCommandLinePath(argument);
+        if (QDir::isRelativePath(path))
+            path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
         switch (classifyCommandLineArg(argument)) {
         case CMDARG_PROJECT:
             if (!m_lifecycle->openProject(path, true, false))
@@ -142,7 +157,9 @@ QStringList ProgramMain::handleArguments(const QStringList& arguments, bool& run
                 unopened << path;
             break;
         case CMDARG_DOCUMENTATION:
-            if (!m_lifecycle->openProjectNotes(path))
+            // Documentation without a project file beside it answers False though it
+            // became the project: then it is named after the file.
+            if (!m_lifecycle->openProjectNotes(path) && !isCurrentProject(path))
                 unopened << path;
             break;
         case CMDARG_RUN:

@@ -81,6 +81,8 @@ private:
     // Opens the files named on the command line; the names of those that could not be
     // opened.
     QStringList handleArguments(const QStringList& arguments, bool& runRequested);
+    // The open project is the one of this file (folder and base name).
+    bool isCurrentProject(const QString& pathAndName) const;
 
     SettingsStore& m_store;
     ProgramWindow& m_window;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -694,6 +695,11 @@ bool SequenceDialogFrame::eventFilter(QObject* watched, QEvent* event)
         // moves the focus on.
         const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (!focusKey && !key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            rtfDocKeyPress();
+    } else if (m_notesMgr && watched == rtfDoc && event->type() == QEvent::InputMethod) {
+        // Text of an input method (dead keys, compose, other scripts) comes without a
+        // key press.
+        if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
             rtfDocKeyPress();
     } else if (m_notesMgr && watched == rtfDoc->viewport() && event->type() == QEvent::MouseButtonPress) {
         updateNotesMenu();

@@ -10,6 +10,7 @@
 #include "settings/programoptions.h"
 
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -365,6 +366,12 @@ bool DocumentationPane::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         if (watched == rtfDoc)
             updateNotesPopupMenu();
+        break;
+    case QEvent::InputMethod:
+        // Text of an input method (dead keys, compose, other scripts) comes without a
+        // key press, and is an edit all the same.
+        if (watched == rtfDoc && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+            rtfDoc_KeyPress(0);
         break;
     case QEvent::FocusIn:
         if (watched == rtfDoc)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -551,6 +552,11 @@ bool ScriptEditorPane::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         if (watched == rtfScript)
             updateScriptPopupMenu();
+        break;
+    case QEvent::InputMethod:
+        // Text of an input method comes without a key press.
+        if (watched == rtfScript && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+            rtfScript_KeyPress(0);
         break;
     case QEvent::MouseButtonPress:
         if (watched == rtfScript->viewport())

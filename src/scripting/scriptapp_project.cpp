@@ -294,7 +294,8 @@ void ScriptApp::openProject(const QString& filePathName)
         path = resolvePath(filePathName);
     }
     const QString base = getDirectoryFromPath(path) + removeFileExtension(getFileNameFromPath(path));
-    const bool opened = p.lifecycle.openProject(base, false, false);
+    // With its suffix: the name given loses one extension, not one more ("data.v12.ptp").
+    const bool opened = p.lifecycle.openProject(base + QStringLiteral(".ptp"), false, false);
     // The new project's display filter stays after the run.
     savedContentsFilter = p.options.values.ContentFilter;
     if (!opened)

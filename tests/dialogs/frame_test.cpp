@@ -1,6 +1,7 @@
 // What both edit dialogs share: the blank record, Enter chaining, navigation and its
 // question, OK/Apply/Cancel/Delete, the documentation box and the edit mode. Each
 // test runs on the Send and on the Receive dialog.
+#include "core/rtftext.h"
 #include "dialogrig.h"
 
 #include "controls/editsequence/editsequence.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QInputMethodEvent>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -331,6 +333,30 @@ TEST_F(Frame, RetypingTheNameKeepsTheDocumentation)
         ASSERT_EQ(count(send), 1);
         EXPECT_EQ(nameOf(send, 0), QStringLiteral("b"));
         EXPECT_TRUE(documentationOf(send, 0).contains(QStringLiteral("how it works")));
+    }
+}
+
+// Dead keys, compose and the input methods of other scripts give text without a key
+// press; it is an edit of the record all the same, and Apply stores it.
+TEST_F(Frame, TextOfAnInputMethodIsAnEditOfTheDocumentation)
+{
+    for (bool send : kVariants) {
+        add(send, QStringLiteral("stored"), asciiSequence(QStringLiteral("A")));
+        auto dialog = open(send, 0);
+        ASSERT_FALSE(dialog->cmdApply->isEnabled());
+        dialog->rtfDoc->setFocus();
+        QInputMethodEvent composing(QStringLiteral("e"), {});
+        QApplication::sendEvent(dialog->rtfDoc, &composing);
+        EXPECT_FALSE(dialog->cmdApply->isEnabled()) << "nothing is committed while composing";
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("é 中文"));
+        QApplication::sendEvent(dialog->rtfDoc, &committed);
+        EXPECT_EQ(dialog->rtfDoc->toPlainText(), QStringLiteral("é 中文")) << "the placeholder went";
+        EXPECT_TRUE(dialog->cmdApply->isEnabled()) << send;
+        dialog->cmdApply->click();
+        RtfText stored;
+        ASSERT_TRUE(rtfToText(documentationOf(send, 0), stored));
+        EXPECT_EQ(stored.plainText(), QStringLiteral("é 中文")) << send;
     }
 }
 

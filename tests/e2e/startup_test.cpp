@@ -6,6 +6,7 @@
 #include "settings/settingsstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,24 @@ TEST_F(Startup, ProjectByFullPathOrBareNameInAnyCase)
     EXPECT_EQ(second.options().values.paths.projectDirectory, folder);
 }
 
+// A name relative to the current folder is kept as the full path: the recent lists and
+// the project and script folders still lead to the files when the program is started
+// from another folder.
+TEST_F(Startup, RelativePathsBecomeFullOnes)
+{
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("sub")));
+    saveProject(folder + QStringLiteral("sub/"), QStringLiteral("rel"), {QStringLiteral("A")});
+    saveScript(folder + QStringLiteral("sub/"), QStringLiteral("job"), QStringLiteral("' job"));
+    run({"sub/rel.ptp", "./sub/../sub/job.pts"});
+    EXPECT_TRUE(program.window.messages.isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.options().values.paths.projectDirectory, folder + QStringLiteral("sub/"));
+    EXPECT_EQ(program.options().values.paths.scriptDirectory, folder + QStringLiteral("sub/"));
+    EXPECT_EQ(store.read(QStringLiteral("Recent"), QStringLiteral("RecentProject1"), QString()),
+              folder + QStringLiteral("sub/rel"));
+    EXPECT_EQ(store.read(QStringLiteral("RecentScripts"), QStringLiteral("RecentScript1"), QString()),
+              folder + QStringLiteral("sub/job"));
+}
+
 TEST_F(Startup, MissingFilesAreReportedByTheirOpening)
 {
     run({"gone.ptp", "gone.pts", "gone.ptn"});
@@ -161,6 +180,22 @@ TEST_F(Startup, DocumentationOpensItsProject)
     run({"doc.ptn"});
     EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("doc"));
     EXPECT_EQ(program.lists()->sendSeqCount(), 1);
+}
+
+// Documentation without a project file beside it opens as a project of its own: that
+// is an opened file, so a job given with it runs.
+TEST_F(Startup, DocumentationAloneOpensAndTheJobRuns)
+{
+    saveScript(folder, QStringLiteral("job"), QStringLiteral("Dim a\r\n"));
+    QFile notes(folder + QStringLiteral("alone.ptn"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("{\\rtf1\\ansi lab notes\\par}");
+    notes.close();
+    program.window.closeRequest = [] { return false; };
+    EXPECT_EQ(run({"-i", "alone.ptn", "job.pts", "-r"}), ProgramMain::kExitNormal);
+    EXPECT_TRUE(program.window.messages.isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.options().values.paths.projectName, QStringLiteral("alone"));
+    EXPECT_EQ(program.options().values.paths.projectDirectory, folder);
 }
 
 class ScriptHostDouble : public HeadlessScripting {

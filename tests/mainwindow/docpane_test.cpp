@@ -8,6 +8,7 @@
 #include "windowrig.h"
 
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,6 +254,29 @@ TEST_F(DocPaneTest, RoundTripsKeepTheDocumentationExactly)
         EXPECT_EQ(text(), QStringLiteral("pong notes"));
         rig.window.selectDocumentationSubject(-1, -1);
     }
+}
+
+// Dead keys, compose and the input methods of other scripts give text without a key
+// press: the project is changed, so Save writes the text and closing asks.
+TEST_F(DocPaneTest, TextOfAnInputMethodIsSavedWithTheProject)
+{
+    unlock();
+    rig.window.selectDocumentationSubject(-1, 0);
+    focusBox();
+    QInputMethodEvent composing(QStringLiteral("e"), {});
+    QApplication::sendEvent(&box(), &composing);
+    EXPECT_FALSE(rig.window.projectModified()) << "nothing is committed while composing";
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("é 中文"));
+    QApplication::sendEvent(&box(), &committed);
+    EXPECT_EQ(text(), QStringLiteral("é 中文")) << "the placeholder went";
+    EXPECT_TRUE(rig.window.projectModified());
+
+    int version = 0;
+    ASSERT_TRUE(rig.lifecycle->saveProjectFile(dir.path() + QLatin1Char('/'), QStringLiteral("demo"), version));
+    rig.lifecycle->newProject();
+    ASSERT_TRUE(rig.lifecycle->openProject(dir.filePath(QStringLiteral("demo.ptp")), false, false));
+    EXPECT_EQ(plainOf(rig.lists.receiveSequence(0).documentation), QStringLiteral("é 中文"));
 }
 
 TEST_F(DocPaneTest, AFailedLoadChangesNothing)

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -124,6 +125,22 @@ TEST_F(ScriptPaneTest, TypingMarksTheScriptModifiedAndEnablesSaveScript)
     // Keys that type nothing leave it.
     rig.press(Qt::Key_Right);
     EXPECT_FALSE(modified());
+}
+
+// Dead keys, compose and the input methods of other scripts give text without a key
+// press: the script is changed all the same.
+TEST_F(ScriptPaneTest, TextOfAnInputMethodMarksTheScriptModified)
+{
+    focusEditor();
+    QInputMethodEvent composing(QStringLiteral("e"), {});
+    QApplication::sendEvent(&editor(), &composing);
+    EXPECT_FALSE(modified()) << "nothing is committed while composing";
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("' é"));
+    QApplication::sendEvent(&editor(), &committed);
+    EXPECT_EQ(editor().toPlainText(), QStringLiteral("' é"));
+    EXPECT_TRUE(modified());
+    EXPECT_TRUE(saveItem()->property("itemEnabled").toBool());
 }
 
 TEST_F(ScriptPaneTest, EditingKeysWithTheExternalEditorInUseChangeNothingButCopy)

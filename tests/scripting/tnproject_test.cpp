@@ -68,6 +68,38 @@ TEST(ProjectCommands, OpenProjectNamesTheFileRelativeToTheScript)
     EXPECT_EQ(rig.program->options().values.ContentFilter, 2);
 }
 
+// The extension of the name given is replaced by .ptp once: a project whose base name
+// holds a dot of its own opens, not the project named by the part before that dot.
+TEST(ProjectCommands, OpenProjectReplacesTheExtensionOnce)
+{
+    struct Case {
+        const char* given;
+        const char* opened;
+    };
+    const Case cases[] = {{"data.v12.ptp", "data.v12"}, {"data.v12.PTP", "data.v12"}, {"data.v12", "data"},
+                          {"data.ptp", "data"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        ScriptRig rig;
+        for (const char* base : {"data", "data.v12"}) {
+            ProjectFileContent content;
+            content.comm = rig.project.comm;
+            ProjectSendEntry entry;
+            entry.name = QString::fromLatin1(base);
+            entry.sequence.parseText(REPR_HEX, QStringLiteral("4F"), 4096);
+            content.sendSequences = {entry};
+            QFile file(rig.folder + QString::fromLatin1(base) + QStringLiteral(".ptp"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(projectFileBytes(content, automaticProjectFileVersion(content)));
+        }
+        const std::string open = "TN.OpenProject \"" + std::string(c.given) + "\"";
+        const int rc = rig.run(scriptLines({open.c_str(), "MsgBox TN.GetEnvironment(\"TRAVINEL_SENDSEQ\")"}));
+        EXPECT_EQ(rc, ProgramMain::kExitNormal) << rig.failure().toStdString();
+        EXPECT_EQ(rig.reports(), QStringList{QString::fromLatin1(c.opened) + kCrLf});
+        EXPECT_EQ(rig.program->options().values.paths.projectName, QString::fromLatin1(c.opened));
+    }
+}
+
 TEST(ProjectCommands, OpenProjectIsRefusedInsideACallback)
 {
     ScriptRig rig;
