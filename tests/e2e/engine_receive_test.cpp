@@ -119,7 +119,8 @@ protected:
             engine->stopCommunication();
         }
     }
-    void startConnected()
+    // An engine with the options' channels, communication started.
+    void start()
     {
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, dialog});
@@ -127,6 +128,12 @@ protected:
         engine->applyChannelSettings(options.comm);
         engine->startCommunication(true);
         ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
+    }
+    void startConnected()
+    {
+        start();
+        if (HasFatalFailure())
+            return;
         const bool monitoring = options.comm.CommType == 1;
         steps(5000, [&] {
             return peer1.socket && engine->access().getCommChannel(1)->readyForTransmission() &&
@@ -302,12 +309,8 @@ TEST_F(EngineReceiving, GreetingOfAPipeServerAtTheConnectionIsShown)
     GreetingPipeServer server(path, QByteArray("HELLO\r\n"));
     options.comm.CommChannelA = QStringLiteral("PIPE:") + path;
     options.comm.CommChannelB = QStringLiteral("COM2");
-    engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
-                                          CommEngine::Services{window, scripting, logging, dialog});
-    window.setEngine(engine.get());
-    engine->applyChannelSettings(options.comm);
-    engine->startCommunication(true);
-    ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
     steps(3000, [&] { return windowText(0).contains(QStringLiteral("HELLO")); });
     EXPECT_TRUE(windowText(0).contains(QStringLiteral("[RX] - HELLO"))) << windowText(0).toStdString();
 }
