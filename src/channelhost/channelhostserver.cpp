@@ -186,6 +186,11 @@ QByteArray ChannelHostServer::callWrapper(ClLibWrapper& wrapper, qint32 member, 
         return results(qint32(wrapper.srvRXQueueBytes()));
     case W::srvRXQueueErase:
         return results(qint32(wrapper.srvRXQueueErase()));
+    case W::srvRXQueueEraseSource: {
+        qint16 queueId = 0;
+        readArguments(in, queueId);
+        return results(qint32(wrapper.srvRXQueueEraseSource(queueId)));
+    }
     case W::srvRXQueueRead: {
         // Only a changed array goes back.
         QList<qint16> record;

@@ -94,6 +94,17 @@ std::int32_t ClLibWrapper::srvRXQueueErase()
     }
 }
 
+std::int32_t ClLibWrapper::srvRXQueueEraseSource(std::int16_t queueId)
+{
+    if (!m_initialised)
+        return 0;
+    try {
+        return m_binding.library().libRXQueueEraseSource(queueId);
+    } catch (...) {
+        return 0;
+    }
+}
+
 std::int32_t ClLibWrapper::srvRXQueueRead(QList<qint16>& dataArray)
 {
     if (!m_initialised)

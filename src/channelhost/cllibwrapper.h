@@ -44,6 +44,7 @@ public:
     std::int32_t srvRXQueueBytes();
     // The library's result once initialised, else 0.
     std::int32_t srvRXQueueErase();
+    std::int32_t srvRXQueueEraseSource(std::int16_t queueId);
     // Not initialised: 0, array unchanged. Empty queue: -1, array unchanged. Else the
     // array becomes the 9 header words, the n data words and the word after them, and
     // n is returned.

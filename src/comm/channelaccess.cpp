@@ -219,6 +219,14 @@ void ChannelAccess::eraseRxQueue()
         m_library.library().libRXQueueErase();
 }
 
+void ChannelAccess::eraseRxQueueSource(std::int16_t queueId)
+{
+    if (m_externalHostMode)
+        m_hostLibrary->srvRXQueueEraseSource(queueId);
+    else
+        m_library.library().libRXQueueEraseSource(queueId);
+}
+
 std::int32_t ChannelAccess::readRxRecord(std::span<std::int16_t> buffer)
 {
     static_assert(kRxRecordBufferWords >= kRxRecordMaxWords);

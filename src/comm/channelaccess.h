@@ -83,6 +83,8 @@ public:
     // 2 when the queue overflowed.
     std::int32_t getRxQueueStatus();
     void eraseRxQueue();
+    // Drops the queued records of one channel's queue number.
+    void eraseRxQueueSource(std::int16_t queueId);
     // Reads one record into buffer (at least kRxRecordBufferWords words): the number of
     // data codes, -1 when the queue is empty.
     std::int32_t readRxRecord(std::span<std::int16_t> buffer);

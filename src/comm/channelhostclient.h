@@ -37,6 +37,8 @@ public:
     // Data codes of all records in the host's queue; 0 on an error.
     virtual std::int32_t srvRXQueueBytes() { return 0; }
     virtual void srvRXQueueErase() = 0;
+    // Drops what the host's queue holds of one source.
+    virtual void srvRXQueueEraseSource(std::int16_t queueId) { (void)queueId; }
     // One record: -1 when the queue is empty; otherwise the array holds the 9 header
     // words, the n data codes and one more word, and n is returned.
     virtual std::int32_t srvRXQueueRead(QList<qint16>& record) = 0;

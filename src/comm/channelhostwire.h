@@ -50,6 +50,7 @@ enum class LibWrapperMember : qint32 {
     srvRXQueueRead,
     srvRXQueueWriteWordsAndTime,
     srvGetHiresTime,
+    srvRXQueueEraseSource,
 };
 
 // A host channel's own two members; its channel members use the CommChannelMember

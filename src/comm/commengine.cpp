@@ -379,12 +379,26 @@ void CommEngine::settleAfterOpening()
     const ChannelTypeDef t2 = local2 ? local2->channelType() : CHNTP_TCPCLIENT;
     if (t1 == CHNTP_FTDI || t2 == CHNTP_FTDI) {
         sleepMs(100);
-        m_access.eraseRxQueue();
+        dropOpeningNoise(t1, t2);
     } else if (t1 == CHNTP_COMPORT || t2 == CHNTP_COMPORT) {
         sleepMs(25);
-        m_access.eraseRxQueue();
+        dropOpeningNoise(t1, t2);
     } else if (isKavrinMode()) {
         sleepMs(50);
+    }
+}
+
+void CommEngine::dropOpeningNoise(ChannelTypeDef type1, ChannelTypeDef type2)
+{
+    // Only the ports' own records go: what a pipe server or a network peer said right
+    // at the connection (a greeting) is data, and the port of the other kind may not
+    // even be open (channel 2 in Send/Receive).
+    const ChannelTypeDef types[2] = {type1, type2};
+    const int opened = sendReceiveMode() ? 1 : 2;
+    for (int i = 0; i < opened; ++i) {
+        ClCommChannel* channel = m_access.getCommChannel(i + 1);
+        if (channel && (types[i] == CHNTP_COMPORT || types[i] == CHNTP_FTDI))
+            m_access.eraseRxQueueSource(channel->queueID());
     }
 }
 

@@ -212,6 +212,7 @@ private:
     void computeRunSettings(bool monitoring);
     bool openChannels(bool monitoring, bool showMessages);
     void settleAfterOpening();
+    void dropOpeningNoise(ChannelTypeDef type1, ChannelTypeDef type2);
     void setPriorities(bool high);
     void superviseTcpProxy();
     void updateChannelEnvironment();

@@ -217,6 +217,10 @@ std::int32_t RemoteLibWrapper::srvSetPriority(std::int32_t level)
 std::int32_t RemoteLibWrapper::srvRXQueueStatus() { return get<qint32>(LibWrapperMember::srvRXQueueStatus); }
 std::int32_t RemoteLibWrapper::srvRXQueueBytes() { return get<qint32>(LibWrapperMember::srvRXQueueBytes); }
 void RemoteLibWrapper::srvRXQueueErase() { m_lastEraseResult = get<qint32>(LibWrapperMember::srvRXQueueErase); }
+void RemoteLibWrapper::srvRXQueueEraseSource(std::int16_t queueId)
+{
+    m_lastEraseResult = get<qint32>(LibWrapperMember::srvRXQueueEraseSource, qint16(queueId));
+}
 
 std::int32_t RemoteLibWrapper::srvRXQueueRead(QList<qint16>& record)
 {

@@ -142,6 +142,7 @@ public:
     std::int32_t srvRXQueueStatus() override;
     std::int32_t srvRXQueueBytes() override;
     void srvRXQueueErase() override;
+    void srvRXQueueEraseSource(std::int16_t queueId) override;
     std::int32_t srvRXQueueRead(QList<qint16>& record) override;
     bool srvGetHiresTime(LibSystemTime& time, bool useLastValue = false) override;
     std::int32_t srvRXQueueWriteWordsAndTime(QList<qint16>& words, std::int32_t lSize, std::int16_t queueID) override;

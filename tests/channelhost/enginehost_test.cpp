@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -220,6 +221,25 @@ TEST_F(EngineInHost, TcpDataBothWaysThenTheStopReleasesTheHost)
     EXPECT_NE(second, pid);
     engine->stopCommunication();
     EXPECT_TRUE(processGone(second));
+}
+
+// The host connects and reads while the start lets the project's (unused) serial port
+// settle: a peer's greeting at the connection is data and must not go with the noise.
+TEST_F(EngineInHost, GreetingOfAPeerAtTheConnectionIsShown)
+{
+    TcpPeer peer;
+    std::thread greeter([&] {
+        for (int i = 0; i < 500 && !peer.accepted(); ++i)
+            std::this_thread::sleep_for(1ms);
+        if (peer.accepted())
+            peer.send(QByteArray("HELLO"));
+    });
+    options.comm.CommChannelB = QStringLiteral("COM2");
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    startInHost();
+    greeter.join();
+    EXPECT_TRUE(steps(3000, [&] { return windowText(0).contains(QStringLiteral("HELLO")); }))
+        << windowText(0).toStdString();
 }
 
 TEST_F(EngineInHost, PseudoTerminalDataBothWays)

@@ -4,6 +4,7 @@
 #include "comm/productinfo.h"
 #include "core/internalerror_capture.h"
 #include "core/timing.h"
+#include "platform/helperlib/rxrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -131,22 +132,53 @@ TEST(CommStart, BitTimeOfChannelOne)
     }
 }
 
-TEST(CommStart, SerialPortSettlesAndDropsWhatTheOpeningCollected)
+TEST(CommStart, SerialPortSettlesAndDropsWhatItsOpeningCollected)
 {
-    // Channel 2 counts although Send/Receive never opens it.
-    EngineFixture f;
-    f.options.comm.CommChannelB = QStringLiteral("COM2");
-    f.applySettings();
-    f.engine->startCommunication(false);
-    ASSERT_EQ(f.engine->runFlags().commStopped, 0);
-    const std::uint8_t noise[] = {1, 2, 3};
-    // Records queued before the start are gone after it.
-    f.engine->stopCommunication();
-    f.helperLibrary.libRXQueueWriteBytes(noise, 3, 2);
-    const double before = steadyMilliseconds();
-    f.engine->startCommunication(false);
-    EXPECT_GE(steadyMilliseconds() - before, 24.0);
-    EXPECT_EQ(f.helperLibrary.libRXQueueStatus(), 0);
+    // Channel 2 counts for the wait although Send/Receive never opens it; only the
+    // records of an opened port are its noise, those of a network channel are data.
+    struct Case {
+        const char* channelA;
+        const char* channelB;
+        int commType;
+        double waitMs;
+        bool queue1Kept;
+        bool queue2Kept;
+    };
+    const Case cases[] = {
+        {"COM1", "COM2", 0, 24.0, true, false},
+        {"127.0.0.1:5000", "COM2", 0, 24.0, true, true},
+        {"COM1", "127.0.0.1:5001", 1, 24.0, false, true},
+        {"127.0.0.1:5000", "COM2", 1, 24.0, true, false},
+        {"127.0.0.1:5000", "127.0.0.1:5001", 1, 0.0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.channelA) + " " + c.channelB + " mode " + std::to_string(c.commType));
+        EngineFixture f;
+        f.options.comm.CommChannelA = QLatin1String(c.channelA);
+        f.options.comm.CommChannelB = QLatin1String(c.channelB);
+        f.options.comm.CommType = c.commType;
+        f.applySettings();
+        // What waits in the queue when the opening is over, as a port's reader thread or
+        // a peer's greeting would have put it there.
+        const std::uint8_t one[] = {1};
+        const std::uint8_t two[] = {2, 2};
+        f.helperLibrary.libRXQueueWriteBytes(one, 1, 1);
+        f.helperLibrary.libRXQueueWriteBytes(two, 2, 2);
+        const double before = steadyMilliseconds();
+        f.engine->startCommunication(false);
+        ASSERT_EQ(f.engine->runFlags().commStopped, 0);
+        EXPECT_GE(steadyMilliseconds() - before, c.waitMs);
+        std::vector<std::int16_t> record(kRxRecordMaxWords);
+        std::vector<std::int16_t> sources;
+        while (f.helperLibrary.libRXQueueRead(record.data()) >= 0)
+            sources.push_back(record[RXW_SOURCE]);
+        std::vector<std::int16_t> expected;
+        if (c.queue1Kept)
+            expected.push_back(1);
+        if (c.queue2Kept)
+            expected.push_back(2);
+        EXPECT_EQ(sources, expected);
+    }
 }
 
 TEST(CommStart, DirectionLabelsFromAliases)

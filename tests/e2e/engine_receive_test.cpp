@@ -12,12 +12,20 @@
 #include "core/timing.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +61,43 @@ public:
     bool closed = false;
 };
 
+// A pipe server (a Unix-domain socket) that greets each client the moment it connects,
+// as many device servers do, and keeps the connection until it is destroyed.
+class GreetingPipeServer {
+public:
+    GreetingPipeServer(const QString& path, QByteArray greeting) : m_greeting(std::move(greeting))
+    {
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const QByteArray name = path.toLocal8Bit();
+        std::memcpy(a.sun_path, name.constData(), static_cast<size_t>(name.size()) + 1);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 1);
+        m_thread = std::thread([this] {
+            pollfd p{m_listener, POLLIN, 0};
+            if (::poll(&p, 1, 5000) != 1)
+                return;
+            m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (m_connection >= 0)
+                (void)::send(m_connection, m_greeting.constData(), static_cast<size_t>(m_greeting.size()), 0);
+        });
+    }
+    ~GreetingPipeServer()
+    {
+        m_thread.join();
+        if (m_connection >= 0)
+            ::close(m_connection);
+        ::close(m_listener);
+    }
+
+private:
+    QByteArray m_greeting;
+    int m_listener = -1;
+    int m_connection = -1;
+    std::thread m_thread;
+};
+
 class EngineReceiving : public ::testing::Test {
 protected:
     EngineReceiving()
@@ -74,7 +119,8 @@ protected:
             engine->stopCommunication();
         }
     }
-    void startConnected()
+    // An engine with the options' channels, communication started.
+    void start()
     {
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, logging, dialog});
@@ -82,6 +128,12 @@ protected:
         engine->applyChannelSettings(options.comm);
         engine->startCommunication(true);
         ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
+    }
+    void startConnected()
+    {
+        start();
+        if (HasFatalFailure())
+            return;
         const bool monitoring = options.comm.CommType == 1;
         steps(5000, [&] {
             return peer1.socket && engine->access().getCommChannel(1)->readyForTransmission() &&
@@ -246,6 +298,21 @@ TEST_F(EngineReceiving, MonitoringForwardsBothWaysUnchanged)
     const QString text = windowText(1);
     EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer1.server.serverPort())));
     EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer2.server.serverPort())));
+}
+
+// A greeting that arrives while the start lets a serial port settle is data of the
+// pipe, not noise of the port (the project's unused channel 2 is a COM port).
+TEST_F(EngineReceiving, GreetingOfAPipeServerAtTheConnectionIsShown)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("greeting.sock"));
+    GreetingPipeServer server(path, QByteArray("HELLO\r\n"));
+    options.comm.CommChannelA = QStringLiteral("PIPE:") + path;
+    options.comm.CommChannelB = QStringLiteral("COM2");
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    steps(3000, [&] { return windowText(0).contains(QStringLiteral("HELLO")); });
+    EXPECT_TRUE(windowText(0).contains(QStringLiteral("[RX] - HELLO"))) << windowText(0).toStdString();
 }
 
 } // namespace

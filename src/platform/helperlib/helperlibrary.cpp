@@ -116,6 +116,14 @@ std::int32_t HelperLibrary::libRXQueueErase()
     return 0;
 }
 
+std::int32_t HelperLibrary::libRXQueueEraseSource(std::int32_t queueId)
+{
+    if (!validQueue(queueId))
+        return LIB_RANGE;
+    m_rx.eraseSource(static_cast<std::int16_t>(queueId));
+    return 0;
+}
+
 std::int32_t HelperLibrary::libRXQueueWriteBytes(const std::uint8_t* bytes, std::int32_t count, std::int32_t queueId)
 {
     if (!bytes || count < 1 || count > kRxRecordMaxData || !validQueue(queueId))

@@ -82,6 +82,8 @@ public:
     std::int32_t libRXQueueBytes() const;
     // Drops all records and every loss not yet read. Returns 0.
     std::int32_t libRXQueueErase();
+    // Drops what the queue holds of one source; 0, or LIB_RANGE for a bad queue number.
+    std::int32_t libRXQueueEraseSource(std::int32_t queueId);
     // Adds count (1..4096) bytes as one record of source queueId, time-stamped now, line
     // status 0. 1 when stored, 0 when the queue is full, negative for bad arguments.
     std::int32_t libRXQueueWriteBytes(const std::uint8_t* bytes, std::int32_t count, std::int32_t queueId);

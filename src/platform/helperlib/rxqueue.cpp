@@ -216,6 +216,45 @@ void RxQueue::erase()
     updateRoomLocked();
 }
 
+void RxQueue::eraseSource(std::int16_t source)
+{
+    std::lock_guard lock(m_mutex);
+    const std::size_t size = m_ring.size();
+    std::vector<std::int16_t> kept;
+    kept.reserve(m_used);
+    std::size_t records = 0;
+    std::size_t dataWords = 0;
+    std::size_t lossRecords = 0;
+    std::size_t pos = m_head;
+    for (std::size_t r = 0; r < m_records; ++r) {
+        const std::size_t count = static_cast<std::uint16_t>(m_ring[pos]);
+        const std::size_t words = kStoredHeader + count;
+        if (m_ring[(pos + 1 + RXW_SOURCE) % size] != source) {
+            for (std::size_t i = 0; i < words; ++i)
+                kept.push_back(m_ring[(pos + i) % size]);
+            ++records;
+            const auto lineStatus = static_cast<std::uint16_t>(m_ring[(pos + 1 + RXW_LINESTATUS) % size]);
+            if (lineStatus == RXLS_QUEUE_LOSS && count == kLossRecordData)
+                ++lossRecords;
+            else
+                dataWords += count;
+        }
+        pos = (pos + words) % size;
+    }
+    std::copy(kept.begin(), kept.end(), m_ring.begin());
+    m_head = 0;
+    m_used = kept.size();
+    m_records = records;
+    m_dataWords = dataWords;
+    m_lossRecords = lossRecords;
+    if (m_lossPending && m_lossSource == source) {
+        m_lossPending = false;
+        m_lostBytes = 0;
+    }
+    updateWakeLocked();
+    updateRoomLocked();
+}
+
 RxQueue::Status RxQueue::status() const
 {
     std::lock_guard lock(m_mutex);

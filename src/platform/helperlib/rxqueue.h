@@ -52,6 +52,9 @@ public:
 
     // Drops every record and every loss not yet read.
     void erase();
+    // Drops the records (and a loss not yet queued) of one source; the others stay in
+    // their order.
+    void eraseSource(std::int16_t source);
 
     Status status() const;
     std::size_t dataWords() const;   // data codes of all queued records

@@ -7,6 +7,7 @@
 
 #include <asm/termbits.h>
 #include <linux/serial.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
@@ -43,6 +44,13 @@ std::int32_t open(const std::string& path, int& fd)
         ::close(fd);
         fd = -1;
         return systemErrorResult(err);
+    }
+    // The exclusive mode does not stop root; the lock stops every program that locks
+    // too (a second instance, the channel host), so none gets only part of the data.
+    if (::flock(fd, LOCK_EX | LOCK_NB) < 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        fd = -1;
+        return systemErrorResult(EBUSY);
     }
     termios2 t{};
     if (::ioctl(fd, TCGETS2, &t) < 0) {

@@ -3,6 +3,7 @@
 #include "libresult.h"
 #include "syserror.h"
 
+#include <sys/file.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -249,7 +250,9 @@ void SerialPort::readerLoop()
 
 bool SerialPort::waitForDevice()
 {
-    // Pseudo-terminals never come back; other devices may be plugged in again.
+    // Pseudo-terminals never come back; other devices may be plugged in again. The
+    // lost device's lock goes, so a device that returns under the same node opens.
+    ::flock(m_fd, LOCK_UN);
     while (!waitForStop(kReopenIntervalMs)) {
         if (serialline::isPseudoTerminal(m_path))
             continue;

@@ -281,3 +281,60 @@ TEST_F(ReceiveQueueCalls, ConcurrentWritersLoseNothingAndKeepEachWritersOrder)
         w.join();
     EXPECT_EQ(HelperLibrary::instance().libRXQueueStatus(), 0);
 }
+
+// The start drops what a serial port's opening collected; the records of the other
+// sources (a pipe server's greeting) stay, in their order, also across the ring's end.
+TEST(ReceiveQueue, ErasingOneSourceKeepsTheOthersInOrder)
+{
+    RxQueue queue(9000);
+    std::vector<std::int16_t> out(kRxRecordMaxWords);
+    const LibSystemTime t = timeOf(1, 2, 3, 4);
+    struct Piece {
+        std::int16_t source;
+        std::size_t size;
+    };
+    const Piece pieces[] = {{2, 1500}, {1, 300}, {2, 2000}, {1, 40}, {2, 1800}};
+    auto push = [&](unsigned i) {
+        const auto data = testPattern(pieces[i].size, i);
+        ASSERT_TRUE(queue.pushBytes(pieces[i].source, t, 0, data.data(), data.size()));
+    };
+    // A record read first moves the head on, so the last piece wraps around the end.
+    const auto filler = testPattern(4000, 9);
+    ASSERT_TRUE(queue.pushBytes(7, t, 0, filler.data(), filler.size()));
+    push(0);
+    push(1);
+    ASSERT_EQ(queue.read(out.data()), 4000);
+    for (unsigned i = 2; i < std::size(pieces); ++i)
+        push(i);
+    queue.eraseSource(1);
+    EXPECT_EQ(queue.recordCount(), 3u);
+    EXPECT_EQ(queue.dataWords(), 1500u + 2000u + 1800u);
+    for (unsigned i = 0; i < std::size(pieces); ++i) {
+        if (pieces[i].source == 1)
+            continue;
+        const auto data = testPattern(pieces[i].size, i);
+        ASSERT_EQ(queue.read(out.data()), static_cast<std::int32_t>(data.size())) << "piece " << i;
+        EXPECT_EQ(out[RXW_SOURCE], 2);
+        for (std::size_t k = 0; k < data.size(); ++k)
+            ASSERT_EQ(out[RXW_DATA + k], data[k]) << "piece " << i << " index " << k;
+    }
+    EXPECT_EQ(queue.read(out.data()), -1);
+    EXPECT_EQ(queue.status(), RxQueue::Empty);
+    EXPECT_FALSE(readable(queue.wakeDescriptor()));
+}
+
+TEST_F(ReceiveQueueCalls, ErasingASourceThroughTheLibrary)
+{
+    HelperLibrary& lib = HelperLibrary::instance();
+    const std::uint8_t noise[] = {0xFF, 0x00};
+    const std::uint8_t hello[] = {'H', 'i'};
+    ASSERT_EQ(lib.libRXQueueWriteBytes(noise, 2, 2), 1);
+    ASSERT_EQ(lib.libRXQueueWriteBytes(hello, 2, 3), 1);
+    EXPECT_EQ(lib.libRXQueueEraseSource(2), 0);
+    EXPECT_EQ(lib.libRXQueueEraseSource(-1), LIB_RANGE);
+    std::vector<std::int16_t> out(kRxRecordMaxWords);
+    ASSERT_EQ(lib.libRXQueueRead(out.data()), 2);
+    EXPECT_EQ(out[RXW_SOURCE], 3);
+    EXPECT_EQ(out[RXW_DATA], 'H');
+    EXPECT_EQ(lib.libRXQueueRead(out.data()), -1);
+}

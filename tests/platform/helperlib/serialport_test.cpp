@@ -401,6 +401,22 @@ TEST_F(SerialPortOnPty, RtsWhileSendingStillDeliversTheBytes)
     EXPECT_EQ(pty.readCount(3, 5s), out);
 }
 
+// Two programs on one port would each get part of what arrives. While one has it,
+// another one's opening fails as busy, also for root (whom the terminal's exclusive
+// mode does not stop).
+TEST_F(SerialPortOnPty, APortThatAnotherProgramHasOpenIsBusy)
+{
+    ASSERT_EQ(HelperLibrary::instance().SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
+    HelperLibrary other;
+    other.comPortMap().setOverrides({{kCom, QString::fromStdString(pty.slavePath())}});
+    EXPECT_EQ(other.SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), LIB_SYSTEMERROR);
+    char text[120];
+    EXPECT_EQ(other.SioSystemError(text, sizeof text), EBUSY) << text;
+    HelperLibrary::instance().SioDone(kPort);
+    EXPECT_EQ(other.SioResetExt(kPort, 4096, 4096, 9600, 0, 0, 8, 63, 0), 0);
+    other.SioDone(kPort);
+}
+
 TEST(SerialPortErrors, OpeningFailuresNameTheirCause)
 {
     HelperLibrary::instance().comPortMap().setOverrides({{250, ""}, {251, "/nonexistent/ttyX"}, {252, "/dev/null"}});
