@@ -1032,30 +1032,36 @@ void Interpreter::opForEachPrep(const Instr& in, Variant* const* bases)
     OPND(in.a) = std::move(it);
 }
 
+// The member id of the site's name on the object in ov, cached per dispatch key;
+// errors 424 (no object) and 438 (no such member) name the site.
+int Interpreter::memberOf(Site& s, const Variant& ov)
+{
+    if (!ov.isObject() || !ov.objectValue()) {
+        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
+        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
+    }
+    Object* obj = ov.objectValue();
+    const void* key = obj->dispatchKey();
+    if (key && key == s.cacheKey)
+        return s.cacheId;
+    const int id = obj->findMember(s.name);
+    if (id < 0)
+        throw ScriptError(err::NoSuchMember, s.errorName);
+    if (key) {
+        s.cacheKey = key;
+        s.cacheId = id;
+    }
+    return id;
+}
+
 // obj.member(args) as a call, a Let or a Set. A method of a script class gets a
 // frame that the loop runs (returned); everything else runs here.
 Frame* Interpreter::opMember(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit, int pc)
 {
     Site& s = unit.sites[size_t(in.c)];
     const Variant& ov = RD(s.object);
-    if (!ov.isObject() || !ov.objectValue()) {
-        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
-        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
-    }
+    const int id = memberOf(s, ov);
     ObjRef<Object> obj(ov.objectValue());
-    int id = -1;
-    const void* key = obj->dispatchKey();
-    if (key && key == s.cacheKey) {
-        id = s.cacheId;
-    } else {
-        id = obj->findMember(s.name);
-        if (id < 0)
-            throw ScriptError(err::NoSuchMember, s.errorName);
-        if (key) {
-            s.cacheKey = key;
-            s.cacheId = id;
-        }
-    }
     if (in.op == OpCode::CallMember && obj->isScriptClassInstance() && id > 0) {
         auto* so = static_cast<ScriptObject*>(obj.get());
         const ClassInfo& ci = so->classInfo();
@@ -1101,24 +1107,8 @@ bool Interpreter::opEarlyByName(const Instr& in, Variant* const* bases, Unit& un
 {
     Site& s = unit.sites[size_t(unit.earlyCalls[size_t(in.c)].site)];
     const Variant& ov = RD(s.object);
-    if (!ov.isObject() || !ov.objectValue()) {
-        const QString objName = s.errorName.left(std::max<qsizetype>(0, s.errorName.size() - s.name.size() - 1));
-        throw ScriptError(err::ObjectRequired, objName.isEmpty() ? s.errorName : objName);
-    }
+    const int id = memberOf(s, ov);
     ObjRef<Object> obj(ov.objectValue());
-    int id = -1;
-    const void* key = obj->dispatchKey();
-    if (key && key == s.cacheKey) {
-        id = s.cacheId;
-    } else {
-        id = obj->findMember(s.name);
-        if (id < 0)
-            throw ScriptError(err::NoSuchMember, s.errorName);
-        if (key) {
-            s.cacheKey = key;
-            s.cacheId = id;
-        }
-    }
     Variant copies[EarlyMember::kMaxArgs];
     Variant* ptrs[EarlyMember::kMaxArgs];
     const int n = std::min(s.operandCount, EarlyMember::kMaxArgs);

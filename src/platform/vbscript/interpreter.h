@@ -178,6 +178,7 @@ private:
     // Instructions that run outside the loop's body.
     void opCallBuiltin(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit);
     void opCallHost(const Instr& in, Variant* const* bases, Unit& unit);
+    int memberOf(Site& s, const Variant& ov);
     Frame* opMember(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit, int pc);
     bool callEarly(const Instr& in, Variant* const* bases, Unit& unit);
     bool earlyCallLeftOut(const Instr& in, Variant* const* bases, const EarlyCall& e);
