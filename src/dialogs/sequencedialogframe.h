@@ -131,7 +131,7 @@ protected:
 
     // ---- for the variants ------------------------------------------------------------------
     // The third section's tab strip: a page per tab; the last one is the checksum page,
-    // with `beside` (may be nullptr) to the right of the specification box.
+    // with `beside` (may be nullptr) to the right of the checksum box.
     QWidget* addPage(const QString& title);
     void addChecksumPage(QWidget* beside);
     // Load steps 1 to 6 and 8 to 9 around variantSetUp; the variant's constructor calls
