@@ -176,6 +176,61 @@ For x = 1 To "many"
 Next
 ok rounds = 1 And Err.Number = 92, "a For whose limit fails: " & rounds & " " & Err.Number
 Err.Clear
+' The body of a For whose head fails sees the counter as it was, with the head's
+' error, and the counter keeps that value after Next.
+Sub ForHead(start, limit, stepBy, label)
+    On Error Resume Next
+    Dim x, seen, seenErr, rounds
+    x = 6
+    rounds = 0
+    For x = CInt(start) To CInt(limit) Step CInt(stepBy)
+        seen = x
+        seenErr = Err.Number
+        rounds = rounds + 1
+    Next
+    Dim after
+    after = Err.Number
+    On Error GoTo 0
+    ok rounds = 1 And seen = 6 And seenErr = 13 And x = 6 And after = 92, _
+        label & ": " & rounds & " " & seen & " " & seenErr & " " & x & " " & after
+End Sub
+ForHead 100, "z", 1, "a failing limit"
+ForHead 100, 5, "z", "a failing step"
+ForHead "z", 5, 1, "a failing start"
+' For Each likewise: the body once with the variable unchanged, and 451 after Next.
+Sub ForEachHead(collection, headErr, label)
+    On Error Resume Next
+    Dim x, seen, seenErr, rounds
+    x = 6
+    rounds = 0
+    For Each x In Eval(collection)
+        seen = x
+        seenErr = Err.Number
+        rounds = rounds + 1
+    Next
+    Dim after
+    after = Err.Number
+    On Error GoTo 0
+    ok rounds = 1 And seen = 6 And seenErr = headErr And x = 6 And after = 451, _
+        label & ": " & rounds & " " & seen & " " & seenErr & " " & x & " " & after
+End Sub
+ForEachHead "1 / 0", 11, "a For Each whose collection fails"
+ForEachHead "5", 451, "a For Each over a value that is no collection"
+' A For Each left by Exit Do, then reached again with a failing head, does not go
+' on with the earlier collection.
+Dim heads, outer, inner, innerRounds
+heads = Array("Array(1, 2, 3)", "1 / 0")
+innerRounds = 0
+For outer = 0 To 1
+    Do
+        For Each inner In Eval(heads(outer))
+            innerRounds = innerRounds + 1
+            If outer = 0 Then Exit Do
+        Next
+    Loop Until True
+Next
+ok innerRounds = 2 And Err.Number = 451, "a failing For Each after one that was left: " & innerRounds & " " & Err.Number
+Err.Clear
 n = 0
 Do While 1 / 0 = 1
     n = n + 1
@@ -256,6 +311,10 @@ ExpectRaised &h8007000E&, 7, "Out of memory"
 ExpectRaised &h800A000D&, 13, "Type mismatch"
 ExpectRaised &h80070057&, 5, "Invalid procedure call or argument"
 ExpectRaised vbObjectError + 7, vbObjectError + 7, "Unknown runtime error"
+' Numbers above 65535 that are no HRESULTs are refused.
+ExpectRaised &h10000&, 5, "Invalid procedure call or argument"
+ExpectRaised 70000, 5, "Invalid procedure call or argument"
+ExpectRaised 65535, 65535, "Unknown runtime error"
 
 ' Runaway recursion is error 28 of the calling line, and catchable.
 Function Runaway(n)
