@@ -8,6 +8,7 @@
 #include "support/tcppeer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -94,6 +95,28 @@ TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
     EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
     EXPECT_EQ(peer.received.toHex(' '), QByteArray("02 41 42 04 02 43 44 04"));
     EXPECT_FALSE(errors.contains(QStringLiteral("Script run failed"))) << errors.toStdString();
+}
+
+// The program itself with "[Tweaks] MaximumSequenceLen=4096": a Send Sequence of 2000
+// codes is read whole from the project and goes out whole.
+TEST_F(ScriptJob, ALongSequenceIsReadWholeWithTheOptionForIt)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes.append(static_cast<char>(i % 251));
+    addSend(QStringLiteral("Long"), QString::fromLatin1(bytes.toHex(' ')));
+    ASSERT_EQ(project.sendSequences.last().sequence.size(), 2000);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("config/Travinel"))));
+    QFile options(dir.filePath(QStringLiteral("config/Travinel/Travinel.ini")));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Tweaks]\nMaximumSequenceLen=4096\n");
+    options.close();
+    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"Long\"", "TN.Pause 200"}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received.size(), bytes.size());
+    EXPECT_TRUE(peer.received == bytes);
+    EXPECT_FALSE(errors.contains(QStringLiteral("shortened"))) << errors.toStdString();
 }
 
 TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)
