@@ -176,46 +176,33 @@ For x = 1 To "many"
 Next
 ok rounds = 1 And Err.Number = 92, "a For whose limit fails: " & rounds & " " & Err.Number
 Err.Clear
-' The body of a For whose head fails sees the counter as it was, with the head's
-' error, and the counter keeps that value after Next.
-Sub ForHead(start, limit, stepBy, label)
+' The body of a For or For Each whose head fails runs once and sees the variable as
+' it was, with the head's error; the variable keeps that value, and Next raises 92
+' (For) or 451 (For Each).
+Sub LoopHead(kind, first, limit, stepBy, headErr, nextErr, label)
     On Error Resume Next
-    Dim x, seen, seenErr, rounds
+    Dim x, seen, seenErr, rounds, after
     x = 6
     rounds = 0
-    For x = CInt(start) To CInt(limit) Step CInt(stepBy)
-        seen = x
-        seenErr = Err.Number
-        rounds = rounds + 1
-    Next
-    Dim after
+    If kind = "For" Then
+        For x = CInt(first) To CInt(limit) Step CInt(stepBy)
+            seen = x : seenErr = Err.Number : rounds = rounds + 1
+        Next
+    Else
+        For Each x In Eval(first)
+            seen = x : seenErr = Err.Number : rounds = rounds + 1
+        Next
+    End If
     after = Err.Number
     On Error GoTo 0
-    ok rounds = 1 And seen = 6 And seenErr = 13 And x = 6 And after = 92, _
+    ok rounds = 1 And seen = 6 And seenErr = headErr And x = 6 And after = nextErr, _
         label & ": " & rounds & " " & seen & " " & seenErr & " " & x & " " & after
 End Sub
-ForHead 100, "z", 1, "a failing limit"
-ForHead 100, 5, "z", "a failing step"
-ForHead "z", 5, 1, "a failing start"
-' For Each likewise: the body once with the variable unchanged, and 451 after Next.
-Sub ForEachHead(collection, headErr, label)
-    On Error Resume Next
-    Dim x, seen, seenErr, rounds
-    x = 6
-    rounds = 0
-    For Each x In Eval(collection)
-        seen = x
-        seenErr = Err.Number
-        rounds = rounds + 1
-    Next
-    Dim after
-    after = Err.Number
-    On Error GoTo 0
-    ok rounds = 1 And seen = 6 And seenErr = headErr And x = 6 And after = 451, _
-        label & ": " & rounds & " " & seen & " " & seenErr & " " & x & " " & after
-End Sub
-ForEachHead "1 / 0", 11, "a For Each whose collection fails"
-ForEachHead "5", 451, "a For Each over a value that is no collection"
+LoopHead "For", 100, "z", 1, 13, 92, "a failing limit"
+LoopHead "For", 100, 5, "z", 13, 92, "a failing step"
+LoopHead "For", "z", 5, 1, 13, 92, "a failing start"
+LoopHead "For Each", "1 / 0", 0, 0, 11, 451, "a For Each whose collection fails"
+LoopHead "For Each", "5", 0, 0, 451, 451, "a For Each over a value that is no collection"
 ' A For Each left by Exit Do, then reached again with a failing head, does not go
 ' on with the earlier collection.
 Dim heads, outer, inner, innerRounds
