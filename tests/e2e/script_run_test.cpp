@@ -119,6 +119,48 @@ TEST_F(ScriptJob, ALongSequenceIsReadWholeWithTheOptionForIt)
     EXPECT_FALSE(errors.contains(QStringLiteral("shortened"))) << errors.toStdString();
 }
 
+// The modem sample as a test station runs it, with no modem listening: the run fails
+// and names the command that got no answer.
+TEST(ModemSample, WithoutAModemTheRunFailsNamingTheCommand)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    QFile project(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemATCommands.ptp"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    QByteArray text = project.readAll();
+    ASSERT_TRUE(text.contains("127.0.0.1:50505"));
+    text.replace("127.0.0.1:50505", "127.0.0.1:" + QByteArray::number(freePort));
+    QFile copy(folder + QStringLiteral("ModemATCommands.ptp"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemScript.pts"),
+                            folder + QStringLiteral("ModemScript.pts")));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"),
+                  {QStringLiteral("-i"), folder + QStringLiteral("ModemATCommands.ptp"),
+                   folder + QStringLiteral("ModemScript.pts"), QStringLiteral("-r")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: ")) &&
+                errors.contains(QStringLiteral("The modem did not answer the command \"Attention\"")))
+        << errors.toStdString();
+}
+
 TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)
 {
     ASSERT_TRUE(writeScriptFile(folder + QStringLiteral("lib.pts"),
