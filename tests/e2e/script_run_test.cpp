@@ -8,6 +8,7 @@
 #include "support/tcppeer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -95,6 +96,70 @@ TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
     EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
     EXPECT_EQ(peer.received.toHex(' '), QByteArray("02 41 42 04 02 43 44 04"));
     EXPECT_FALSE(errors.contains(QStringLiteral("Script run failed"))) << errors.toStdString();
+}
+
+// The program itself with "[Tweaks] MaximumSequenceLen=4096": a Send Sequence of 2000
+// codes is read whole from the project and goes out whole.
+TEST_F(ScriptJob, ALongSequenceIsReadWholeWithTheOptionForIt)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes.append(static_cast<char>(i % 251));
+    addSend(QStringLiteral("Long"), QString::fromLatin1(bytes.toHex(' ')));
+    ASSERT_EQ(project.sendSequences.last().sequence.size(), 2000);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("config/Travinel"))));
+    QFile options(dir.filePath(QStringLiteral("config/Travinel/Travinel.ini")));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Tweaks]\nMaximumSequenceLen=4096\n");
+    options.close();
+    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"Long\"", "TN.Pause 200"}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received.size(), bytes.size());
+    EXPECT_TRUE(peer.received == bytes);
+    EXPECT_FALSE(errors.contains(QStringLiteral("shortened"))) << errors.toStdString();
+}
+
+// The modem sample as a test station runs it, with no modem listening: the run fails
+// and names the command that got no answer.
+TEST(ModemSample, WithoutAModemTheRunFailsNamingTheCommand)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    QFile project(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemATCommands.ptp"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    QByteArray text = project.readAll();
+    ASSERT_TRUE(text.contains("127.0.0.1:50505"));
+    text.replace("127.0.0.1:50505", "127.0.0.1:" + QByteArray::number(freePort));
+    QFile copy(folder + QStringLiteral("ModemATCommands.ptp"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemScript.pts"),
+                            folder + QStringLiteral("ModemScript.pts")));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"),
+                  {QStringLiteral("-i"), folder + QStringLiteral("ModemATCommands.ptp"),
+                   folder + QStringLiteral("ModemScript.pts"), QStringLiteral("-r")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: ")) &&
+                errors.contains(QStringLiteral("The modem did not answer the command \"Attention\"")))
+        << errors.toStdString();
 }
 
 TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)

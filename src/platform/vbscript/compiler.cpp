@@ -796,6 +796,11 @@ private:
         const int m = st->tempTop;
         std::vector<std::int32_t> ops = compileOperandList(args);
         st->tempTop = m;
+        if (info.noValue && !discard) {
+            // The arguments are evaluated, the statement does not run.
+            raise(err::TypeMismatch, name);
+            return resultTarget(dst);
+        }
         const int si = operandListSite(ops);
         site(si).builtin = id;
         site(si).name = name;
@@ -838,7 +843,13 @@ private:
 
     std::int32_t meOperand(int line, int col)
     {
-        if (!st->cls || st->fn->meReg < 0)
+        if (!st->cls) {
+            // Outside classes Me is the host's global object.
+            if (globalObjectConst == kNoOperand)
+                globalObjectConst = constOperand(Variant(vm.globalObject()));
+            return globalObjectConst;
+        }
+        if (st->fn->meReg < 0)
             fail(err::InvalidMe, line, col);
         return makeOperand(KReg, st->fn->meReg);
     }
@@ -1758,13 +1769,16 @@ private:
     {
         beginStmt(s.line, s.col);
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
+        // Start, limit and step side by side; the counter is assigned only when all
+        // three are good. An Empty step tells Next that the head failed (For loop not
+        // initialized).
+        const std::int32_t start = allocTemp();
         const std::int32_t limit = allocTemp();
         const std::int32_t step = allocTemp();
-        // An Empty step tells Next that the head failed (For loop not initialized).
         put(OpCode::Clear, step);
         {
             const int m = st->tempTop;
-            expr(*s.value, counter, true);
+            expr(*s.value, start, true);
             expr(*s.limit, limit, true);
             if (s.step)
                 expr(*s.step, step, true);
@@ -1773,7 +1787,7 @@ private:
             st->tempTop = m;
         }
         const int headerStart = st->stmtStart;
-        const int prep = put(OpCode::ForPrep, counter, limit, -1);
+        const int prep = put(OpCode::ForPrep, counter, start, -1);
         endHeader();
         const int bodyStart = pc();
         st->loops.push_back({true, {}});
@@ -1783,14 +1797,15 @@ private:
         endHeader();
         const int exit = pc();
         // Under On Error Resume Next an error in the loop's head continues with the
-        // body, whose Next then raises 92; an error in the step leaves the loop.
+        // body, the counter unchanged, whose Next then raises 92; an error in the step
+        // leaves the loop.
         setResume(headerStart, bodyStart, bodyStart);
         setResume(nextPc, nextPc + 1, exit);
         st->fn->code[size_t(prep)].c = exit;
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
         st->loops.pop_back();
-        st->tempTop = operandIndex(limit);
+        st->tempTop = operandIndex(start);
     }
 
     void compileForEach(const Stmt& s)
@@ -1799,6 +1814,7 @@ private:
         const int headerStart = pc();
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
         const std::int32_t iter = allocTemp();
+        put(OpCode::Clear, iter); // a head that fails leaves no iterator
         {
             const int m = st->tempTop;
             const std::int32_t coll = expr(*s.value, kNoOperand, false);
@@ -1817,7 +1833,10 @@ private:
         endHeader();
         const int exit = pc();
         st->fn->code[size_t(next)].c = exit;
-        setResume(headerStart, next + 1, exit);
+        // Under On Error Resume Next an error in the head continues with the body, the
+        // variable unchanged; Next then raises 451 and leaves the loop.
+        setResume(headerStart, next, next + 1);
+        setResume(next, next + 1, exit);
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
         st->loops.pop_back();
@@ -2252,6 +2271,7 @@ private:
     QMultiHash<size_t, std::int32_t> constIndex; // unit->consts by constHash
     FnState* st = nullptr;
     bool explicitNames = false;
+    std::int32_t globalObjectConst = kNoOperand; // Me outside classes
 
     QStringList newGlobalNames;
     QHash<QString, int> newGlobals;

@@ -253,22 +253,29 @@ void numericForValue(Variant& v)
         throwError(err::TypeMismatch);
 }
 
-// The numbers of a For loop's head, and whether the body runs at all. When they do
-// not fit, the step is left Empty so that Next reports the loop as not initialized.
-[[gnu::noinline]] bool forPrepare(Variant& counter, Variant* limitAndStep)
+// The numbers of a For loop's head (start, limit, step), the counter set to the start,
+// and whether the body runs at all. When they do not fit, the counter keeps its value
+// and the step is left Empty so that Next reports the loop as not initialized.
+[[gnu::noinline]] bool forPrepare(Variant& counter, Variant* startLimitStep)
 {
+    Variant& start = startLimitStep[0];
+    Variant& limit = startLimitStep[1];
+    Variant& step = startLimitStep[2];
+    bool inRange = false;
     try {
-        numericForValue(limitAndStep[0]);
-        numericForValue(limitAndStep[1]);
-        numericForValue(counter);
+        numericForValue(limit);
+        numericForValue(step);
+        numericForValue(start);
         // Nobody sees the limit: a whole one is kept as a Long for Next's quick path.
-        if (limitAndStep[0].tag() == Variant::TInt)
-            limitAndStep[0] = Variant::longValue(limitAndStep[0].wholeValue());
-        return forInRange(counter, limitAndStep[0], limitAndStep[1]);
+        if (limit.tag() == Variant::TInt)
+            limit = Variant::longValue(limit.wholeValue());
+        inRange = forInRange(start, limit, step);
     } catch (...) {
-        limitAndStep[1].clear();
+        step.clear();
         throw;
     }
+    counter = std::move(start);
+    return inRange;
 }
 
 } // namespace
@@ -303,6 +310,7 @@ void Interpreter::setupGlobals()
     m_err = makeObject<ErrObject>();
     m_errGlobal = declareGlobal(QStringLiteral("Err"), true);
     m_globals[m_errGlobal] = Variant(static_cast<Object*>(m_err.get()));
+    m_globalScope = makeObject<GlobalObject>(this);
     registerProgId(QStringLiteral("Scripting.Dictionary"),
                    [this] { return makeDictionary(m_registry); }, true);
     registerProgId(QStringLiteral("VBScript.RegExp"), [] { return makeRegExp(); }, true);
@@ -338,6 +346,9 @@ void Interpreter::teardown()
     }
     for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
         (*it)->vm = nullptr;
+    if (m_globalScope)
+        m_globalScope->detach();
+    m_globalScope = ObjRef<GlobalObject>();
     for (auto& u : m_units)
         for (auto& fn : u->functions)
             if (fn->cls)
@@ -422,6 +433,16 @@ std::shared_ptr<ClassInfo> Interpreter::findClass(QStringView name) const
 void Interpreter::defineClass(std::shared_ptr<ClassInfo> cls)
 {
     m_classes.insert(cls->name.toLower(), std::move(cls));
+}
+
+Object* Interpreter::globalObject()
+{
+    for (const auto& mo : memberObjects) {
+        const Variant& v = m_globals[mo.global];
+        if (v.isObject() && v.objectValue())
+            return v.objectValue();
+    }
+    return m_globalScope.get();
 }
 
 int Interpreter::addHostFunction(const QString& name, HostFunction fn)
@@ -959,13 +980,15 @@ void Interpreter::opNew(Frame* cur, const Instr& in, Variant* const* bases, Unit
 {
     const Site& s = unit.sites[size_t(in.c)];
     Variant v;
-    std::shared_ptr<ClassInfo> cls = s.cls ? s.cls->shared_from_this() : findClass(s.name);
+    // New RegExp is always the library's object, whatever classes the script has.
+    const bool regExp = s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0;
+    std::shared_ptr<ClassInfo> cls = regExp ? nullptr : s.cls ? s.cls->shared_from_this() : findClass(s.name);
     if (cls) {
         ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
         if (cls->initialize)
             callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
         v = Variant(static_cast<Object*>(o.get()));
-    } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
+    } else if (regExp) {
         v = Variant(static_cast<Object*>(makeRegExp().get()));
     } else {
         throw ScriptError(err::ClassNotDefined, s.errorName);
@@ -988,6 +1011,9 @@ void Interpreter::opReDim(const Instr& in, Variant* const* bases, Unit& unit)
 {
     const Site& s = unit.sites[size_t(in.c)];
     Variant& var = WR(in.a);
+    // A fixed or locked array refuses before the bounds are looked at.
+    if (var.isArray() && (var.arrayValue()->fixed || var.arrayValue()->locks))
+        throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
     std::vector<ArrayRep::Bound> bounds;
     for (int i = 0; i < s.operandCount; ++i) {
         const std::int32_t upper = RD(unit.operands[size_t(s.firstOperand + i)]).toLong();
@@ -997,8 +1023,6 @@ void Interpreter::opReDim(const Instr& in, Variant* const* bases, Unit& unit)
     }
     if (var.isArray()) {
         ArrayRep* old = var.arrayValue();
-        if (old->fixed || old->locks)
-            throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
         if (s.preserve && !old->bounds.empty()) {
             if (old->bounds.size() != bounds.size())
                 throw ScriptError(err::SubscriptOutOfRange, s.errorName);
@@ -1840,7 +1864,7 @@ void Interpreter::run(Frame& entry)
             const Instr& in = code[pc];
             Variant& it = OPND(in.a);
             if (it.tag() != Variant::TIter)
-                throwError(err::ForLoopNotInitialized);
+                throwError(err::NotACollection); // the head failed under On Error Resume Next
             checkPoint();
             if (nextElement(it, WR(in.b)))
                 FAST_STEP;

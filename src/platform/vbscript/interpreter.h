@@ -3,6 +3,7 @@
 // stack, the Err object, and the loop that executes compiled code.
 #include "platform/vbscript/bytecode.h"
 #include "platform/vbscript/errobject.h"
+#include "platform/vbscript/globalobject.h"
 #include "platform/vbscript/scriptobject.h"
 #include "platform/vbscript/vbsobject.h"
 
@@ -93,6 +94,9 @@ public:
         QString name;
     };
     std::vector<MemberObject> memberObjects;
+    // What Me is outside a class: the first object added with global members, else
+    // the script's global scope.
+    Object* globalObject();
 
     void registerProgId(const QString& progId, ObjectFactory factory, bool safe);
     ObjRef<Object> createObject(const QString& progId);
@@ -221,6 +225,7 @@ private:
     Frame* m_currentFrame = nullptr;
 
     ObjRef<ErrObject> m_err;
+    ObjRef<GlobalObject> m_globalScope;
     int m_errGlobal = -1;
     std::shared_ptr<ObjectRegistry> m_registry;
 

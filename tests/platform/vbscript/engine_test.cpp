@@ -382,9 +382,11 @@ TEST(HostObjects, MembersAsGlobalNames)
     ScriptRun run;
     auto app = vbs::makeObject<TestHostObject>();
     ASSERT_TRUE(run.control.addObject(QStringLiteral("App"), app, true));
-    ASSERT_TRUE(run.run(QStringLiteral("Pause 9\nok SetChannelSettings(\"s\"), \"function\"\nApp.Pause 10")))
+    ASSERT_TRUE(run.run(QStringLiteral("Pause 9\nok SetChannelSettings(\"s\"), \"function\"\nApp.Pause 10\n"
+                                       "ok Me Is App, \"Me outside classes is that object\"\nMe.Pause 11")))
         << run.problems().toStdString();
-    EXPECT_EQ(app->pauses, (QList<int>{9, 10}));
+    EXPECT_TRUE(run.failures.isEmpty()) << run.problems().toStdString();
+    EXPECT_EQ(app->pauses, (QList<int>{9, 10, 11}));
     EXPECT_FALSE(run.control.addObject(QStringLiteral("app"), app)) << "names are unique regardless of case";
 }
 
@@ -636,6 +638,14 @@ TEST(Reset, DiscardsCodeVariablesAndObjects)
     EXPECT_FALSE(run.run(QStringLiteral("App.Pause 1")));
     EXPECT_EQ(run.control.error().number, 424);
     EXPECT_TRUE(run.control.addObject(QStringLiteral("App"), app)) << "the name is free again";
+    // The script's global scope, kept by the host past a reset, knows nothing any more.
+    Variant scope;
+    ASSERT_TRUE(run.run(QStringLiteral("Dim v\nv = 1")));
+    ASSERT_TRUE(run.control.eval(QStringLiteral("Me"), scope));
+    ASSERT_TRUE(scope.isObject());
+    EXPECT_GT(scope.objectValue()->findMember(QStringLiteral("v")), 0);
+    run.control.reset();
+    EXPECT_EQ(scope.objectValue()->findMember(QStringLiteral("v")), vbs::Object::kUnknownMember);
     ScriptRun fresh;
     EXPECT_TRUE(fresh.run(QStringLiteral("Dim keep\nok IsEmpty(keep), \"new engine\"")));
 }
