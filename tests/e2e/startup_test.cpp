@@ -322,6 +322,38 @@ TEST_F(Startup, TheLongestSequenceOptionHoldsEverywhere)
     }
 }
 
+// Without a window nobody can be asked: the characters the files cannot hold are named
+// on standard error, and the files are saved as before, with "?" for them.
+TEST_F(Startup, WithoutAWindowLostCharactersAreReportedOnStandardError)
+{
+    program.window.echoMessages = true;
+    ASSERT_EQ(run({"-i"}), ProgramMain::kExitNormal);
+    SendSequenceRecord record;
+    record.name = QStringLiteral("Ω meter");
+    program.lists()->InsertAction(record, 0, false);
+    program.window.setScriptEditorText(QStringLiteral("MsgBox \"→\"\r\n"));
+
+    testing::internal::CaptureStderr();
+    int version = 0;
+    const bool projectSaved = program.lifecycle()->saveProjectFile(folder, QStringLiteral("meter"), version);
+    const bool scriptSaved = program.lifecycle()->saveScriptFile(folder, QStringLiteral("meter"), 1);
+    const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(scriptSaved);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Some characters cannot be kept in the project file")) &&
+                errors.contains(QStringLiteral("\"Ω\" in the name of Send Sequence Index 0")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Some characters cannot be kept in the script file")) &&
+                errors.contains(QStringLiteral("\"→\" in line 1")))
+        << errors.toStdString();
+    QFile project(folder + QStringLiteral("meter.ptp"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(project.readAll().contains("\r\n? meter\r\n"));
+    QFile script(folder + QStringLiteral("meter.pts"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(script.readAll().endsWith("MsgBox \"?\"\r\n"));
+}
+
 class MissingLibrary : public HelperLibraryFunctions {
 public:
     std::int32_t libInit() override { throw std::runtime_error("no library"); }
