@@ -1037,7 +1037,7 @@ private:
                 --level;
                 // A stack that runs out first is blamed on the deeper kind.
                 if (level < kMaxNesting)
-                    error = parser.blockNesting > parser.exprNesting ? err::NestingTooDeep : err::ExpressionTooComplex;
+                    error = p.blockNesting > p.exprNesting ? err::NestingTooDeep : err::ExpressionTooComplex;
                 // A block is reported at the line of the statement that opens it.
                 const bool block = error == err::NestingTooDeep && p.p > 0;
                 p.failAt(error, block ? p.t[p.p - 1] : p.cur());
