@@ -147,9 +147,9 @@ void CommEngine::queueSendSequence(int index, const ClSequence* sequence)
 {
     if (m_sendQueue.queueFull()) {
         m_sendQueue.reset();
-        m_renderer.printReport(QStringLiteral("Send sequence queue overflow. Check communication settings and your "
-                                              "receive sequence 'answer' definitions.") +
-                               kCrLf);
+        reportFailure(QStringLiteral("Send sequence queue overflow. Check communication settings and your "
+                                     "receive sequence 'answer' definitions.") +
+                      kCrLf);
         return;
     }
     ClSequence& slot = m_sendQueue.seqData(true);

@@ -80,6 +80,12 @@ void ScriptApp::step(bool allowSleep)
     m_host.pacer().stepDone();
 }
 
+void ScriptApp::waitStep(double maxWaitMs)
+{
+    m_host.parts().comm.waitingStep(maxWaitMs);
+    m_host.pacer().stepDone();
+}
+
 void ScriptApp::invoke(int member, vbs::InvokeKind kind, const vbs::Args& args, vbs::Variant& result)
 {
     // Also when the call ends in an error: the command may have got far.
@@ -190,12 +196,10 @@ void ScriptApp::hookSteps(ScriptRunState& st)
 {
     const ScriptHost::Parts& p = m_host.parts();
     // Inside a callback only window events and pending commands are handled; paused,
-    // the steps wait for them.
-    bool first = true;
-    do {
-        p.comm.processIdleCycle(st.insideEvent(), !first);
-        first = false;
-    } while (st.scriptState == SCRIPT_PAUSED && mayWait());
+    // the steps wait for them (and for what is due).
+    p.comm.processIdleCycle(st.insideEvent(), false);
+    while (st.scriptState == SCRIPT_PAUSED && mayWait())
+        p.comm.waitingStep(CommControl::kUntilDue, st.insideEvent());
     queuesMayHaveChanged();
     m_host.pacer().stepDone();
 }
@@ -345,6 +349,77 @@ QString ScriptApp::channelCannotSend(double& cannotSendSince)
     const QString error = channel->channelLastError();
     return QStringLiteral("communication channel ") + channel->channelName() + QStringLiteral(" cannot send") +
            (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+}
+
+bool ScriptApp::sendQueueGoesOut(QueueGoal goal, bool atLeastOneStep)
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    const ScriptRunState& st = state();
+    m_cannotSend.clear();
+    if (atLeastOneStep && mayWait())
+        step(false);
+    const auto reached = [&] {
+        return goal == QueueGoal::Empty ? m_sendQueue.queueEmpty() : !m_sendQueue.queueFull();
+    };
+    double cannotSendSince = -1;
+    for (;;) {
+        sendQueuedEntries();
+        if (reached())
+            return true;
+        if (!mayWait() || !p.view.commRunning() || monitoring())
+            return false;
+        if (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()) {
+            // Callbacks do not nest: nothing hands the entries to TN_OnSend now.
+            m_cannotSend = QStringLiteral("it cannot go out while TN_OnSend() or TN_OnReceive() runs");
+            return false;
+        }
+        // The transmitter is busy: the steps wait only so long.
+        step(true);
+        m_cannotSend = channelCannotSend(cannotSendSince);
+        if (!m_cannotSend.isEmpty())
+            return false;
+    }
+}
+
+void ScriptApp::sendQueuedEntries()
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    const ScriptRunState& st = state();
+    if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring())
+        return;
+    if (st.scriptDefinesOnSend && !st.dataTransferActive) {
+        pollSend();
+        return;
+    }
+    while (!m_sendQueue.queueEmpty() && p.access.sendNextQueuedSequence()) {
+    }
+}
+
+bool ScriptApp::queuedSendsHandedOver(const QString& method, int helpId)
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    const ScriptRunState& st = state();
+    // Nothing goes out while communication is stopped or in Monitoring; the entries
+    // that wait for TN_OnSend go after the callback that runs, as callbacks never nest.
+    if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring() ||
+        (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()))
+        return true;
+    if (sendQueueGoesOut(QueueGoal::Empty, false))
+        return true;
+    if (!m_cannotSend.isEmpty())
+        commandError(method, helpId,
+                     QStringLiteral("%1 queued sequences could not be sent: ").arg(m_sendQueue.count()) +
+                         m_cannotSend);
+    return false;
+}
+
+bool ScriptApp::roomInSendQueue(const QString& method, int helpId)
+{
+    if (!m_sendQueue.queueFull() || sendQueueGoesOut(QueueGoal::Room, false))
+        return true;
+    if (!m_cannotSend.isEmpty())
+        commandError(method, helpId, QStringLiteral("The send queue is full: ") + m_cannotSend);
+    return false;
 }
 
 // ---- end of the object ------------------------------------------------------------------------

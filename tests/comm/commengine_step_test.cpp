@@ -232,6 +232,11 @@ TEST_F(ProxySupervision, ClientSideFollowsThePeers)
     EXPECT_EQ(reports(QStringLiteral("Server connection closed by 127.0.0.1:40000") + kCrLf +
                       QStringLiteral("Closing client connection to 127.0.0.1:6000")),
               1);
+    // Of these only the lost connection is a failure, which a run without a window
+    // writes to standard error.
+    ASSERT_EQ(f.window.failureReports.size(), 1);
+    EXPECT_TRUE(f.window.failureReports[0].contains(QStringLiteral(" TRAVINEL reports: Server connection closed by ")))
+        << f.window.failureReports[0].toStdString();
 }
 
 TEST_F(ProxySupervision, ClosedClientSideRestartsBothSides)
