@@ -7,9 +7,10 @@ ScriptStepPacer::~ScriptStepPacer()
     stop();
 }
 
-void ScriptStepPacer::start()
+void ScriptStepPacer::start(std::function<void()> onDue)
 {
     stop();
+    m_onDue = std::move(onDue);
     m_due.store(1, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -36,5 +37,7 @@ void ScriptStepPacer::tick()
         if (m_wake.wait_for(lock, m_interval, [this] { return !m_running; }))
             break;
         m_due.store(1, std::memory_order_relaxed);
+        if (m_onDue)
+            m_onDue();
     }
 }

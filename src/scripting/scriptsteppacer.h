@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -19,7 +20,8 @@ public:
     ScriptStepPacer& operator=(const ScriptStepPacer&) = delete;
 
     // The timer runs from start to stop (a run of a script); a step is due at once.
-    void start();
+    // onDue, if given, is called on the timer's thread each time a step becomes due.
+    void start(std::function<void()> onDue = {});
     void stop();
 
     // True once per interval: the caller performs a step now.
@@ -39,6 +41,7 @@ private:
     void tick();
 
     std::chrono::microseconds m_interval;
+    std::function<void()> m_onDue;
     std::atomic<std::uint32_t> m_due{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;

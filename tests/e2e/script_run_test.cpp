@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -195,6 +196,64 @@ TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
         << errors.toStdString();
+    EXPECT_TRUE(peer.received.isEmpty());
+}
+
+// A loop on one line meets no stop hook of its own; a termination signal ends it at
+// once all the same, and the job fails.
+struct LoopCase {
+    const char* name;
+    const char* loop;
+    int signal;
+};
+
+class ScriptJobLoop : public ScriptJob, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(ScriptJobLoop, ASignalEndsALoopOnOneLineAtOnce)
+{
+    runJob(QStringLiteral("TN.StartCommunication\r\n") + QString::fromUtf8(GetParam().loop) + QStringLiteral("\r\n"));
+    qint64 signalledAt = -1;
+    QElapsedTimer sinceSignal;
+    qint64 endedAfterMs = -1;
+    const bool ended = waitForEnd(20000, [&](qint64 now) {
+        if (signalledAt < 0 && peer.socket && now > 300) {
+            signalledAt = now;
+            sinceSignal.start();
+            ::kill(static_cast<pid_t>(process.processId()), GetParam().signal);
+        }
+        if (endedAfterMs < 0 && signalledAt >= 0 && process.state() == QProcess::NotRunning)
+            endedAfterMs = sinceSignal.elapsed();
+    });
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the loop held the program";
+    ASSERT_GE(signalledAt, 0) << "the script never connected";
+    EXPECT_LT(endedAfterMs, 500);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
+        << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ScriptJobLoop,
+                         ::testing::Values(LoopCase{"DoLoopTerm", "Do : x = x + 1 : Loop", SIGTERM},
+                                           LoopCase{"WhileWendTerm", "While True : Wend", SIGTERM},
+                                           LoopCase{"ForNextTerm", "For i = 1 To 1E9 : Next", SIGTERM},
+                                           LoopCase{"DoLoopInt", "Do : x = x + 1 : Loop", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A statement too long to compile is a compilation error of its line, not a crash.
+TEST_F(ScriptJob, AnExpressionOf800000TermsIsACompilationError)
+{
+    QString sum = QStringLiteral("x = 1");
+    sum += QStringLiteral(" + 1").repeated(800000 - 1);
+    runJob(QStringLiteral("TN.StartCommunication\r\n") + sum + QStringLiteral("\r\nTN.DirectSend 1, \"ran\"\r\n"));
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: Error in line 2 VBScript: Expression too long or too "
+                                               "deeply nested")))
+        << errors.left(2000).toStdString();
     EXPECT_TRUE(peer.received.isEmpty());
 }
 

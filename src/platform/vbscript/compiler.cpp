@@ -6,6 +6,7 @@
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/stackguard.h"
 
+#include <QMultiHash>
 #include <QSet>
 
 #include <algorithm>
@@ -99,10 +100,19 @@ void collectAssigned(const Block& block, bool explicitNames, QStringList& out)
         collectAssignedStmt(*s, explicitNames, out);
 }
 
+// The walks of an expression recurse as deep as it is (bounded by the parser); on a
+// small stack they stop as the compiler does.
+void checkExpressionStack(const Expr& e)
+{
+    if (nativeStackLow())
+        throw SyntaxException(err::ExpressionTooComplex, e.line, e.col);
+}
+
 void collectExprNames(const Expr* e, QSet<QString>& out)
 {
     if (!e)
         return;
+    checkExpressionStack(*e);
     if (e->kind == ExprKind::Name)
         out.insert(fold(e->name));
     collectExprNames(e->left.get(), out);
@@ -150,17 +160,30 @@ void collectNames(const Block& block, QSet<QString>& out)
         collectNamesStmt(*s, out);
 }
 
+// The text of a callee for messages ("TN.Foo"); walked without recursion, since a
+// chain of members is as deep as it is long.
 QString exprText(const Expr* e)
 {
-    if (!e)
-        return QString();
-    switch (e->kind) {
-    case ExprKind::Name: return e->name;
-    case ExprKind::Me: return QStringLiteral("Me");
-    case ExprKind::Member: return e->left ? exprText(e->left.get()) + QLatin1Char('.') + e->name : e->name;
-    case ExprKind::Call: return exprText(e->left.get());
-    default: return QString();
+    std::vector<const QString*> members; // outermost first
+    while (e && (e->kind == ExprKind::Call || (e->kind == ExprKind::Member && e->left))) {
+        if (e->kind == ExprKind::Member)
+            members.push_back(&e->name);
+        e = e->left.get();
     }
+    QString text;
+    if (e) {
+        switch (e->kind) {
+        case ExprKind::Name:
+        case ExprKind::Member: text = e->name; break; // a member of the With object
+        case ExprKind::Me: text = QStringLiteral("Me"); break;
+        default: break;
+        }
+    }
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        text += QLatin1Char('.');
+        text += **it;
+    }
+    return text;
 }
 
 ops::Cmp cmpOf(ast::Op op)
@@ -597,17 +620,44 @@ private:
         }
     }
 
+    // A hash that equal constants (sameAs) share.
+    static size_t constHash(const Variant& v)
+    {
+        const size_t tag = v.tag();
+        switch (v.tag()) {
+        case Variant::TBool: return qHash(v.boolValue(), tag);
+        case Variant::TByte: return qHash(v.byteValue(), tag);
+        case Variant::TInt: return qHash(v.integerValue(), tag);
+        case Variant::TLong:
+        case Variant::TError: return qHash(v.longValue(), tag);
+        case Variant::TSingle: return qHash(v.singleValue() == 0 ? 0.0f : v.singleValue(), tag);
+        case Variant::TDouble:
+        case Variant::TDate: return qHash(v.doubleValue() == 0 ? 0.0 : v.doubleValue(), tag);
+        case Variant::TCurrency: return qHash(v.currencyValue(), tag);
+        case Variant::TString: return qHash(v.stringView(), tag);
+        default: return tag;
+        }
+    }
+
     std::int32_t constOperand(const Variant& v)
     {
-        // Small pools: reuse equal constants of the same type.
-        for (size_t i = 0; i < unit->consts.size(); ++i) {
-            if (unit->consts[i].tag() == v.tag() && !v.isObject() && unit->consts[i].sameAs(v))
-                return makeOperand(KConst, std::int32_t(i));
+        // Equal constants of the same type share a place; a script may hold many.
+        const bool shared = !v.isObject();
+        const size_t hash = constHash(v);
+        if (shared) {
+            for (auto it = constIndex.constFind(hash); it != constIndex.constEnd() && it.key() == hash; ++it) {
+                const Variant& c = unit->consts[size_t(*it)];
+                if (c.tag() == v.tag() && c.sameAs(v))
+                    return makeOperand(KConst, *it);
+            }
         }
         if (unit->consts.size() > size_t(kMaxOperandIndex))
             fail(err::OutOfMemoryCompile, st ? st->line : 0, st ? st->col : 0);
         unit->consts.push_back(v);
-        return makeOperand(KConst, std::int32_t(unit->consts.size() - 1));
+        const auto index = std::int32_t(unit->consts.size() - 1);
+        if (shared)
+            constIndex.insert(hash, index);
+        return makeOperand(KConst, index);
     }
 
     int newSite()
@@ -1171,7 +1221,7 @@ private:
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
         if (nativeStackLow())
-            fail(err::OutOfMemoryCompile, e.line, e.col);
+            fail(err::ExpressionTooComplex, e.line, e.col);
         switch (e.kind) {
         // Let of Nothing raises 91.
         case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
@@ -1315,6 +1365,7 @@ private:
     {
         if (!e)
             return false;
+        checkExpressionStack(*e);
         switch (e->kind) {
         case ExprKind::Member:
         case ExprKind::New: return true;
@@ -1571,7 +1622,7 @@ private:
     void compileStmt(const Stmt& s)
     {
         if (nativeStackLow())
-            fail(err::OutOfMemoryCompile, s.line, s.col);
+            fail(err::NestingTooDeep, s.line, s.col);
         switch (s.kind) {
         case StmtKind::Assign:
             beginStmt(s.line, s.col);
@@ -2217,6 +2268,7 @@ private:
     CompileMode mode;
     Frame* frame;
     std::unique_ptr<Unit> unit;
+    QMultiHash<size_t, std::int32_t> constIndex; // unit->consts by constHash
     FnState* st = nullptr;
     bool explicitNames = false;
     std::int32_t globalObjectConst = kNoOperand; // Me outside classes

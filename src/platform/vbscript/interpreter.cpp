@@ -509,14 +509,37 @@ void Interpreter::requestInterrupt(std::int32_t number, const QString& descripti
         std::lock_guard<std::mutex> lock(m_interruptMutex);
         m_interruptInfo = {number, description, source};
     }
-    m_interrupt.store(true);
+    m_attention.fetch_or(kAttentionInterrupt);
 }
 
 void Interpreter::clearInterrupt()
 {
     std::lock_guard<std::mutex> lock(m_interruptMutex);
-    m_interrupt.store(false);
+    m_attention.fetch_and(~std::uint32_t(kAttentionInterrupt));
     m_interruptInfo = {};
+}
+
+void Interpreter::setPoll(PollFn fn, void* context)
+{
+    m_poll = fn;
+    m_pollContext = context;
+}
+
+void Interpreter::attend()
+{
+    // A poll that runs code of the engine does not poll again inside.
+    if ((m_attention.load(std::memory_order_relaxed) & kAttentionPoll) && !m_polling) {
+        m_attention.fetch_and(~std::uint32_t(kAttentionPoll), std::memory_order_relaxed);
+        if (m_poll) {
+            m_polling = true;
+            struct Done {
+                bool& polling;
+                ~Done() { polling = false; }
+            } done{m_polling};
+            m_poll(m_pollContext);
+        }
+    }
+    checkInterrupt();
 }
 
 Interpreter::InterruptInfo Interpreter::interruptInfo() const
@@ -540,7 +563,7 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
 {
     if (argc != fn.nparams)
         throw ScriptError(err::WrongArgumentCount, fn.name);
-    checkInterrupt();
+    checkPoint();
     // Calls that nest runs (New, Eval, objects' members) use the native stack.
     if (nativeStackLow())
         throwError(err::OutOfStackSpace);
@@ -641,7 +664,7 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
 {
     if (s.argc != target.nparams)
         throw ScriptError(err::WrongArgumentCount, target.name);
-    checkInterrupt();
+    checkPoint();
     Variant* regs = m_stackTop;
     if (regs + target.nregs > m_stackEnd)
         throwError(err::OutOfStackSpace);
@@ -1288,7 +1311,7 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     const EarlyPair::Call& c2 = pair.calls[1];
     const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
                                ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
-    if (busy || m_interrupt.load(std::memory_order_relaxed)) [[unlikely]]
+    if (busy || (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)) [[unlikely]]
         return false;
     const Variant& o1 = RD(c1.objectOperand);
     if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]
@@ -1366,7 +1389,7 @@ void Interpreter::run(Frame& entry)
     do {                                                                                                     \
         const int t_ = (target);                                                                             \
         if (t_ <= pc)                                                                                        \
-            checkInterrupt();                                                                                \
+            checkPoint();                                                                                \
         pc = t_;                                                                                             \
         NEXT;                                                                                                \
     } while (0)
@@ -1435,7 +1458,7 @@ void Interpreter::run(Frame& entry)
         try {
             // Also reached after every error that On Error Resume Next continued from:
             // a loop whose condition keeps failing still ends on a stop.
-            checkInterrupt();
+            checkPoint();
             NEXT;
         step_next:
             FAST_STEP;
@@ -1806,7 +1829,7 @@ void Interpreter::run(Frame& entry)
                 if (next == std::int32_t(next)) {
                     counter.setLong(std::int32_t(next));
                     if (stepValue >= 0 ? next <= lim[0].longValue() : next >= lim[0].longValue()) {
-                        checkInterrupt();
+                        checkPoint();
                         pc = in.c;
                         NEXT;
                     }
@@ -1818,7 +1841,7 @@ void Interpreter::run(Frame& entry)
                 storeInt(counter, next, counter.tag() == Variant::TInt && step.tag() == Variant::TInt);
                 const bool inRange = intOf(step) >= 0 ? next <= intOf(lim[0]) : next >= intOf(lim[0]);
                 if (inRange) {
-                    checkInterrupt();
+                    checkPoint();
                     pc = in.c;
                     NEXT;
                 }
@@ -1827,7 +1850,7 @@ void Interpreter::run(Frame& entry)
             if (step.isEmpty())
                 throwError(err::ForLoopNotInitialized);
             slowAppendStep(counter, step);
-            checkInterrupt();
+            checkPoint();
             if (forInRange(counter, lim[0], step)) {
                 pc = in.c;
                 NEXT;
@@ -1842,7 +1865,7 @@ void Interpreter::run(Frame& entry)
             Variant& it = OPND(in.a);
             if (it.tag() != Variant::TIter)
                 throwError(err::NotACollection); // the head failed under On Error Resume Next
-            checkInterrupt();
+            checkPoint();
             if (nextElement(it, WR(in.b)))
                 FAST_STEP;
             // The collection ended the loop: the loop variable is left Empty.

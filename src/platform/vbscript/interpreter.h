@@ -121,7 +121,7 @@ public:
 
     // ---- stop ----
     void requestInterrupt(std::int32_t number, const QString& description, const QString& source);
-    bool interruptPending() const { return m_interrupt.load(std::memory_order_relaxed); }
+    bool interruptPending() const { return m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt; }
     void clearInterrupt();
     struct InterruptInfo {
         std::int32_t number = 0;
@@ -131,8 +131,21 @@ public:
     InterruptInfo interruptInfo() const;
     void checkInterrupt()
     {
-        if (m_interrupt.load(std::memory_order_relaxed))
+        if (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)
             throw ScriptAbort();
+    }
+    // The host's poll (ScriptControl::setPoll): called at the next check point once
+    // requestPoll() was called, from any thread.
+    using PollFn = void (*)(void* context);
+    void setPoll(PollFn fn, void* context);
+    void requestPoll() { m_attention.fetch_or(kAttentionPoll, std::memory_order_relaxed); }
+    // A check point (every loop step, every call of a script procedure): the host's
+    // poll when it asked for one, then a pending interrupt ends the run. One load
+    // while there is nothing to do.
+    void checkPoint()
+    {
+        if (m_attention.load(std::memory_order_relaxed)) [[unlikely]]
+            attend();
     }
 
     // ---- Rnd ----
@@ -216,7 +229,13 @@ private:
     int m_errGlobal = -1;
     std::shared_ptr<ObjectRegistry> m_registry;
 
-    std::atomic<bool> m_interrupt{false};
+    // What the check points look at: a pending interrupt, a poll the host asked for.
+    enum : std::uint32_t { kAttentionInterrupt = 1, kAttentionPoll = 2 };
+    void attend();
+    std::atomic<std::uint32_t> m_attention{0};
+    PollFn m_poll = nullptr;
+    void* m_pollContext = nullptr;
+    bool m_polling = false;
     mutable std::mutex m_interruptMutex;
     InterruptInfo m_interruptInfo;
 };
