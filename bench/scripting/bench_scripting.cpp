@@ -1,7 +1,8 @@
 // The script host, each figure next to a baseline measured in the same run:
 //   hooks     cost per statement of the stop hooks and the polls the preprocessor adds:
 //             loop scripts run by the host (generated text, real TN) and the same loops
-//             run bare by the engine, each less the same script without a turn;
+//             run bare by the engine, each less the same script without a turn; a loop
+//             on one line meets no stop hook, only the engine's polls (loop steps);
 //   latency   round trips of a request whose Receive Sequence match TN_OnReceive answers
 //             (TN.DirectSend), with the script waiting in TN.Pause 1 or TN.PumpCommData
 //             loops; baseline: the same Receive Sequence answering without a script;
@@ -136,13 +137,15 @@ void benchHooks(int iterations)
         const char* name;
         QString body;
         int statements; // per iteration, Next included
+        bool oneLine;   // the loop on one line: no stop hook inside, only the engine's polls
     };
     const Loop loops[] = {
-        {"arithmetic (s = s + i)", QStringLiteral("  s = s + i\r\n"), 2},
+        {"arithmetic (s = s + i)", QStringLiteral("  s = s + i\r\n"), 2, false},
         {"typical (text, If, Mid, array)",
          QStringLiteral("  t = \"item \" & i\r\n  If Len(t) > 6 Then n = n + 1\r\n  v = Mid(t, 2, 3)\r\n"
                         "  a(i Mod 10) = v\r\n"),
-         5},
+         5, false},
+        {"arithmetic on one line", QStringLiteral(" : s = s + i :"), 2, true},
     };
     const QString callbacks = QStringLiteral("Sub TN_OnReceive()\r\nEnd Sub\r\nSub TN_OnSend()\r\nEnd Sub\r\n");
     std::printf("Stop hooks and polls, %d iterations per loop (ns per statement; best of 3)\n", iterations);
@@ -151,7 +154,8 @@ void benchHooks(int iterations)
     ScriptProgram program(port);
     for (const Loop& loop : loops) {
         auto loopCode = [&loop](int count) {
-            return QStringLiteral("Dim i, s, t, n, v, a(9)\r\nFor i = 1 To %1\r\n").arg(count) + loop.body +
+            const QString lineEnd = loop.oneLine ? QString() : QStringLiteral("\r\n");
+            return QStringLiteral("Dim i, s, t, n, v, a(9)\r\nFor i = 1 To %1").arg(count) + lineEnd + loop.body +
                    QStringLiteral("Next\r\n");
         };
         const QString code = loopCode(iterations);

@@ -4,6 +4,7 @@
 #include "comm/productinfo.h"
 #include "comm/remotechannelhost.h"
 #include "core/process.h"
+#include "core/sequencelimits.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/comports.h"
@@ -51,6 +52,9 @@ int ProgramMain::Main(const QStringList& arguments)
 
     // The tuning options come before any sequence, channel or window object.
     m_tweaks = loadTweaks(m_store);
+    // The project reader, the lists' paste and the sequence clipboard take the longest
+    // sequence from here.
+    SequenceLimits::setMaximumSequenceLen(m_tweaks.MaximumSequenceLen);
     // Serial ports: the user's COM map, and numbers given to new devices are kept.
     ComPortMap& comPorts = m_library.library().comPortMap();
     comPorts.setOverrides(m_options.readComPortMap());

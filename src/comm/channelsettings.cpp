@@ -86,6 +86,51 @@ bool parseHidOption(const QString& text, std::int16_t& option)
     return true;
 }
 
+// The parameter part with a parity letter ("N", "E", "O", "M", "S") as the word the
+// program writes, which the port also understands.
+QString withParityWord(QStringList fields)
+{
+    static const char* const words[] = {"NONE", "EVEN", "ODD", "MARK", "SPACE"};
+    const QString parity = fields[1].trimmed();
+    for (const char* word : words)
+        if (parity.size() == 1 && parity[0] == QLatin1Char(word[0]))
+            fields[1] = QLatin1String(word);
+    return fields.join(u',');
+}
+
+// Why a device port's parameter part was refused when its port name is right: the line
+// settings it lacks, or a baud rate that is no number above 0. "" for anything else.
+QString comParametersProblem(const QString& normalized)
+{
+    const QString name = getColonField(normalized, 0, false);
+    const QString parameters = getColonField(normalized, 1, false);
+    if (parameters.isEmpty() || parameters.startsWith(QLatin1String("NONE")))
+        return {};
+    const QStringList fields = parameters.split(u',');
+    const QString example = name + QStringLiteral(":9600,NONE,8,1");
+    if (fields.size() < 4) {
+        static const char* const names[] = {"baud rate", "parity", "data bits", "stop bits"};
+        QStringList missing;
+        for (qsizetype i = fields.size(); i < 4; ++i)
+            missing << QLatin1String(names[i]);
+        const QString list = missing.size() == 1 ? missing[0]
+                                                 : missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" and ") + missing.last();
+        QStringList completed = fields;
+        static const char* const defaults[] = {"9600", "NONE", "8", "1"};
+        for (qsizetype i = fields.size(); i < 4; ++i)
+            completed << QLatin1String(defaults[i]);
+        return QStringLiteral("The line settings \"") + parameters + QStringLiteral("\" of ") + name +
+               QStringLiteral(" lack ") + list + QStringLiteral(". Give baud rate, parity, data bits and stop bits, e.g. ") +
+               name + u':' + completed.join(u',');
+    }
+    std::int32_t baud = 0;
+    if (!settingsToInt32(fields[0], baud) || baud <= 0)
+        return QStringLiteral("The baud rate \"") + fields[0].trimmed() + QStringLiteral("\" of ") + name +
+               QStringLiteral(" is no number above 0, e.g. ") + example;
+    return {};
+}
+
 QString hex(std::uint16_t v) { return QString::number(v, 16).toUpper(); }
 
 // A typed device path, possibly followed by ":" and line settings. The parameter part
@@ -108,6 +153,16 @@ void splitDevicePath(const QString& text, QString& path, QString& parameters, bo
 }
 
 } // namespace
+
+bool isDevicePathSettings(const QString& text) { return text.trimmed().startsWith(u'/'); }
+
+bool devicePathHasParameters(const QString& text)
+{
+    QString path, parameters;
+    bool hasParameters = false;
+    splitDevicePath(text.trimmed(), path, parameters, hasParameters);
+    return hasParameters;
+}
 
 bool parseComSettings(const QString& text, ComSettings& out)
 {
@@ -150,6 +205,7 @@ bool parseComSettings(const QString& text, ComSettings& out)
             std::int32_t baud = 0;
             if (fields.size() < 4 || !settingsToInt32(fields[0], baud) || baud <= 0)
                 return false;
+            parameters = withParityWord(fields);
         }
     }
     out.type = type;
@@ -348,7 +404,7 @@ NormalizedSettings normalizeChannelSettings(const QString& text, const DevicePat
         result.text = t;
         return result;
     }
-    if (t.startsWith(u'/')) {
+    if (isDevicePathSettings(t)) {
         QString path, parameters;
         bool hasParameters = false;
         splitDevicePath(t, path, parameters, hasParameters);
@@ -461,8 +517,17 @@ ChannelSettingsCheck checkNormalizedSettings(const QString& normalized, ChannelT
             c.canonical = canonicalHidSettings(c.hid);
         break;
     }
-    if (!c.accepted)
-        c.message = settingsRejectionText(type);
+    if (!c.accepted) {
+        // A right port name with incomplete line settings is told so, not blamed on the
+        // port number.
+        const bool devicePort = type == CHNTP_COMPORT || type == CHNTP_FTDI || type == CHNTP_KAVRIN;
+        ComSettings nameOnly;
+        const QString problem =
+            devicePort && parseComSettings(getColonField(normalized, 0, false), nameOnly) && nameOnly.type == type
+                ? comParametersProblem(normalized)
+                : QString();
+        c.message = problem.isEmpty() ? settingsRejectionText(type) : problem;
+    }
     return c;
 }
 

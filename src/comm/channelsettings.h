@@ -73,6 +73,12 @@ QString canonicalUdpSettings(const UdpSettings& s);
 QString canonicalPipeSettings(const PipeSettings& s);
 QString canonicalHidSettings(const HidSettings& s);
 
+// A serial device path as channel text ("/dev/ttyUSB0", "/dev/pts/3:19200,EVEN,8,1"):
+// no other kind of text begins with "/".
+bool isDevicePathSettings(const QString& text);
+// True when a device path text carries its own line settings after the path.
+bool devicePathHasParameters(const QString& text);
+
 // COM number (1..256) of a serial device path; 0 when the path names no port.
 using DevicePathResolver = std::function<int(const QString& devicePath)>;
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cerrno>
+
 namespace {
 
 // What one notification takes from a TCP socket at most. The rest waits in the system,
@@ -24,28 +26,35 @@ QString addressText(const QHostAddress& address)
 
 } // namespace
 
-std::int32_t socketErrorNumber(QAbstractSocket::SocketError error)
+int socketSystemError(QAbstractSocket::SocketError error, const QString& description)
 {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return 10061;
-    case QAbstractSocket::RemoteHostClosedError: return 10054;
-    case QAbstractSocket::HostNotFoundError: return 11001;
-    case QAbstractSocket::SocketAccessError: return commchannel::kErrPermissionDenied;
-    case QAbstractSocket::SocketResourceError: return 10055;
-    case QAbstractSocket::SocketTimeoutError: return 10060;
-    case QAbstractSocket::DatagramTooLargeError: return 10040;
-    case QAbstractSocket::NetworkError: return 10050;
-    case QAbstractSocket::AddressInUseError: return commchannel::kErrAddressInUse;
-    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
-    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
-    case QAbstractSocket::UnfinishedSocketOperationError: return 10036;
-    case QAbstractSocket::TemporaryError: return 10035;
-    case QAbstractSocket::ProxyConnectionRefusedError: return 10061;
-    case QAbstractSocket::ProxyConnectionClosedError: return 10054;
-    case QAbstractSocket::ProxyConnectionTimeoutError: return 10060;
-    case QAbstractSocket::ProxyNotFoundError: return 11001;
-    default: return 10022; // an argument or a state the call cannot use
+    case QAbstractSocket::ConnectionRefusedError: return ECONNREFUSED;
+    case QAbstractSocket::SocketAccessError: return EACCES;
+    case QAbstractSocket::SocketTimeoutError: return ETIMEDOUT;
+    case QAbstractSocket::DatagramTooLargeError: return EMSGSIZE;
+    case QAbstractSocket::AddressInUseError: return EADDRINUSE;
+    case QAbstractSocket::SocketAddressNotAvailableError: return EADDRNOTAVAIL;
+    case QAbstractSocket::TemporaryError: return EAGAIN;
+    case QAbstractSocket::NetworkError:
+        // Qt's one error for these; its text tells which.
+        if (description.contains(QLatin1String("Network unreachable")))
+            return ENETUNREACH;
+        if (description.contains(QLatin1String("Host unreachable")))
+            return EHOSTUNREACH;
+        if (description.contains(QLatin1String("timed out")))
+            return ETIMEDOUT;
+        return 0;
+    default:
+        // A closed connection, a failed host lookup, and what Qt does not tell apart.
+        return 0;
     }
+}
+
+ChannelCallError socketCallError(QAbstractSocket::SocketError error, const QString& description)
+{
+    const int number = socketSystemError(error, description);
+    return number != 0 ? ChannelCallError::ofSystem(number) : ChannelCallError(0, description);
 }
 
 ChannelSockets::SignalScope::~SignalScope() { --m_sockets.m_signalDepth; }
@@ -115,7 +124,7 @@ QTcpServer& ChannelSockets::server()
             SignalScope scope(*this);
             m_listenFailed = true;
             if (evListenError)
-                evListenError(socketErrorNumber(e), m_server->errorString());
+                evListenError(socketCallError(e, m_server->errorString()));
         });
     }
     return *m_server;
@@ -180,7 +189,7 @@ void ChannelSockets::onCommError(QAbstractSocket::SocketError error)
         return;
     m_commFailed = true;
     if (evCommError)
-        evCommError(socketErrorNumber(error), m_comm->errorString());
+        evCommError(socketCallError(error, m_comm->errorString()));
 }
 
 void ChannelSockets::onDisconnected()
@@ -212,7 +221,7 @@ void ChannelSockets::bindUdp(quint16 localPort)
         detach();
     m_datagramSender = false;
     if (!s.bind(QHostAddress::AnyIPv4, localPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
-        throw ChannelCallError(socketErrorNumber(s.error()), s.errorString());
+        throw socketCallError(s.error(), s.errorString());
     attach(&s);
 }
 
@@ -231,8 +240,7 @@ void ChannelSockets::closeComm()
 void ChannelSockets::sendStream(const QByteArray& bytes)
 {
     if (!m_comm || m_comm->write(bytes) != bytes.size())
-        throw ChannelCallError(m_comm ? socketErrorNumber(m_comm->error()) : 10057,
-                               m_comm ? m_comm->errorString() : QStringLiteral("Socket is not connected"));
+        throw m_comm ? socketCallError(m_comm->error(), m_comm->errorString()) : ChannelCallError::ofSystem(ENOTCONN);
     m_comm->flush();
 }
 
@@ -246,9 +254,9 @@ void ChannelSockets::holdStreamPush(bool hold)
 void ChannelSockets::sendDatagram(const QByteArray& bytes, const QHostAddress& host, quint16 port)
 {
     if (!m_udp || m_comm != m_udp)
-        throw ChannelCallError(10057, QStringLiteral("Socket is not connected"));
+        throw ChannelCallError::ofSystem(ENOTCONN);
     if (m_udp->writeDatagram(bytes, host, port) != bytes.size())
-        throw ChannelCallError(socketErrorNumber(m_udp->error()), m_udp->errorString());
+        throw socketCallError(m_udp->error(), m_udp->errorString());
 }
 
 std::vector<QByteArray> ChannelSockets::readAll()
@@ -290,7 +298,7 @@ void ChannelSockets::listen(quint16 port)
         s.close();
     m_listenFailed = false;
     if (!s.listen(QHostAddress::AnyIPv4, port))
-        throw ChannelCallError(socketErrorNumber(s.serverError()), s.errorString());
+        throw socketCallError(s.serverError(), s.errorString());
 }
 
 qint64 ChannelSockets::bytesToWrite() const { return m_comm ? m_comm->bytesToWrite() : 0; }

@@ -4,9 +4,9 @@
 // Their notifications reach the owning channel as the events below, on the UI thread,
 // while events are pumped (QCoreApplication::processEvents).
 //
-// Failures of calls that cannot complete throw ChannelCallError with a socket error
-// number of the classic numbering (10048 address in use, 10013 permission denied ...),
-// so the channel's texts and help references stay the same on every platform.
+// Failures of calls that cannot complete throw ChannelCallError with the system's error
+// number and text (EADDRINUSE, EACCES ...); a failure that no system error stands behind
+// (a failed host lookup) has number 0 and Qt's text.
 #include "comm/commchanneltypes.h"
 
 #include <QAbstractSocket>
@@ -34,8 +34,11 @@ enum class SocketState {
     Error,      // failed; stays so until closed
 };
 
-// The classic socket error number of a Qt socket error.
-std::int32_t socketErrorNumber(QAbstractSocket::SocketError error);
+// The system error (errno) behind a Qt socket error; 0 where none does, or where Qt's
+// error stands for several that its text does not tell apart.
+int socketSystemError(QAbstractSocket::SocketError error, const QString& description);
+// A failed socket call as the channel reports it.
+ChannelCallError socketCallError(QAbstractSocket::SocketError error, const QString& description);
 
 class ChannelSockets {
 public:
@@ -46,8 +49,8 @@ public:
 
     // ---- Events ---------------------------------------------------------------------
     std::function<void()> evFormInputData;
-    std::function<void(std::int32_t number, const QString& description)> evCommError;
-    std::function<void(std::int32_t number, const QString& description)> evListenError;
+    std::function<void(const ChannelCallError& error)> evCommError;
+    std::function<void(const ChannelCallError& error)> evListenError;
     // A peer waits on the listening socket: acceptRequest or refuseRequests.
     std::function<void()> evConnectionRequest;
     // The data socket's peer closed the connection.

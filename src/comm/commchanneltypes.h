@@ -1,7 +1,11 @@
 #pragma once
 // Enumerations and limits shared by every channel object, local or hosted. The values
 // travel between the main program and the channel host, so they never change.
+#include "platform/system/systemerror.h"
+
 #include <QString>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <exception>
@@ -84,9 +88,9 @@ constexpr int kMaxTransmitCodes = 4096;
 constexpr int kInputBufferLimit = 64000;
 // Own errors of the class carry this number.
 constexpr std::int32_t kOwnErrorNumber = -1;
-// Socket error numbers with texts of their own.
-constexpr std::int32_t kErrPermissionDenied = 10013;
-constexpr std::int32_t kErrAddressInUse = 10048;
+// System errors of sockets with texts of their own.
+constexpr std::int32_t kErrPermissionDenied = EACCES;
+constexpr std::int32_t kErrAddressInUse = EADDRINUSE;
 } // namespace commchannel
 
 // A platform or library call that failed outright (instead of returning a result).
@@ -94,13 +98,33 @@ constexpr std::int32_t kErrAddressInUse = 10048;
 // number, and never lets it out.
 class ChannelCallError : public std::exception {
 public:
+    // A failure of the program's own numbering; number 0 when it has none.
     ChannelCallError(std::int32_t number, QString description)
         : m_number(number), m_description(std::move(description)) {}
+    // A failed system call: its errno and the system's text.
+    static ChannelCallError ofSystem(int number)
+    {
+        ChannelCallError e(number, systemErrorText(number));
+        e.m_system = true;
+        return e;
+    }
     std::int32_t number() const { return m_number; }
     const QString& description() const { return m_description; }
+    bool isSystemError() const { return m_system; }
+    // The channel's last-error text: "System error #n - text" for a system error, the
+    // description alone without a number, else description " (#" number ")".
+    QString text() const
+    {
+        if (m_system)
+            return systemErrorMessage(m_number, m_description);
+        if (m_number == 0)
+            return m_description;
+        return m_description + QStringLiteral(" (#") + QString::number(m_number) + u')';
+    }
     const char* what() const noexcept override { return "channel call failed"; }
 
 private:
     std::int32_t m_number;
     QString m_description;
+    bool m_system = false;
 };

@@ -2,6 +2,7 @@
 
 #include "comm/serialvocabulary.h"
 #include "platform/helperlib/helperlibrary.h"
+#include "platform/system/systemerror.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
         }
         // The number is this system's errno and the text its own: numbers that mean
         // something else on another system get no text of that system.
-        return QStringLiteral("System error #") + QString::number(n) + QStringLiteral(" - ") +
-               QString::fromLocal8Bit(buffer);
+        return systemErrorMessage(n, QString::fromLocal8Bit(buffer));
     }
     default: return QStringLiteral("Error code ") + classicNumberText(code);
     }

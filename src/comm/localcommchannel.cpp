@@ -21,11 +21,6 @@ const QString kAddressInUse = QStringLiteral(
 const QString kClosedAfterRefusal = QStringLiteral(
     "The port refused the new line settings and could not return to its previous ones, so it was closed.");
 
-QString describeRaised(const ChannelCallError& e)
-{
-    return e.description() + QStringLiteral(" (#") + QString::number(e.number()) + u')';
-}
-
 bool isNetworkKind(ChannelTypeDef t)
 {
     return t == CHNTP_TCPCLIENT || t == CHNTP_TCPSERVER || t == CHNTP_UDP;
@@ -107,7 +102,7 @@ void ClLocalCommChannel::setOwnError(ChannelStatusDef status, const QString& tex
 void ClLocalCommChannel::setRaisedError(const ChannelCallError& e)
 {
     m_status = COMSTAT_COMMERROR;
-    m_lastError = describeRaised(e);
+    m_lastError = e.text();
     m_lastErrNum = e.number();
 }
 
@@ -115,12 +110,12 @@ void ClLocalCommChannel::setRaisedOpenError(const ChannelCallError& e)
 {
     m_open = false;
     m_status = COMSTAT_COMMERROR;
-    if (e.number() == commchannel::kErrPermissionDenied)
+    if (e.isSystemError() && e.number() == commchannel::kErrPermissionDenied)
         m_lastError = kPermissionDenied;
-    else if (e.number() == commchannel::kErrAddressInUse)
+    else if (e.isSystemError() && e.number() == commchannel::kErrAddressInUse)
         m_lastError = kAddressInUse;
     else
-        m_lastError = describeRaised(e);
+        m_lastError = e.text();
     m_lastErrNum = e.number();
 }
 
@@ -194,7 +189,7 @@ void ClLocalCommChannel::reconfigureInPlace(const ChannelSettingsCheck& check)
     try {
         accepted = comOpenPort(check.com.portNo, check.com.parameters, true);
     } catch (const ChannelCallError& e) {
-        setLastError(describeRaised(e), e.number());
+        setLastError(e.text(), e.number());
     }
     if (accepted) {
         storeSettings(check);

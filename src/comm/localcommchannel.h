@@ -201,8 +201,8 @@ private:
     // ---- Network kinds: the sockets and their events --------------------------------
     ChannelSockets& sockets();
     void onSocketInputData();
-    void onSocketCommError(std::int32_t number, const QString& description);
-    void onSocketListenError(std::int32_t number, const QString& description);
+    void onSocketCommError(const ChannelCallError& error);
+    void onSocketListenError(const ChannelCallError& error);
     void onSocketConnectionRequest();
     void onSocketConnectionClosed();
     void onSocketConnected();
@@ -227,7 +227,7 @@ private:
     QString m_reportedTransmitError;
     bool m_autoReconnect = false;          // the pending attempt was started by the retry timer
     bool m_listenSuspended = false;        // a server that stopped listening for its peer
-    std::int32_t m_lastRetryError = 0;     // error of the last failed attempt, not repeated by retries
+    QString m_lastRetryError;              // error text of the last failed attempt, not repeated by retries
     QString m_udpRemoteHost;               // configured UDP peer, "" when none
     std::int32_t m_udpRemotePort = 0;
 

@@ -142,11 +142,6 @@ LineParameters readParameterPart(const QString& part, LineParameters start, Line
     return p;
 }
 
-QString describeRaised(const ChannelCallError& e)
-{
-    return e.description() + QStringLiteral(" (#") + QString::number(e.number()) + u')';
-}
-
 bool succeeded(std::int32_t result) { return result >= 0; }
 
 } // namespace
@@ -221,7 +216,7 @@ bool ClLocalCommChannel::comOpenPort(std::int16_t portNo, const QString& paramet
             comClosePort();
         return ok;
     } catch (const ChannelCallError& e) {
-        setLastError(describeRaised(e), e.number());
+        setLastError(e.text(), e.number());
         if (!reconfigure)
             comClosePort();
         return false;
@@ -377,7 +372,7 @@ bool ClLocalCommChannel::tapOpen(std::int16_t portNo, const QString& parameters,
         setLastError(text, 0);
         return false;
     } catch (const ChannelCallError& e) {
-        setLastError(describeRaised(e), e.number());
+        setLastError(e.text(), e.number());
         return false;
     }
 }

@@ -44,13 +44,13 @@ QString hostForSocket(const QString& host)
     return host;
 }
 
-QString socketErrorText(std::int32_t number, const QString& description)
+QString socketErrorText(const ChannelCallError& e)
 {
-    if (number == commchannel::kErrPermissionDenied)
+    if (e.isSystemError() && e.number() == commchannel::kErrPermissionDenied)
         return kPermissionDenied;
-    if (number == commchannel::kErrAddressInUse)
+    if (e.isSystemError() && e.number() == commchannel::kErrAddressInUse)
         return kAddressInUse;
-    return QStringLiteral("TCP/IP error - ") + description + QStringLiteral(" (#") + QString::number(number) + u')';
+    return QStringLiteral("TCP/IP error - ") + e.text();
 }
 
 } // namespace
@@ -68,8 +68,8 @@ ChannelSockets& ClLocalCommChannel::sockets()
         m_sockets = std::make_unique<ChannelSockets>();
         ChannelSockets& f = *m_sockets;
         f.evFormInputData = [this] { onSocketInputData(); };
-        f.evCommError = [this](std::int32_t n, const QString& d) { onSocketCommError(n, d); };
-        f.evListenError = [this](std::int32_t n, const QString& d) { onSocketListenError(n, d); };
+        f.evCommError = [this](const ChannelCallError& e) { onSocketCommError(e); };
+        f.evListenError = [this](const ChannelCallError& e) { onSocketListenError(e); };
         f.evConnectionRequest = [this] { onSocketConnectionRequest(); };
         f.evConnectionClosed = [this] { onSocketConnectionClosed(); };
         f.evConnected = [this] { onSocketConnected(); };
@@ -86,7 +86,7 @@ bool ClLocalCommChannel::networkOpen()
     ChannelSockets& f = sockets();
     m_notConnectedReported = false;
     m_autoReconnect = false;
-    m_lastRetryError = 0;
+    m_lastRetryError.clear();
     m_listenSuspended = false;
     switch (m_type) {
     case CHNTP_TCPCLIENT:
@@ -119,7 +119,7 @@ bool ClLocalCommChannel::networkOpen()
             if (!address.setAddress(host)) {
                 const QHostInfo info = QHostInfo::fromName(host);
                 if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-                    throw ChannelCallError(11001, info.errorString());
+                    throw ChannelCallError(0, info.errorString()); // a lookup has no system error
                 address = info.addresses().constFirst();
             }
             m_udpRemoteHost = address.toString();
@@ -169,9 +169,10 @@ void ClLocalCommChannel::resumeListening()
         m_listenSuspended = false;
     } catch (const ChannelCallError& e) {
         // Someone took the port meanwhile: say so once, and try again.
-        if (m_lastRetryError != e.number()) {
-            m_lastRetryError = e.number();
-            setOwnError(COMSTAT_COMMERROR, socketErrorText(e.number(), e.description()));
+        const QString text = socketErrorText(e);
+        if (m_lastRetryError != text) {
+            m_lastRetryError = text;
+            setOwnError(COMSTAT_COMMERROR, text);
         }
         m_sockets->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
     }
@@ -325,25 +326,26 @@ QString ClLocalCommChannel::networkRemoteHost()
 
 void ClLocalCommChannel::onSocketInputData() { processIncomingData(); }
 
-void ClLocalCommChannel::onSocketCommError(std::int32_t number, const QString& description)
+void ClLocalCommChannel::onSocketCommError(const ChannelCallError& error)
 {
+    const QString text = socketErrorText(error);
     const bool clientOpen = isOpenTcpClient();
     const bool retry = m_autoReconnect;
     m_autoReconnect = false;
     closeDataSocket();
     // An automatic attempt that fails as the one before stays quiet.
-    if (!(retry && number == m_lastRetryError)) {
+    if (!(retry && text == m_lastRetryError)) {
         setStatus(COMSTAT_COMMERROR);
-        setLastError(socketErrorText(number, description), commchannel::kOwnErrorNumber);
+        setLastError(text, commchannel::kOwnErrorNumber);
     }
-    m_lastRetryError = number;
+    m_lastRetryError = text;
     // A client whose connection failed tries again by itself, so a proxy's client side
     // (which sends nothing until it is connected) never stays without a connection.
     if (clientOpen)
         m_sockets->startRetryTimer(static_cast<int>(kReconnectIntervalMs));
 }
 
-void ClLocalCommChannel::onSocketListenError(std::int32_t, const QString&)
+void ClLocalCommChannel::onSocketListenError(const ChannelCallError&)
 {
     if (m_sockets)
         m_sockets->closeListen();
@@ -359,7 +361,7 @@ void ClLocalCommChannel::onSocketConnectionRequest()
         f.closeListen();
         m_listenSuspended = true;
         m_notConnectedReported = false;
-        m_lastRetryError = 0;
+        m_lastRetryError.clear();
         return;
     }
     f.refuseRequests();
@@ -381,7 +383,7 @@ void ClLocalCommChannel::onSocketConnectionClosed()
 void ClLocalCommChannel::onSocketConnected()
 {
     m_autoReconnect = false;
-    m_lastRetryError = 0;
+    m_lastRetryError.clear();
     m_notConnectedReported = false;
     if (m_sockets)
         m_sockets->stopRetryTimer();

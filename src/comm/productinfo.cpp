@@ -64,8 +64,13 @@ void showHelp(MainWindowServices& window, const QString& programHelpFile, int co
                        window.windowCaption());
         return;
     }
+    // The desktop fails only when it finds no program that opens the page (no browser,
+    // no xdg-open) or cannot start the one it found.
     if (!desktopServices().openUrl(QUrl::fromLocalFile(page).toString()))
-        informationBox(window, QStringLiteral("The help page ") + page + QStringLiteral(" could not be opened."));
+        informationBox(window, QStringLiteral("The help page ") + QFileInfo(page).absoluteFilePath() +
+                                   QStringLiteral(" could not be opened: no program to open it was found. Install a "
+                                                  "web browser (and xdg-open, package xdg-utils), or open the page "
+                                                  "in a browser yourself."));
 }
 
 ProductServices::ProductServices(MainWindowServices& window) : m_window(window), m_helpFile(getDefaultHelpFile()) {}

@@ -1,5 +1,6 @@
 #include "serialvocabulary.h"
 
+#include "comm/channelsettings.h"
 #include "core/internalerror.h"
 
 #include <QStringList>
@@ -150,8 +151,11 @@ QString getChannelSettingsString(const CommSettings& settings, int channelIndex)
         raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("setupCommChannelObjects: Illegal channel no."),
                            QStringLiteral("frmMain"));
     const QString& channel = channelIndex == 0 ? settings.CommChannelA : settings.CommChannelB;
+    // A port named by its device path takes the project's line settings as its COM
+    // name would, unless the text gives its own.
     if (channel.startsWith(QLatin1String("COM")) || channel.startsWith(QLatin1String("TAP")) ||
-        channel.startsWith(QLatin1String("QRL")))
+        channel.startsWith(QLatin1String("QRL")) ||
+        (isDevicePathSettings(channel) && !devicePathHasParameters(channel)))
         return channel + QLatin1Char(':') + getSerialParameterString(settings, channelIndex);
     return channel;
 }

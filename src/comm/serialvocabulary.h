@@ -31,7 +31,8 @@ QString getFlowControlName(int index);
 QString getLineModeName(int index);
 
 // Settings text of channel 1 (index 0) or channel 2 (index 1): a COM, TAP or QRL
-// channel gets ":" and its line parameters, any other text stays as it is. Another
+// channel, and a serial device path without line settings of its own, gets ":" and
+// its line parameters; any other text stays as it is. Another
 // index is a programming error (internal error 1002).
 QString getChannelSettingsString(const CommSettings& settings, int channelIndex);
 

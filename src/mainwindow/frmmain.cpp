@@ -290,9 +290,17 @@ QWidget* frmMain::buildDocArea()
     m_docAndScriptTabs->setObjectName(QStringLiteral("tsTabDocAndScript"));
     m_docAndScriptTabs->setDrawBase(false);
     m_docAndScriptTabs->setExpanding(false);
+    // The tabs stay whole and within reach; a long title gives way instead.
+    m_docAndScriptTabs->setUsesScrollButtons(false);
+    m_docAndScriptTabs->setElideMode(Qt::ElideNone);
+    m_docAndScriptTabs->setSizePolicy(QSizePolicy::Fixed, m_docAndScriptTabs->sizePolicy().verticalPolicy());
     header->addWidget(m_docAndScriptTabs);
     header->addStretch(1);
-    m_docTitle = titleLabel(QStringLiteral("Documentation"), area);
+    m_docTitle = new ElidedLabel(QStringLiteral("Documentation"), area);
+    m_docTitle->setObjectName(QStringLiteral("lblTitleDocAndScript"));
+    QFont titleFont = m_docTitle->font();
+    titleFont.setBold(true);
+    m_docTitle->setFont(titleFont);
     m_docStack = new QStackedWidget(area);
     m_docPane = new DocumentationPane(*this, m_docStack, area);
     m_docPane->setObjectName(QStringLiteral("docPane"));

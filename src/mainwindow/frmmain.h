@@ -27,6 +27,7 @@
 class CommWindowPane;
 class CommonDialog;
 class DocumentationPane;
+class ElidedLabel;
 class LinkLabel;
 class MonitorPlatform;
 class PrintHost;
@@ -290,7 +291,7 @@ private:
     QStackedWidget* m_sendStack = nullptr;
     QStackedWidget* m_docStack = nullptr;
     QWidget* m_docArea = nullptr;
-    QLabel* m_docTitle = nullptr;
+    ElidedLabel* m_docTitle = nullptr;
     QLabel* m_notice = nullptr;
     QAction* m_noticeAction = nullptr;
     QTimer* m_noticeTimer = nullptr;

@@ -36,6 +36,16 @@ void frmMain::ProjectFiles::showMessage(const QString& text, ListMessageIcon ico
     m_window.showMessageBox({text, title, boxIcon, MessageButtons::Ok, false, 0});
 }
 
+bool frmMain::ProjectFiles::confirmCharacterLoss(const QString& message)
+{
+    MessageBoxRequest question;
+    question.text = message + QStringLiteral("\r\n\r\nSave anyway? With No nothing is saved, so the texts can be changed first.");
+    question.icon = MessageIcon::Warning;
+    question.buttons = MessageButtons::YesNo;
+    question.noIsDefault = true;
+    return m_window.showMessageBox(question) == MessageAnswer::Yes;
+}
+
 void frmMain::ProjectFiles::closeFindDialog() { m_window.closeFindDialog(); }
 
 

@@ -12,6 +12,7 @@ public:
     void showCriticalMessage(const QString& text) override;
     void showWarningMessage(const QString& text) override;
     void showMessage(const QString& text, ListMessageIcon icon, const QString& title) override;
+    bool confirmCharacterLoss(const QString& message) override;
     void closeFindDialog() override;
     void resetFindDialogState() override;
     void EnableSave() override;

@@ -142,6 +142,7 @@ ScriptEditorPane::ScriptEditorPane(PaneHost& host, QStackedWidget* stack, QTabBa
     panel->addStretch(1);
     picExtEditor->hide();
     row->addWidget(picExtEditor);
+    fitExternalEditorPanel();
     connect(lblClickOpenExtEditor, &PictureLink::clicked, this,
             [this] { m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor")); });
     connect(labClickConfigExtEditor, &PictureLink::clicked, this,
@@ -304,6 +305,14 @@ void ScriptEditorPane::showTempEditorFile(const QString& fileName)
         labTempEditorFile->setText(fileName);
     labTempFileCaption->setVisible(!fileName.isEmpty());
     labTempEditorFile->setVisible(!fileName.isEmpty());
+    fitExternalEditorPanel();
+}
+
+void ScriptEditorPane::fitExternalEditorPanel()
+{
+    // The panel's texts wrap in its fixed width; the area above gives way so that they
+    // show whole (a layout's minimum alone leaves wrapped lines out).
+    picExtEditor->setMinimumHeight(picExtEditor->layout()->totalHeightForWidth(kPanelWidth));
 }
 
 // ---- lines ------------------------------------------------------------------------------------------

@@ -157,6 +157,8 @@ private:
     void popupAction(void (ScriptEditorPane::*command)());
     void replaceSelection(const QString& text);
     void showTempEditorFile(const QString& fileName);
+    // The external-editor panel is as high as its wrapped texts need.
+    void fitExternalEditorPanel();
 
     PaneHost& m_host;
     QTabBar* m_tabs;

@@ -1,7 +1,7 @@
 #pragma once
 // Small widgets of the main window's status display: the five-panel status bar that
-// lies below the toolbar, the modem-line panel with its six indicators, and the
-// underlined link labels.
+// lies below the toolbar, the modem-line panel with its six indicators, the underlined
+// link labels and the titles that shorten themselves.
 #include <QFrame>
 #include <QLabel>
 
@@ -20,6 +20,21 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A one-line label that gives way to its neighbours: with less room than its text
+// needs it shows the start of the text and "...", and it never asks for more than the
+// width of "..." (the rest of its row keeps its size).
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+    // The text as it is drawn at the present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A link label with its picture in front; both click alike.

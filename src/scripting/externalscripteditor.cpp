@@ -272,6 +272,10 @@ bool ExternalScriptEditor::runExternalEditorAction(const QString& actionPrefix)
     bool ok = true;
     bool startAttempted = false;
     int failuresAfterStart = 0;
+    auto activityError = [&actionPrefix](const QString& line) {
+        return QStringLiteral("Error executing the following external editor activity: \r\n") + actionPrefix +
+               QStringLiteral(": ") + line;
+    };
     for (const QString& rawLine : text.split(lineEnd)) {
         forgetEndedEditor();
         const QString line = rawLine.trimmed();
@@ -287,10 +291,13 @@ bool ExternalScriptEditor::runExternalEditorAction(const QString& actionPrefix)
                             command);
             ok = false;
             break;
+        case CommandResult::BadKeys:
+            // Written wrong, the line can never work: said at once, even after a start.
+            showActionError(activityError(line) + QStringLiteral("\r\n") + m_keysProblem);
+            return false;
         case CommandResult::Failed:
             if (!startAttempted) {
-                showActionError(QStringLiteral("Error executing the following external editor activity: \r\n") +
-                                actionPrefix + QStringLiteral(": ") + line);
+                showActionError(activityError(line));
                 return false;
             }
             // After a program start a single failure is passed over (the program
@@ -315,8 +322,8 @@ ExternalScriptEditor::CommandResult ExternalScriptEditor::runCommand(const QStri
         if (activated != EditorDesktop::Result::Done)
             return desktopResult(activated);
         QList<KeyChord> chords;
-        if (!parseSendKeys(substitutePlaceholders(command.mid(9).trimmed(), values), chords))
-            return CommandResult::Failed;
+        if (!parseSendKeys(substitutePlaceholders(command.mid(9).trimmed(), values), chords, &m_keysProblem))
+            return CommandResult::BadKeys;
         const EditorDesktop::Result sent = m_desktop->sendKeys(chords);
         if (sent == EditorDesktop::Result::Done)
             m_keysSent = true;

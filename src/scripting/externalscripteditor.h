@@ -107,7 +107,8 @@ private:
         QByteArray content;
         bool operator==(const CopyStamp&) const = default;
     };
-    enum class CommandResult { Done, Failed, StartFailed };
+    // BadKeys: a "sendkeys" line that breaks the notation (m_keysProblem says how).
+    enum class CommandResult { Done, Failed, StartFailed, BadKeys };
 
     CommandResult runCommand(const QString& command, const QString& folder);
     CommandResult startProgram(const QString& command, const QString& folder);
@@ -140,4 +141,5 @@ private:
     bool m_keysSent = false;
     bool m_programStarted = false;
     bool m_unavailableNoticeShown = false;
+    QString m_keysProblem;
 };

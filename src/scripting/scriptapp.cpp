@@ -11,6 +11,7 @@
 #include "comm/sequencequeue.h"
 #include "comm/viewbuffers.h"
 #include "core/timing.h"
+#include "platform/system/terminationsignal.h"
 #include "settings/programoptions.h"
 
 namespace {
@@ -112,12 +113,18 @@ bool ScriptApp::mayWait() const
 inline bool ScriptApp::stopHook(std::int32_t nextLineNo)
 {
     ScriptRunState& st = m_host.state();
+    enginePoll();
+    st.currentScriptPosition.generatedLine = nextLineNo;
+    return st.scriptStopRequest;
+}
+
+void ScriptApp::enginePoll()
+{
+    ScriptRunState& st = m_host.state();
     if (!st.scriptStopRequest && (m_host.pacer().takeDueStep() || st.scriptState == SCRIPT_PAUSED)) [[unlikely]]
         hookSteps(st);
-    st.currentScriptPosition.generatedLine = nextLineNo;
     if (st.scriptStopRequest) [[unlikely]]
         m_host.requestStop();
-    return st.scriptStopRequest;
 }
 
 void ScriptApp::addFrameMembers()
@@ -194,6 +201,12 @@ void ScriptApp::addFrameMembers()
 
 void ScriptApp::hookSteps(ScriptRunState& st)
 {
+    // A termination signal ends the run here, without waiting for the event loop to
+    // dispatch it.
+    if (TerminationSignal::requested()) {
+        m_host.stopScriptOnUserStop();
+        return;
+    }
     const ScriptHost::Parts& p = m_host.parts();
     // Inside a callback only window events and pending commands are handled; paused,
     // the steps wait for them (and for what is due).

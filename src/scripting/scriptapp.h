@@ -58,6 +58,11 @@ public:
     void waitStep(double maxWaitMs);
     // A wait goes on: no stop requested and the program not quitting.
     bool mayWait() const;
+    // The engine's poll at a loop step or a call of a script procedure (asked for
+    // every pacer interval), and the first part of the stop hook: a main-loop step
+    // when one is due, all steps of a pause, and the engine's interrupt on a stop. A
+    // loop on one line, which meets no stop hook, so still runs the program and stops.
+    void enginePoll();
     // Milliseconds on the steady clock.
     static double nowMs();
 

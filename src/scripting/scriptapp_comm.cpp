@@ -3,6 +3,7 @@
 
 #include "scripting/scripthost.h"
 
+#include "comm/channelsettings.h"
 #include "comm/commchannel.h"
 #include "comm/engineinterfaces.h"
 #include "comm/serialvocabulary.h"
@@ -185,6 +186,8 @@ bool ScriptApp::setChannelSettings(const QString& newSettings, int channelNo, bo
             next = getChannelSettingsString(project, channelNo - 1);
         } else if (isDevicePortText(upper) && !upper.contains(u':')) {
             next = upper + QLatin1Char(':') + getSerialParameterString(project, channelNo - 1);
+        } else if (isDevicePathSettings(text) && !devicePathHasParameters(text)) {
+            next = text + QLatin1Char(':') + getSerialParameterString(project, channelNo - 1);
         } else if (upper.contains(u',') && !upper.contains(u'.') && !upper.contains(u':') && ch->isDevicePort()) {
             next = ch->channelName() + QLatin1Char(':') + upper;
         } else if (upper == QStringLiteral(">")) {

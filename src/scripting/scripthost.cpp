@@ -171,6 +171,7 @@ bool ScriptHost::createScriptEngine()
     m_engine = std::make_unique<vbs::ScriptControl>();
     m_engine->setUseSafeSubset(p.tweaks.ScriptSafeSubset);
     m_engine->setDialogHost(&dialogs());
+    m_engine->setPoll([](void* app) { static_cast<ScriptApp*>(app)->enginePoll(); }, m_app);
     bool ok = m_engine->addObject(QStringLiteral("TN"), m_appRef);
     for (size_t i = 0; i < 4; ++i) {
         const QString suffix = i == 0 ? QString() : QString::number(i + 1);
@@ -202,7 +203,8 @@ void ScriptHost::resetScriptRunState()
 
 void ScriptHost::addAndRunScriptCode()
 {
-    m_pacer.start();
+    vbs::ScriptControl* engine = m_engine.get();
+    m_pacer.start([engine] { engine->requestPoll(); });
     const bool ok = m_engine->addCode(m_preprocessor->generatedScript());
     m_pacer.stop();
     if (ok)

@@ -7,9 +7,10 @@ ScriptStepPacer::~ScriptStepPacer()
     stop();
 }
 
-void ScriptStepPacer::start()
+void ScriptStepPacer::start(std::function<void()> onDue)
 {
     stop();
+    m_onDue = std::move(onDue);
     m_due.store(1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -45,8 +46,11 @@ void ScriptStepPacer::tick()
     while (m_running) {
         if (m_wake.wait_for(lock, m_interval, [this] { return !m_running; }))
             break;
-        if (m_due.exchange(1) == 0)
+        if (m_due.exchange(1) == 0) {
+            if (m_onDue)
+                m_onDue();
             continue;
+        }
         // Nobody took the last one. The order of m_asleep and m_due here and in
         // stepDone (both sequentially consistent) makes sure that either this sees the
         // step's clear or the step sees the sleep.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -21,7 +22,8 @@ public:
     ScriptStepPacer& operator=(const ScriptStepPacer&) = delete;
 
     // The timer runs from start to stop (a run of a script); a step is due at once.
-    void start();
+    // onDue, if given, is called on the timer's thread each time a step becomes due.
+    void start(std::function<void()> onDue = {});
     void stop();
 
     // True once per interval: the caller performs a step now and then calls stepDone.
@@ -47,6 +49,7 @@ private:
     void wake();
 
     std::chrono::microseconds m_interval;
+    std::function<void()> m_onDue;
     std::atomic<std::uint32_t> m_due{0};
     std::atomic<bool> m_asleep{false}; // the timer waits for the next step
     std::mutex m_mutex;

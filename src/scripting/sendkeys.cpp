@@ -88,6 +88,8 @@ public:
         return m_pos == m_keys.size();
     }
 
+    bool tooDeep() const { return m_tooDeep; }
+
 private:
     // Keys up to the end, or up to ")" inside a group; outer holds the group's modifiers.
     bool sequence(const QStringList& outer, bool inGroup, QList<KeyChord>& chords)
@@ -110,9 +112,15 @@ private:
                 return true;
             }
             if (c == u'(') {
+                // Each group is a level of recursion: bounded.
+                if (++m_depth > kMaxSendKeysGroupDepth) {
+                    m_tooDeep = true;
+                    return false;
+                }
                 ++m_pos;
                 if (!sequence(modifiers, true, chords))
                     return false;
+                --m_depth;
             } else if (c == u'{') {
                 QString key;
                 int repeat = 1;
@@ -163,15 +171,22 @@ private:
 
     const QString& m_keys;
     qsizetype m_pos = 0;
+    int m_depth = 0;
+    bool m_tooDeep = false;
 };
 
 } // namespace
 
-bool parseSendKeys(const QString& keys, QList<KeyChord>& chords)
+bool parseSendKeys(const QString& keys, QList<KeyChord>& chords, QString* problem)
 {
     QList<KeyChord> parsed;
-    if (!Parser(keys).parse(parsed)) {
+    Parser parser(keys);
+    if (!parser.parse(parsed)) {
         chords.clear();
+        if (problem)
+            *problem = parser.tooDeep() ? QStringLiteral("The keys nest groups in parentheses more than %1 deep.")
+                                              .arg(kMaxSendKeysGroupDepth)
+                                        : QStringLiteral("The keys do not follow the SendKeys notation.");
         return false;
     }
     chords = parsed;

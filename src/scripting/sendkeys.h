@@ -15,6 +15,10 @@ struct KeyChord {
     bool operator==(const KeyChord&) const = default;
 };
 
-// The key presses of keys; false, with chords empty, when keys break the notation
-// (an unknown key name, a brace or parenthesis left open, a negative count).
-bool parseSendKeys(const QString& keys, QList<KeyChord>& chords);
+// Groups in parentheses nest at most this deep.
+constexpr int kMaxSendKeysGroupDepth = 32;
+
+// The key presses of keys; false, with chords empty and the reason in problem (when
+// given), when keys break the notation (an unknown key name, a brace or parenthesis
+// left open, a negative count) or nest groups deeper than kMaxSendKeysGroupDepth.
+bool parseSendKeys(const QString& keys, QList<KeyChord>& chords, QString* problem = nullptr);

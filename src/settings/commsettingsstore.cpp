@@ -1,5 +1,6 @@
 #include "settings/commsettingsstore.h"
 
+#include "comm/channelsettings.h"
 #include "comm/serialvocabulary.h"
 
 #include "settings/optionconvert.h"
@@ -102,7 +103,8 @@ void cleanCommSettings(CommSettings& s)
     s.CommSpeed = qBound(0, s.CommSpeed, 99999999);
     if (s.CommFlowControl < 0 || s.CommFlowControl > 6)
         s.CommFlowControl = 0;
-    if (s.CommType == 0 && !s.CommChannelA.startsWith(u"COM"))
+    // Flow control is for serial ports, named by COM name or device path.
+    if (s.CommType == 0 && !s.CommChannelA.startsWith(u"COM") && !isDevicePathSettings(s.CommChannelA))
         s.CommFlowControl = 0;
     if (s.CommDataBits == 0)
         s.CommDataBits = 1;

@@ -394,6 +394,34 @@ QByteArray projectFileBytes(const ProjectFileContent& content, int version)
     return w.bytes();
 }
 
+CharacterLoss projectCharacterLoss(const ProjectFileContent& content, int version)
+{
+    CharacterLoss loss;
+    const CommSettings& comm = content.comm;
+    if (version >= 8) {
+        loss.check(comm.CommChannelA, QStringLiteral("the settings of channel 1"));
+        loss.check(comm.CommChannelB, QStringLiteral("the settings of channel 2"));
+        loss.check(comm.ChannelAliasA, QStringLiteral("the alias of channel 1"));
+        loss.check(comm.ChannelAliasB, QStringLiteral("the alias of channel 2"));
+    }
+    for (qsizetype i = 0; i < content.sendSequences.size(); ++i) {
+        const ProjectSendEntry& e = content.sendSequences[i];
+        const QString sequence = QStringLiteral("Send Sequence Index ") + QString::number(i);
+        loss.check(e.name, QStringLiteral("the name of ") + sequence);
+        if (version >= 9)
+            loss.check(e.checksumSpec, QStringLiteral("the checksum of ") + sequence);
+    }
+    for (qsizetype i = 0; i < content.receiveSequences.size(); ++i) {
+        const ProjectReceiveEntry& e = content.receiveSequences[i];
+        const QString sequence = QStringLiteral("Receive Sequence Index ") + QString::number(i);
+        loss.check(e.name, QStringLiteral("the name of ") + sequence);
+        loss.check(e.comment, QStringLiteral("the comment of ") + sequence);
+        if (version >= 9)
+            loss.check(e.checksumSpec, QStringLiteral("the checksum of ") + sequence);
+    }
+    return loss;
+}
+
 int parseRepeatInterval(const QString& line)
 {
     // Seconds as a single-precision value, as the format always held them.

@@ -7,6 +7,7 @@
 // This layer works on a detached copy of a project, never on the open one: a
 // file is read completely before anything of it is taken over, so a file that
 // fails to read changes nothing.
+#include "settings/characterloss.h"
 #include "settings/commsettingsstore.h"
 
 #include "core/sequence.h"
@@ -68,6 +69,9 @@ QString formatRepeatInterval(int milliseconds);
 // The whole file of a writable version (6..9). Names, comments, checksum
 // specifications, channel texts and aliases are written on one line each.
 QByteArray projectFileBytes(const ProjectFileContent& content, int version);
+
+// The texts of the file of that version that hold characters Windows-1252 lacks.
+CharacterLoss projectCharacterLoss(const ProjectFileContent& content, int version);
 
 // ----- reading ------------------------------------------------------------------
 

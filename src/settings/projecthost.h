@@ -14,6 +14,14 @@ public:
     virtual void showCriticalMessage(const QString& text) { (void)text; }
     virtual void showWarningMessage(const QString& text) { (void)text; }
 
+    // Before a save that loses characters: message says which and where. True saves
+    // (a run without a window reports it and saves); false goes back unsaved.
+    virtual bool confirmCharacterLoss(const QString& message)
+    {
+        showWarningMessage(message);
+        return true;
+    }
+
     // Find dialog: close it (it stores its selections first), and forget what it
     // remembers between openings (entries 0, empty search sequence, position 0,
     // the user-defined-sequence page).

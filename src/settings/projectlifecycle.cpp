@@ -424,6 +424,9 @@ bool ProjectLifecycle::saveProjectFile(const QString& path, const QString& name,
         version = automaticProjectFileVersion(content);
     if (version < kOldestWritableProjectFileVersion || version > kCurrentProjectFileVersion)
         raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("Illegal project file version"), kModule);
+    if (const CharacterLoss loss = projectCharacterLoss(content, version);
+        !loss.isEmpty() && !m_host.confirmCharacterLoss(loss.message(QStringLiteral("project file"))))
+        return false;
 
     BusyPointer busy(m_options.host());
     const auto failed = [&] {
@@ -570,6 +573,9 @@ bool ProjectLifecycle::saveScriptFile(const QString& path, const QString& name, 
 {
     if (version != kScriptFileVersion)
         raiseInternalError(INTERR_ILLEGAL_ARGUMENT, QStringLiteral("Illegal script file version"), kModule);
+    if (const CharacterLoss loss = scriptCharacterLoss(m_host.scriptEditorText());
+        !loss.isEmpty() && !m_host.confirmCharacterLoss(loss.message(QStringLiteral("script file"))))
+        return false;
     BusyPointer busy(m_options.host());
     if (!writeScriptFile(fileForSaving(path, name, kScriptSuffix), m_host.scriptEditorText())) {
         busy.release();

@@ -65,6 +65,15 @@ QByteArray scriptFileBytes(const QString& text)
     return ansi::fromUnicode(header + normalizeScriptText(text));
 }
 
+CharacterLoss scriptCharacterLoss(const QString& text)
+{
+    CharacterLoss loss;
+    const QStringList lines = normalizeScriptText(text).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        loss.check(lines[i], QStringLiteral("line ") + QString::number(i + 1));
+    return loss;
+}
+
 bool writeScriptFile(const QString& pathAndName, const QString& text)
 {
     return writeFileAtomically(pathAndName, scriptFileBytes(text));

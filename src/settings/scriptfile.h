@@ -6,6 +6,8 @@
 //   <empty line>      ignored when read
 //   the script text, every line ended by CR LF
 // Windows-1252 text; reading takes CR LF, LF or CR alone as a line end.
+#include "settings/characterloss.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,6 +30,9 @@ QString normalizeScriptText(const QString& text);
 
 // The whole file: header and normalised text, Windows-1252.
 QByteArray scriptFileBytes(const QString& text);
+
+// The lines of the script text that hold characters Windows-1252 lacks.
+CharacterLoss scriptCharacterLoss(const QString& text);
 
 // Writes the file atomically; false, with any previous file untouched, when
 // it cannot be written.

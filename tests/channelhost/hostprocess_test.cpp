@@ -7,7 +7,7 @@
 #include "core/travinelerror.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
-#include "platform/helperlib/linestate.h"
+#include "support/linestate.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "qtprint.h"
 

@@ -44,6 +44,12 @@ TEST(ChannelSettings, AcceptedTextsBecomeCanonical)
         {"com3:9600,even,4,1", "COM3:9600,EVEN,4,1", CHNTP_COMPORT},
         {"COM3:9600,NONE,8,1.5,RTSCTS,0", "COM3:9600,NONE,8,1.5,RTSCTS,0", CHNTP_COMPORT},
         {"COM1:9600,NONE,8,1,OFF,0", "COM1:9600,NONE,8,1,OFF,0", CHNTP_COMPORT},
+        // a parity letter becomes the word the program writes
+        {"COM170:115200,N,8,1", "COM170:115200,NONE,8,1", CHNTP_COMPORT},
+        {"com3:9600, e ,7,2,RTSCTS", "COM3:9600,EVEN,7,2,RTSCTS", CHNTP_COMPORT},
+        {"TAP0:4800,O,8,1", "TAP0:4800,ODD,8,1", CHNTP_FTDI},
+        {"COM3:9600,M,8,1", "COM3:9600,MARK,8,1", CHNTP_COMPORT},
+        {"COM3:9600,S,8,1", "COM3:9600,SPACE,8,1", CHNTP_COMPORT},
         // taps
         {"TAP255", "TAP255:9600,NONE,8,1", CHNTP_FTDI},
         {"tap0:19200,EVEN,7,2,OFF,0", "TAP0:19200,EVEN,7,2,OFF,0", CHNTP_FTDI},
@@ -116,9 +122,6 @@ TEST(ChannelSettings, RejectedTextsGiveTheKindsMessage)
         {"COM0", CHNTP_COMPORT},
         {"COM257", CHNTP_COMPORT},
         {"COM", CHNTP_COMPORT},
-        {"COM3:9600,N,8", CHNTP_COMPORT},
-        {"COM3:0,NONE,8,1", CHNTP_COMPORT},
-        {"COM3:FAST,NONE,8,1", CHNTP_COMPORT},
         {"COMPUTER:3001", CHNTP_COMPORT},
         {"TAP256", CHNTP_FTDI},
         {"TAP-1", CHNTP_FTDI},
@@ -160,6 +163,32 @@ TEST(ChannelSettings, RejectedTextsGiveTheKindsMessage)
         EXPECT_FALSE(r.accepted) << c.input << " -> " << r.canonical.toStdString();
         EXPECT_EQ(r.type, c.messageOf) << c.input;
         EXPECT_EQ(r.message, settingsRejectionText(c.messageOf)) << c.input;
+    }
+}
+
+// A right port name with incomplete line settings: the message says what is missing and
+// shows a text that works, instead of blaming the port number.
+TEST(ChannelSettings, IncompleteLineSettingsSayWhatIsMissing)
+{
+    const struct {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"COM33:115200", "The line settings \"115200\" of COM33 lack parity, data bits and stop bits. Give baud rate, "
+                         "parity, data bits and stop bits, e.g. COM33:115200,NONE,8,1"},
+        {"COM3:9600,N,8", "The line settings \"9600,N,8\" of COM3 lack stop bits. Give baud rate, parity, data bits "
+                          "and stop bits, e.g. COM3:9600,N,8,1"},
+        {"TAP1:19200,EVEN", "The line settings \"19200,EVEN\" of TAP1 lack data bits and stop bits. Give baud rate, "
+                            "parity, data bits and stop bits, e.g. TAP1:19200,EVEN,8,1"},
+        {"COM3:0,NONE,8,1", "The baud rate \"0\" of COM3 is no number above 0, e.g. COM3:9600,NONE,8,1"},
+        {"COM3:FAST,NONE,8,1", "The baud rate \"FAST\" of COM3 is no number above 0, e.g. COM3:9600,NONE,8,1"},
+        // a wrong port is still the port's fault
+        {"COM300:115200", "Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256."},
+    };
+    for (const auto& c : cases) {
+        const ChannelSettingsCheck r = checkChannelSettings(QString::fromLatin1(c.input));
+        EXPECT_FALSE(r.accepted) << c.input;
+        EXPECT_EQ(r.message, QString::fromLatin1(c.message)) << c.input;
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -42,7 +44,7 @@ TEST(CommStart, ChannelThatCannotOpenGivesTheErrorAndStaysStopped)
         RecordingChannel& ch1 = f.channel(1);
         ch1.openResult = false;
         ch1.openErrorText = QStringLiteral("Connection refused");
-        ch1.openErrorNumber = 10061;
+        ch1.openErrorNumber = ECONNREFUSED;
         f.engine->startCommunication(showMessages);
         EXPECT_EQ(f.engine->runFlags().commStopped, 1);
         const QString text =
@@ -70,7 +72,7 @@ TEST(CommStart, AddressInUseOffersItsHelpTopic)
     EngineFixture f;
     f.channel(1).openResult = false;
     f.channel(1).openErrorText = QStringLiteral("Address already in use");
-    f.channel(1).openErrorNumber = 10048;
+    f.channel(1).openErrorNumber = EADDRINUSE;
     f.engine->startCommunication(true);
     ASSERT_EQ(f.window.messages.size(), 1);
     EXPECT_EQ(f.window.messages[0].helpContext, 24);

@@ -1,7 +1,7 @@
 // Device channels on real parts: a pseudo-terminal as a COM port through the COM port
 // map, a Unix-domain socket server as a pipe, and devices that are not there.
 #include "platform/helperlib/libtestsupport.h"
-#include "platform/helperlib/linestate.h"
+#include "support/linestate.h"
 
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -279,23 +280,28 @@ TEST(LocalChannel, FailedOpenAndClose)
 
 TEST(LocalChannel, RaisedErrorsWhileOpening)
 {
+    // System errors carry the system's number and text; the program's own failures keep
+    // theirs, and one without a number says nothing of one.
     const struct {
-        std::int32_t number;
+        ChannelCallError error;
         const char* text;
     } cases[] = {
-        {10013, "Permission denied. Check your PC's network and firewall settings."},
-        {10048, "IP Address / port in use. Check if another server / Travinel application is blocking this port. "
-                "Try also restarting Travinel Studio. It may take up to 4 minutes until a port is actually released "
-                "and available again! (See the Online Help for more information.)"},
-        {10061, "Connection is forcefully rejected (#10061)"},
+        {ChannelCallError::ofSystem(EACCES), "Permission denied. Check your PC's network and firewall settings."},
+        {ChannelCallError::ofSystem(EADDRINUSE),
+         "IP Address / port in use. Check if another server / Travinel application is blocking this port. "
+         "Try also restarting Travinel Studio. It may take up to 4 minutes until a port is actually released "
+         "and available again! (See the Online Help for more information.)"},
+        {ChannelCallError::ofSystem(ECONNREFUSED), "System error #111 - Connection refused"},
+        {ChannelCallError(13, QStringLiteral("Type mismatch")), "Type mismatch (#13)"},
+        {ChannelCallError(0, QStringLiteral("Host not found")), "Host not found"},
     };
     for (const auto& c : cases) {
         ScriptedChannel ch;
         ch.setChannelSettings(QStringLiteral("SERVER:3001"));
-        ch.openThrows = ChannelCallError(c.number, QStringLiteral("Connection is forcefully rejected"));
+        ch.openThrows = c.error;
         ch.openChannel();
         EXPECT_FALSE(ch.IsOpen());
-        expectStatus(ch, COMSTAT_COMMERROR, QString::fromLatin1(c.text), c.number);
+        expectStatus(ch, COMSTAT_COMMERROR, QString::fromLatin1(c.text), c.error.number());
         // Everything is closed quietly after the failure.
         EXPECT_EQ(ch.calls, QStringList({"open network", "close network"}));
     }

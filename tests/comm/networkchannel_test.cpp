@@ -166,7 +166,8 @@ TEST_F(NetworkChannel, ClientWithoutServerReportsTheRefusal)
     EXPECT_FALSE(ch->readyForTransmission());
     ASSERT_TRUE(pumpUntil([&] { return ch->channelStatus() == COMSTAT_COMMERROR; }, 5s));
     EXPECT_TRUE(ch->channelLastError().startsWith(QStringLiteral("TCP/IP error - "))) << ch->channelLastError().toStdString();
-    EXPECT_TRUE(ch->channelLastError().endsWith(QStringLiteral(" (#10061)"))) << ch->channelLastError().toStdString();
+    // The system's number and text, as every system error reads.
+    EXPECT_EQ(ch->channelLastError(), QStringLiteral("TCP/IP error - System error #111 - Connection refused"));
     EXPECT_EQ(ch->channelLastErrNum(), -1);
 
     // What cannot be sent is reported once, not at every offer.
@@ -407,7 +408,7 @@ TEST_F(NetworkChannel, PortInUseIsReportedWithItsOwnText)
         EXPECT_FALSE(ch->IsOpen());
         EXPECT_EQ(ch->channelStatus(), COMSTAT_COMMERROR);
         EXPECT_EQ(ch->channelLastError(), kAddressInUse);
-        EXPECT_EQ(ch->channelLastErrNum(), 10048);
+        EXPECT_EQ(ch->channelLastErrNum(), EADDRINUSE);
     }
     // Nothing stays half open: once the port is free the same channel opens.
     const std::uint16_t port = taken.port();

@@ -5,7 +5,9 @@
 
 #include "buildconfig.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -84,6 +86,33 @@ TEST_F(HelpTest, ExistingTopicOpensItsPage)
     showHelp(window, folder.path(), HH_CLOSE_ALL, 0);
     EXPECT_EQ(headlessDesktopServices().openedUrls.size(), 1);
     EXPECT_TRUE(window.messages.isEmpty());
+}
+
+// A desktop without a browser or opener: nothing can open a page.
+class NoOpenerDesktop : public HeadlessDesktopServices {
+public:
+    bool openUrl(const QString&) override { return false; }
+};
+
+TEST_F(HelpTest, APageThatNothingCanOpenIsNamedWithItsFullPathAndTheReason)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("help")));
+    QFile page(folder.filePath(QStringLiteral("help/41.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    NoOpenerDesktop desktop;
+    setDesktopServices(&desktop);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    showHelp(window, QStringLiteral("help"), HH_HELP_CONTEXT, 41);
+    QDir::setCurrent(previous);
+    setDesktopServices(nullptr);
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(window.messages[0].text,
+              QStringLiteral("The help page ") + QFileInfo(page).absoluteFilePath() +
+                  QStringLiteral(" could not be opened: no program to open it was found. Install a web browser (and "
+                                 "xdg-open, package xdg-utils), or open the page in a browser yourself."));
 }
 
 TEST_F(HelpTest, ProductServicesOfARun)

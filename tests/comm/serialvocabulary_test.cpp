@@ -158,6 +158,14 @@ TEST(SerialVocabulary, ChannelSettingsTexts)
         {"network text unchanged", [](CommSettings& s) { s.CommChannelB = "UDP:10.0.0.1:3001"; }, 1,
          "UDP:10.0.0.1:3001"},
         {"pipe text unchanged", [](CommSettings& s) { s.CommChannelA = "PIPE:MyPipe"; }, 0, "PIPE:MyPipe"},
+        // A port named by its device path takes the line settings as a COM name does.
+        {"device path", [](CommSettings& s) { s.CommChannelA = "/dev/ttyUSB0"; s.CommSpeed = 19200; s.CommParity = 0; },
+         0, "/dev/ttyUSB0:19200,EVEN,8,1,OFF,0"},
+        {"device path with a colon inside",
+         [](CommSettings& s) { s.CommChannelB = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1"; }, 1,
+         "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:9600,NONE,8,1,OFF,0"},
+        {"device path with its own line settings", [](CommSettings& s) { s.CommChannelA = "/dev/ttyS0:4800,ODD,7,2"; },
+         0, "/dev/ttyS0:4800,ODD,7,2"},
         // Each channel's text decides about its own tap parts.
         {"channel 2 professional tap, channel 1 a COM port",
          [](CommSettings& s) {

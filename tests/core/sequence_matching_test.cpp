@@ -1,3 +1,4 @@
+#include "core/representation.h"
 #include "core/sequence.h"
 #include "sequence_testutil.h"
 
@@ -232,5 +233,50 @@ TEST(SequenceMatching, AgreesWithTheRulesOnRandomPatterns)
                 model.k = 0;
             }
         }
+    }
+}
+
+// A line of varying length, as the Receive Sequences help explains it with NMEA. A run
+// of '#' keeps one way back: with "??" right after the run, the wildcards take the
+// characters after the comma first, and on a mismatch the run gives way by two, so the
+// end of the line is found only for some lengths. With the literal '*' between the run
+// and the checksum, the run takes the fields and '*' ends it, whatever their length.
+TEST(SequenceMatching, AnNmeaSentenceOfAnyLengthWithALiteralAfterTheRun)
+{
+    const QString gga = QStringLiteral("24 47 50 47 47 41 2C") + QStringLiteral(" ##").repeated(70);
+    ClSequence works;
+    ASSERT_FALSE(works.parseText(REPR_HEX, gga + QStringLiteral(" 2A ?? ?? 0D 0A"), 1024));
+    ClSequence first;
+    ASSERT_FALSE(first.parseText(REPR_HEX, gga + QStringLiteral(" ?? ?? 0D 0A"), 1024));
+    works.setNumOfCursors(1);
+    first.setNumOfCursors(1);
+    const auto stream = [](const std::string& text) { return std::vector<int>(text.begin(), text.end()); };
+    const std::string fields70(70, '9');
+    struct Case {
+        const char* what;
+        std::string received;
+        bool matches;      // at the last byte, and not before
+        bool firstMatches; // the pattern without '*'
+    };
+    const Case cases[] = {
+        {"a fix", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", true, true},
+        {"no fix, empty fields", "$GPGGA,,,,,,0,,,,,,,,*66\r\n", true, false},
+        {"another sentence before", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+                                    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
+         true, true},
+        {"fields as long as the run", "$GPGGA," + fields70 + "*47\r\n", true, false},
+        {"fields longer than the run", "$GPGGA," + fields70 + "9*47\r\n", false, false},
+        {"another sentence only", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto expected = [&](bool matches) {
+            return matches ? std::string(c.received.size() - 1, '.') + 'T' : std::string(c.received.size(), '.');
+        };
+        works.resetCursors();
+        first.resetCursors();
+        EXPECT_EQ(feed(works, 0, stream(c.received)), expected(c.matches));
+        EXPECT_EQ(feed(first, 0, stream(c.received)), expected(c.firstMatches));
     }
 }

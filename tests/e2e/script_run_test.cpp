@@ -10,6 +10,7 @@
 #include "support/tcppeer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -210,6 +212,70 @@ TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
     EXPECT_FALSE(errors.contains(QStringLiteral("Script run failed"))) << errors.toStdString();
 }
 
+// The program itself with "[Tweaks] MaximumSequenceLen=4096": a Send Sequence of 2000
+// codes is read whole from the project and goes out whole.
+TEST_F(ScriptJob, ALongSequenceIsReadWholeWithTheOptionForIt)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes.append(static_cast<char>(i % 251));
+    addSend(QStringLiteral("Long"), QString::fromLatin1(bytes.toHex(' ')));
+    ASSERT_EQ(project.sendSequences.last().sequence.size(), 2000);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("config/Travinel"))));
+    QFile options(dir.filePath(QStringLiteral("config/Travinel/Travinel.ini")));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Tweaks]\nMaximumSequenceLen=4096\n");
+    options.close();
+    runJob(scriptLines({"TN.StartCommunication", "TN.SendSequence \"Long\"", "TN.Pause 200"}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received.size(), bytes.size());
+    EXPECT_TRUE(peer.received == bytes);
+    EXPECT_FALSE(errors.contains(QStringLiteral("shortened"))) << errors.toStdString();
+}
+
+// The modem sample as a test station runs it, with no modem listening: the run fails
+// and names the command that got no answer.
+TEST(ModemSample, WithoutAModemTheRunFailsNamingTheCommand)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    QFile project(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemATCommands.ptp"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    QByteArray text = project.readAll();
+    ASSERT_TRUE(text.contains("127.0.0.1:50505"));
+    text.replace("127.0.0.1:50505", "127.0.0.1:" + QByteArray::number(freePort));
+    QFile copy(folder + QStringLiteral("ModemATCommands.ptp"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemScript.pts"),
+                            folder + QStringLiteral("ModemScript.pts")));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"),
+                  {QStringLiteral("-i"), folder + QStringLiteral("ModemATCommands.ptp"),
+                   folder + QStringLiteral("ModemScript.pts"), QStringLiteral("-r")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: ")) &&
+                errors.contains(QStringLiteral("The modem did not answer the command \"Attention\"")))
+        << errors.toStdString();
+}
+
 TEST_F(ScriptJob, ErrorInAnIncludedFileNamesFileAndLine)
 {
     ASSERT_TRUE(writeScriptFile(folder + QStringLiteral("lib.pts"),
@@ -244,6 +310,64 @@ TEST_F(ScriptJob, TerminationEndsAPauseThatSwallowsErrors)
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
         << errors.toStdString();
+    EXPECT_TRUE(peer.received.isEmpty());
+}
+
+// A loop on one line meets no stop hook of its own; a termination signal ends it at
+// once all the same, and the job fails.
+struct LoopCase {
+    const char* name;
+    const char* loop;
+    int signal;
+};
+
+class ScriptJobLoop : public ScriptJob, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(ScriptJobLoop, ASignalEndsALoopOnOneLineAtOnce)
+{
+    runJob(QStringLiteral("TN.StartCommunication\r\n") + QString::fromUtf8(GetParam().loop) + QStringLiteral("\r\n"));
+    qint64 signalledAt = -1;
+    QElapsedTimer sinceSignal;
+    qint64 endedAfterMs = -1;
+    const bool ended = waitForEnd(20000, [&](qint64 now) {
+        if (signalledAt < 0 && peer.socket && now > 300) {
+            signalledAt = now;
+            sinceSignal.start();
+            ::kill(static_cast<pid_t>(process.processId()), GetParam().signal);
+        }
+        if (endedAfterMs < 0 && signalledAt >= 0 && process.state() == QProcess::NotRunning)
+            endedAfterMs = sinceSignal.elapsed();
+    });
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the loop held the program";
+    ASSERT_GE(signalledAt, 0) << "the script never connected";
+    EXPECT_LT(endedAfterMs, 500);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: The script was stopped before its end.")))
+        << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ScriptJobLoop,
+                         ::testing::Values(LoopCase{"DoLoopTerm", "Do : x = x + 1 : Loop", SIGTERM},
+                                           LoopCase{"WhileWendTerm", "While True : Wend", SIGTERM},
+                                           LoopCase{"ForNextTerm", "For i = 1 To 1E9 : Next", SIGTERM},
+                                           LoopCase{"DoLoopInt", "Do : x = x + 1 : Loop", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A statement too long to compile is a compilation error of its line, not a crash.
+TEST_F(ScriptJob, AnExpressionOf800000TermsIsACompilationError)
+{
+    QString sum = QStringLiteral("x = 1");
+    sum += QStringLiteral(" + 1").repeated(800000 - 1);
+    runJob(QStringLiteral("TN.StartCommunication\r\n") + sum + QStringLiteral("\r\nTN.DirectSend 1, \"ran\"\r\n"));
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: Error in line 2 VBScript: Expression too long or too "
+                                               "deeply nested")))
+        << errors.left(2000).toStdString();
     EXPECT_TRUE(peer.received.isEmpty());
 }
 

@@ -3,13 +3,20 @@
 #include "app/programmain.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "comm/productinfo.h"
+#include "core/desktopservices.h"
+#include "core/representation.h"
+#include "core/sequencelimits.h"
+#include "settings/projectfile.h"
 #include "settings/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -265,6 +272,86 @@ TEST_F(Startup, TheProgramsOwnHostRunsTheScript)
     EXPECT_TRUE(second.window.messages[0].text.startsWith(QStringLiteral("Error in line 2\r\nVBScript: Division by zero")))
         << second.window.messages[0].text.toStdString();
     EXPECT_EQ(second.scriptHost().lastRunFailure().left(15), QStringLiteral("Error in line 2"));
+}
+
+// The tuning option of the longest sequence holds for the project file read at the
+// start, the lists' paste and the sequence clipboard; without it they keep 1024 codes.
+TEST_F(Startup, TheLongestSequenceOptionHoldsEverywhere)
+{
+    const auto restore = qScopeGuard(
+        [] { SequenceLimits::setMaximumSequenceLen(SequenceLimits::kDefaultMaximumSequenceLen); });
+    QString hex;
+    for (int i = 0; i < 2000; ++i)
+        hex += QStringLiteral("%1 ").arg(i % 256, 2, 16, QLatin1Char('0'));
+    ProjectFileContent content;
+    ProjectSendEntry entry;
+    entry.name = QStringLiteral("Long");
+    entry.sequence.parseText(REPR_HEX, hex, 4096);
+    ASSERT_EQ(entry.sequence.size(), 2000);
+    content.sendSequences.append(entry);
+    QFile file(folder + QStringLiteral("long.ptp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(projectFileBytes(content, 8));
+    file.close();
+
+    const struct {
+        const char* option; // "" for none
+        int kept;
+    } cases[] = {{"4096", 2000}, {"2000", 2000}, {"", 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        MemorySettingsStore options;
+        if (*c.option)
+            options.write(QStringLiteral("Tweaks"), QStringLiteral("MaximumSequenceLen"), QString::fromLatin1(c.option));
+        ProgramMain main(options, library);
+        main.window.closeRequest = [] { return true; };
+        EXPECT_EQ(main.Main({"long.ptp"}), ProgramMain::kExitNormal);
+        ASSERT_EQ(main.lists()->sendSeqCount(), 1);
+        EXPECT_EQ(main.lists()->sendSequence(0).sequence.size(), c.kept);
+        const bool warned = std::any_of(main.window.messages.cbegin(), main.window.messages.cend(),
+                                        [](const MessageBoxRequest& m) { return m.text.contains("longer than"); });
+        EXPECT_EQ(warned, c.kept < 2000);
+
+        setClipboardText(hex);
+        SendSequenceRecord pasted;
+        main.lists()->sendSeq_pasteFromClipboard(pasted, REPR_HEX);
+        EXPECT_EQ(pasted.sequence.size(), c.kept);
+        SequenceClipboard& clipboard = main.lists()->sequenceClipboard();
+        clipboard.takeCopiedText(hex, REPR_HEX);
+        EXPECT_EQ(clipboard.clipboardSequence.size(), c.kept);
+    }
+}
+
+// Without a window nobody can be asked: the characters the files cannot hold are named
+// on standard error, and the files are saved as before, with "?" for them.
+TEST_F(Startup, WithoutAWindowLostCharactersAreReportedOnStandardError)
+{
+    program.window.echoMessages = true;
+    ASSERT_EQ(run({"-i"}), ProgramMain::kExitNormal);
+    SendSequenceRecord record;
+    record.name = QStringLiteral("Ω meter");
+    program.lists()->InsertAction(record, 0, false);
+    program.window.setScriptEditorText(QStringLiteral("MsgBox \"→\"\r\n"));
+
+    testing::internal::CaptureStderr();
+    int version = 0;
+    const bool projectSaved = program.lifecycle()->saveProjectFile(folder, QStringLiteral("meter"), version);
+    const bool scriptSaved = program.lifecycle()->saveScriptFile(folder, QStringLiteral("meter"), 1);
+    const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(projectSaved);
+    EXPECT_TRUE(scriptSaved);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Some characters cannot be kept in the project file")) &&
+                errors.contains(QStringLiteral("\"Ω\" in the name of Send Sequence Index 0")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Some characters cannot be kept in the script file")) &&
+                errors.contains(QStringLiteral("\"→\" in line 1")))
+        << errors.toStdString();
+    QFile project(folder + QStringLiteral("meter.ptp"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(project.readAll().contains("\r\n? meter\r\n"));
+    QFile script(folder + QStringLiteral("meter.pts"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(script.readAll().endsWith("MsgBox \"?\"\r\n"));
 }
 
 class MissingLibrary : public HelperLibraryFunctions {

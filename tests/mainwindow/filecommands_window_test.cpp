@@ -13,6 +13,7 @@
 #include "mainwindow/projectcommands.h"
 #include "mainwindow/scriptfilecommands.h"
 #include "mainwindow/scripteditorpane.h"
+#include "settings/projectfile.h"
 #include "controls/common/seqlistcontrol.h"
 #include "controls/common/seqlistview.h"
 
@@ -147,6 +148,39 @@ TEST_F(WindowFiles, SaveFollowsTheProjectsStateAndSaveAsNamesTheWindow)
     rig.window.executeToolbarCommand();
     EXPECT_EQ(rig.commonDialog.requests.size(), 1);
     EXPECT_FALSE(rig.window.projectModified());
+}
+
+// A name the project file cannot hold: the window says which characters and where
+// before it saves; No goes back with nothing saved, Yes saves them as "?".
+TEST_F(WindowFiles, CharactersTheFileCannotHoldAreAskedAboutBeforeTheSave)
+{
+    rig.addSendSequence(QStringLiteral("Ω meter"), QStringLiteral("41"));
+    const QString target = folder + QStringLiteral("Meter.ptp");
+    rig.answers = {MessageAnswer::No};
+    rig.commonDialog.choose(target);
+    item("mnuFileSaveAs")->trigger();
+    ASSERT_FALSE(rig.messages.isEmpty());
+    const MessageBoxRequest question = rig.messages.last();
+    EXPECT_EQ(question.text,
+              QStringLiteral("Some characters cannot be kept in the project file, which holds Windows-1252 text; they "
+                             "are saved as \"?\":\r\n- \"Ω\" in the name of Send Sequence Index 0\r\n\r\nSave "
+                             "anyway? With No nothing is saved, so the texts can be changed first."));
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(question.noIsDefault);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(rig.window.projectModified());
+    EXPECT_TRUE(paths().projectName.isEmpty());
+
+    rig.answers = {MessageAnswer::Yes};
+    rig.commonDialog.choose(target);
+    item("mnuFileSaveAs")->trigger();
+    EXPECT_FALSE(rig.window.projectModified());
+    ProjectFileContent saved;
+    ProjectReadRequest request;
+    request.sendCapacity = request.receiveCapacity = 10;
+    ASSERT_EQ(readProjectFileContent(target, request, saved).status, ProjectReadStatus::Ok);
+    ASSERT_EQ(saved.sendSequences.size(), 1);
+    EXPECT_EQ(saved.sendSequences[0].name, QStringLiteral("? meter"));
 }
 
 TEST_F(WindowFiles, RecentProjectsKeepTheirPathAndShowAnAmpersand)

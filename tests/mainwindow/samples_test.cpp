@@ -215,15 +215,27 @@ TEST(Samples, TheModemScriptSendsEveryCommandAndReportsTheAnswers)
     EXPECT_EQ(good.boxes[0].prompt, QStringLiteral("The modem answered all 5 commands with OK."));
     EXPECT_EQ(good.boxes[0].title, QStringLiteral("Modem test"));
 
-    // One command refused, one never answered.
-    QHash<QString, QString> mixed = allOk;
-    mixed.insert(QStringLiteral("Manufacturer"), QStringLiteral("ERROR"));
-    mixed.remove(QStringLiteral("Identification"));
-    ScriptResult bad = runSample(mixed);
+    // Commands the modem refuses are listed at the end.
+    QHash<QString, QString> refused = allOk;
+    refused.insert(QStringLiteral("Echo off"), QStringLiteral("ERROR"));
+    refused.insert(QStringLiteral("Manufacturer"), QStringLiteral("ERROR"));
+    ScriptResult bad = runSample(refused);
     ASSERT_TRUE(bad.ran) << bad.error.toStdString();
     ASSERT_EQ(bad.boxes.size(), 1);
-    EXPECT_EQ(bad.boxes[0].prompt, QStringLiteral("2 of 5 commands failed:\r\nIdentification: no answer\r\n"
+    EXPECT_EQ(bad.boxes[0].prompt, QStringLiteral("2 of 5 commands failed:\r\nEcho off: ERROR\r\n"
                                                   "Manufacturer: ERROR"));
+
+    // A command without an answer ends the run with an error naming it, communication
+    // stopped.
+    QHash<QString, QString> silent = allOk;
+    silent.remove(QStringLiteral("Identification"));
+    ScriptResult missing = runSample(silent);
+    EXPECT_FALSE(missing.ran);
+    EXPECT_TRUE(missing.error.contains(
+        QStringLiteral("The modem did not answer the command \"Identification\" within 2000 ms.")))
+        << missing.error.toStdString();
+    EXPECT_TRUE(missing.boxes.isEmpty());
+    EXPECT_EQ(missing.log.last(), QStringLiteral("stop"));
 }
 
 } // namespace

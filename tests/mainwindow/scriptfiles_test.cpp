@@ -279,6 +279,28 @@ TEST_F(ScriptFilesTest, SaveScriptWritesANamedScriptAndAsksForANameOtherwise)
     EXPECT_FALSE(save->isEnabled());
 }
 
+// A script line the file cannot hold: the window asks first; No keeps the file and the
+// changes, Yes saves the character as "?".
+TEST_F(ScriptFilesTest, CharactersTheFileCannotHoldAreAskedAboutBeforeTheSave)
+{
+    modifiedDemo();
+    rig.window.projectHost().setScriptEditorText(QStringLiteral("' units\r\nMsgBox \"5 Ω\"\r\n"));
+    rig.answers = {MessageAnswer::No};
+    EXPECT_FALSE(files().execSaveScript());
+    ASSERT_FALSE(rig.messages.isEmpty());
+    EXPECT_TRUE(rig.messages.last().text.startsWith(
+        QStringLiteral("Some characters cannot be kept in the script file, which holds Windows-1252 text; they are "
+                       "saved as \"?\":\r\n- \"Ω\" in line 2\r\n")))
+        << rig.messages.last().text.toStdString();
+    EXPECT_EQ(fileText(folder + QStringLiteral("Demo.pts")), QStringLiteral("saved\r\n"));
+    EXPECT_TRUE(files().scriptModified());
+
+    rig.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(files().execSaveScript());
+    EXPECT_EQ(fileText(folder + QStringLiteral("Demo.pts")), QStringLiteral("' units\r\nMsgBox \"5 ?\"\r\n"));
+    EXPECT_FALSE(files().scriptModified());
+}
+
 TEST_F(ScriptFilesTest, AFailedSaveSaysSoAndKeepsTheChanges)
 {
     modifiedDemo();

@@ -5,19 +5,26 @@
 
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/statuswidgets.h"
+#include "settings/projectfile.h"
+#include "support/linestate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTest>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <pty.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +174,49 @@ TEST_F(Status, ASerialPortWithManualLinesShowsTheIndicatorsAndSwitchesRts)
     EXPECT_FALSE(rig.child<StatusPanelBar>("sbStatusBar")->panel(5)->isVisible());
     settings([](CommSettings& c) { c.CommSpeed = 0; });
     EXPECT_EQ(panel(4), QStringLiteral("No Serial Settings"));
+}
+
+// Hand-written and generated projects name serial ports by device path: the port opens
+// with the project's line settings, and the status bar and the channel say the same.
+TEST_F(Status, APortNamedByItsDevicePathTakesTheProjectsLineSettings)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const auto closePty = qScopeGuard([&] {
+        ::close(master);
+        ::close(slave);
+    });
+    QTemporaryDir dir;
+    ProjectFileContent project;
+    project.comm = rig.options.values.comm;
+    project.comm.CommType = 0;
+    project.comm.CommChannelA = QString::fromLocal8Bit(name);
+    project.comm.CommSpeed = 19200;
+    project.comm.CommParity = 0; // Even
+    project.comm.CommFlowControl = 2; // RTS/CTS
+    QFile file(dir.filePath(QStringLiteral("pty.ptp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(projectFileBytes(project, 8));
+    file.close();
+    ASSERT_TRUE(rig.lifecycle->openProject(file.fileName(), false, false));
+
+    rig.engine->startCommunication(true);
+    ASSERT_EQ(rig.engine->runFlags().commStopped, 0) << rig.engine->runFlags().lastCommErrorText.toStdString();
+    const LineState line = readLineState(master);
+    ASSERT_TRUE(line.ok);
+    EXPECT_EQ(line.baud, 19200u);
+    EXPECT_TRUE(line.parityCheck);
+    EXPECT_FALSE(line.parityOdd);
+    EXPECT_FALSE(line.parityStick);
+    EXPECT_TRUE(line.rtsCts);
+    rig.window.setMainScreenDisplayStatus();
+    EXPECT_EQ(panel(4), QStringLiteral("19200, Even, 8, 1"));
+    EXPECT_EQ(panel(5), QStringLiteral("RTS/CTS Handshaking"));
+    const ChannelView channel = rig.engine->localChannelView(0);
+    EXPECT_TRUE(channel.settings.startsWith(QStringLiteral("COM"))) << channel.settings.toStdString();
+    EXPECT_EQ(channel.rs232Settings, QStringLiteral("19200,EVEN,8,1,RTSCTS,63"));
+    rig.engine->stopCommunication();
 }
 
 TEST_F(Status, LabelsAboveTheWindows)

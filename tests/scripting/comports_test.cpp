@@ -1,6 +1,7 @@
 // Channel settings of serial ports by script: the next port of the COM map, and serial
 // parameters changed while communication runs. Pseudo-terminals stand for the ports.
 #include "scriptrig.h"
+#include "support/linestate.h"
 
 #include <pty.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ public:
             ::close(m_master);
         m_master = -1;
     }
+    int master() const { return m_master; }
     QString path;
 
 private:
@@ -67,6 +69,64 @@ TEST(ComPorts, NextPortAndParametersOnTheFly)
     EXPECT_TRUE(r[2].startsWith(QStringLiteral("False COM203:9600,"))) << r[2].toStdString();
     EXPECT_TRUE(r[3].startsWith(QStringLiteral("True COM203:19200,EVEN,7,1"))) << r[3].toStdString();
     EXPECT_EQ(r[4], QStringLiteral("1"));
+}
+
+// A project naming its port by device path: the script sees the line settings the port
+// has, and a device path given by the script takes the project's.
+TEST(ComPorts, ADevicePathKeepsTheProjectsLineSettings)
+{
+    Pty project;
+    Pty script;
+    ASSERT_FALSE(script.path.isEmpty());
+    ScriptRig rig;
+    rig.project.comm.CommChannelA = project.path;
+    rig.project.comm.CommSpeed = 19200;
+    rig.project.comm.CommParity = 0; // Even
+    LineState whileOpen;
+    rig.duringRun = [&](ProgramMain& program) {
+        if (!whileOpen.ok && program.engine()->runFlags().commStopped == 0)
+            whileOpen = readLineState(project.master());
+    };
+    EXPECT_EQ(rig.run(QStringLiteral("TN.StartCommunication\r\n"
+                                     "MsgBox TN.GetChannelSettings()\r\n"
+                                     "TN.Pause 50\r\n"
+                                     "TN.StopCommunication\r\n"
+                                     "MsgBox TN.SetChannelSettings(\"") +
+                      script.path + QStringLiteral("\") & \" \" & TN.GetChannelSettings()\r\n")),
+              ProgramMain::kExitNormal)
+        << rig.failure().toStdString();
+    const QStringList r = rig.reports();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_TRUE(r[0].startsWith(QStringLiteral("COM"))) << r[0].toStdString();
+    EXPECT_TRUE(r[0].endsWith(QStringLiteral(":19200,EVEN,8,1,OFF,63"))) << r[0].toStdString();
+    ASSERT_TRUE(whileOpen.ok);
+    EXPECT_EQ(whileOpen.baud, 19200u);
+    EXPECT_TRUE(whileOpen.parityCheck);
+    EXPECT_FALSE(whileOpen.parityOdd);
+    EXPECT_TRUE(r[1].startsWith(QStringLiteral("True COM"))) << r[1].toStdString();
+    EXPECT_TRUE(r[1].endsWith(QStringLiteral(":19200,EVEN,8,1,OFF,63"))) << r[1].toStdString();
+    EXPECT_NE(r[1].mid(5), r[0]) << "another port";
+    EXPECT_EQ(readLineState(script.master()).baud, 19200u) << "the script's test opened it";
+}
+
+// A settings text that lacks line settings says which; a parity letter is taken and
+// reads back as the word.
+TEST(ComPorts, SettingsTextsOfTheModemSample)
+{
+    ScriptRig accepted;
+    EXPECT_EQ(accepted.run(QStringLiteral("MsgBox TN.SetChannelSettings(\"COM170:115200,N,8,1\", 1, True) & \" \" & "
+                                          "TN.GetChannelSettings()\r\n")),
+              ProgramMain::kExitNormal)
+        << accepted.failure().toStdString();
+    EXPECT_EQ(accepted.reports(), QStringList{QStringLiteral("True COM170:115200,NONE,8,1")});
+
+    ScriptRig incomplete;
+    EXPECT_NE(incomplete.run(QStringLiteral("TN.SetChannelSettings \"COM33:115200\"\r\n")), ProgramMain::kExitNormal);
+    EXPECT_TRUE(incomplete.failure().contains(
+        QStringLiteral("Illegal <newSettings> value \"COM33:115200\". The line settings \"115200\" of COM33 lack "
+                       "parity, data bits and stop bits. Give baud rate, parity, data bits and stop bits, e.g. "
+                       "COM33:115200,NONE,8,1")))
+        << incomplete.failure().toStdString();
 }
 
 // A port whose device went away: every send fails, and the window says so once, not

@@ -94,8 +94,29 @@ TEST(SendKeys, BrokenNotationIsRefused)
 {
     for (const char* keys : {"{HOME", "{NOSUCHKEY}", "{DOWN -1}", "{DOWN x}", "(ab", "a)", "}", "{"}) {
         QList<KeyChord> chords{KeyChord{QStringLiteral("left over"), 1}};
-        EXPECT_FALSE(parseSendKeys(QString::fromLatin1(keys), chords)) << keys;
+        QString problem;
+        EXPECT_FALSE(parseSendKeys(QString::fromLatin1(keys), chords, &problem)) << keys;
         EXPECT_TRUE(chords.isEmpty()) << keys;
+        EXPECT_EQ(problem, QStringLiteral("The keys do not follow the SendKeys notation.")) << keys;
+    }
+}
+
+TEST(SendKeys, GroupsNestAtMostThirtyTwoDeep)
+{
+    auto nested = [](int depth, const QString& inner) {
+        return QStringLiteral("+(").repeated(depth) + inner + QString(depth, QLatin1Char(')'));
+    };
+    QList<KeyChord> chords;
+    ASSERT_TRUE(parseSendKeys(nested(kMaxSendKeysGroupDepth, QStringLiteral("a")), chords));
+    EXPECT_EQ(chords, QList<KeyChord>({KeyChord{QStringLiteral("shift+a"), 1}}));
+    // Side by side they are no deeper.
+    ASSERT_TRUE(parseSendKeys(nested(20, QStringLiteral("a")) + nested(20, QStringLiteral("b")), chords));
+    EXPECT_EQ(chords.size(), 2);
+    for (const int depth : {kMaxSendKeysGroupDepth + 1, 15000, 1000000}) {
+        QString problem;
+        EXPECT_FALSE(parseSendKeys(nested(depth, QStringLiteral("a")), chords, &problem)) << depth;
+        EXPECT_TRUE(chords.isEmpty()) << depth;
+        EXPECT_EQ(problem, QStringLiteral("The keys nest groups in parentheses more than 32 deep.")) << depth;
     }
 }
 

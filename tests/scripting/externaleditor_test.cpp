@@ -257,6 +257,39 @@ TEST_F(ExternalEditor, AFailureBeforeAnyProgramStartEndsTheListWithItsLine)
     EXPECT_EQ(standIn.arguments().last(), editor->externalEditorTempFile());
 }
 
+// Keys written wrong can never work: said at once, with why, even after the start that
+// passes one failure over; the list ends there.
+struct WrongKeys {
+    const char* name;
+    QString keys;
+    const char* reason;
+};
+
+class ExternalEditorWrongKeys : public ExternalEditor, public ::testing::WithParamInterface<WrongKeys> {};
+
+TEST_P(ExternalEditorWrongKeys, AreReportedWithTheReasonAndEndTheList)
+{
+    const WrongKeys& c = GetParam();
+    control(QStringLiteral("open: ") + fakeCommand(QStringLiteral("\"%FILE%\"")) + QStringLiteral("\r\nopen: sendkeys ") +
+            c.keys + QStringLiteral("\r\nopen: sendkeys ^s\r\n"));
+    EXPECT_FALSE(editor->openScriptInExternalEditor());
+    ASSERT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(host.messages[0].text,
+              QStringLiteral("Error executing the following external editor activity: \r\nopen:: open: sendkeys ") +
+                  c.keys + QStringLiteral("\r\n") + QString::fromUtf8(c.reason));
+    EXPECT_EQ(host.messages[1].text, QStringLiteral("Error trying to open script in external editor."));
+    EXPECT_TRUE(desktop.keys.isEmpty()) << "the list ended at the broken line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ExternalEditorWrongKeys,
+    ::testing::Values(WrongKeys{"GroupsNested15000Deep",
+                                QStringLiteral("(").repeated(15000) + QStringLiteral("a") + QString(15000, u')'),
+                                "The keys nest groups in parentheses more than 32 deep."},
+                      WrongKeys{"UnknownKeyName", QStringLiteral("{NOSUCHKEY}"),
+                                "The keys do not follow the SendKeys notation."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ExternalEditor, KeysThatCannotWorkHereDoNothingAndSaySoOnce)
 {
     control(QStringLiteral("open: ") + fakeCommand(QStringLiteral("\"%FILE%\"")) +

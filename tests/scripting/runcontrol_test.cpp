@@ -165,6 +165,45 @@ TEST(RunControl, StopEndsALoopThatSwallowsErrors)
     EXPECT_TRUE(rig.reports().isEmpty());
 }
 
+// A loop on one line meets no stop hook; the engine's polls hold it at a break and end
+// it on a stop all the same, in a procedure and in a loop that swallows errors too.
+TEST(RunControl, BreakAndStopReachALoopOnOneLine)
+{
+    const char* const loops[] = {
+        "Do : x = x + 1 : Loop",
+        "While True : Wend",
+        "For i = 1 To 1E9 : Next",
+        "Sub Spin() : Do : Loop : End Sub : Spin",
+        "On Error Resume Next : Do : x = 1 / 0 : Loop",
+    };
+    for (const char* loop : loops) {
+        ScriptRig rig;
+        int runningSteps = 0;
+        int pausedSteps = 0;
+        rig.duringRun = [&](ProgramMain& program) {
+            ScriptHost& host = program.scriptHost();
+            if (host.scriptState() == SCRIPT_PAUSED) {
+                if (++pausedSteps == 20)
+                    host.pauseContinueScript(true);
+                return;
+            }
+            ++runningSteps;
+            if (runningSteps == 20)
+                host.pauseContinueScript(false);
+            else if (runningSteps == 40)
+                host.stopScriptOnUserStop();
+        };
+        EXPECT_EQ(rig.run(scriptLines({"x = 0", loop, "MsgBox \"after\""})), ProgramMain::kExitScriptFailed) << loop;
+        EXPECT_EQ(pausedSteps, 20) << loop;
+        EXPECT_EQ(runningSteps, 40) << loop;
+        EXPECT_TRUE(rig.reports().isEmpty()) << loop;
+        const QList<RecordingScriptWindow::Mark> marks{{2, true}, {2, false}};
+        EXPECT_EQ(rig.scriptWindow.marks, marks) << loop;
+        EXPECT_EQ(rig.program->scriptHost().lastRunFailure(), QStringLiteral("The script was stopped before its end."))
+            << loop;
+    }
+}
+
 TEST(RunControl, PausedScriptWaitsAndContinues)
 {
     ScriptRig rig;

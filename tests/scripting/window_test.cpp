@@ -15,7 +15,9 @@
 #include "settings/projecthost.h"
 #include "support/standineditor.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -156,6 +158,56 @@ TEST(ScriptWindow, RunBreakContinueAndStopWithTheLineMarked)
     EXPECT_EQ(w.host().scriptState(), SCRIPT_IDLE);
     EXPECT_TRUE(w.messages.isEmpty()); // a stop reports nothing
     EXPECT_EQ(w.host().lastRunFailure(), QStringLiteral("The script was stopped before its end."));
+}
+
+// A loop on one line meets no stop hook: the engine's polls run the window's steps
+// there, so Stop Script and Shift+F6 end it at once.
+TEST(ScriptWindow, StopEndsALoopOnOneLineAtOnce)
+{
+    const char* const loops[] = {"Do : x = x + 1 : Loop", "While True : Wend", "For i = 1 To 1E9 : Next"};
+    for (const char* loop : loops) {
+        for (const bool byKey : {true, false}) {
+            const std::string what = std::string(loop) + (byKey ? ", Shift+F6" : ", Stop Script");
+            ScriptRig rig;
+            WindowRun w(rig);
+            enum Phase { Start, Running, Stopping, Stopped } phase = Start;
+            int waitUntil = 0;
+            QElapsedTimer sinceStop;
+            qint64 stoppedAfterMs = -1;
+            w.run({}, [&](WindowRun& r) {
+                switch (phase) {
+                case Start:
+                    r.window.projectHost().setScriptEditorText(QString::fromUtf8(loop) + kCrLf);
+                    r.press(Qt::Key_F5); // Run Script
+                    phase = Running;
+                    waitUntil = r.m_polls + 50;
+                    return false;
+                case Running:
+                    if (r.host().scriptState() == SCRIPT_RUNNING && r.m_polls > waitUntil) {
+                        sinceStop.start();
+                        if (byKey)
+                            r.press(Qt::Key_F6);
+                        else
+                            r.window.findChild<QAction*>(QStringLiteral("mnuTopLevelStopScript"))->trigger();
+                        phase = Stopping;
+                    }
+                    return false;
+                case Stopping:
+                    if (r.host().scriptState() != SCRIPT_IDLE)
+                        return false;
+                    stoppedAfterMs = sinceStop.elapsed();
+                    phase = Stopped;
+                    return true;
+                case Stopped: return true;
+                }
+                return true;
+            });
+            ASSERT_EQ(phase, Stopped) << what;
+            EXPECT_LT(stoppedAfterMs, 500) << what;
+            EXPECT_EQ(w.host().lastRunFailure(), QStringLiteral("The script was stopped before its end.")) << what;
+            EXPECT_TRUE(w.messages.isEmpty()) << what;
+        }
+    }
 }
 
 TEST(ScriptWindow, FailedRunMarksTheLineAndKeepsTheWindow)

@@ -1,4 +1,5 @@
--- Dictionary use: string keys added, looked up, updated and counted.
+-- Dictionary use: string keys added, looked up, updated and counted; each key is
+-- built into a variable first, in every loop.
 local function work(n)
   local d, count = {}, 0
   for i = 1, n do

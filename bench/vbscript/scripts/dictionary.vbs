@@ -1,9 +1,11 @@
-' Dictionary use: string keys added, looked up, updated and counted.
+' Dictionary use: string keys added, looked up, updated and counted; each key is
+' built into a variable first, in every loop.
 Function Work(n)
     Dim d, i, k, total
     Set d = CreateObject("Scripting.Dictionary")
     For i = 1 To n
-        d.Add "key" & i, i
+        k = "key" & i
+        d.Add k, i
     Next
     total = 0
     For i = 1 To n * 2
@@ -14,7 +16,8 @@ Function Work(n)
         End If
     Next
     For i = 1 To n Step 3
-        d.Remove "key" & i
+        k = "key" & i
+        d.Remove k
     Next
     Work = total + d.Count
 End Function

@@ -1,8 +1,8 @@
--- String building: appending pieces (table.concat), then scanning the text.
+-- String building: the pieces collected in a table and joined, then the text scanned.
 local function build(n)
   local parts = {}
   for i = 1, n do
-    parts[#parts + 1] = string.char(65 + i % 26) .. tostring(i % 10)
+    parts[i] = string.char(65 + i % 26) .. tostring(i % 10)
   end
   return table.concat(parts)
 end

@@ -1,11 +1,11 @@
-' String building: appending pieces, then scanning the text.
+' String building: the pieces collected in an array and joined, then the text scanned.
 Function Build(n)
-    Dim i, s
-    s = ""
+    Dim i, parts()
+    ReDim parts(n - 1)
     For i = 1 To n
-        s = s & Chr(65 + i Mod 26) & CStr(i Mod 10)
+        parts(i - 1) = Chr(65 + i Mod 26) & CStr(i Mod 10)
     Next
-    Build = s
+    Build = Join(parts, "")
 End Function
 
 Function CountA(s)

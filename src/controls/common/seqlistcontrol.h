@@ -181,6 +181,9 @@ private:
     void openPopup(int index, const QPoint& globalPos);
 
     // Events of the view.
+    // The column splitter (1 or 2) whose strip lies at x of the rows, 0 for none: the
+    // splitters run the whole height of the list, not only through the header.
+    int splitterStripAt(int x) const;
     void viewMousePress(QMouseEvent* event);
     void viewMouseMove(QMouseEvent* event);
     void viewMouseRelease(QMouseEvent* event);
@@ -232,6 +235,10 @@ private:
     bool m_syncing = false;
     bool m_applyingColumns = false;
     bool m_splitterDragging = false;
+    // The splitter dragged in the rows (0 none), and where in its strip it was taken
+    // (twips from its left).
+    int m_rowSplitter = 0;
+    int m_rowSplitterGrip = 0;
     int m_split1 = 2000;
     int m_split2 = 3000;
     int m_wheelRest = 0;

@@ -2,6 +2,7 @@
 // and reordering rows by dragging, with its lock.
 #include "seqlistcontrol.h"
 
+#include "seqlistdelegate.h"
 #include "seqlistpictures.h"
 #include "seqlistview.h"
 
@@ -61,13 +62,36 @@ QPixmap seqListLockPicture(bool locked)
 
 // --- mouse events of the view ----------------------------------------------------------------
 
+int SeqListControl::splitterStripAt(int x) const
+{
+    // The strip is the right edge of the column left of the splitter, as the delegate
+    // leaves it free of text; the Send list's second splitter cannot be moved.
+    const int last = m_kind == SeqListKind::Receive ? 2 : 1;
+    for (int splitter = 1; splitter <= last; ++splitter) {
+        const int column = splitter == 1 ? SeqListModel::ColName : SeqListModel::ColSequence;
+        const int border = m_view->columnViewportPosition(column) + m_view->columnWidth(column);
+        if (x >= border - SeqListDelegate::kSplitterStripPx && x < border)
+            return splitter;
+    }
+    return 0;
+}
+
 void SeqListControl::viewMousePress(QMouseEvent* event)
 {
     // A press during a drag (its release went elsewhere) ends the drag first.
     if (m_dragging)
         endRowDrag(-1);
-    m_view->setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (const int splitter = splitterStripAt(pos.x())) {
+            m_rowSplitter = splitter;
+            m_splitterDragging = true;
+            const int left = splitter == 1 ? m_split1 : m_split2;
+            m_rowSplitterGrip = m_view->viewport()->mapTo(this, pos).x() * kTwipsPerPixel - left;
+            return;
+        }
+    }
+    m_view->setFocus(Qt::MouseFocusReason);
     const int index = m_view->rowAt(pos.y());
     const int column = m_view->columnAt(pos.x());
     m_pressRow = -1;
@@ -91,6 +115,21 @@ void SeqListControl::viewMousePress(QMouseEvent* event)
 void SeqListControl::viewMouseMove(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (m_rowSplitter != 0) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            // The release went to another window.
+            m_rowSplitter = 0;
+            m_splitterDragging = false;
+        } else {
+            // The columns follow the mouse at once, clamped.
+            const int left = m_view->viewport()->mapTo(this, pos).x() * kTwipsPerPixel - m_rowSplitterGrip;
+            if (m_rowSplitter == 1)
+                layoutColumns(left, -1);
+            else
+                layoutColumns(-1, left);
+            return;
+        }
+    }
     // The release of the pressed button went to another window: the press is over.
     if ((m_firstColumnPress >= 0 && !(event->buttons() & Qt::LeftButton)) ||
         (m_pressRow >= 0 && !(event->buttons() & m_pressButton))) {
@@ -110,13 +149,19 @@ void SeqListControl::viewMouseMove(QMouseEvent* event)
         return;
     }
     if (event->buttons() == Qt::NoButton && !m_dragging)
-        m_view->viewport()->setCursor(m_view->columnAt(pos.x()) == SeqListModel::ColState ? Qt::ArrowCursor
-                                                                                          : Qt::IBeamCursor);
+        m_view->viewport()->setCursor(splitterStripAt(pos.x()) != 0                               ? Qt::SplitHCursor
+                                      : m_view->columnAt(pos.x()) == SeqListModel::ColState ? Qt::ArrowCursor
+                                                                                            : Qt::IBeamCursor);
 }
 
 void SeqListControl::viewMouseRelease(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (m_rowSplitter != 0 && event->button() == Qt::LeftButton) {
+        m_rowSplitter = 0;
+        m_splitterDragging = false;
+        return;
+    }
     if (m_firstColumnPress >= 0 && event->button() == Qt::LeftButton) {
         const int index = m_firstColumnPress;
         m_firstColumnPress = -1;
@@ -138,6 +183,11 @@ void SeqListControl::viewMouseDoubleClick(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const int index = m_view->rowAt(pos.y());
     const int column = m_view->columnAt(pos.x());
+    if (splitterStripAt(pos.x()) != 0) {
+        // The second press of a double click on a splitter takes it again.
+        viewMousePress(event);
+        return;
+    }
     if (column == SeqListModel::ColState) {
         // A second click on the first-column control.
         viewMousePress(event);

@@ -1,17 +1,21 @@
 #include "platform/system/terminationsignal.h"
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t g_requested = 0;
+// Set in the handler, which may run on any thread, and read on the UI thread (the
+// script's polls read it about every millisecond).
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 int g_pipe[2] = {-1, -1};
 
 void onSignal(int)
 {
-    g_requested = 1;
+    g_requested.store(true, std::memory_order_relaxed);
     if (g_pipe[1] >= 0) {
         const char byte = 1;
         // A full pipe already says it: the result does not matter.
@@ -37,7 +41,7 @@ void TerminationSignal::install()
 
 bool TerminationSignal::requested()
 {
-    return g_requested != 0;
+    return g_requested.load(std::memory_order_relaxed);
 }
 
 int TerminationSignal::wakeDescriptor()

@@ -33,16 +33,46 @@ struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
 struct Expr {
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    ~Expr();
+
     ExprKind kind = ExprKind::Literal;
     Op op = Op::None;
     int line = 0;
     int col = 0;
+    int depth = 1;           // levels of the tree from here down (the parser bounds it)
     Variant value;           // Literal
     QString name;            // Name, Member, New
     ExprPtr left;            // Member object, Call callee, Unary/Paren operand, Binary left
     ExprPtr right;           // Binary right
     std::vector<ExprPtr> args; // Call arguments; null for a left-out argument
 };
+
+// Freed without recursion: a chain of operators is as deep as it is long.
+inline Expr::~Expr()
+{
+    if (!left && !right && args.empty())
+        return;
+    std::vector<ExprPtr> pending;
+    auto takeChildren = [&pending](Expr& e) {
+        if (e.left)
+            pending.push_back(std::move(e.left));
+        if (e.right)
+            pending.push_back(std::move(e.right));
+        for (ExprPtr& a : e.args)
+            if (a)
+                pending.push_back(std::move(a));
+        e.args.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+        ExprPtr e = std::move(pending.back());
+        pending.pop_back();
+        takeChildren(*e);
+    }
+}
 
 enum class StmtKind : std::uint8_t {
     Assign,

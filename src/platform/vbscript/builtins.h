@@ -23,6 +23,7 @@ struct BuiltinInfo {
     BuiltinFn fn;
     int minArgs;
     int maxArgs; // -1: any number
+    bool noValue = false; // a statement (Randomize): using its value is a Type mismatch
 };
 
 int findBuiltin(QStringView name);

@@ -104,10 +104,10 @@ Variant fnWeekdayName(BuiltinContext&, const Variant* const* a, int argc)
 
 Variant fnMonthName(BuiltinContext&, const Variant* const* a, int argc)
 {
-    // Abbreviate is checked first; a Null month gives Null.
+    // Abbreviate is checked first; the month takes no Null.
     const bool abbreviate = missing(a, argc, 1) ? false : a[1]->toBool();
     if (a[0]->isNull())
-        return Variant::null();
+        throwError(err::InvalidUseOfNull);
     return Variant(monthName(a[0]->toLong(), abbreviate));
 }
 

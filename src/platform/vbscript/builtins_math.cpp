@@ -194,7 +194,7 @@ void addMathBuiltins(std::vector<BuiltinInfo>& t)
         {"Abs", fnAbs, 1, 1},   {"Atn", fnAtn, 1, 1},   {"Cos", fnCos, 1, 1},     {"Sin", fnSin, 1, 1},
         {"Tan", fnTan, 1, 1},   {"Exp", fnExp, 1, 1},   {"Log", fnLog, 1, 1},     {"Sqr", fnSqr, 1, 1},
         {"Int", fnInt, 1, 1},   {"Fix", fnFix, 1, 1},   {"Sgn", fnSgn, 1, 1},     {"Round", fnRound, 1, 2},
-        {"Rnd", fnRnd, 0, 1},   {"Randomize", fnRandomize, 0, 1},
+        {"Rnd", fnRnd, 0, 1},   {"Randomize", fnRandomize, 0, 1, true},
     };
     t.insert(t.end(), std::begin(list), std::end(list));
 }

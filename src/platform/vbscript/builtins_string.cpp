@@ -110,13 +110,14 @@ Variant fnRight(BuiltinContext&, const Variant* const* a, int)
 
 Variant fnMid(BuiltinContext&, const Variant* const* a, int argc)
 {
-    // Start and length are checked first, even for a Null text.
-    if (a[1]->isNull())
+    // Start and length are checked first, even for a Null text, and a Null among
+    // them before their values.
+    const bool all = missing(a, argc, 2);
+    if (a[1]->isNull() || (!all && a[2]->isNull()))
         throwError(err::InvalidUseOfNull);
     const std::int32_t start = a[1]->toLong();
     if (start < 1)
         throwError(err::InvalidProcedureCall);
-    const bool all = missing(a, argc, 2);
     const std::int32_t n = all ? -1 : length(*a[2]);
     if (a[0]->isNull())
         return Variant::null();
@@ -203,15 +204,15 @@ Variant fnInStr(BuiltinContext&, const Variant* const* a, int argc)
 
 Variant fnInStrRev(BuiltinContext&, const Variant* const* a, int argc)
 {
-    // Start and compare are checked first, even for Null texts.
-    if (!missing(a, argc, 2) && a[2]->isNull())
-        throwError(err::InvalidUseOfNull);
+    // Both texts take no Null, and a Null anywhere is found before a start or
+    // compare value out of range.
+    for (int i = 0; i < argc; ++i)
+        if (a[i]->isNull())
+            throwError(err::InvalidUseOfNull);
     std::int32_t start = missing(a, argc, 2) ? -1 : a[2]->toLong();
     const int mode = strictCompareMode(a, argc, 3);
     if (start == 0 || start < -1)
         throwError(err::InvalidProcedureCall);
-    if (a[0]->isNull() || a[1]->isNull())
-        return Variant::null();
     const Text t1(*a[0]), t2(*a[1]);
     const QStringView s1 = t1.view(), s2 = t2.view();
     if (start == -1)

@@ -64,7 +64,7 @@ constexpr std::int32_t operandIndex(std::int32_t op) { return std::int32_t((std:
     X(DimArray)    /* a <- fixed array (site c: upper bounds) */                                             \
     X(ReDim)       /* ReDim [Preserve] a (site c) */                                                         \
     X(Erase)       /* Erase a */                                                                             \
-    X(ForPrep)     /* counter a, limit and step in b, b+1; exit to c */                                      \
+    X(ForPrep)     /* counter a <- start b; limit and step in b+1, b+2; exit to c */                         \
     X(ForNext)     /* counter a, limit and step in b, b+1; loop to c */                                      \
     X(ForEachPrep) /* iterator a <- enumerator of b */                                                       \
     X(ForEachNext) /* counter b <- next of iterator a, else goto c */                                        \

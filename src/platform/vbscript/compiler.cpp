@@ -6,6 +6,7 @@
 #include "platform/vbscript/operators.h"
 #include "platform/vbscript/stackguard.h"
 
+#include <QMultiHash>
 #include <QSet>
 
 #include <algorithm>
@@ -99,10 +100,19 @@ void collectAssigned(const Block& block, bool explicitNames, QStringList& out)
         collectAssignedStmt(*s, explicitNames, out);
 }
 
+// The walks of an expression recurse as deep as it is (bounded by the parser); on a
+// small stack they stop as the compiler does.
+void checkExpressionStack(const Expr& e)
+{
+    if (nativeStackLow())
+        throw SyntaxException(err::ExpressionTooComplex, e.line, e.col);
+}
+
 void collectExprNames(const Expr* e, QSet<QString>& out)
 {
     if (!e)
         return;
+    checkExpressionStack(*e);
     if (e->kind == ExprKind::Name)
         out.insert(fold(e->name));
     collectExprNames(e->left.get(), out);
@@ -150,17 +160,30 @@ void collectNames(const Block& block, QSet<QString>& out)
         collectNamesStmt(*s, out);
 }
 
+// The text of a callee for messages ("TN.Foo"); walked without recursion, since a
+// chain of members is as deep as it is long.
 QString exprText(const Expr* e)
 {
-    if (!e)
-        return QString();
-    switch (e->kind) {
-    case ExprKind::Name: return e->name;
-    case ExprKind::Me: return QStringLiteral("Me");
-    case ExprKind::Member: return e->left ? exprText(e->left.get()) + QLatin1Char('.') + e->name : e->name;
-    case ExprKind::Call: return exprText(e->left.get());
-    default: return QString();
+    std::vector<const QString*> members; // outermost first
+    while (e && (e->kind == ExprKind::Call || (e->kind == ExprKind::Member && e->left))) {
+        if (e->kind == ExprKind::Member)
+            members.push_back(&e->name);
+        e = e->left.get();
     }
+    QString text;
+    if (e) {
+        switch (e->kind) {
+        case ExprKind::Name:
+        case ExprKind::Member: text = e->name; break; // a member of the With object
+        case ExprKind::Me: text = QStringLiteral("Me"); break;
+        default: break;
+        }
+    }
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        text += QLatin1Char('.');
+        text += **it;
+    }
+    return text;
 }
 
 ops::Cmp cmpOf(ast::Op op)
@@ -597,17 +620,44 @@ private:
         }
     }
 
+    // A hash that equal constants (sameAs) share.
+    static size_t constHash(const Variant& v)
+    {
+        const size_t tag = v.tag();
+        switch (v.tag()) {
+        case Variant::TBool: return qHash(v.boolValue(), tag);
+        case Variant::TByte: return qHash(v.byteValue(), tag);
+        case Variant::TInt: return qHash(v.integerValue(), tag);
+        case Variant::TLong:
+        case Variant::TError: return qHash(v.longValue(), tag);
+        case Variant::TSingle: return qHash(v.singleValue() == 0 ? 0.0f : v.singleValue(), tag);
+        case Variant::TDouble:
+        case Variant::TDate: return qHash(v.doubleValue() == 0 ? 0.0 : v.doubleValue(), tag);
+        case Variant::TCurrency: return qHash(v.currencyValue(), tag);
+        case Variant::TString: return qHash(v.stringView(), tag);
+        default: return tag;
+        }
+    }
+
     std::int32_t constOperand(const Variant& v)
     {
-        // Small pools: reuse equal constants of the same type.
-        for (size_t i = 0; i < unit->consts.size(); ++i) {
-            if (unit->consts[i].tag() == v.tag() && !v.isObject() && unit->consts[i].sameAs(v))
-                return makeOperand(KConst, std::int32_t(i));
+        // Equal constants of the same type share a place; a script may hold many.
+        const bool shared = !v.isObject();
+        const size_t hash = constHash(v);
+        if (shared) {
+            for (auto it = constIndex.constFind(hash); it != constIndex.constEnd() && it.key() == hash; ++it) {
+                const Variant& c = unit->consts[size_t(*it)];
+                if (c.tag() == v.tag() && c.sameAs(v))
+                    return makeOperand(KConst, *it);
+            }
         }
         if (unit->consts.size() > size_t(kMaxOperandIndex))
             fail(err::OutOfMemoryCompile, st ? st->line : 0, st ? st->col : 0);
         unit->consts.push_back(v);
-        return makeOperand(KConst, std::int32_t(unit->consts.size() - 1));
+        const auto index = std::int32_t(unit->consts.size() - 1);
+        if (shared)
+            constIndex.insert(hash, index);
+        return makeOperand(KConst, index);
     }
 
     int newSite()
@@ -746,6 +796,11 @@ private:
         const int m = st->tempTop;
         std::vector<std::int32_t> ops = compileOperandList(args);
         st->tempTop = m;
+        if (info.noValue && !discard) {
+            // The arguments are evaluated, the statement does not run.
+            raise(err::TypeMismatch, name);
+            return resultTarget(dst);
+        }
         const int si = operandListSite(ops);
         site(si).builtin = id;
         site(si).name = name;
@@ -788,7 +843,13 @@ private:
 
     std::int32_t meOperand(int line, int col)
     {
-        if (!st->cls || st->fn->meReg < 0)
+        if (!st->cls) {
+            // Outside classes Me is the host's global object.
+            if (globalObjectConst == kNoOperand)
+                globalObjectConst = constOperand(Variant(vm.globalObject()));
+            return globalObjectConst;
+        }
+        if (st->fn->meReg < 0)
             fail(err::InvalidMe, line, col);
         return makeOperand(KReg, st->fn->meReg);
     }
@@ -1160,7 +1221,7 @@ private:
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
         if (nativeStackLow())
-            fail(err::OutOfMemoryCompile, e.line, e.col);
+            fail(err::ExpressionTooComplex, e.line, e.col);
         switch (e.kind) {
         // Let of Nothing raises 91.
         case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
@@ -1304,6 +1365,7 @@ private:
     {
         if (!e)
             return false;
+        checkExpressionStack(*e);
         switch (e->kind) {
         case ExprKind::Member:
         case ExprKind::New: return true;
@@ -1560,7 +1622,7 @@ private:
     void compileStmt(const Stmt& s)
     {
         if (nativeStackLow())
-            fail(err::OutOfMemoryCompile, s.line, s.col);
+            fail(err::NestingTooDeep, s.line, s.col);
         switch (s.kind) {
         case StmtKind::Assign:
             beginStmt(s.line, s.col);
@@ -1707,13 +1769,16 @@ private:
     {
         beginStmt(s.line, s.col);
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
+        // Start, limit and step side by side; the counter is assigned only when all
+        // three are good. An Empty step tells Next that the head failed (For loop not
+        // initialized).
+        const std::int32_t start = allocTemp();
         const std::int32_t limit = allocTemp();
         const std::int32_t step = allocTemp();
-        // An Empty step tells Next that the head failed (For loop not initialized).
         put(OpCode::Clear, step);
         {
             const int m = st->tempTop;
-            expr(*s.value, counter, true);
+            expr(*s.value, start, true);
             expr(*s.limit, limit, true);
             if (s.step)
                 expr(*s.step, step, true);
@@ -1722,7 +1787,7 @@ private:
             st->tempTop = m;
         }
         const int headerStart = st->stmtStart;
-        const int prep = put(OpCode::ForPrep, counter, limit, -1);
+        const int prep = put(OpCode::ForPrep, counter, start, -1);
         endHeader();
         const int bodyStart = pc();
         st->loops.push_back({true, {}});
@@ -1732,14 +1797,15 @@ private:
         endHeader();
         const int exit = pc();
         // Under On Error Resume Next an error in the loop's head continues with the
-        // body, whose Next then raises 92; an error in the step leaves the loop.
+        // body, the counter unchanged, whose Next then raises 92; an error in the step
+        // leaves the loop.
         setResume(headerStart, bodyStart, bodyStart);
         setResume(nextPc, nextPc + 1, exit);
         st->fn->code[size_t(prep)].c = exit;
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
         st->loops.pop_back();
-        st->tempTop = operandIndex(limit);
+        st->tempTop = operandIndex(start);
     }
 
     void compileForEach(const Stmt& s)
@@ -1748,6 +1814,7 @@ private:
         const int headerStart = pc();
         const std::int32_t counter = counterOperand(s.counter, s.line, s.col);
         const std::int32_t iter = allocTemp();
+        put(OpCode::Clear, iter); // a head that fails leaves no iterator
         {
             const int m = st->tempTop;
             const std::int32_t coll = expr(*s.value, kNoOperand, false);
@@ -1766,7 +1833,10 @@ private:
         endHeader();
         const int exit = pc();
         st->fn->code[size_t(next)].c = exit;
-        setResume(headerStart, next + 1, exit);
+        // Under On Error Resume Next an error in the head continues with the body, the
+        // variable unchanged; Next then raises 451 and leaves the loop.
+        setResume(headerStart, next, next + 1);
+        setResume(next, next + 1, exit);
         for (int j : st->loops.back().exits)
             patchJump(j, exit);
         st->loops.pop_back();
@@ -2198,8 +2268,10 @@ private:
     CompileMode mode;
     Frame* frame;
     std::unique_ptr<Unit> unit;
+    QMultiHash<size_t, std::int32_t> constIndex; // unit->consts by constHash
     FnState* st = nullptr;
     bool explicitNames = false;
+    std::int32_t globalObjectConst = kNoOperand; // Me outside classes
 
     QStringList newGlobalNames;
     QHash<QString, int> newGlobals;

@@ -88,8 +88,10 @@ ScriptError ErrObject::makeRaised(const Args& args) const
 {
     if (args.count() < 1 || args.count() > 5 || args.isMissing(0))
         throwError(err::WrongArgumentCount, QStringLiteral("Err.Raise"));
-    const std::int32_t n = errorNumberOfHresult(args[0].toLong());
-    if (n == 0)
+    // Numbers are 1 to 65535, or HRESULTs (negative).
+    const std::int32_t raw = args[0].toLong();
+    const std::int32_t n = errorNumberOfHresult(raw);
+    if (n == 0 || raw > 0xFFFF)
         throwError(err::InvalidProcedureCall, QStringLiteral("Err.Raise"));
     // Values left out come from the Err object, as long as it has them.
     QString src = source.isEmpty() ? QString::fromLatin1(kRuntimeErrorSource) : source;

@@ -253,22 +253,29 @@ void numericForValue(Variant& v)
         throwError(err::TypeMismatch);
 }
 
-// The numbers of a For loop's head, and whether the body runs at all. When they do
-// not fit, the step is left Empty so that Next reports the loop as not initialized.
-[[gnu::noinline]] bool forPrepare(Variant& counter, Variant* limitAndStep)
+// The numbers of a For loop's head (start, limit, step), the counter set to the start,
+// and whether the body runs at all. When they do not fit, the counter keeps its value
+// and the step is left Empty so that Next reports the loop as not initialized.
+[[gnu::noinline]] bool forPrepare(Variant& counter, Variant* startLimitStep)
 {
+    Variant& start = startLimitStep[0];
+    Variant& limit = startLimitStep[1];
+    Variant& step = startLimitStep[2];
+    bool inRange = false;
     try {
-        numericForValue(limitAndStep[0]);
-        numericForValue(limitAndStep[1]);
-        numericForValue(counter);
+        numericForValue(limit);
+        numericForValue(step);
+        numericForValue(start);
         // Nobody sees the limit: a whole one is kept as a Long for Next's quick path.
-        if (limitAndStep[0].tag() == Variant::TInt)
-            limitAndStep[0] = Variant::longValue(limitAndStep[0].wholeValue());
-        return forInRange(counter, limitAndStep[0], limitAndStep[1]);
+        if (limit.tag() == Variant::TInt)
+            limit = Variant::longValue(limit.wholeValue());
+        inRange = forInRange(start, limit, step);
     } catch (...) {
-        limitAndStep[1].clear();
+        step.clear();
         throw;
     }
+    counter = std::move(start);
+    return inRange;
 }
 
 } // namespace
@@ -303,6 +310,7 @@ void Interpreter::setupGlobals()
     m_err = makeObject<ErrObject>();
     m_errGlobal = declareGlobal(QStringLiteral("Err"), true);
     m_globals[m_errGlobal] = Variant(static_cast<Object*>(m_err.get()));
+    m_globalScope = makeObject<GlobalObject>(this);
     registerProgId(QStringLiteral("Scripting.Dictionary"),
                    [this] { return makeDictionary(m_registry); }, true);
     registerProgId(QStringLiteral("VBScript.RegExp"), [] { return makeRegExp(); }, true);
@@ -338,6 +346,9 @@ void Interpreter::teardown()
     }
     for (auto it = m_classes.begin(); it != m_classes.end(); ++it)
         (*it)->vm = nullptr;
+    if (m_globalScope)
+        m_globalScope->detach();
+    m_globalScope = ObjRef<GlobalObject>();
     for (auto& u : m_units)
         for (auto& fn : u->functions)
             if (fn->cls)
@@ -424,6 +435,16 @@ void Interpreter::defineClass(std::shared_ptr<ClassInfo> cls)
     m_classes.insert(cls->name.toLower(), std::move(cls));
 }
 
+Object* Interpreter::globalObject()
+{
+    for (const auto& mo : memberObjects) {
+        const Variant& v = m_globals[mo.global];
+        if (v.isObject() && v.objectValue())
+            return v.objectValue();
+    }
+    return m_globalScope.get();
+}
+
 int Interpreter::addHostFunction(const QString& name, HostFunction fn)
 {
     const QString f = name.toLower();
@@ -488,14 +509,37 @@ void Interpreter::requestInterrupt(std::int32_t number, const QString& descripti
         std::lock_guard<std::mutex> lock(m_interruptMutex);
         m_interruptInfo = {number, description, source};
     }
-    m_interrupt.store(true);
+    m_attention.fetch_or(kAttentionInterrupt);
 }
 
 void Interpreter::clearInterrupt()
 {
     std::lock_guard<std::mutex> lock(m_interruptMutex);
-    m_interrupt.store(false);
+    m_attention.fetch_and(~std::uint32_t(kAttentionInterrupt));
     m_interruptInfo = {};
+}
+
+void Interpreter::setPoll(PollFn fn, void* context)
+{
+    m_poll = fn;
+    m_pollContext = context;
+}
+
+void Interpreter::attend()
+{
+    // A poll that runs code of the engine does not poll again inside.
+    if ((m_attention.load(std::memory_order_relaxed) & kAttentionPoll) && !m_polling) {
+        m_attention.fetch_and(~std::uint32_t(kAttentionPoll), std::memory_order_relaxed);
+        if (m_poll) {
+            m_polling = true;
+            struct Done {
+                bool& polling;
+                ~Done() { polling = false; }
+            } done{m_polling};
+            m_poll(m_pollContext);
+        }
+    }
+    checkInterrupt();
 }
 
 Interpreter::InterruptInfo Interpreter::interruptInfo() const
@@ -519,7 +563,7 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
 {
     if (argc != fn.nparams)
         throw ScriptError(err::WrongArgumentCount, fn.name);
-    checkInterrupt();
+    checkPoint();
     // Calls that nest runs (New, Eval, objects' members) use the native stack.
     if (nativeStackLow())
         throwError(err::OutOfStackSpace);
@@ -620,7 +664,7 @@ void Interpreter::callFunction(const Function& fn, Object* me, Variant* const* a
 {
     if (s.argc != target.nparams)
         throw ScriptError(err::WrongArgumentCount, target.name);
-    checkInterrupt();
+    checkPoint();
     Variant* regs = m_stackTop;
     if (regs + target.nregs > m_stackEnd)
         throwError(err::OutOfStackSpace);
@@ -936,13 +980,15 @@ void Interpreter::opNew(Frame* cur, const Instr& in, Variant* const* bases, Unit
 {
     const Site& s = unit.sites[size_t(in.c)];
     Variant v;
-    std::shared_ptr<ClassInfo> cls = s.cls ? s.cls->shared_from_this() : findClass(s.name);
+    // New RegExp is always the library's object, whatever classes the script has.
+    const bool regExp = s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0;
+    std::shared_ptr<ClassInfo> cls = regExp ? nullptr : s.cls ? s.cls->shared_from_this() : findClass(s.name);
     if (cls) {
         ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
         if (cls->initialize)
             callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
         v = Variant(static_cast<Object*>(o.get()));
-    } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
+    } else if (regExp) {
         v = Variant(static_cast<Object*>(makeRegExp().get()));
     } else {
         throw ScriptError(err::ClassNotDefined, s.errorName);
@@ -965,6 +1011,9 @@ void Interpreter::opReDim(const Instr& in, Variant* const* bases, Unit& unit)
 {
     const Site& s = unit.sites[size_t(in.c)];
     Variant& var = WR(in.a);
+    // A fixed or locked array refuses before the bounds are looked at.
+    if (var.isArray() && (var.arrayValue()->fixed || var.arrayValue()->locks))
+        throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
     std::vector<ArrayRep::Bound> bounds;
     for (int i = 0; i < s.operandCount; ++i) {
         const std::int32_t upper = RD(unit.operands[size_t(s.firstOperand + i)]).toLong();
@@ -974,8 +1023,6 @@ void Interpreter::opReDim(const Instr& in, Variant* const* bases, Unit& unit)
     }
     if (var.isArray()) {
         ArrayRep* old = var.arrayValue();
-        if (old->fixed || old->locks)
-            throw ScriptError(err::ArrayFixedOrLocked, s.errorName);
         if (s.preserve && !old->bounds.empty()) {
             if (old->bounds.size() != bounds.size())
                 throw ScriptError(err::SubscriptOutOfRange, s.errorName);
@@ -1264,7 +1311,7 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     const EarlyPair::Call& c2 = pair.calls[1];
     const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
                                ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
-    if (busy || m_interrupt.load(std::memory_order_relaxed)) [[unlikely]]
+    if (busy || (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)) [[unlikely]]
         return false;
     const Variant& o1 = RD(c1.objectOperand);
     if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]
@@ -1342,7 +1389,7 @@ void Interpreter::run(Frame& entry)
     do {                                                                                                     \
         const int t_ = (target);                                                                             \
         if (t_ <= pc)                                                                                        \
-            checkInterrupt();                                                                                \
+            checkPoint();                                                                                \
         pc = t_;                                                                                             \
         NEXT;                                                                                                \
     } while (0)
@@ -1411,7 +1458,7 @@ void Interpreter::run(Frame& entry)
         try {
             // Also reached after every error that On Error Resume Next continued from:
             // a loop whose condition keeps failing still ends on a stop.
-            checkInterrupt();
+            checkPoint();
             NEXT;
         step_next:
             FAST_STEP;
@@ -1782,7 +1829,7 @@ void Interpreter::run(Frame& entry)
                 if (next == std::int32_t(next)) {
                     counter.setLong(std::int32_t(next));
                     if (stepValue >= 0 ? next <= lim[0].longValue() : next >= lim[0].longValue()) {
-                        checkInterrupt();
+                        checkPoint();
                         pc = in.c;
                         NEXT;
                     }
@@ -1794,7 +1841,7 @@ void Interpreter::run(Frame& entry)
                 storeInt(counter, next, counter.tag() == Variant::TInt && step.tag() == Variant::TInt);
                 const bool inRange = intOf(step) >= 0 ? next <= intOf(lim[0]) : next >= intOf(lim[0]);
                 if (inRange) {
-                    checkInterrupt();
+                    checkPoint();
                     pc = in.c;
                     NEXT;
                 }
@@ -1803,7 +1850,7 @@ void Interpreter::run(Frame& entry)
             if (step.isEmpty())
                 throwError(err::ForLoopNotInitialized);
             slowAppendStep(counter, step);
-            checkInterrupt();
+            checkPoint();
             if (forInRange(counter, lim[0], step)) {
                 pc = in.c;
                 NEXT;
@@ -1817,8 +1864,8 @@ void Interpreter::run(Frame& entry)
             const Instr& in = code[pc];
             Variant& it = OPND(in.a);
             if (it.tag() != Variant::TIter)
-                throwError(err::ForLoopNotInitialized);
-            checkInterrupt();
+                throwError(err::NotACollection); // the head failed under On Error Resume Next
+            checkPoint();
             if (nextElement(it, WR(in.b)))
                 FAST_STEP;
             // The collection ended the loop: the loop variable is left Empty.

@@ -3,6 +3,7 @@
 // stack, the Err object, and the loop that executes compiled code.
 #include "platform/vbscript/bytecode.h"
 #include "platform/vbscript/errobject.h"
+#include "platform/vbscript/globalobject.h"
 #include "platform/vbscript/scriptobject.h"
 #include "platform/vbscript/vbsobject.h"
 
@@ -93,6 +94,9 @@ public:
         QString name;
     };
     std::vector<MemberObject> memberObjects;
+    // What Me is outside a class: the first object added with global members, else
+    // the script's global scope.
+    Object* globalObject();
 
     void registerProgId(const QString& progId, ObjectFactory factory, bool safe);
     ObjRef<Object> createObject(const QString& progId);
@@ -117,7 +121,7 @@ public:
 
     // ---- stop ----
     void requestInterrupt(std::int32_t number, const QString& description, const QString& source);
-    bool interruptPending() const { return m_interrupt.load(std::memory_order_relaxed); }
+    bool interruptPending() const { return m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt; }
     void clearInterrupt();
     struct InterruptInfo {
         std::int32_t number = 0;
@@ -127,8 +131,21 @@ public:
     InterruptInfo interruptInfo() const;
     void checkInterrupt()
     {
-        if (m_interrupt.load(std::memory_order_relaxed))
+        if (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)
             throw ScriptAbort();
+    }
+    // The host's poll (ScriptControl::setPoll): called at the next check point once
+    // requestPoll() was called, from any thread.
+    using PollFn = void (*)(void* context);
+    void setPoll(PollFn fn, void* context);
+    void requestPoll() { m_attention.fetch_or(kAttentionPoll, std::memory_order_relaxed); }
+    // A check point (every loop step, every call of a script procedure): the host's
+    // poll when it asked for one, then a pending interrupt ends the run. One load
+    // while there is nothing to do.
+    void checkPoint()
+    {
+        if (m_attention.load(std::memory_order_relaxed)) [[unlikely]]
+            attend();
     }
 
     // ---- Rnd ----
@@ -208,10 +225,17 @@ private:
     Frame* m_currentFrame = nullptr;
 
     ObjRef<ErrObject> m_err;
+    ObjRef<GlobalObject> m_globalScope;
     int m_errGlobal = -1;
     std::shared_ptr<ObjectRegistry> m_registry;
 
-    std::atomic<bool> m_interrupt{false};
+    // What the check points look at: a pending interrupt, a poll the host asked for.
+    enum : std::uint32_t { kAttentionInterrupt = 1, kAttentionPoll = 2 };
+    void attend();
+    std::atomic<std::uint32_t> m_attention{0};
+    PollFn m_poll = nullptr;
+    void* m_pollContext = nullptr;
+    bool m_polling = false;
     mutable std::mutex m_interruptMutex;
     InterruptInfo m_interruptInfo;
 };

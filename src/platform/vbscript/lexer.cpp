@@ -296,25 +296,28 @@ private:
         const int radix = hex ? 16 : 8;
         i += 2;
         std::uint64_t v = 0;
-        int digits = 0;
         while (i < s.size() && isRadixDigit(s[i], radix)) {
             const char16_t c = s[i].unicode();
             const int d = c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
             v = v * std::uint64_t(radix) + std::uint64_t(d);
             if (v > 0xFFFFFFFFull)
                 fail(err::InvalidNumber, t.col);
-            ++digits;
             ++i;
         }
+        // Without the & suffix a value up to &hFFFF is an Integer's bits (&hFFFF is
+        // -1); with it the value is taken as 32 bits (&hFFFF& is 65535). Either way
+        // the literal is then typed by its value: Integer where it fits.
         bool longSuffix = false;
         if (i < s.size() && s[i] == u'&') {
             longSuffix = true;
             ++i;
         }
-        if (!longSuffix && (hex ? digits <= 4 : v <= 0xFFFF))
-            t.value = Variant::integer(std::int16_t(std::uint16_t(v)));
+        const std::int32_t value = !longSuffix && v <= 0xFFFF ? std::int16_t(std::uint16_t(v))
+                                                              : std::int32_t(std::uint32_t(v));
+        if (value >= -32768 && value <= 32767)
+            t.value = Variant::integer(std::int16_t(value));
         else
-            t.value = Variant::longValue(std::int32_t(std::uint32_t(v)));
+            t.value = Variant::longValue(value);
         t.kind = Tok::Literal;
         push(t);
     }

@@ -413,6 +413,11 @@ Variant logicalNot(const Variant& av)
     case Variant::TInt: return Variant::integer(std::int16_t(~a.integerValue()));
     case Variant::TLong: return Variant::longValue(~a.longValue());
     default: {
+        // A number's text is a number; "True", "#FALSE#" and the like are Booleans.
+        double d = 0;
+        bool b = false;
+        if (a.isString() && !parseNumber(a.stringView(), d) && parseBoolText(a.stringView(), b))
+            return Variant(!b);
         const IntOperand i = toIntOperand(a);
         return Variant::longValue(~std::int32_t(i.v));
     }
@@ -479,10 +484,44 @@ bool nullLogic(const Variant& a, const Variant& b, Logic op, Variant& out)
     }
 }
 
+// A text operand of a logical operator, converted to the type the other operand
+// gives the operation: a Boolean next to a Boolean, a text or Null, an Integer next to
+// Empty, a Byte or an Integer, else a number for the Long operation. A number's text
+// gives its value, "True"/"False"/"#TRUE#"/"#FALSE#" -1 or 0; other texts are 13.
+Variant logicText(const Variant& text, const Variant& other)
+{
+    double d = 0;
+    bool b = false;
+    const bool numeric = parseNumber(text.stringView(), d);
+    if (!numeric && !parseBoolText(text.stringView(), b))
+        throwError(err::TypeMismatch);
+    switch (other.tag()) {
+    case Variant::TString:
+    case Variant::TBool:
+    case Variant::TNull: return Variant(numeric ? d != 0 : b);
+    case Variant::TEmpty:
+    case Variant::TByte:
+    case Variant::TInt: {
+        if (!numeric)
+            return Variant::integer(b ? -1 : 0);
+        const double r = roundHalfEven(d);
+        if (!(r >= -32768.0 && r <= 32767.0))
+            throwError(err::Overflow);
+        return Variant::integer(std::int16_t(r));
+    }
+    default: return numeric ? Variant(d) : Variant::longValue(b ? -1 : 0);
+    }
+}
+
 Variant logic(const Variant& av, const Variant& bv, Logic op)
 {
-    const Variant a = av.deref().valueOf();
-    const Variant b = bv.deref().valueOf();
+    Variant a = av.deref().valueOf();
+    Variant b = bv.deref().valueOf();
+    if (a.isString() || b.isString()) [[unlikely]] {
+        const Variant x = a.isString() ? logicText(a, b) : a;
+        b = b.isString() ? logicText(b, a) : b;
+        a = x;
+    }
     Variant out;
     if (nullLogic(a, b, op, out))
         return out;

@@ -360,6 +360,7 @@ private:
     // A literal, optionally signed, or the name of another constant.
     ExprPtr parseConstValue()
     {
+        Nest nest(*this, err::ExpressionTooComplex);
         auto e = std::make_unique<Expr>();
         e->line = cur().line;
         e->col = cur().col;
@@ -378,6 +379,7 @@ private:
             e->kind = ExprKind::Unary;
             e->op = Op::Neg;
             e->left = std::move(operand);
+            deepen(*e, e->left.get());
             return e;
         }
         if (isTok(Tok::Literal)) {
@@ -418,7 +420,7 @@ private:
     template <typename Stop>
     Block parseBlock(Stop stop)
     {
-        Nest nest(*this);
+        Nest nest(*this, err::NestingTooDeep);
         // A block statement inside a single-line If has ordinary statement ends.
         const int savedSingleLine = singleLineIf;
         singleLineIf = 0;
@@ -597,6 +599,7 @@ private:
                     paren->line = head->args[0]->line;
                     paren->col = head->args[0]->col;
                     paren->left = std::move(head->args[0]);
+                    deepen(*paren, paren->left.get());
                     s->args.push_back(std::move(paren));
                 } else if (head->args.size() == 1) {
                     failAt(err::ExpectedExpression, start);
@@ -617,6 +620,7 @@ private:
             paren->line = head->args[0]->line;
             paren->col = head->args[0]->col;
             paren->left = std::move(head->args[0]);
+            deepen(*paren, paren->left.get());
             s->target = std::move(head->left);
             pendingPrimary = std::move(paren);
             s->args.push_back(parseExpr());
@@ -756,6 +760,7 @@ private:
 
     Block parseInlineStatements()
     {
+        Nest nest(*this, err::NestingTooDeep);
         Block block;
         while (true) {
             while (isTok(Tok::Colon))
@@ -1000,24 +1005,50 @@ private:
         e->op = op;
         e->left = std::move(l);
         e->right = std::move(r);
+        deepen(*e, e->left.get());
+        deepen(*e, e->right.get());
         return e;
     }
 
-    // Nesting beyond this depth is refused rather than exhausting the stack.
+    // The compiler walks an expression recursively, so its depth is bounded: a chain
+    // of operators (1 + 1 + ...) is as deep as it is long, as are member chains and
+    // calls of calls. Deeper is a compilation error at the node that goes past it.
+    static constexpr int kMaxExpressionDepth = 4000;
+    void deepen(Expr& e, const Expr* child) const
+    {
+        if (!child || child->depth < e.depth)
+            return;
+        e.depth = child->depth + 1;
+        if (e.depth > kMaxExpressionDepth)
+            throw SyntaxException(err::ExpressionTooComplex, e.line, e.col);
+    }
+
+    // Nesting beyond this depth, of blocks or within an expression (parentheses,
+    // signs, arguments), or beyond what the thread's stack holds, is refused rather
+    // than exhausting the stack; each kind counts on its own.
     static constexpr int kMaxNesting = 1000;
     struct Nest {
         Parser& p;
-        explicit Nest(Parser& parser) : p(parser)
+        int& level;
+        Nest(Parser& parser, std::int32_t error)
+            : p(parser), level(error == err::NestingTooDeep ? parser.blockNesting : parser.exprNesting)
         {
-            if (++p.nesting > kMaxNesting || nativeStackLow())
-                p.fail(err::OutOfMemoryCompile);
+            if (++level > kMaxNesting || nativeStackLow()) {
+                --level;
+                // A stack that runs out first is blamed on the deeper kind.
+                if (level < kMaxNesting)
+                    error = parser.blockNesting > parser.exprNesting ? err::NestingTooDeep : err::ExpressionTooComplex;
+                // A block is reported at the line of the statement that opens it.
+                const bool block = error == err::NestingTooDeep && p.p > 0;
+                p.failAt(error, block ? p.t[p.p - 1] : p.cur());
+            }
         }
-        ~Nest() { --p.nesting; }
+        ~Nest() { --level; }
     };
 
     ExprPtr parseExpr()
     {
-        Nest nest(*this);
+        Nest nest(*this, err::ExpressionTooComplex);
         return parseBinary(kLoosest);
     }
 
@@ -1096,7 +1127,7 @@ private:
     // a whole comparison (Not a = b); after a tighter operator only an operand.
     ExprPtr parseUnary(int minPrecedence)
     {
-        Nest nest(*this);
+        Nest nest(*this, err::ExpressionTooComplex);
         if (!pendingPrimary && (isTok(Tok::Minus) || isTok(Tok::Plus))) {
             const Token at = cur();
             const bool minus = isTok(Tok::Minus);
@@ -1107,6 +1138,7 @@ private:
             auto e = makeExpr(ExprKind::Unary, at);
             e->op = Op::Neg;
             e->left = std::move(operand);
+            deepen(*e, e->left.get());
             return e;
         }
         if (!pendingPrimary && isKw(Kw::Not)) {
@@ -1115,6 +1147,7 @@ private:
             auto e = makeExpr(ExprKind::Unary, at);
             e->op = Op::Not;
             e->left = minPrecedence <= kNot ? parseBinary(kNot) : parseUnary(kPow + 1);
+            deepen(*e, e->left.get());
             return e;
         }
         return parsePostfix(false);
@@ -1141,6 +1174,7 @@ private:
                 auto m = makeExpr(ExprKind::Member, at);
                 m->name = cur().text;
                 m->left = std::move(e);
+                deepen(*m, m->left.get());
                 next();
                 e = std::move(m);
                 lastGroupBelongsToArgs = false;
@@ -1153,6 +1187,7 @@ private:
                 next();
                 auto c = makeExpr(ExprKind::Call, at);
                 c->left = std::move(e);
+                deepen(*c, c->left.get());
                 if (!isTok(Tok::RParen)) {
                     while (true) {
                         if (isTok(Tok::Comma)) {
@@ -1165,6 +1200,7 @@ private:
                             break;
                         }
                         c->args.push_back(parseExpr());
+                        deepen(*c, c->args.back().get());
                         if (isTok(Tok::Comma)) {
                             next();
                             if (isTok(Tok::RParen))
@@ -1203,6 +1239,7 @@ private:
             next();
             auto e = makeExpr(ExprKind::Paren, at);
             e->left = parseExpr();
+            deepen(*e, e->left.get());
             expectTok(Tok::RParen, err::ExpectedRParen);
             return e;
         }
@@ -1257,6 +1294,7 @@ private:
                 auto e = makeExpr(ExprKind::Unary, at);
                 e->op = Op::Not;
                 e->left = parseBinary(kNot);
+                deepen(*e, e->left.get());
                 return e;
             }
             default:
@@ -1276,7 +1314,8 @@ private:
     size_t p = 0;
     Program* program = nullptr; // the script being parsed (not for an expression)
     int singleLineIf = 0;
-    int nesting = 0;
+    int blockNesting = 0;
+    int exprNesting = 0;
     int procDepth = 0;
     ProcKind procKind = ProcKind::Sub;
     int loopDepthDo = 0;

@@ -358,11 +358,16 @@ public:
             result = Variant(static_cast<Object*>(coll.get()));
             return;
         }
-        case RReplace:
+        case RReplace: {
             if (put || args.count() != 2)
                 throwError(put ? err::NoSuchMember : err::WrongArgumentCount);
-            result = Variant(replace(args[0].toString(), args[1].toString()));
+            // The replacement converts as a number would: True is "-1".
+            const Variant& with = args[1];
+            const QString text = with.tag() == Variant::TBool ? QString::number(with.boolValue() ? -1 : 0)
+                                                               : with.toString();
+            result = Variant(replace(args[0].toString(), text));
             return;
+        }
         default: throwError(err::NoSuchMember);
         }
     }

@@ -210,4 +210,14 @@ bool ScriptControl::isRunning() const
     return m_vm->running();
 }
 
+void ScriptControl::setPoll(Interpreter::PollFn fn, void* context)
+{
+    m_vm->setPoll(fn, context);
+}
+
+void ScriptControl::requestPoll()
+{
+    m_vm->requestPoll();
+}
+
 } // namespace vbs

@@ -79,6 +79,12 @@ public:
     // no effect while nothing runs.
     void interrupt(std::int32_t number, const QString& description = QString(), const QString& source = QString());
     bool isRunning() const;
+    // The host's poll: once requestPoll() was called (from any thread), the running
+    // script calls fn(context) at its next loop step or call of a script procedure, on
+    // the engine's thread; the host may perform its own steps there and interrupt the
+    // run. A script that loops on one line so still reaches its host.
+    void setPoll(Interpreter::PollFn fn, void* context);
+    void requestPoll();
 
     Interpreter& interpreter() { return *m_vm; }
 

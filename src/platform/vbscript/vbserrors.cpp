@@ -135,6 +135,8 @@ const ErrorText kErrorTexts[] = {
     {1056, "'Default' can be specified only on 'Property Get' or 'Function' or 'Sub'"},
     {1057, "'Default' specification must also specify 'Public'"},
     {1058, "'Default' specification can only be on Property Get"},
+    {1090, "Expression too long or too deeply nested"},
+    {1091, "Blocks nested too deeply"},
 };
 
 const QHash<std::int32_t, QString>& errorTable()

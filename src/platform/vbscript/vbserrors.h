@@ -97,6 +97,9 @@ enum : std::int32_t {
     DefaultOnlyOnProcedures = 1056,
     DefaultMustBePublic = 1057,
     DefaultOnlyPropertyGet = 1058,
+    // The engine's own bounds (no VBScript number).
+    ExpressionTooComplex = 1090,
+    NestingTooDeep = 1091,
 };
 } // namespace err
 

@@ -53,8 +53,12 @@ QComboBox* comboBox(bool editable, QWidget* parent, const char* name)
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(editable);
-    if (editable)
+    if (editable) {
         box->setInsertPolicy(QComboBox::NoInsert);
+        // The list offers; what is typed stays as typed (COM1 is not COM10 because
+        // COM10 is listed), so no completion puts an entry into the text.
+        box->setCompleter(nullptr);
+    }
     return box;
 }
 
@@ -481,9 +485,10 @@ void frmProjectSettings::PicOp0OptionType_Click(int index)
     PicOp0lblSelectPortA->setVisible(!monitoring);
     comboChannel1->setFixedWidth(monitoring ? kChannel1WidthMonitoring : kChannel1WidthSendReceive);
     refreshChannelLists();
+    // Channel 2 only where its box is shown: Send/Receive does not use it.
     for (int n : {1, 2}) {
         QString message;
-        if (!checkChannelBox(n, message) && !message.isEmpty())
+        if ((n == 1 || monitoring) && !checkChannelBox(n, message) && !message.isEmpty())
             warn(message);
     }
     updateControlStates();

@@ -93,7 +93,10 @@ void SettingsDialog::keepSizeOfLargestState(const QList<QWidget*>& shownSometime
     const QSize size = sizeHint().expandedTo(minimumSizeHint());
     for (qsizetype i = 0; i < shownSometimes.size(); ++i)
         shownSometimes[i]->setHidden(hidden[i]);
-    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    // The layout no longer sets the window's size limits: left to it, it would put the
+    // minimum back to what the shown widgets need, and the window could be shrunk.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
     setFixedSize(size);
 }
 
@@ -146,7 +149,7 @@ const SettingsDialog::Checked* SettingsDialog::checkedFieldOf(QWidget* widget) c
 bool SettingsDialog::validateField(QWidget* field)
 {
     const Checked* c = checkedFieldOf(field);
-    if (!c || m_validating)
+    if (!c || m_validating || !isShown(c->field))
         return true;
     m_validating = true;
     QString message;
@@ -185,6 +188,8 @@ void SettingsDialog::onFocusChanged(QWidget* old, QWidget* now)
     if (!c)
         return;
     if (c->when == CheckTime::AtTheMove) {
+        if (!isShown(c->field))
+            return;
         QString message;
         if (!c->check(message))
             failedAtTheMove(left, now, message);
@@ -220,10 +225,8 @@ void SettingsDialog::failedAtTheMove(QWidget* field, QWidget* target, const QStr
         Qt::QueuedConnection);
 }
 
-bool SettingsDialog::isReachable(const QWidget* field) const
+bool SettingsDialog::isShown(const QWidget* field) const
 {
-    if (!field->isEnabled())
-        return false;
     for (const QWidget* w = field; w && w != this; w = w->parentWidget()) {
         if (w->parentWidget() && w->parentWidget()->parentWidget() == tbsOptions)
             return true; // a page: only the selected one is shown, all can be reached
@@ -232,6 +235,8 @@ bool SettingsDialog::isReachable(const QWidget* field) const
     }
     return true;
 }
+
+bool SettingsDialog::isReachable(const QWidget* field) const { return field->isEnabled() && isShown(field); }
 
 void SettingsDialog::okClicked()
 {

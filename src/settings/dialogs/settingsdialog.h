@@ -9,7 +9,8 @@
 // and OK runs the check of every field the user can reach (the one with the focus
 // first) before it acts. A failed check shows its warning box, titled with the
 // dialog's caption, and keeps the focus in the field (its page comes to the front).
-// The buttons take no focus from a click; Cancel checks nothing.
+// A field that is not shown (its page aside) is not checked. The buttons take no focus
+// from a click; Cancel checks nothing.
 #include "comm/mainwindowservices.h"
 
 #include <QDialog>
@@ -100,6 +101,8 @@ private:
         CheckTime when = CheckTime::AfterTheMove;
     };
     const Checked* checkedFieldOf(QWidget* widget) const;
+    // Shown on its page (whichever page is selected).
+    bool isShown(const QWidget* field) const;
     bool isReachable(const QWidget* field) const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void failedAtTheMove(QWidget* field, QWidget* target, const QString& message);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 
 using Rows = ListRig;
 
@@ -256,6 +257,60 @@ TEST_F(Rows, SplittersFollowTheHeaderAndAreClamped)
         const int nameLeft = c.receive ? 900 : 932;
         EXPECT_NEAR(header->sectionSize(SeqListModel::ColName) * 15, list.splitterPosition(1) + 80 - nameLeft, 8)
             << c.what;
+    }
+}
+
+// The splitters run the whole height of the list: a drag on a splitter's strip in a row,
+// or below the rows, moves it as the header does (clamped alike) and selects nothing.
+TEST_F(Rows, SplittersMoveFromTheRowsAndBelowThem)
+{
+    struct Case {
+        const char* what;
+        bool receive;
+        int column; // the strip at its right edge
+        int y;      // in the rows' viewport; 150 lies below the rows
+        int dx;
+        bool splitter; // else the press is a row's
+        int split1;
+        int split2;
+    };
+    const Case cases[] = {
+        {"receive: first in a row, pushes the second", true, SeqListModel::ColName, 30, 30, true, 2450, 3450},
+        {"receive: second below the rows", true, SeqListModel::ColSequence, 150, 20, true, 2000, 3300},
+        {"receive: first to the left, clamped", true, SeqListModel::ColName, 10, -200, true, 1900, 3000},
+        {"send: first in a row", false, SeqListModel::ColName, 30, 40, true, 2600, 6805},
+        {"send: no second splitter", false, SeqListModel::ColSequence, 30, 40, false, 2000, 6805},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        settings.values.clear(); // each case from the default positions
+        SeqListControl& list = c.receive ? static_cast<SeqListControl&>(makeReceive(3))
+                                         : static_cast<SeqListControl&>(makeSend(3));
+        QTableView* view = list.view();
+        ASSERT_EQ(view->rowAt(150), -1);
+        const int border = view->columnViewportPosition(c.column) + view->columnWidth(c.column);
+        const QPoint grip(border - 2, c.y);
+        moveTo(grip - QPoint(20, 0));
+        moveTo(grip);
+        EXPECT_EQ(viewport()->cursor().shape(), c.splitter ? Qt::SplitHCursor : Qt::IBeamCursor);
+        press(grip);
+        moveTo(grip + QPoint(c.dx / 2, 0));
+        moveTo(grip + QPoint(c.dx, 0));
+        release(grip + QPoint(c.dx, 0));
+        EXPECT_EQ(list.splitterPosition(1), c.split1);
+        EXPECT_EQ(list.splitterPosition(2), c.split2);
+        EXPECT_NEAR(view->horizontalHeader()->sectionSize(SeqListModel::ColName) * 15,
+                    list.splitterPosition(1) + 80 - (c.receive ? 900 : 932), 8);
+        if (c.splitter) {
+            EXPECT_TRUE(events.isEmpty()) << events.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(events.value(0), QStringLiteral("SelectIndex(1)"));
+        }
+        // A drag in the middle of a cell still selects its row.
+        events.clear();
+        click(0, SeqListModel::ColSequence);
+        EXPECT_EQ(events.value(0), QStringLiteral("SelectIndex(0)"));
     }
 }
 

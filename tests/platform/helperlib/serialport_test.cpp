@@ -1,7 +1,7 @@
 // Serial ports on pseudo-terminals reached through the COM map: the test holds the
 // master end, the library opens the slave as COMn.
 #include "libtestsupport.h"
-#include "linestate.h"
+#include "support/linestate.h"
 
 #include "platform/helperlib/helperlibrary.h"
 

@@ -150,27 +150,91 @@ TEST(RuntimeErrors, RunawayRecursionIsOutOfStackSpaceOnAnyStack)
     }
 }
 
-TEST(Compilation, DeepNestingIsOutOfMemoryOnAnyStack)
+// Text the engine walks recursively when it compiles: chains of operators (as deep as
+// they are long), parentheses, calls of calls, signs, member chains, nested blocks.
+QString repeated(const char* piece, int count)
 {
-    QString parens = QStringLiteral("x = ");
-    QString ifs;
-    QString loops;
-    for (int i = 0; i < 3000; ++i) {
-        parens += QLatin1Char('(');
-        ifs += QStringLiteral("If True Then\n");
-        loops += QStringLiteral("Do\n");
-    }
-    parens += QLatin1Char('1') + QString(3000, QLatin1Char(')'));
-    for (int i = 0; i < 3000; ++i) {
-        ifs += QStringLiteral("End If\n");
-        loops += QStringLiteral("Loop\n");
-    }
+    return QString::fromUtf8(piece).repeated(count);
+}
+
+QString chain(const char* op, int terms)
+{
+    return QStringLiteral("x = 1") + repeated(op, terms - 1) + QStringLiteral("\n");
+}
+
+TEST(Compilation, OverDeepOrOverLongTextIsACompilationErrorOnAnyStack)
+{
+    constexpr int kTooLong = vbs::err::ExpressionTooComplex;
+    constexpr int kTooDeep = vbs::err::NestingTooDeep;
+    struct Case {
+        const char* name;
+        QString code;
+        int number; // 0: runs
+        int line;   // on the main thread's stack
+    };
+    const QString tenMegabytes(10 * 1024 * 1024 - 8, QLatin1Char('a'));
+    const Case cases[] = {
+        {"sum of 100,000 terms", chain(" + 1", 100000), kTooLong, 1},
+        {"texts joined 100,000 times", chain(" & 1", 100000), kTooLong, 1},
+        {"powers of 100,000 terms", chain(" ^ 1", 100000), kTooLong, 1},
+        {"comparisons joined by Or", QStringLiteral("x = 1 = 1") + repeated(" Or 1 = 1", 50000), kTooLong, 1},
+        // The line where the sum goes past the bound: term 4,000.
+        {"sum continued over 5,000 lines", QStringLiteral("x = _\n") + repeated("1 + _\n", 5000) + QStringLiteral("1\n"),
+         kTooLong, 4001},
+        {"a 10 MB line of a sum", chain(" + 1", 10 * 1024 * 1024 / 4), kTooLong, 1},
+        {"3,000 parentheses", QStringLiteral("x = ") + repeated("(", 3000) + QStringLiteral("1") + repeated(")", 3000),
+         kTooLong, 1},
+        {"3,000 calls of calls",
+         QStringLiteral("Function f(a) : f = a : End Function\nx = ") + repeated("f(", 3000) + QStringLiteral("1") +
+             repeated(")", 3000),
+         kTooLong, 2},
+        {"3,000 signs", QStringLiteral("x = ") + repeated("- ", 3000) + QStringLiteral("1"), kTooLong, 1},
+        {"3,000 Not", QStringLiteral("x = ") + repeated("Not ", 3000) + QStringLiteral("True"), kTooLong, 1},
+        {"10,000 members", QStringLiteral("x = a") + repeated(".b", 10000), kTooLong, 1},
+        {"10,000 indexes", QStringLiteral("x = a") + repeated("(0)", 10000), kTooLong, 1},
+        {"a constant in 3,000 parentheses",
+         QStringLiteral("Const c = ") + repeated("(", 3000) + QStringLiteral("1") + repeated(")", 3000), kTooLong, 1},
+        {"3,000 nested If blocks", repeated("If True Then\n", 3000) + repeated("End If\n", 3000), kTooDeep, 1001},
+        {"3,000 nested For blocks", repeated("For i = 1 To 1\n", 3000) + repeated("Next\n", 3000), kTooDeep, 1001},
+        {"3,000 nested Do blocks", repeated("Do\n", 3000) + repeated("Loop\n", 3000), kTooDeep, 1001},
+        {"3,000 nested While blocks", repeated("While False\n", 3000) + repeated("Wend\n", 3000), kTooDeep, 1001},
+        {"3,000 nested With blocks", repeated("With 1\n", 3000) + repeated("End With\n", 3000), kTooDeep, 1001},
+        {"3,000 single-line Ifs", repeated("If True Then ", 3000) + QStringLiteral("x = 1"), kTooDeep, 1},
+        // Within the bounds.
+        {"sum of 3,999 terms", chain(" + 1", 3999) + QStringLiteral("ok x = 3999, \"sum\""), 0, 0},
+        {"499 parentheses",
+         QStringLiteral("x = ") + repeated("(", 499) + QStringLiteral("2") + repeated(")", 499) +
+             QStringLiteral("\nok x = 2, \"parentheses\""),
+         0, 0},
+        {"999 nested If blocks",
+         repeated("If True Then\n", 999) + QStringLiteral("x = 3\n") + repeated("End If\n", 999) +
+             QStringLiteral("ok x = 3, \"blocks\""),
+         0, 0},
+        {"a 10 MB line of text", QStringLiteral("x = \"") + tenMegabytes + QStringLiteral("\" : ok Len(x) = %1, \"text\"")
+                                                                              .arg(tenMegabytes.size()),
+         0, 0},
+    };
     for (size_t stack : {size_t(0), size_t(256 * 1024)}) {
-        for (const QString& code : {parens, ifs, loops}) {
+        for (const Case& c : cases) {
             onStackOf(stack, [&] {
                 ScriptRun run;
-                EXPECT_FALSE(run.run(code));
-                EXPECT_EQ(run.control.error().number, 1001) << "stack " << stack << ": " << code.left(20).toStdString();
+                const bool ran = run.run(c.code);
+                const vbs::ScriptControlError& e = run.control.error();
+                if (c.number == 0) {
+                    // A small stack may not hold what the main thread's does: it says so.
+                    const bool stackSaysSo = stack != 0 && (e.number == kTooLong || e.number == kTooDeep);
+                    EXPECT_TRUE(ran ? run.problems().isEmpty() : stackSaysSo)
+                        << c.name << ", stack " << stack << ": " << run.problems().toStdString();
+                    return;
+                }
+                EXPECT_FALSE(ran) << c.name;
+                EXPECT_EQ(e.number, c.number) << c.name << ", stack " << stack << ": " << describe(e).toStdString();
+                EXPECT_EQ(e.source, QStringLiteral("Microsoft VBScript compilation error")) << c.name;
+                if (stack == 0) {
+                    EXPECT_EQ(e.line, c.line) << c.name;
+                } else {
+                    EXPECT_GT(e.line, 0) << c.name;
+                }
             });
         }
     }
@@ -318,9 +382,11 @@ TEST(HostObjects, MembersAsGlobalNames)
     ScriptRun run;
     auto app = vbs::makeObject<TestHostObject>();
     ASSERT_TRUE(run.control.addObject(QStringLiteral("App"), app, true));
-    ASSERT_TRUE(run.run(QStringLiteral("Pause 9\nok SetChannelSettings(\"s\"), \"function\"\nApp.Pause 10")))
+    ASSERT_TRUE(run.run(QStringLiteral("Pause 9\nok SetChannelSettings(\"s\"), \"function\"\nApp.Pause 10\n"
+                                       "ok Me Is App, \"Me outside classes is that object\"\nMe.Pause 11")))
         << run.problems().toStdString();
-    EXPECT_EQ(app->pauses, (QList<int>{9, 10}));
+    EXPECT_TRUE(run.failures.isEmpty()) << run.problems().toStdString();
+    EXPECT_EQ(app->pauses, (QList<int>{9, 10, 11}));
     EXPECT_FALSE(run.control.addObject(QStringLiteral("app"), app)) << "names are unique regardless of case";
 }
 
@@ -433,6 +499,87 @@ TEST(Interrupt, HasNoEffectWhileNothingRuns)
     EXPECT_FALSE(run.control.isRunning());
 }
 
+// The host's poll: asked for by Ask, it is called at the next loop step or call of a
+// script procedure, and stops the run there; Reached shows how far the script got.
+struct PollRun : ScriptRun {
+    PollRun()
+    {
+        control.setPoll([](void* self) { static_cast<PollRun*>(self)->poll(); }, this);
+        control.addFunction(QStringLiteral("Ask"), [this](const vbs::Args&) {
+            control.requestPoll();
+            return Variant();
+        });
+        control.addFunction(QStringLiteral("Reached"), [this](const vbs::Args&) {
+            reached = true;
+            return Variant();
+        });
+    }
+    void poll()
+    {
+        ++polls;
+        if (polls >= stopAt)
+            control.interrupt(4242, QStringLiteral("polled"));
+    }
+    int polls = 0;
+    int stopAt = 1;
+    bool reached = false;
+};
+
+TEST(Poll, ReachedAtEveryLoopStepAndEveryCallOfAScriptProcedure)
+{
+    struct Case {
+        const char* code;
+        bool stops; // false: no check point between Ask and Reached
+    };
+    const Case cases[] = {
+        {"Ask : Do : x = x + 1 : Loop : Reached", true},
+        {"Ask : Do While True : Loop : Reached", true},
+        {"Ask : Do : Loop Until False : Reached", true},
+        {"Ask : While True : Wend : Reached", true},
+        {"Ask : For i = 1 To 1E9 : Next : Reached", true},
+        {"Ask : For i = 1 To 2000000000 : Next : Reached", true},
+        {"Ask : For i = 2000000000 To 1 Step -1 : Next : Reached", true},
+        {"Ask : For Each v In Array(1, 2, 3) : Next : Reached", true},
+        {"Sub S : End Sub\nAsk : S : Reached", true},
+        {"Function F(n) : F = n : End Function\nAsk : x = F(1) : Reached", true},
+        {"Class C : Sub M : End Sub : End Class\nSet o = New C : Ask : o.M : Reached", true},
+        {"On Error Resume Next\nAsk : Do : x = 1 / 0 : Loop : Reached", true},
+        {"Ask : x = 1 : If x = 1 Then y = 2 Else y = 3\nReached", false},
+        {"Ask : Select Case 1 : Case 1 : x = 1 : End Select : Reached", false},
+    };
+    for (const Case& c : cases) {
+        PollRun run;
+        const bool ok = run.run(QString::fromUtf8(c.code));
+        EXPECT_EQ(ok, !c.stops) << c.code;
+        EXPECT_EQ(run.reached, !c.stops) << c.code;
+        EXPECT_EQ(run.polls, c.stops ? 1 : 0) << c.code;
+        if (c.stops) {
+            EXPECT_EQ(run.control.error().number, 4242) << c.code;
+        }
+    }
+}
+
+TEST(Poll, AskedFromAnotherThreadReachesALoopOnOneLine)
+{
+    // A timer thread asks about every millisecond, as the script host's pacer does;
+    // the fifth poll stops the run.
+    PollRun run;
+    run.stopAt = 5;
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        while (!done) {
+            run.control.requestPoll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool ok = run.run(QStringLiteral("Do : x = x + 1 : Loop"));
+    done = true;
+    timer.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(run.control.error().number, 4242);
+    EXPECT_EQ(run.polls, 5);
+}
+
 TEST(Procedures, CalledByNameFromTheHost)
 {
     ScriptRun run;
@@ -491,6 +638,14 @@ TEST(Reset, DiscardsCodeVariablesAndObjects)
     EXPECT_FALSE(run.run(QStringLiteral("App.Pause 1")));
     EXPECT_EQ(run.control.error().number, 424);
     EXPECT_TRUE(run.control.addObject(QStringLiteral("App"), app)) << "the name is free again";
+    // The script's global scope, kept by the host past a reset, knows nothing any more.
+    Variant scope;
+    ASSERT_TRUE(run.run(QStringLiteral("Dim v\nv = 1")));
+    ASSERT_TRUE(run.control.eval(QStringLiteral("Me"), scope));
+    ASSERT_TRUE(scope.isObject());
+    EXPECT_GT(scope.objectValue()->findMember(QStringLiteral("v")), 0);
+    run.control.reset();
+    EXPECT_EQ(scope.objectValue()->findMember(QStringLiteral("v")), vbs::Object::kUnknownMember);
     ScriptRun fresh;
     EXPECT_TRUE(fresh.run(QStringLiteral("Dim keep\nok IsEmpty(keep), \"new engine\"")));
 }

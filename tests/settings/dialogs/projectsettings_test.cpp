@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTabBar>
 
+#include <functional>
+
 namespace {
 
 const QString kIllegal = QStringLiteral("Illegal value. Please correct.");
@@ -644,6 +646,9 @@ TEST_F(ProjectSettingsTest, KeepsItsSizeAndItsButtonsInPlace)
         SCOPED_TRACE(state);
         QCoreApplication::processEvents();
         EXPECT_EQ(d->size(), size);
+        // Fixed for the window manager too: it cannot shrink the dialog.
+        EXPECT_EQ(d->minimumSize(), size);
+        EXPECT_EQ(d->maximumSize(), size);
         EXPECT_EQ(d->cmdOK->mapTo(d.get(), QPoint()), ok);
         const QSize needed = d->layout()->totalMinimumSize();
         EXPECT_LE(needed.width(), size.width());
@@ -701,4 +706,105 @@ TEST_F(ProjectSettingsTest, TabGoesThroughThePageBeforeTheButtons)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(QApplication::focusWidget(), dialog->tbsOptions->tabBar());
+}
+
+// A box that is not shown is not checked: a wrong channel 2 left behind in Monitoring
+// neither holds up the switch to Send/Receive nor OK there.
+TEST_F(ProjectSettingsTest, AHiddenChannelBoxIsNotChecked)
+{
+    const QString com = QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256.");
+    options.values.comm.CommType = 1;
+    MessageBoxWindow boxes(ui);
+    auto d = open();
+    ASSERT_TRUE(showAndActivate(*d));
+    typeInto(*d, d->comboChannel2, QStringLiteral("COM300"));
+    // Leaving the box for the mode option checks it while it is still shown.
+    d->PicOp0OptionType[0]->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.texts(), QStringList{com});
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    QTest::mouseClick(d->PicOp0OptionType[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->comboChannel2->isHidden());
+    EXPECT_EQ(ui.texts(), QStringList{com}) << "the switch checked the hidden box";
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.texts(), QStringList{com}) << "OK checked the hidden box";
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(options.values.comm.CommType, 0);
+    EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("COM3"));
+
+    // Back in Monitoring the box is shown and checked again.
+    options.values.comm.CommType = 0;
+    options.values.comm.CommChannelB = QStringLiteral("COM300");
+    ui.messages.clear();
+    auto again = open();
+    ASSERT_TRUE(showAndActivate(*again));
+    QTest::mouseClick(again->cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(ui.texts().isEmpty());
+    options.values.comm.CommType = 1;
+    auto monitoring = open();
+    ASSERT_TRUE(showAndActivate(*monitoring));
+    QTest::mouseClick(monitoring->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), QStringList{com});
+    EXPECT_TRUE(monitoring->isVisible());
+}
+
+// The lists offer entries; what is typed is what the check sees, also when it is the
+// start of an entry, and Tab or OK take the typed text.
+TEST_F(ProjectSettingsTest, TypedStartsOfListEntriesStayAsTyped)
+{
+    ports.ports = {{QStringLiteral("/dev/ttyS9"), QStringLiteral("Built-in")}}; // COM10
+    struct Case {
+        const char* box;
+        const char* typed;
+        bool tab; // else OK
+        QStringList messages;
+        std::function<void()> stored;
+    };
+    const QString udp = QStringLiteral(
+        "Illegal settings for an UDP peer. Specify remote IP address and UDP port (e.g. UDP:10.0.0.1:3001). Add a "
+        "local port to listen to, if required (e.g. UDP:10.0.0.1:3001:3002 - send to port 3001, receive on port "
+        "3002).");
+    const QList<Case> cases{
+        {"comboChannel1", "COM1", true, {}, [this] {
+             EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("COM1")); }},
+        {"comboChannel1", "10.0.0.1", false, {}, [this] {
+             EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("10.0.0.1:10001")); }},
+        {"comboChannel1", "SERVER", false, {}, [this] {
+             EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("SERVER:10001")); }},
+        {"comboChannel1", "UDP", false, {udp}, [this] {
+             EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("COM3")); }},
+        {"comboCommSpeed", "5760", false, {}, [this] {
+             EXPECT_EQ(options.values.comm.CommSpeed, 5760); }},
+        {"PicOp0ParErrCombo", "2", true, {}, [this] {
+             EXPECT_EQ(options.values.comm.CommParErrChar, 50); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        ui.messages.clear();
+        options.values.comm = before;
+        auto d = open();
+        ASSERT_TRUE(showAndActivate(*d));
+        auto* box = d->findChild<QComboBox*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        box->lineEdit()->setFocus(Qt::MouseFocusReason);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.typed));
+        if (c.tab)
+            pressTab();
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QStringList shown = ui.texts();
+        shown.removeIf([](const QString& t) { return t.startsWith(QLatin1String("You are using a non-standard")); });
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(d->result() == QDialog::Accepted, c.messages.isEmpty());
+        c.stored();
+    }
 }

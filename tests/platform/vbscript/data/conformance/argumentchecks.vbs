@@ -1,6 +1,7 @@
 ' Argument checks in VBScript's order: the other arguments are checked before a
-' Null gives Null; the compare argument of InStr, InStrRev, Split and Replace is 0 or 1;
-' the Format functions take no Null.
+' Null gives Null, and a Null that an argument does not take before the values; the
+' compare argument of InStr, InStrRev, Split and Replace is 0 or 1; InStrRev, MonthName
+' and the Format functions take no Null.
 Sub ExpectError(text, number)
     On Error Resume Next
     Dim v
@@ -21,11 +22,15 @@ ExpectError "Mid(Null, 1, -1)", 5
 ExpectError "Mid(Null, Null)", 94
 ExpectNull "Mid(Null, 2)"
 ExpectNull "Mid(Null, 2, 3)"
-ExpectError "InStrRev(Null, ""a"", 0)", 5
-ExpectError "InStrRev(""abc"", Null, -2)", 5
-ExpectError "InStrRev(Null, ""a"", -1, 5)", 5
-ExpectNull "InStrRev(Null, ""a"")"
-ExpectNull "InStrRev(""abc"", Null, 2, 1)"
+ExpectError "Mid(""test"", 0, Null)", 94
+ExpectError "Mid(""test"", Null, -1)", 94
+ExpectError "InStrRev(Null, ""a"", 0)", 94
+ExpectError "InStrRev(""abc"", Null, -2)", 94
+ExpectError "InStrRev(Null, ""a"", -1, 5)", 94
+ExpectError "InStrRev(Null, ""a"")", 94
+ExpectError "InStrRev(""abcd"", Null, 2, 0)", 94
+ExpectError "InStrRev(""abcd"", Null, 2, 1)", 94
+ExpectError "InStrRev(""abcd"", ""c"", 0)", 5
 ExpectError "Right(Null, -1)", 5
 ExpectError "Right(Null, Null)", 94
 ExpectNull "Right(Null, 2)"
@@ -47,7 +52,7 @@ ExpectNull "Weekday(Null)"
 ExpectNull "Weekday(Null, 2)"
 ExpectError "Weekday(Null, 9)", 5
 ExpectError "Weekday(Null, Null)", 94
-ExpectNull "MonthName(Null)"
+ExpectError "MonthName(Null)", 94
 ExpectError "MonthName(13)", 5
 ExpectError "MonthName(0, True)", 5
 ExpectError "MonthName(Null, ""maybe"")", 13
@@ -59,3 +64,14 @@ ExpectError "FormatCurrency(Null)", 13
 ExpectError "FormatPercent(Null)", 13
 ExpectError "FormatDateTime(Null)", 13
 
+
+' Randomize is a statement: its value is a Type mismatch.
+ExpectError "Randomize(0)", 13
+Sub RandomizeValue()
+    On Error Resume Next
+    Dim x
+    x = 1
+    x = Randomize(0)
+    ok Err.Number = 13 And x = 1, "x = Randomize(0) raises 13: " & Err.Number
+End Sub
+RandomizeValue

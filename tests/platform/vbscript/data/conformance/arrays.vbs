@@ -94,6 +94,9 @@ Err.Clear
 ReDim a(5)
 ok Err.Number = 10, "ReDim of a fixed array: " & Err.Number
 Err.Clear
+ReDim a("abc")
+ok Err.Number = 10, "ReDim of a fixed array is 10 before its bound is converted: " & Err.Number
+Err.Clear
 n = UBound(5)
 ok Err.Number = 13, "UBound of a value that is no array: " & Err.Number
 Err.Clear

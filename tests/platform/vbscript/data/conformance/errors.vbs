@@ -176,6 +176,48 @@ For x = 1 To "many"
 Next
 ok rounds = 1 And Err.Number = 92, "a For whose limit fails: " & rounds & " " & Err.Number
 Err.Clear
+' The body of a For or For Each whose head fails runs once and sees the variable as
+' it was, with the head's error; the variable keeps that value, and Next raises 92
+' (For) or 451 (For Each).
+Sub LoopHead(kind, first, limit, stepBy, headErr, nextErr, label)
+    On Error Resume Next
+    Dim x, seen, seenErr, rounds, after
+    x = 6
+    rounds = 0
+    If kind = "For" Then
+        For x = CInt(first) To CInt(limit) Step CInt(stepBy)
+            seen = x : seenErr = Err.Number : rounds = rounds + 1
+        Next
+    Else
+        For Each x In Eval(first)
+            seen = x : seenErr = Err.Number : rounds = rounds + 1
+        Next
+    End If
+    after = Err.Number
+    On Error GoTo 0
+    ok rounds = 1 And seen = 6 And seenErr = headErr And x = 6 And after = nextErr, _
+        label & ": " & rounds & " " & seen & " " & seenErr & " " & x & " " & after
+End Sub
+LoopHead "For", 100, "z", 1, 13, 92, "a failing limit"
+LoopHead "For", 100, 5, "z", 13, 92, "a failing step"
+LoopHead "For", "z", 5, 1, 13, 92, "a failing start"
+LoopHead "For Each", "1 / 0", 0, 0, 11, 451, "a For Each whose collection fails"
+LoopHead "For Each", "5", 0, 0, 451, 451, "a For Each over a value that is no collection"
+' A For Each left by Exit Do, then reached again with a failing head, does not go
+' on with the earlier collection.
+Dim heads, outer, inner, innerRounds
+heads = Array("Array(1, 2, 3)", "1 / 0")
+innerRounds = 0
+For outer = 0 To 1
+    Do
+        For Each inner In Eval(heads(outer))
+            innerRounds = innerRounds + 1
+            If outer = 0 Then Exit Do
+        Next
+    Loop Until True
+Next
+ok innerRounds = 2 And Err.Number = 451, "a failing For Each after one that was left: " & innerRounds & " " & Err.Number
+Err.Clear
 n = 0
 Do While 1 / 0 = 1
     n = n + 1
@@ -256,6 +298,10 @@ ExpectRaised &h8007000E&, 7, "Out of memory"
 ExpectRaised &h800A000D&, 13, "Type mismatch"
 ExpectRaised &h80070057&, 5, "Invalid procedure call or argument"
 ExpectRaised vbObjectError + 7, vbObjectError + 7, "Unknown runtime error"
+' Numbers above 65535 that are no HRESULTs are refused.
+ExpectRaised &h10000&, 5, "Invalid procedure call or argument"
+ExpectRaised 70000, 5, "Invalid procedure call or argument"
+ExpectRaised 65535, 65535, "Unknown runtime error"
 
 ' Runaway recursion is error 28 of the calling line, and catchable.
 Function Runaway(n)

@@ -30,3 +30,46 @@ ok CBool(1 = 1 And 2 = 2), "= before And"
 ok CBool(True Or False And False), "And before Or"
 ok Not (True Xor True Or True), "Or before Xor"
 ok True = (5 > 3), "comparison gives Boolean"
+
+' Texts convert as CBool and the numbers' conversions do: "True", "False", "#TRUE#",
+' "#FALSE#" and numbers' texts. Next to a Boolean, a text or Null a text is a
+' Boolean; next to Empty, a Byte or an Integer an Integer; else a Long.
+Sub ExpectLogic(text, value, expectedType)
+    Dim v
+    v = Eval(text)
+    ok v = value And TypeName(v) = expectedType, text & " is the " & expectedType & " " & value & ": " & TypeName(v) & " " & v
+End Sub
+ExpectLogic "Not ""True""", False, "Boolean"
+ExpectLogic "Not ""#FALSE#""", True, "Boolean"
+ExpectLogic "Not "" false """, True, "Boolean"
+ExpectLogic "Not ""5""", -6, "Long"
+ExpectLogic """True"" And True", True, "Boolean"
+ExpectLogic """#TRUE#"" Or False", True, "Boolean"
+ExpectLogic """True"" Xor ""False""", True, "Boolean"
+ExpectLogic """False"" Eqv False", True, "Boolean"
+ExpectLogic """True"" Imp ""False""", False, "Boolean"
+ExpectLogic """5"" And ""2""", True, "Boolean"
+ExpectLogic """0"" Or False", False, "Boolean"
+ExpectLogic """True"" And 6", 6, "Integer"
+ExpectLogic """12"" And 10", 8, "Integer"
+ExpectLogic """12"" Xor Empty", 12, "Integer"
+ExpectLogic """12"" Or CByte(1)", 13, "Integer"
+ExpectLogic """12"" Or CLng(1)", 13, "Long"
+ExpectLogic """#FALSE#"" Imp 2.5", -1, "Long"
+ExpectLogic "Null And ""False""", False, "Boolean"
+ExpectLogic "Null Or ""True""", True, "Boolean"
+ok IsNull(Null And "True") And IsNull(Null Or "False") And IsNull("True" Xor Null), "texts with Null"
+Dim entered
+entered = False
+If (Not "#FALSE#") Then entered = True
+ok entered, "If (Not ""#FALSE#"") Then"
+Sub ExpectLogicError(text, number)
+    On Error Resume Next
+    Dim v
+    v = Eval(text)
+    ok Err.Number = number, text & " raises " & number & ": " & Err.Number
+End Sub
+ExpectLogicError "Not ""yes""", 13
+ExpectLogicError """abc"" And True", 13
+ExpectLogicError "Null Or ""abc""", 13
+ExpectLogicError """40000"" And 1", 6

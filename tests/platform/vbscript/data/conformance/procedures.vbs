@@ -238,3 +238,42 @@ ok trace = "positive", "a single-line If before End Sub"
 Set b = New OneLineClass
 b.SetIt
 ok b.v = 3, "End Sub End Class on one line"
+
+' Outside classes Me is the script's global scope: one object at module level, in
+' procedures and in Eval, whose members are the global procedures and variables.
+Dim scope, meCount, meArg
+Set scope = Me
+meCount = 0
+Sub CountMe(by)
+    meCount = meCount + by
+End Sub
+Function TwiceMe(n)
+    TwiceMe = 2 * n
+End Function
+Function MeInProcedure()
+    Set MeInProcedure = Me
+End Function
+Sub ChangeArg(x)
+    x = "changed"
+End Sub
+Me.CountMe 2
+Call Me.CountMe(3)
+ok meCount = 5, "a global Sub called as Me.Name: " & meCount
+ok Me.TwiceMe(4) = 8, "a global Function as Me.Name"
+ok Me Is scope And MeInProcedure() Is scope And Eval("Me") Is scope, "Me is one object"
+Me.meCount = 10
+ok meCount = 10 And Me.meCount = 10, "global variables are members of Me"
+With Me
+    .CountMe 1
+End With
+ok meCount = 11, "With Me"
+meArg = "kept"
+Me.ChangeArg meArg
+ok meArg = "changed", "arguments by reference through Me"
+Me.ok True, "the host's functions are members of Me too"
+Sub MeErrors()
+    On Error Resume Next
+    Me.NoSuchProcedure
+    ok Err.Number = 438, "Me.Unknown raises 438: " & Err.Number
+End Sub
+MeErrors

@@ -37,6 +37,10 @@ ok re.Replace("x a@b y", "<$`|$'>") = "x <x | y> y", "$` and $'"
 ok re.Replace("a@b", "$$") = "$", "$$"
 re.Global = False
 ok re.Replace("a@b c@d", "X") = "X c@d", "Replace without Global"
+' The replacement converts as a number would.
+re.Pattern = "b"
+ok re.Replace("abc", True) = "a-1c" And re.Replace("abc", False) = "a0c", "a Boolean replacement is -1 or 0"
+ok re.Replace("abc", 2.5) = "a2.5c", "a number replacement"
 
 ' Options.
 re.Pattern = "hello"
@@ -106,3 +110,13 @@ ok Err.Number = 5021, "range out of order: " & Err.Number
 Err.Clear
 Set re = CreateObject("VBScript.RegExp")
 ok TypeName(re) = "IRegExp2", "CreateObject(""VBScript.RegExp"")"
+
+' A class of the script named RegExp does not replace the library's object.
+Class RegExp
+    Public Pattern
+End Class
+Dim ownRe
+Set ownRe = New RegExp
+ok TypeName(ownRe) = "IRegExp2", "New RegExp beside a Class RegExp: " & TypeName(ownRe)
+ownRe.Pattern = "x+"
+ok ownRe.Replace("axxb", "-") = "a-b", "and it works as one"

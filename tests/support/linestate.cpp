@@ -1,5 +1,5 @@
 // Kernel termios2 definitions only; <termios.h> must not be included here.
-#include "linestate.h"
+#include "support/linestate.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
