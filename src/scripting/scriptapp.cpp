@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kHelpQuit = 74;
+constexpr int kHelpStopCommunication = 59;
 // How long the end of a run waits for a channel that cannot send at all: longer than
 // a TCP client's reconnection interval, so it tries twice.
 constexpr double kUnsentGiveUpMs = 5000;
@@ -408,21 +409,30 @@ void ScriptApp::sendQueuedEntries()
     }
 }
 
-bool ScriptApp::queuedSendsHandedOver(const QString& method, int helpId)
+bool ScriptApp::queuedSendsHandedOver()
 {
     const ScriptHost::Parts& p = m_host.parts();
     const ScriptRunState& st = state();
+    m_cannotSend.clear();
     // Nothing goes out while communication is stopped or in Monitoring; the entries
     // that wait for TN_OnSend go after the callback that runs, as callbacks never nest.
     if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring() ||
         (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()))
         return true;
-    if (sendQueueGoesOut(QueueGoal::Empty, false))
+    return sendQueueGoesOut(QueueGoal::Empty, false);
+}
+
+QString ScriptApp::unsentQueueText() const
+{
+    return QStringLiteral("%1 queued sequences could not be sent: ").arg(m_sendQueue.count()) + m_cannotSend;
+}
+
+bool ScriptApp::queuedSendsHandedOver(const QString& method, int helpId)
+{
+    if (queuedSendsHandedOver())
         return true;
     if (!m_cannotSend.isEmpty())
-        commandError(method, helpId,
-                     QStringLiteral("%1 queued sequences could not be sent: ").arg(m_sendQueue.count()) +
-                         m_cannotSend);
+        commandError(method, helpId, unsentQueueText());
     return false;
 }
 
@@ -473,6 +483,13 @@ void ScriptApp::end()
         }
         p.comm.stopCommunication();
         commStartedByScript = false;
+    }
+    if (!m_unsentAtStop.isEmpty() && st.scriptError.number == 0 && !st.scriptStopRequest) {
+        st.scriptError = {};
+        st.scriptError.number = kScriptCommandError;
+        st.scriptError.source = QStringLiteral("TN.StopCommunication");
+        st.scriptError.description = m_unsentAtStop;
+        st.scriptError.helpContext = kHelpStopCommunication;
     }
     if (logStartedByScript) {
         p.logging.stopLogging(true);

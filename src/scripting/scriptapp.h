@@ -142,8 +142,12 @@ private:
     bool sendQueueGoesOut(QueueGoal goal, bool atLeastOneStep);
     // Before a statement that sends directly, stops communication or changes channel
     // settings: what the statements before queued goes out first (inside a callback,
-    // what waits for TN_OnSend goes after it). False when it could not, with the
-    // command error recorded when there is a reason.
+    // what waits for TN_OnSend goes after it). False when it could not; then, when
+    // there is a reason (m_cannotSend), unsentQueueText says what was not sent and why.
+    bool queuedSendsHandedOver();
+    QString unsentQueueText() const;
+    // The same for a command that goes on only with everything sent before: the
+    // reason, if any, becomes its command error.
     bool queuedSendsHandedOver(const QString& method, int helpId);
     // Before a script's send into the queue: a full queue is waited for, never
     // emptied. False when there is no room, with the command error recorded when there
@@ -161,6 +165,10 @@ private:
 
     // Why the last wait for the send queue gave up; empty when it did not.
     QString m_cannotSend;
+    // What a TN.StopCommunication could not send first: the run fails with it at its
+    // end unless it fails for another reason (which the script may raise after the
+    // stop, as a test that found no answer does).
+    QString m_unsentAtStop;
 
     // A file dialog titled "TN." + method + titleSuffix, in startFolder or else the
     // script dialogs' folder (which it then moves to the chosen one); false (error

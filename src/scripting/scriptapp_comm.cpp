@@ -57,8 +57,10 @@ void ScriptApp::addCommunicationMembers()
     addMethod(QStringLiteral("StopCommunication"), {}, [this](vbs::HostCall&) {
         const QString method = QStringLiteral("StopCommunication");
         if (checkNotInsideOnSend(method, kHelpStop) && m_host.parts().view.commRunning()) {
-            // What the script queued goes out first; the stop comes all the same.
-            queuedSendsHandedOver(method, kHelpStop);
+            // What the script queued goes out first; the stop comes all the same, and
+            // what could not go fails the run at its end.
+            if (!queuedSendsHandedOver() && !m_cannotSend.isEmpty() && m_unsentAtStop.isEmpty())
+                m_unsentAtStop = unsentQueueText();
             commStartedByScript = false;
             m_host.parts().comm.stopCommunication();
         }
