@@ -227,6 +227,10 @@ private:
     void updateChannelEnvironment();
 
     // send path
+    // The queue belongs to the script's send poll (TN_OnSend), which sends it.
+    bool scriptHoldsSendQueue() const;
+    // Entries the pump sends as soon as the transmitter takes them.
+    bool sendQueueWaitsForThePump() const;
     bool transmitCodes(int channelIndex, const ClSequence& sequence, int first, int last);
     void renderSentCodes(const ClSequence& sequence, int first, int last, bool forceHeader);
     bool transmitPlainSequence(ClSequence& sequence);

@@ -141,8 +141,8 @@ int CommEngine::idleWaitBudgetMs()
 {
     // The channel host's queue has no wake-up here; data waiting for a target, a send
     // waiting for an empty transmit buffer and sequences with time gaps need the
-    // classic steps.
-    if (m_access.externalHostMode() || m_receive.forwardWaiting || !m_sendQueue.queueEmpty() ||
+    // classic steps (entries held for the script's TN_OnSend wait for its statements).
+    if (m_access.externalHostMode() || m_receive.forwardWaiting || sendQueueWaitsForThePump() ||
         m_match.timeGapMatchingUsed)
         return 0;
     int budget = kIdleTickMs;
