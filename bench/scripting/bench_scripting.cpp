@@ -5,11 +5,17 @@
 //             on one line meets no stop hook, only the engine's polls (loop steps);
 //   latency   round trips of a request whose Receive Sequence match TN_OnReceive answers
 //             (TN.DirectSend), with the script waiting in TN.Pause 1 or TN.PumpCommData
-//             loops; baseline: the same Receive Sequence answering without a script.
-// Usage: bench_scripting [hooks|latency] [iterations|requests]
+//             loops; baseline: the same Receive Sequence answering without a script;
+//   wait      the processor time of a long TN.Pause with a serial port (a pseudo-
+//             terminal) open, next to the same program idle in its main loop without a
+//             script; and how exact TN.Pause 10 is: the gaps between the hand-overs of
+//             a loop of TN.DirectSend and TN.Pause 10, next to the same loop with precise
+//             waits of 10 ms instead of the script.
+// Usage: bench_scripting [hooks|latency|wait] [iterations|requests|seconds]
 #include "app/headlessprogramwindow.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
+#include "comm/localcommchannel.h"
 #include "comm/loggingservices.h"
 #include "comm/productinfo.h"
 #include "comm/wildcarddialog.h"
@@ -25,6 +31,11 @@
 #include "support/loopback.h"
 
 #include <QCoreApplication>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
 
 #include <atomic>
 #include <chrono>
@@ -42,12 +53,18 @@ using namespace benchsupport;
 // ---- The program: engine, headless window, options, lists and the script host ------------
 
 struct ScriptProgram {
-    explicit ScriptProgram(int port)
+    explicit ScriptProgram(int port) : ScriptProgram(QStringLiteral("127.0.0.1:%1").arg(port)) {}
+    // comPorts: COM numbers of the helper library and their devices; channels: the
+    // engine's channel objects (default: the program's).
+    explicit ScriptProgram(const QString& channel1, const QMap<int, QString>& comPorts = {},
+                           ChannelAccess::ChannelFactory channels = {})
     {
-        options.values.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(port);
+        options.values.comm.CommChannelA = channel1;
+        helperLibrary.comPortMap().setOverrides(comPorts);
         library.checkHelperLibrary();
         engine = std::make_unique<CommEngine>(options.values, tweaks, lists, library,
-                                              CommEngine::Services{window, host, logging, dialog});
+                                              CommEngine::Services{window, host, logging, dialog},
+                                              std::move(channels));
         lifecycle = std::make_unique<ProjectLifecycle>(options, lists, window);
         window.attach(ProgramParts{*engine, *engine, product, options, tweaks, *lifecycle, lists, logging, host});
         host.attach(ScriptHost::Parts{*engine, *engine, *engine, window, window, options, tweaks, *lifecycle, lists,
@@ -233,6 +250,123 @@ void benchLatency(int count)
     }
 }
 
+// ---- Waiting ----------------------------------------------------------------------------
+
+// A pseudo-terminal standing for serial port COM250.
+class PtyPort {
+public:
+    PtyPort()
+    {
+        char name[256] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        ::tcgetattr(m_master, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_master, TCSANOW, &raw);
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        path = QString::fromLocal8Bit(name);
+    }
+    ~PtyPort()
+    {
+        ::close(m_master);
+        ::close(m_slave);
+    }
+    PtyPort(const PtyPort&) = delete;
+    PtyPort& operator=(const PtyPort&) = delete;
+    // Takes what arrived at the far end, so the line never fills.
+    void drain()
+    {
+        char buffer[4096];
+        while (::read(m_master, buffer, sizeof buffer) > 0) {
+        }
+    }
+    QString path;
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+};
+
+// The program's serial channel, noting when each piece is handed to the port.
+class StampingChannel : public ClLocalCommChannel {
+public:
+    explicit StampingChannel(std::vector<double>& stamps) : m_stamps(stamps) {}
+    bool transmitData(QList<qint16>& newData, std::int32_t startIndex, std::int32_t endIndex) override
+    {
+        m_stamps.push_back(steadyMilliseconds());
+        return ClLocalCommChannel::transmitData(newData, startIndex, endIndex);
+    }
+
+private:
+    std::vector<double>& m_stamps;
+};
+
+// Processor time of the whole process (all its threads) in ms.
+double processCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+std::vector<double> gapErrors(const std::vector<double>& stamps, double interval)
+{
+    std::vector<double> errors;
+    for (size_t i = 1; i < stamps.size(); ++i)
+        errors.push_back(stamps[i] - stamps[i - 1] - interval);
+    return errors;
+}
+
+void benchWait(int seconds)
+{
+    std::printf("Waiting with serial port COM250 (a pseudo-terminal) open, %d s\n", seconds);
+    {
+        PtyPort port;
+        ScriptProgram program(QStringLiteral("COM250"), {{250, port.path}});
+        program.engine->startCommunication(false);
+        const double wallStart = steadyMilliseconds();
+        const double cpuStart = processCpuMs();
+        while (steadyMilliseconds() - wallStart < seconds * 1000.0)
+            program.engine->mainLoopStep();
+        const double idle = (processCpuMs() - cpuStart) / (steadyMilliseconds() - wallStart) * 100.0;
+        program.engine->stopCommunication();
+        std::printf("  %-44s %6.2f %% of a core\n", "idle main loop, no script (baseline)", idle);
+    }
+    {
+        PtyPort port;
+        ScriptProgram program(QStringLiteral("COM250"), {{250, port.path}});
+        const double cpuStart = processCpuMs();
+        const double wall = program.run(QStringLiteral("TN.StartCommunication\r\nTN.Pause %1\r\n").arg(seconds * 1000));
+        const double busy = (processCpuMs() - cpuStart) / (wall * 1000.0) * 100.0;
+        std::printf("  %-44s %6.2f %% of a core\n", qPrintable(QStringLiteral("TN.Pause %1").arg(seconds * 1000)),
+                    busy);
+    }
+    // A byte handed to the port, then a wait of 10 ms, over and over: the gaps between
+    // the hand-overs less 10 ms.
+    constexpr int kPauses = 500;
+    PtyPort port;
+    std::vector<double> stamps;
+    ScriptProgram program(QStringLiteral("COM250"), {{250, port.path}},
+                          [&stamps] { return std::make_unique<StampingChannel>(stamps); });
+    program.engine->startCommunication(false);
+    ClSequence byte;
+    byte.parseText(REPR_ASCII, QStringLiteral("A"), 1);
+    for (int i = 0; i <= kPauses; ++i) {
+        program.engine->directSendSequence(0, byte);
+        preciseWait(10);
+        port.drain();
+    }
+    program.engine->stopCommunication();
+    reportSpread("precise waits of 10 ms (baseline)", gapErrors(stamps, 10));
+    stamps.clear();
+    program.run(QStringLiteral("TN.StartCommunication\r\nFor i = 0 To %1\r\n  TN.DirectSend 1, \"A\"\r\n"
+                               "  TN.Pause 10\r\nNext\r\n")
+                    .arg(kPauses));
+    reportSpread("TN.Pause 10", gapErrors(stamps, 10));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -245,5 +379,7 @@ int main(int argc, char* argv[])
         benchHooks(amount > 0 ? amount : 2000000);
     if (what.isEmpty() || what == QStringLiteral("latency"))
         benchLatency(amount > 0 ? amount : 2000);
+    if (what.isEmpty() || what == QStringLiteral("wait"))
+        benchWait(amount > 0 ? amount : 30);
     return 0;
 }

@@ -350,7 +350,7 @@ bool CommEngine::openChannels(bool monitoring, bool showMessages)
                 // Without the right to real-time scheduling the host runs on at its
                 // normal priority; the user learns why the timing may suffer.
                 if (m_access.hostLibrary()->srvSetPriority(3) == 0)
-                    m_renderer.printReport(kHostPriorityRefused);
+                    reportFailure(kHostPriorityRefused);
                 setPriorities(true);
             } else {
                 releaseExternalChannelHost();
@@ -554,8 +554,8 @@ void CommEngine::superviseChannels()
     for (int number = 1; number <= 2; ++number) {
         ClCommChannel* channel = m_access.getCommChannel(number);
         if (channel && channel->channelStatus() == COMSTAT_COMMERROR) {
-            m_renderer.printReport(QStringLiteral("Error on channel ") + channel->channelName() +
-                                   QStringLiteral(":") + kCrLf + channel->channelLastError());
+            reportFailure(QStringLiteral("Error on channel ") + channel->channelName() +
+                          QStringLiteral(":") + kCrLf + channel->channelLastError());
             channel->clearChannelErrors();
         }
     }
@@ -572,8 +572,8 @@ void CommEngine::superviseTcpProxy()
     const auto serverReady = [&] { return server->readyForTransmission(); };
     const auto clientReady = [&] { return client->readyForTransmission(); };
     if (client->channelStatus() != COMSTAT_CLOSED && !serverReady() && m_proxy.clientConnected) {
-        m_renderer.printReport(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
-                               QStringLiteral("Closing client connection to ") + client->channelName());
+        reportFailure(QStringLiteral("Server connection closed by ") + server->server_remoteHost() + kCrLf +
+                      QStringLiteral("Closing client connection to ") + client->channelName());
         client->closeChannel();
     }
     if (client->channelStatus() == COMSTAT_CLOSED && serverReady()) {
@@ -586,9 +586,9 @@ void CommEngine::superviseTcpProxy()
         m_proxy.clientConnected = true;
     }
     if (!clientReady() && serverReady() && m_proxy.clientConnected) {
-        m_renderer.printReport(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
-                               QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
-                               kCrLf);
+        reportFailure(QStringLiteral("Client connected closed by ") + client->channelName() + kCrLf +
+                      QStringLiteral("Closing server connection from ") + server->server_remoteHost() +
+                      kCrLf);
         client->closeChannel();
         client->openChannel();
         server->closeChannel();

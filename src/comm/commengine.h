@@ -26,7 +26,9 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,8 +105,15 @@ public:
     // ---- commands (CommControl) ---------------------------------------------------------
     void startCommunication(bool showMessages) override;
     void stopCommunication() override;
-    void processIdleCycle(bool skipProcessing, bool allowSleep) override { step(skipProcessing, allowSleep, false); }
-    void mainLoopStep() override { step(false, true, true); }
+    void processIdleCycle(bool skipProcessing, bool allowSleep) override
+    {
+        step(skipProcessing, allowSleep, kClassicWait);
+    }
+    void mainLoopStep() override { step(false, true, kNoDeadline); }
+    void waitingStep(double maxWaitMs, bool skipProcessing = false) override
+    {
+        step(skipProcessing, true, std::max(maxWaitMs, 0.0));
+    }
     // How often a main loop that waits for what is due still comes round (indicators
     // that are polled, such as the modem lines of a port that is not watched).
     static constexpr int kIdleTickMs = 200;
@@ -218,6 +227,10 @@ private:
     void updateChannelEnvironment();
 
     // send path
+    // The queue belongs to the script's send poll (TN_OnSend), which sends it.
+    bool scriptHoldsSendQueue() const;
+    // Entries the pump sends as soon as the transmitter takes them.
+    bool sendQueueWaitsForThePump() const;
     bool transmitCodes(int channelIndex, const ClSequence& sequence, int first, int last);
     void renderSentCodes(const ClSequence& sequence, int first, int last, bool forceHeader);
     bool transmitPlainSequence(ClSequence& sequence);
@@ -229,14 +242,23 @@ private:
     void rewriteSendRow(int index);
 
     // step and receive pass
-    void step(bool skipProcessing, bool allowSleep, bool untilDue);
-    void idleWait();
+    // How long an idle step may wait for events: kClassicWait keeps the classic short
+    // wait (at most 1 ms), kNoDeadline waits for what is due, another value at most
+    // that many milliseconds.
+    static constexpr double kClassicWait = -1;
+    static constexpr double kNoDeadline = kUntilDue;
+    void step(bool skipProcessing, bool allowSleep, double eventWaitMs);
+    // The wait at the end of a step (communication stopped: running false; idle: the
+    // pass received nothing).
+    void waitWhileIdle(double eventWaitMs, bool running, bool idle);
+    void idleWait(std::chrono::nanoseconds limit);
     // Milliseconds until something of the engine is due while nothing arrives; 0 when
     // the classic short wait must keep the timing (a send waiting for the transmitter,
     // a pause or periodic send close to its time, forwarding held up, time gaps).
     int idleWaitBudgetMs();
-    // Waits for window, socket or timer events, data in the receive queue, or ms.
-    void waitForEvents(int ms);
+    // Waits for window, socket or timer events, data in the receive queue (when
+    // watchReceiveQueue), or ms.
+    void waitForEvents(int ms, bool watchReceiveQueue = true);
     void processRecord(std::int32_t n);
     void forwardRecord(int side, std::int32_t n);
     // Hands the forwarding backlog to its target as far as the target takes it; true
@@ -245,6 +267,9 @@ private:
     // Before a stop: waits at most 0.1 s until what is queued for the open channels
     // (the forwarding backlog too) has left.
     void drainTransmitters();
+    // A program message that reports a failure: into the windows and the logs, and to
+    // the window, which without a display writes it to standard error.
+    void reportFailure(const QString& message);
     void reportQueueLoss(std::uint64_t bytes);
     void reportLineStatus(int source, int side, std::uint16_t status);
     void wrapSideChannelTag(int source, int& start, int& end);

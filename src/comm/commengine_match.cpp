@@ -291,7 +291,7 @@ void CommEngine::queueReceiveEvent(int j, int side)
 {
     if (m_receiveEvents.queueFull()) {
         m_receiveEvents.reset();
-        m_renderer.printReport(
+        reportFailure(
             QStringLiteral("Receive sequence queue overflow. Cannot generate all TN_OnReceive() calls.") + kCrLf);
         return;
     }

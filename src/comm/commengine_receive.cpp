@@ -135,8 +135,8 @@ void CommEngine::processRecord(std::int32_t n)
     }
     if (m_tweaks.ShowFrameErrors && (status & RXLS_FRAME)) {
         const QString name = side == 0 || sendReceiveMode() ? m_access.getChannel1Name() : m_access.getChannel2Name();
-        m_renderer.printReport(QStringLiteral("Frame Error on ") + name + kCrLf +
-                               QStringLiteral("Check your serial port settings (baud rate, data bits, ...)") + kCrLf);
+        reportFailure(QStringLiteral("Frame Error on ") + name + kCrLf +
+                      QStringLiteral("Check your serial port settings (baud rate, data bits, ...)") + kCrLf);
     }
     // Pseudo characters go in front of the data, over the time words already read.
     if (m_match.breakDetectionUsed && (status & RXLS_BREAK)) {
@@ -221,10 +221,10 @@ bool CommEngine::pumpForwarding()
             done = 0;
             const QString name = target == 1 ? m_access.getChannel2Name() : m_access.getChannel1Name();
             const QString why = channel ? channel->channelLastError() : QString();
-            m_renderer.printReport(QStringLiteral("Data not forwarded to ") + name + QStringLiteral(": ") +
-                                   QString::number(lost) + QStringLiteral(" bytes lost") + kCrLf +
-                                   QStringLiteral("The channel cannot take data") +
-                                   (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') + u'.' + kCrLf);
+            reportFailure(QStringLiteral("Data not forwarded to ") + name + QStringLiteral(": ") +
+                          QString::number(lost) + QStringLiteral(" bytes lost") + kCrLf +
+                          QStringLiteral("The channel cannot take data") +
+                          (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') + u'.' + kCrLf);
             return true;
         }
         done += count;
@@ -239,8 +239,8 @@ void CommEngine::reportQueueLoss(std::uint64_t bytes)
     QString names = m_access.getChannel1Name();
     if (!sendReceiveMode())
         names += QStringLiteral(" / ") + m_access.getChannel2Name();
-    m_renderer.printReport(QStringLiteral("Input data queue overflow on ") + names + QStringLiteral(": ") +
-                           QString::number(bytes) + QStringLiteral(" bytes lost") + kCrLf + kTooSlowHint + kCrLf);
+    reportFailure(QStringLiteral("Input data queue overflow on ") + names + QStringLiteral(": ") +
+                  QString::number(bytes) + QStringLiteral(" bytes lost") + kCrLf + kTooSlowHint + kCrLf);
     m_load.setOverload();
 }
 
@@ -248,19 +248,19 @@ void CommEngine::reportLineStatus(int source, int side, std::uint16_t status)
 {
     const QString name = !sendReceiveMode() && side == 1 ? m_access.getChannel2Name() : m_access.getChannel1Name();
     if (status & RXLS_IO_ERROR)
-        m_renderer.printReport(QStringLiteral("General I/O error on ") + name + kCrLf +
-                               QStringLiteral("General error while accessing the communication port") + kCrLf);
+        reportFailure(QStringLiteral("General I/O error on ") + name + kCrLf +
+                      QStringLiteral("General error while accessing the communication port") + kCrLf);
     if (status & RXLS_OVERRUN)
-        m_renderer.printReport(QStringLiteral("COM port overrun on ") + name + kCrLf +
-                               QStringLiteral("The COM device reports lost bytes. Possible cause: FiFo buffer has "
-                                              "been disabled by user.") +
-                               kCrLf);
+        reportFailure(QStringLiteral("COM port overrun on ") + name + kCrLf +
+                      QStringLiteral("The COM device reports lost bytes. Possible cause: FiFo buffer has "
+                                     "been disabled by user.") +
+                      kCrLf);
     if (status & RXLS_INPUT_OVERFLOW) {
         if (isKavrinMode() && source == 0) {
-            m_renderer.printReport(QStringLiteral("Kavrin / Quorrel buffer overflow ") + kCrLf + kTooSlowHint + kCrLf);
+            reportFailure(QStringLiteral("Kavrin / Quorrel buffer overflow ") + kCrLf + kTooSlowHint + kCrLf);
             m_access.eraseRxQueue();
         } else {
-            m_renderer.printReport(QStringLiteral("Input buffer overflow on ") + name + kCrLf + kTooSlowHint + kCrLf);
+            reportFailure(QStringLiteral("Input buffer overflow on ") + name + kCrLf + kTooSlowHint + kCrLf);
         }
     }
 }

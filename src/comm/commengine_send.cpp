@@ -147,9 +147,9 @@ void CommEngine::queueSendSequence(int index, const ClSequence* sequence)
 {
     if (m_sendQueue.queueFull()) {
         m_sendQueue.reset();
-        m_renderer.printReport(QStringLiteral("Send sequence queue overflow. Check communication settings and your "
-                                              "receive sequence 'answer' definitions.") +
-                               kCrLf);
+        reportFailure(QStringLiteral("Send sequence queue overflow. Check communication settings and your "
+                                     "receive sequence 'answer' definitions.") +
+                      kCrLf);
         return;
     }
     ClSequence& slot = m_sendQueue.seqData(true);
@@ -196,8 +196,7 @@ void CommEngine::processSendQueue()
     }
     if (m_run.runScriptRequest)
         return;
-    if (m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
-        !m_scripting.dataTransferActive()) {
+    if (scriptHoldsSendQueue()) {
         // The queue belongs to the script's send poll, but what its TN_OnSend has
         // finished with goes out now rather than after the script's next statement.
         while (!m_sendQueue.queueEmpty() && (m_sendQueue.seqTag(false) & SENDTAG_ONSEND_DONE) &&
@@ -207,6 +206,19 @@ void CommEngine::processSendQueue()
     }
     while (sendNextQueuedSequence()) {
     }
+}
+
+bool CommEngine::scriptHoldsSendQueue() const
+{
+    return m_scripting.scriptState() == SCRIPT_RUNNING && m_scripting.scriptDefinesOnSend() &&
+           !m_scripting.dataTransferActive();
+}
+
+bool CommEngine::sendQueueWaitsForThePump() const
+{
+    if (m_sendQueue.queueEmpty())
+        return false;
+    return !scriptHoldsSendQueue() || (m_sendQueue.seqTag(false) & SENDTAG_ONSEND_DONE);
 }
 
 bool CommEngine::sendNextQueuedSequence()

@@ -24,25 +24,24 @@ constexpr int kFrameErrorBusyWaitMs = 5;
 constexpr int kShortWaitMarginMs = 3;
 } // namespace
 
-void CommEngine::step(bool skipProcessing, bool allowSleep, bool untilDue)
+void CommEngine::step(bool skipProcessing, bool allowSleep, double eventWaitMs)
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    if (!skipProcessing) {
+    if (skipProcessing) {
+        // A paused callback: window events only, so the receive queue is not watched
+        // (nothing reads it now).
+        if (allowSleep && eventWaitMs >= 0 && !m_run.quitRequested)
+            waitForEvents(static_cast<int>(std::min<double>(kIdleTickMs, eventWaitMs)), false);
+    } else {
         if (m_run.quitRequested)
             return;
         m_window.updateAdditionalIndicators();
         if (!(m_logging.loggingState() == LOGGING_ON && m_logging.logDisablesCommWindow()))
             m_window.copyCommWindowBuffers();
         if (m_run.commStopped != 0) {
-            if (allowSleep) {
-                if (m_tweaks.ShowFrameErrors)
-                    waitForHandlesWithEvents(kFrameErrorIdleWaitMs);
-                else if (untilDue)
-                    waitForEvents(kIdleTickMs);
-                else
-                    sleepFor(kIdleWait);
-            }
+            if (allowSleep)
+                waitWhileIdle(eventWaitMs, false, true);
         } else {
             try {
                 const bool idle = processReceivedData();
@@ -55,17 +54,8 @@ void CommEngine::step(bool skipProcessing, bool allowSleep, bool untilDue)
                 // Text of the send path or of the supervision may have filled a snapshot.
                 if (m_views.takeSnapshotStopRequest())
                     stopCommunication();
-                if (allowSleep) {
-                    if (m_tweaks.ShowFrameErrors)
-                        waitForHandlesWithEvents(idle ? kFrameErrorIdleWaitMs : kFrameErrorBusyWaitMs);
-                    else if (idle) {
-                        const int budget = untilDue ? idleWaitBudgetMs() : 0;
-                        if (budget > 0)
-                            waitForEvents(budget);
-                        else
-                            idleWait();
-                    }
-                }
+                if (allowSleep)
+                    waitWhileIdle(eventWaitMs, true, idle);
             } catch (const TravinelError& e) {
                 // A channel host that died or stopped answering ends the communication
                 // that ran in it; the program goes on.
@@ -79,14 +69,52 @@ void CommEngine::step(bool skipProcessing, bool allowSleep, bool untilDue)
         m_window.executeToolbarCommand();
 }
 
-void CommEngine::idleWait()
+void CommEngine::waitWhileIdle(double eventWaitMs, bool running, bool idle)
 {
-    // Up to 1 ms, ended early when a reader thread of the helper library queues data or
-    // a network channel's socket has data (they arrive as events, read at the next
-    // step). The queue's signal stays raised until a read finds the queue empty, so it
-    // is waited for only after a pass that drained the queue. The channel host's queue
-    // has no such signal here. Before a periodic send that is due the steps come more
-    // often.
+    const bool deadline = eventWaitMs >= 0 && eventWaitMs < kNoDeadline;
+    if (m_tweaks.ShowFrameErrors) {
+        // The classic waits for window messages; a caller's deadline shortens them.
+        double ms = idle ? kFrameErrorIdleWaitMs : kFrameErrorBusyWaitMs;
+        if (deadline)
+            ms = std::min(ms, eventWaitMs);
+        waitForHandlesWithEvents(static_cast<int>(ms));
+        return;
+    }
+    // After a pass that received data the next one follows at once.
+    if (!idle)
+        return;
+    if (eventWaitMs < 0) {
+        if (running)
+            idleWait(kIdleWait);
+        else
+            sleepFor(kIdleWait);
+        return;
+    }
+    // In the event dispatcher until something comes or is due; the last milliseconds
+    // before the caller's deadline in short waits, which keep its precision.
+    int budget = running ? idleWaitBudgetMs() : kIdleTickMs;
+    if (deadline)
+        budget = std::min(budget, static_cast<int>(eventWaitMs) - kShortWaitMarginMs);
+    if (budget > 0) {
+        waitForEvents(budget);
+        return;
+    }
+    const auto rest = std::chrono::nanoseconds(static_cast<std::int64_t>(eventWaitMs * 1e6));
+    const std::chrono::nanoseconds shortWait = std::min<std::chrono::nanoseconds>(kIdleWait, rest);
+    if (running)
+        idleWait(shortWait);
+    else
+        sleepFor(shortWait);
+}
+
+void CommEngine::idleWait(std::chrono::nanoseconds limit)
+{
+    // Up to the limit, ended early when a reader thread of the helper library queues
+    // data or a network channel's socket has data (they arrive as events, read at the
+    // next step). The queue's signal stays raised until a read finds the queue empty,
+    // so it is waited for only after a pass that drained the queue. The channel host's
+    // queue has no such signal here. Before a periodic send that is due the steps come
+    // more often.
     m_idleWait.clear();
     const int queueHandle = m_receive.queueDrained ? m_access.rxQueueWakeHandle() : -1;
     if (queueHandle >= 0)
@@ -100,7 +128,9 @@ void CommEngine::idleWait()
                 m_idleWait.add(fd);
         }
     }
-    if (!m_idleWait.wait(m_send.periodicSendDueSoon ? std::chrono::nanoseconds(kDueSoonWait) : kIdleWait))
+    if (m_send.periodicSendDueSoon)
+        limit = std::min<std::chrono::nanoseconds>(limit, kDueSoonWait);
+    if (!m_idleWait.wait(limit))
         return;
     for (int i = firstSocket; i < m_idleWait.size(); ++i)
         if (m_idleWait.readable(i))
@@ -111,8 +141,8 @@ int CommEngine::idleWaitBudgetMs()
 {
     // The channel host's queue has no wake-up here; data waiting for a target, a send
     // waiting for an empty transmit buffer and sequences with time gaps need the
-    // classic steps.
-    if (m_access.externalHostMode() || m_receive.forwardWaiting || !m_sendQueue.queueEmpty() ||
+    // classic steps (entries held for the script's TN_OnSend wait for its statements).
+    if (m_access.externalHostMode() || m_receive.forwardWaiting || sendQueueWaitsForThePump() ||
         m_match.timeGapMatchingUsed)
         return 0;
     int budget = kIdleTickMs;
@@ -126,7 +156,7 @@ int CommEngine::idleWaitBudgetMs()
     return std::max(budget, 0);
 }
 
-void CommEngine::waitForEvents(int ms)
+void CommEngine::waitForEvents(int ms, bool watchReceiveQueue)
 {
     if (!QCoreApplication::instance() || ms <= 0) {
         sleepFor(kIdleWait);
@@ -140,7 +170,8 @@ void CommEngine::waitForEvents(int ms)
     if (wake >= 0 && (!m_rxNotifier || m_rxNotifier->socket() != wake))
         m_rxNotifier = std::make_unique<QSocketNotifier>(wake, QSocketNotifier::Read);
     if (m_rxNotifier)
-        m_rxNotifier->setEnabled(wake >= 0 && m_receive.queueDrained && m_run.commStopped == 0);
+        m_rxNotifier->setEnabled(watchReceiveQueue && wake >= 0 && m_receive.queueDrained &&
+                                 m_run.commStopped == 0);
     if (!m_dueTimer) {
         m_dueTimer = std::make_unique<QTimer>();
         m_dueTimer->setSingleShot(true);
@@ -156,6 +187,11 @@ void CommEngine::waitForEvents(int ms)
 void CommEngine::channelHostLost(const QString& reason)
 {
     m_run.lastCommErrorText = QStringLiteral("Communication stopped: ") + reason;
-    m_renderer.printReport(m_run.lastCommErrorText);
+    reportFailure(m_run.lastCommErrorText);
     stopCommunication();
+}
+
+void CommEngine::reportFailure(const QString& message)
+{
+    m_window.failureReported(m_renderer.printReport(message));
 }

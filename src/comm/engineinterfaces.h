@@ -96,9 +96,16 @@ public:
     // communication cycle, the idle wait (allowSleep) and the pending command.
     virtual void processIdleCycle(bool skipProcessing, bool allowSleep) = 0;
     // The step of the main loop: processIdleCycle(false, true), except that an idle step
-    // waits for the next event (window, socket, data in the receive queue) or for what is
-    // due next, instead of the classic millisecond that the waiting script commands keep.
+    // waits for the next event (window, socket, data in the receive queue, a signal) or
+    // for what is due next, instead of the classic millisecond of the script's hooks.
     virtual void mainLoopStep() = 0;
+    // A step of a script's wait: as mainLoopStep, but an idle step waits at most
+    // maxWaitMs (kUntilDue: no limit of the caller's), and its last milliseconds in the
+    // classic short waits, so that the caller's deadline keeps its precision. With
+    // skipProcessing (a paused callback) only window events and the pending command,
+    // waiting for the next event.
+    static constexpr double kUntilDue = 1e12;
+    virtual void waitingStep(double maxWaitMs, bool skipProcessing = false) = 0;
 
     // ---- run flags -----------------------------------------------------------------
     // The program ends; the main loop returns.

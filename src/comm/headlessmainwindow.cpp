@@ -136,6 +136,17 @@ MessageAnswer HeadlessMainWindow::showMessageBox(const MessageBoxRequest& reques
     return MainWindowServices::showMessageBox(request);
 }
 
+void HeadlessMainWindow::failureReported(const QString& report)
+{
+    failureReports.append(report);
+    if (!echoMessages)
+        return;
+    QString lines = report.trimmed();
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "%s\n", qPrintable(lines));
+    std::fflush(stderr);
+}
+
 // ---- StringCommWindow ------------------------------------------------------------------
 
 void StringCommWindow::removeLeading(int count)

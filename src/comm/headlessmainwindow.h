@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <deque>
@@ -60,6 +61,7 @@ public:
     void showWelcomeDialog() override { ++welcomeShown; }
     void ModifyAction(int index, const QString& name, const QString& sequenceText, const QString& attribute) override;
     MessageAnswer showMessageBox(const MessageBoxRequest& request) override;
+    void failureReported(const QString& report) override;
     void setMainScreenDisplayStatus() override
     {
         ++displayRefreshes;
@@ -71,8 +73,9 @@ public:
 
     // What the window was asked to do.
     QList<MessageBoxRequest> messages;
+    QStringList failureReports;
     std::deque<MessageAnswer> answers; // taken before the default button
-    bool echoMessages = false;         // message boxes also go to standard error
+    bool echoMessages = false;         // message boxes and failure reports also go to standard error
     struct RowUpdate {
         int index;
         QString name;

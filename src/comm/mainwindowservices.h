@@ -83,4 +83,8 @@ public:
 
     // A modal message box; the headless form answers with the default button.
     virtual MessageAnswer showMessageBox(const MessageBoxRequest& request) { return defaultMessageAnswer(request); }
+    // A program message of the communication windows that reports a failure, from its
+    // time stamp on (lines end with CR LF). The windows have it already; a run without
+    // them writes it to standard error.
+    virtual void failureReported(const QString& report) { (void)report; }
 };

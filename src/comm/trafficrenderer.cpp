@@ -409,13 +409,13 @@ void TrafficRenderer::printSystemMessage(const QString& text, bool padded)
         m_views.outputToView(v, false, STYLE_COMMENT, out);
 }
 
-void TrafficRenderer::printReport(const QString& message)
+QString TrafficRenderer::printReport(const QString& message)
 {
-    printSystemMessage(kCrLf + kCrLf + getTimeStampText(QDateTime(), -1) + QStringLiteral(" TRAVINEL reports: ") +
-                           message,
-                       true);
+    const QString report = getTimeStampText(QDateTime(), -1) + QStringLiteral(" TRAVINEL reports: ") + message;
+    printSystemMessage(kCrLf + kCrLf + report, true);
     // Data that follow belong to no header any more: they get their own.
     lastHeaderSide = -1;
+    return report;
 }
 
 void TrafficRenderer::buildDirectionLabels(const QString& name0, const QString& name1)

@@ -69,7 +69,8 @@ public:
     void printSystemMessage(const QString& text, bool padded);
     // The frame of the engine's own messages: two line breaks, the time stamp, a blank,
     // "TRAVINEL reports: " and the message (which brings its own line ends), padded.
-    void printReport(const QString& message);
+    // Returns the report from its time stamp on.
+    QString printReport(const QString& message);
 
     // Side names and labels of a run: an empty name is taken as is; names longer than
     // 40 characters are cut to 38 and ".."; the shorter label is padded in front.

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kHelpQuit = 74;
+constexpr int kHelpStopCommunication = 59;
 // How long the end of a run waits for a channel that cannot send at all: longer than
 // a TCP client's reconnection interval, so it tries twice.
 constexpr double kUnsentGiveUpMs = 5000;
@@ -78,6 +79,12 @@ double ScriptApp::nowMs()
 void ScriptApp::step(bool allowSleep)
 {
     m_host.parts().comm.processIdleCycle(false, allowSleep);
+    m_host.pacer().stepDone();
+}
+
+void ScriptApp::waitStep(double maxWaitMs)
+{
+    m_host.parts().comm.waitingStep(maxWaitMs);
     m_host.pacer().stepDone();
 }
 
@@ -203,12 +210,10 @@ void ScriptApp::hookSteps(ScriptRunState& st)
     }
     const ScriptHost::Parts& p = m_host.parts();
     // Inside a callback only window events and pending commands are handled; paused,
-    // the steps wait for them.
-    bool first = true;
-    do {
-        p.comm.processIdleCycle(st.insideEvent(), !first);
-        first = false;
-    } while (st.scriptState == SCRIPT_PAUSED && mayWait());
+    // the steps wait for them (and for what is due).
+    p.comm.processIdleCycle(st.insideEvent(), false);
+    while (st.scriptState == SCRIPT_PAUSED && mayWait())
+        p.comm.waitingStep(CommControl::kUntilDue, st.insideEvent());
     queuesMayHaveChanged();
     m_host.pacer().stepDone();
 }
@@ -360,6 +365,86 @@ QString ScriptApp::channelCannotSend(double& cannotSendSince)
            (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
 }
 
+bool ScriptApp::sendQueueGoesOut(QueueGoal goal, bool atLeastOneStep)
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    const ScriptRunState& st = state();
+    m_cannotSend.clear();
+    if (atLeastOneStep && mayWait())
+        step(false);
+    const auto reached = [&] {
+        return goal == QueueGoal::Empty ? m_sendQueue.queueEmpty() : !m_sendQueue.queueFull();
+    };
+    double cannotSendSince = -1;
+    for (;;) {
+        sendQueuedEntries();
+        if (reached())
+            return true;
+        if (!mayWait() || !p.view.commRunning() || monitoring())
+            return false;
+        if (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()) {
+            // Callbacks do not nest: nothing hands the entries to TN_OnSend now.
+            m_cannotSend = QStringLiteral("it cannot go out while TN_OnSend() or TN_OnReceive() runs");
+            return false;
+        }
+        // The transmitter is busy: the steps wait only so long.
+        step(true);
+        m_cannotSend = channelCannotSend(cannotSendSince);
+        if (!m_cannotSend.isEmpty())
+            return false;
+    }
+}
+
+void ScriptApp::sendQueuedEntries()
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    const ScriptRunState& st = state();
+    if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring())
+        return;
+    if (st.scriptDefinesOnSend && !st.dataTransferActive) {
+        pollSend();
+        return;
+    }
+    while (!m_sendQueue.queueEmpty() && p.access.sendNextQueuedSequence()) {
+    }
+}
+
+bool ScriptApp::queuedSendsHandedOver()
+{
+    const ScriptHost::Parts& p = m_host.parts();
+    const ScriptRunState& st = state();
+    m_cannotSend.clear();
+    // Nothing goes out while communication is stopped or in Monitoring; the entries
+    // that wait for TN_OnSend go after the callback that runs, as callbacks never nest.
+    if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring() ||
+        (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()))
+        return true;
+    return sendQueueGoesOut(QueueGoal::Empty, false);
+}
+
+QString ScriptApp::unsentQueueText() const
+{
+    return QStringLiteral("%1 queued sequences could not be sent: ").arg(m_sendQueue.count()) + m_cannotSend;
+}
+
+bool ScriptApp::queuedSendsHandedOver(const QString& method, int helpId)
+{
+    if (queuedSendsHandedOver())
+        return true;
+    if (!m_cannotSend.isEmpty())
+        commandError(method, helpId, unsentQueueText());
+    return false;
+}
+
+bool ScriptApp::roomInSendQueue(const QString& method, int helpId)
+{
+    if (!m_sendQueue.queueFull() || sendQueueGoesOut(QueueGoal::Room, false))
+        return true;
+    if (!m_cannotSend.isEmpty())
+        commandError(method, helpId, QStringLiteral("The send queue is full: ") + m_cannotSend);
+    return false;
+}
+
 // ---- end of the object ------------------------------------------------------------------------
 
 void ScriptApp::end()
@@ -398,6 +483,13 @@ void ScriptApp::end()
         }
         p.comm.stopCommunication();
         commStartedByScript = false;
+    }
+    if (!m_unsentAtStop.isEmpty() && st.scriptError.number == 0 && !st.scriptStopRequest) {
+        st.scriptError = {};
+        st.scriptError.number = kScriptCommandError;
+        st.scriptError.source = QStringLiteral("TN.StopCommunication");
+        st.scriptError.description = m_unsentAtStop;
+        st.scriptError.helpContext = kHelpStopCommunication;
     }
     if (logStartedByScript) {
         p.logging.stopLogging(true);

@@ -53,6 +53,9 @@ public:
     bool checkNotInsideOnSend(const QString& method, int helpId);
     // One main-loop step; allowSleep lets it wait for data up to a millisecond.
     void step(bool allowSleep);
+    // A step of a wait: idle, it sleeps until something comes or is due, at most
+    // maxWaitMs (CommControl::kUntilDue: no limit of the caller's).
+    void waitStep(double maxWaitMs);
     // A wait goes on: no stop requested and the program not quitting.
     bool mayWait() const;
     // The engine's poll at a loop step or a call of a script procedure (asked for
@@ -129,9 +132,29 @@ private:
     // The file a command reads: the dialog for an empty name, relative names from the
     // script's folder; false (error recorded) when none is chosen or it is no file.
     bool resolveInputFile(QString& path, const QString& method, int helpId, const QString& fileFilter);
-    // Steps until the send queue is empty, a stop, the end of communication or a
-    // channel that cannot send (m_cannotSend); true when it is empty.
-    bool sendQueueEmptied(bool atLeastOneStep);
+    // What the send queue holds goes to channel 1 until the queue is empty (or, for
+    // Room, has room): at once as far as the transmitter takes it, then with steps
+    // while it is busy; the script's own queue goes through TN_OnSend first. False
+    // when it ends before: a stop, the end of communication, or no way out
+    // (m_cannotSend says why: channel 1 took nothing for 5 s, or the queue is the
+    // script's and a callback runs).
+    enum class QueueGoal { Empty, Room };
+    bool sendQueueGoesOut(QueueGoal goal, bool atLeastOneStep);
+    // Before a statement that sends directly, stops communication or changes channel
+    // settings: what the statements before queued goes out first (inside a callback,
+    // what waits for TN_OnSend goes after it). False when it could not; then, when
+    // there is a reason (m_cannotSend), unsentQueueText says what was not sent and why.
+    bool queuedSendsHandedOver();
+    QString unsentQueueText() const;
+    // The same for a command that goes on only with everything sent before: the
+    // reason, if any, becomes its command error.
+    bool queuedSendsHandedOver(const QString& method, int helpId);
+    // Before a script's send into the queue: a full queue is waited for, never
+    // emptied. False when there is no room, with the command error recorded when there
+    // is a reason.
+    bool roomInSendQueue(const QString& method, int helpId);
+    // Hands the queue's entries to channel 1 as far as it takes them now.
+    void sendQueuedEntries();
     // False on a stop, and (with the error recorded) when communication has ended or
     // the channel could not send.
     bool transferGoesOn(const QString& method, int helpId, const QString& path);
@@ -142,6 +165,10 @@ private:
 
     // Why the last wait for the send queue gave up; empty when it did not.
     QString m_cannotSend;
+    // What a TN.StopCommunication could not send first: the run fails with it at its
+    // end unless it fails for another reason (which the script may raise after the
+    // stop, as a test that found no answer does).
+    QString m_unsentAtStop;
 
     // A file dialog titled "TN." + method + titleSuffix, in startFolder or else the
     // script dialogs' folder (which it then moves to the chosen one); false (error

@@ -55,7 +55,12 @@ void ScriptApp::addCommunicationMembers()
         return V();
     });
     addMethod(QStringLiteral("StopCommunication"), {}, [this](vbs::HostCall&) {
-        if (checkNotInsideOnSend(QStringLiteral("StopCommunication"), kHelpStop) && m_host.parts().view.commRunning()) {
+        const QString method = QStringLiteral("StopCommunication");
+        if (checkNotInsideOnSend(method, kHelpStop) && m_host.parts().view.commRunning()) {
+            // What the script queued goes out first; the stop comes all the same, and
+            // what could not go fails the run at its end.
+            if (!queuedSendsHandedOver() && !m_cannotSend.isEmpty() && m_unsentAtStop.isEmpty())
+                m_unsentAtStop = unsentQueueText();
             commStartedByScript = false;
             m_host.parts().comm.stopCommunication();
         }
@@ -141,8 +146,9 @@ void ScriptApp::pause(std::int32_t milliSeconds)
     const double start = nowMs();
     step(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    while (nowMs() - start < milliSeconds && mayWait())
-        step(true);
+    for (double left = milliSeconds - (nowMs() - start); left > 0 && mayWait();
+         left = milliSeconds - (nowMs() - start))
+        waitStep(left);
 }
 
 ClCommChannel* ScriptApp::settingsChannel(const QString& method, int helpId, int channelNo)
@@ -212,6 +218,9 @@ bool ScriptApp::setChannelSettings(const QString& newSettings, int channelNo, bo
             return false;
         }
         if (next.isEmpty())
+            return false;
+        // Data queued before leave with the settings they were queued under.
+        if (!queuedSendsHandedOver(method, kHelpSetChannel))
             return false;
         ch->setChannelSettings(next);
         bool result = false;
@@ -288,6 +297,9 @@ vbs::Variant ScriptApp::directSend(int channelNo, const QString& data, const QSt
             return vbs::Variant(false);
         ClSequence sequence;
         sequence.parseText(rep, data, p.tweaks.MaximumSequenceLen);
+        // Channel 1 takes what the statements before queued first.
+        if (channelNo == 1 && !queuedSendsHandedOver(method, kHelpDirectSend))
+            return vbs::Variant(false);
         return vbs::Variant(p.comm.directSendSequence(channelNo - 1, sequence));
     } catch (const TravinelError&) {
         commandError(method, kHelpDirectSend,

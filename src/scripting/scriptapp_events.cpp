@@ -2,6 +2,7 @@
 // TN_OnSend, the receive event inside TN_OnReceive.
 #include "scripting/scriptapp.h"
 
+#include "scripting/commands/commandtext.h"
 #include "scripting/scripteventdata.h"
 #include "scripting/scripthost.h"
 
@@ -102,7 +103,11 @@ void ScriptApp::addEventMembers()
                       commandError(method, kHelpOnSend, illegalRepresentation(c.string(1)));
                       return V();
                   }
-                  sendData().parseText(r, c.string(0), m_host.parts().tweaks.MaximumSequenceLen);
+                  const int maxSize = m_host.parts().tweaks.MaximumSequenceLen;
+                  if (r == REPR_ASCII)
+                      sendData().copyFrom(parseScriptAsciiText(c.string(0), maxSize));
+                  else
+                      sendData().parseText(r, c.string(0), maxSize);
                   return V();
               });
     addMethod(QStringLiteral("OnSend_GetSize"), {}, [this](vbs::HostCall&) {

@@ -420,8 +420,8 @@ std::int32_t ScriptApp::shellRun(const QString& operation, const QString& file, 
         return static_cast<std::int32_t>(runner.start(operation, target, parameters, folder));
     // The program runs while the main loop goes on: data keep coming in and a stop
     // ends the wait.
-    return static_cast<std::int32_t>(runner.startAndWait(target, parameters, folder, op.timeoutMs, [this] {
-        step(true);
+    return static_cast<std::int32_t>(runner.startAndWait(target, parameters, folder, op.timeoutMs, [this](int maxWaitMs) {
+        waitStep(maxWaitMs);
         return !mayWait();
     }));
 }

@@ -115,7 +115,8 @@ void ScriptApp::sendSequence(const QString& nameOrIndex, const QString& paramete
         if (parseRepresentationLetter(rep, representation)) {
             ClSequence data;
             data.parseText(rep, parameters, p.tweaks.MaximumSequenceLen);
-            p.comm.queueSendSequence(-1, &data);
+            if (roomInSendQueue(method, kHelpSendSequence))
+                p.comm.queueSendSequence(-1, &data);
             return;
         }
     }
@@ -127,7 +128,7 @@ void ScriptApp::sendSequence(const QString& nameOrIndex, const QString& paramete
 void ScriptApp::sendSequenceWithParameters(int index, const QString& parameters, int representation)
 {
     const ScriptHost::Parts& p = m_host.parts();
-    if (!p.view.commRunning() || monitoring())
+    if (!roomInSendQueue(QStringLiteral("SendSequence"), kHelpSendSequence) || !p.view.commRunning() || monitoring())
         return;
     SendSequenceRecord& record = p.lists.sendSequence(index);
     if (record.hasWildcards) {
@@ -163,7 +164,7 @@ std::int32_t ScriptApp::waitForSequence(const QString& nameOrIndex, std::int32_t
     auto waiting = [&] { return mayWait() && p.view.commRunning(); };
     if (timeout < 0) {
         while (count() < maxCounter && waiting())
-            step(true);
+            waitStep(CommControl::kUntilDue);
         return count();
     }
     if (timeout >= kMaxTimeoutMs) {
@@ -172,8 +173,9 @@ std::int32_t ScriptApp::waitForSequence(const QString& nameOrIndex, std::int32_t
         return 0;
     }
     const double start = nowMs();
-    while (nowMs() - start < timeout && !(maxCounter != -1 && count() >= maxCounter) && waiting())
-        step(true);
+    for (double left = timeout; left > 0 && !(maxCounter != -1 && count() >= maxCounter) && waiting();
+         left = timeout - (nowMs() - start))
+        waitStep(left);
     return count();
 }
 

@@ -116,25 +116,6 @@ bool ScriptApp::resolveInputFile(QString& path, const QString& method, int helpI
     return true;
 }
 
-bool ScriptApp::sendQueueEmptied(bool atLeastOneStep)
-{
-    const ScriptHost::Parts& p = m_host.parts();
-    ClSequenceQueue& queue = p.access.sendQueue();
-    m_cannotSend.clear();
-    if (atLeastOneStep && mayWait())
-        step(false);
-    // The transmitter takes the queue as fast as it can: the steps wait only while it
-    // is busy.
-    double cannotSendSince = -1;
-    while (!queue.queueEmpty() && mayWait() && p.view.commRunning()) {
-        step(true);
-        m_cannotSend = channelCannotSend(cannotSendSince);
-        if (!m_cannotSend.isEmpty())
-            break;
-    }
-    return queue.queueEmpty();
-}
-
 bool ScriptApp::transferGoesOn(const QString& method, int helpId, const QString& path)
 {
     if (!mayWait())
@@ -195,7 +176,7 @@ void ScriptApp::uploadFile(const QString& filePathName, const QString& represent
         }
         if (!queue.queueEmpty()) {
             push->sendWaiting();
-            sendQueueEmptied(true);
+            sendQueueGoesOut(QueueGoal::Empty, true);
             lastStep = nowMs();
         }
         goOn = transferGoesOn(method, kHelpUpload, path);
@@ -227,7 +208,7 @@ void ScriptApp::uploadFile(const QString& filePathName, const QString& represent
         chunker.finish(queueChunk);
     push.reset();
     file.close();
-    if (goOn && mayWait() && !sendQueueEmptied(true) && mayWait())
+    if (goOn && mayWait() && !sendQueueGoesOut(QueueGoal::Empty, true) && mayWait())
         transferGoesOn(method, kHelpUpload, path);
 }
 
@@ -278,7 +259,7 @@ void ScriptApp::playbackLogFile(const QString& filePathName, const QString& data
         LogPlaybackReader::Record record;
         while (reader.next(record)) {
             // Never before the data before it have left, and at its time.
-            sendQueueEmptied(true);
+            sendQueueGoesOut(QueueGoal::Empty, true);
             if (!transferGoesOn(method, kHelpPlayback, path))
                 return;
             if (record.timed) {
@@ -295,6 +276,6 @@ void ScriptApp::playbackLogFile(const QString& filePathName, const QString& data
         return;
     }
     file.close();
-    if (mayWait() && !sendQueueEmptied(true) && mayWait())
+    if (mayWait() && !sendQueueGoesOut(QueueGoal::Empty, true) && mayWait())
         transferGoesOn(method, kHelpPlayback, path);
 }

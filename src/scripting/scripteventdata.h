@@ -6,8 +6,9 @@
 #include <QString>
 
 // One code (a byte or a special character) in a representation, without separators;
-// empty for a representation that is none of the four. ASCII gives a byte as its
-// Windows-1252 character (scriptAsciiText), so what a script reads it can hand back.
+// empty for a representation that is none of the four. ASCII gives a control character
+// by its name and another byte as its Windows-1252 character (scriptAsciiText), which
+// OnSend_SetData takes back.
 QString formatCharacterValue(int value, int representation);
 
 // The sequence, or the part that start and length select (start from 1, 0 as 1,

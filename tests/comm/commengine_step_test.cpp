@@ -88,6 +88,39 @@ TEST(MainLoopStep, TheMainLoopWaitsForDataOrWhatIsDueInsteadOfEveryMillisecond)
     EXPECT_LT(steadyMilliseconds() - start, CommEngine::kIdleTickMs * 0.75);
 }
 
+// The steps of a script's wait (TN.Pause and the like) sleep until their deadline
+// instead of every millisecond, also while queued entries wait for the script's
+// TN_OnSend; entries the pump is to send keep the short steps.
+TEST(MainLoopStep, AScriptsWaitSleepsUntilItsDeadline)
+{
+    EngineFixture f;
+    const auto stepsOfAWait = [&f](double ms) {
+        int steps = 0;
+        const double start = steadyMilliseconds();
+        for (double left = ms; left > 0; left = ms - (steadyMilliseconds() - start)) {
+            f.engine->waitingStep(left);
+            ++steps;
+        }
+        return steps;
+    };
+    EXPECT_LT(stepsOfAWait(300), 30) << "stopped";
+    f.engine->startCommunication(false);
+    EXPECT_LT(stepsOfAWait(300), 30) << "running";
+    f.scripting.state = SCRIPT_RUNNING;
+    f.scripting.onSend = true;
+    const ClSequence entry = hexSequence(QStringLiteral("41"));
+    f.engine->queueSendSequence(-1, &entry);
+    EXPECT_LT(stepsOfAWait(300), 30) << "held for TN_OnSend";
+    EXPECT_TRUE(f.channel(1).sent.isEmpty());
+    // The pump's own entries, held back a moment (a script run is about to begin).
+    f.scripting.state = SCRIPT_IDLE;
+    f.engine->requestScriptRun();
+    EXPECT_GT(stepsOfAWait(100), 50) << "entries of the pump";
+    EXPECT_TRUE(f.engine->takeScriptRunRequest());
+    f.engine->waitingStep(0);
+    EXPECT_EQ(f.channel(1).allSent(), QByteArray("A"));
+}
+
 TEST(MainLoopStep, ReceivedRecordsAreShownOnTheReceiveSide)
 {
     EngineFixture f;
@@ -232,6 +265,11 @@ TEST_F(ProxySupervision, ClientSideFollowsThePeers)
     EXPECT_EQ(reports(QStringLiteral("Server connection closed by 127.0.0.1:40000") + kCrLf +
                       QStringLiteral("Closing client connection to 127.0.0.1:6000")),
               1);
+    // Of these only the lost connection is a failure, which a run without a window
+    // writes to standard error.
+    ASSERT_EQ(f.window.failureReports.size(), 1);
+    EXPECT_TRUE(f.window.failureReports[0].contains(QStringLiteral(" TRAVINEL reports: Server connection closed by ")))
+        << f.window.failureReports[0].toStdString();
 }
 
 TEST_F(ProxySupervision, ClosedClientSideRestartsBothSides)

@@ -188,6 +188,10 @@ TEST_F(EngineOnTcp, QueueOverflowIsReportedAndNothingOfItIsSent)
         QStringLiteral("TRAVINEL reports: Send sequence queue overflow. Check communication settings and your receive "
                        "sequence 'answer' definitions.") +
         kCrLf));
+    // A failure: the window also gets it (without a display it goes to standard error).
+    ASSERT_EQ(window.failureReports.size(), 1);
+    EXPECT_TRUE(window.failureReports[0].contains(QStringLiteral(" TRAVINEL reports: Send sequence queue overflow.")))
+        << window.failureReports[0].toStdString();
 }
 
 TEST_F(EngineOnTcp, ChannelThatCannotOpenLeavesCommunicationStopped)

@@ -3,7 +3,9 @@
 // status and standard error as the only report; and termination signals while a
 // script or a modal box holds the program.
 #include "jobfolder.h"
+#include "platform/helperlib/libtestsupport.h"
 #include "settings/scriptfile.h"
+#include "settings/settingsstore.h"
 #include "support/scriptlines.h"
 #include "support/tcppeer.h"
 
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -57,10 +60,121 @@ protected:
         return process.state() == QProcess::NotRunning;
     }
 
+    // Channel 1 connects to a port nobody listens on; 0 when none was found.
+    quint16 useDeadPeer()
+    {
+        QTcpServer reserve;
+        if (!reserve.listen(QHostAddress::LocalHost))
+            return 0;
+        const quint16 port = reserve.serverPort();
+        usePeer(port);
+        return port;
+    }
+
     TcpPeer peer;
     QProcess process;
     QString errors;
 };
+
+// Channel 1 of the job is serial port COM201 of the program (its COM map in the job's
+// options), a pseudo-terminal whose far end the test reads.
+bool useSerialPort(JobFolder& job, const PtyPair& port)
+{
+    IniSettingsStore options(job.dir.filePath(QStringLiteral("config/Travinel/Travinel.ini")));
+    options.write(QStringLiteral("ComPorts"), QStringLiteral("COM201"), QString::fromStdString(port.slavePath()));
+    job.project.comm.CommChannelA = QStringLiteral("COM201");
+    return !port.slavePath().empty() && options.flush();
+}
+
+// Bytes leave in the order the statements asked for them, and nothing a script
+// queued is lost: a direct send, a stop and the end of the run come after what the
+// statements before them queued has gone out, and a script that queues faster than
+// the channel takes waits for room.
+struct OrderCase {
+    const char* name;
+    const char* script;
+    QByteArray expected;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScriptJobOrder : public ScriptJob, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ScriptJobOrder, OnTcp)
+{
+    addSend(QStringLiteral("Hello"), QStringLiteral("48 65 6C 6C 6F"));
+    runJob(QString::fromUtf8(GetParam().script));
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(peer.received.size(), GetParam().expected.size());
+    EXPECT_TRUE(peer.received == GetParam().expected) << errors.toStdString();
+}
+
+TEST_P(ScriptJobOrder, OnASerialPort)
+{
+    PtyPair port;
+    ASSERT_TRUE(useSerialPort(*this, port));
+    addSend(QStringLiteral("Hello"), QStringLiteral("48 65 6C 6C 6F"));
+    runJob(QString::fromUtf8(GetParam().script));
+    ASSERT_TRUE(waitForEnd(60000));
+    // The line holds it all meanwhile; what it passes on after the close comes too.
+    const std::vector<std::uint8_t> bytes = port.readCount(GetParam().expected.size() + 1, std::chrono::milliseconds(500));
+    const QByteArray received(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(received.size(), GetParam().expected.size());
+    EXPECT_TRUE(received == GetParam().expected) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, ScriptJobOrder,
+    ::testing::Values(
+        OrderCase{"QueuedThenDirect", "TN.SendSequence \"Hello\"\r\nx = TN.DirectSend(1, \"Y\")\r\n", "HelloY"},
+        OrderCase{"QueuedThenDirectOnOneLine", "TN.SendSequence \"Hello\" : x = TN.DirectSend(1, \"Y\")\r\n",
+                  "HelloY"},
+        OrderCase{"QueuedThenDirectWithTN_OnSend",
+                  "Sub TN_OnSend()\r\nEnd Sub\r\nTN.SendSequence \"Hello\" : x = TN.DirectSend(1, \"Y\")\r\n",
+                  "HelloY"},
+        OrderCase{"QueuedThenStopped", "TN.SendSequence \"Hello\"\r\nTN.StopCommunication\r\n", "Hello"},
+        OrderCase{"MoreThanTheQueueHolds", "For i = 1 To 3000 : TN.SendSequence \"Hello\" : Next\r\n",
+                  QByteArray("Hello").repeated(3000)},
+        OrderCase{"MoreThanTheQueueHoldsWithTN_OnSend",
+                  "Sub TN_OnSend()\r\nEnd Sub\r\nFor i = 1 To 3000 : TN.SendSequence \"Hello\" : Next\r\n",
+                  QByteArray("Hello").repeated(3000)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A channel that takes nothing: the script's send into the full queue fails the run
+// with the reason, instead of losing what did not fit.
+TEST_F(ScriptJob, AFullQueueThatCannotBeSentFailsTheRun)
+{
+    ASSERT_NE(useDeadPeer(), 0);
+    addSend(QStringLiteral("Hello"), QStringLiteral("48 65 6C 6C 6F"));
+    runJob(scriptLines({"For i = 1 To 3000 : TN.SendSequence \"Hello\" : Next", "TN.Quit"}));
+    const bool ended = waitForEnd(30000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the wait for room holds the run for ever";
+    EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("TN.SendSequence: ")) &&
+                errors.contains(QStringLiteral(" cannot send")))
+        << errors.toStdString();
+}
+
+// Without a window the failures the communication windows report reach standard error
+// with their time stamps.
+TEST_F(ScriptJob, FailuresOfTheChannelReachStandardErrorOfARunWithoutAWindow)
+{
+    const quint16 deadPort = useDeadPeer();
+    ASSERT_NE(deadPort, 0);
+    runJob(scriptLines({"TN.StartCommunication", "TN.Pause 1000"}));
+    ASSERT_TRUE(waitForEnd());
+    const QRegularExpression report(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\S*\\s+TRAVINEL reports: Error on channel "
+                                                   "127\\.0\\.0\\.1:%1:\\s+.*Connection refused")
+                                        .arg(deadPort));
+    EXPECT_TRUE(report.match(errors).hasMatch()) << errors.toStdString();
+}
 
 TEST_F(ScriptJob, RequestsAnswersCallbacksAndQuit)
 {
@@ -314,13 +428,7 @@ TEST_F(ScriptJob, DebugBreaksDoNotHoldARunWithoutAWindow)
 // never answers fails the job with what was not sent, instead of holding it for ever.
 TEST_F(ScriptJob, QueuedDataWithoutAConnectionFailTheRunInsteadOfHoldingIt)
 {
-    quint16 deadPort = 0;
-    {
-        QTcpServer reserve;
-        ASSERT_TRUE(reserve.listen(QHostAddress::LocalHost));
-        deadPort = reserve.serverPort();
-    }
-    usePeer(deadPort);
+    ASSERT_NE(useDeadPeer(), 0);
     QFile data(folder + QStringLiteral("data.bin"));
     ASSERT_TRUE(data.open(QIODevice::WriteOnly));
     data.write(QByteArray(3000, 'x'));

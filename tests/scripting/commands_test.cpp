@@ -194,13 +194,15 @@ TEST(Commands, WaitEndsWhenCommunicationStops)
 {
     ScriptRig rig;
     rig.addReceive(QStringLiteral("Never"), QStringLiteral("4E"));
-    int steps = 0;
-    rig.duringRun = [&](ProgramMain& program) {
-        if (++steps % 30 == 0)
-            program.engine()->stopCommunication(); // as a stop action or a lost channel would
-    };
     QElapsedTimer timer;
     timer.start();
+    qint64 lastStop = 0;
+    rig.duringRun = [&](ProgramMain& program) {
+        if (timer.elapsed() - lastStop > 300) {
+            lastStop = timer.elapsed();
+            program.engine()->stopCommunication(); // as a stop action or a lost channel would
+        }
+    };
     EXPECT_EQ(rig.run(scriptLines({"TN.StartCommunication", "MsgBox TN.WaitForSequence(\"Never\")",
                              "MsgBox TN.WaitForSequence(\"Never\", -1, 60000)"})),
               ProgramMain::kExitNormal)

@@ -1,6 +1,7 @@
 // Texts of the script host that need no running script: the error report, event
 // data as text, and wildcard values filled into a Send Sequence.
 #include "scripting/scripterrorreport.h"
+#include "scripting/commands/commandtext.h"
 #include "scripting/scripteventdata.h"
 
 #include "core/representation.h"
@@ -93,7 +94,9 @@ TEST_P(FormatCharacterTest, SingleCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatCharacterTest,
-                         ::testing::Values(CharCase{65, REPR_ASCII, "A"}, CharCase{13, REPR_ASCII, "\r"},
+                         ::testing::Values(CharCase{65, REPR_ASCII, "A"}, CharCase{13, REPR_ASCII, "<CR>"},
+                                           CharCase{0, REPR_ASCII, "<NUL>"}, CharCase{31, REPR_ASCII, "<US>"},
+                                           CharCase{127, REPR_ASCII, "\x7F"},
                                            // the Windows-1252 character, in UTF-8 here
                                            CharCase{200, REPR_ASCII, "\xC3\x88"}, CharCase{128, REPR_ASCII, "\xE2\x82\xAC"},
                                            CharCase{10, REPR_HEX, "0A"},
@@ -104,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatCharacterTest,
 TEST(SequencePartText, WholeAndParts)
 {
     const ClSequence abc = ClSequence::fromCodes({65, 66, 13});
-    // What a script reads as text it can hand back: every byte as its character.
-    EXPECT_EQ(sequencePartText(abc, REPR_ASCII, 1, -1), QStringLiteral("AB\r"));
+    // Control characters by their names, other bytes as their characters.
+    EXPECT_EQ(sequencePartText(abc, REPR_ASCII, 1, -1), QStringLiteral("AB<CR>"));
     EXPECT_EQ(sequencePartText(ClSequence::fromCodes({0, 255, SEQ_WILDCARD}), REPR_ASCII, 1, -1),
-              QString(QChar(0)) + QChar(0xFF) + QStringLiteral("<?>"));
+              QStringLiteral("<NUL>") + QChar(0xFF) + QStringLiteral("<?>"));
     EXPECT_EQ(sequencePartText(abc, REPR_HEX, 1, -1), QStringLiteral("41 42 0D"));
     EXPECT_EQ(sequencePartText(abc, REPR_HEX, -2, -1), QStringLiteral("42 0D"));
     EXPECT_EQ(sequencePartText(abc, REPR_HEX, 0, 1), QStringLiteral("41"));
@@ -115,6 +118,32 @@ TEST(SequencePartText, WholeAndParts)
     const ClSequence five = ClSequence::fromCodes({1, 2, 3, 4, 5});
     EXPECT_EQ(sequencePartText(five, REPR_HEX, 10, -1), QString());
     EXPECT_EQ(sequencePartText(five, REPR_HEX, 1, -2), QStringLiteral("01 02 03 04"));
+}
+
+// What the ASCII form gives, the reader takes back; names of control characters only
+// where they stand whole, and in capitals as written.
+TEST(ScriptAsciiText, ReadBackGivesEveryByte)
+{
+    ClSequence all;
+    for (int b = 0; b < 256; ++b)
+        all.appendCharacter(b);
+    EXPECT_EQ(parseScriptAsciiText(scriptAsciiText(all.codes()), 1000), all);
+    const struct {
+        const char* text;
+        std::vector<int> codes;
+    } cases[] = {
+        {"AT<CR><LF>", {'A', 'T', 13, 10}},
+        {"<<ESC>>", {'<', 27, '>'}},
+        {"<cr><CR", {'<', 'c', 'r', '>', '<', 'C', 'R'}},
+        {"<?>", {'<', '?', '>'}},
+    };
+    for (const auto& c : cases) {
+        ClSequence expected;
+        for (int code : c.codes)
+            expected.appendCharacter(code);
+        EXPECT_EQ(parseScriptAsciiText(QString::fromLatin1(c.text), 1000), expected) << c.text;
+    }
+    EXPECT_EQ(parseScriptAsciiText(QStringLiteral("<CR>ABC"), 2), ClSequence::fromCodes({13, 'A'}));
 }
 
 TEST(CharacterPosition, FromStartAndEnd)

@@ -130,7 +130,8 @@ TEST(ComPorts, SettingsTextsOfTheModemSample)
 }
 
 // A port whose device went away: every send fails, and the window says so once, not
-// once per step for as long as the data wait.
+// once per step for as long as the data wait; the stop that finds them unsent fails
+// the run.
 TEST(ComPorts, AFailingSendIsReportedOnce)
 {
     Pty port;
@@ -144,7 +145,9 @@ TEST(ComPorts, AFailingSendIsReportedOnce)
     };
     EXPECT_EQ(rig.run(scriptLines({"TN.StartCommunication", "TN.AddComment \"hang up\"", "TN.Pause 200",
                                    "TN.SendSequence \"\", \"lost\"", "TN.Pause 500", "TN.StopCommunication"})),
-              ProgramMain::kExitNormal)
+              ProgramMain::kExitScriptFailed);
+    EXPECT_TRUE(rig.failure().contains(
+        QStringLiteral("TN.StopCommunication: 1 queued sequences could not be sent: communication channel COM201")))
         << rig.failure().toStdString();
     const QString text = rig.windowText(0);
     EXPECT_EQ(text.count(QStringLiteral("Error while transmitting")), 1) << text.toStdString();

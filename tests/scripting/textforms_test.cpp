@@ -1,5 +1,6 @@
 // The text forms of bytes that scripts read and hand back keep all 256 byte values:
-// the ASCII form is the Windows-1252 text of the bytes.
+// the ASCII form names the control characters ("<CR>") and gives the other bytes as
+// their Windows-1252 characters, and OnSend_SetData takes both back.
 #include "scriptrig.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,15 @@ TEST(TextForms, SendDataReadAndWrittenBackKeepsEveryByte)
                              "    If Mid(t, i, 1) <> Chr(127 + i) Or TN.OnSend_Peek(128 + i, \"A\") <> Chr(127 + i) Then"
                              " MsgBox \"differs at \" & (127 + i)",
                              "  Next",
+                             "  MsgBox TN.OnSend_GetData(\"A\", 9, 6)",
+                             "  MsgBox TN.OnSend_Peek(14, \"A\") & TN.OnSend_Peek(1, \"A\") & TN.OnSend_GetData(\"A\", 32, 3)",
                              "End Sub",
                              "TN.SendSequence \"All\"",
                              "TN.Pause 100"})),
               ProgramMain::kExitNormal)
         << rig.failure().toStdString();
-    EXPECT_TRUE(rig.reports().isEmpty()) << rig.reports().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rig.reports(),
+              (QStringList{QStringLiteral("<BS><HT><LF><VT><FF><CR>"), QStringLiteral("<CR><NUL><US> !")}));
     EXPECT_EQ(rig.peer.received.toHex(' '), allBytes().toHex(' '));
 }
 
@@ -45,7 +49,8 @@ TEST(TextForms, ReceivedDataSentBackAsTextKeepsEveryByte)
             peer.send(allBytes());
     };
     ASSERT_EQ(rig.run(scriptLines({"Sub TN_OnReceive()",
-                             "  TN.DirectSend 1, TN.OnReceive_GetData()",
+                             "  TN.DirectSend 1, TN.OnReceive_GetData(\"H\"), \"H\"",
+                             "  MsgBox TN.OnReceive_GetData(\"A\", 1, 3) & TN.OnReceive_Peek(-1, \"A\")",
                              "End Sub",
                              "TN.StartCommunication",
                              "TN.DirectSend 1, \"?\"",
@@ -54,6 +59,7 @@ TEST(TextForms, ReceivedDataSentBackAsTextKeepsEveryByte)
               ProgramMain::kExitNormal)
         << rig.failure().toStdString();
     EXPECT_EQ(rig.peer.received.toHex(' '), (QByteArray("?") + allBytes()).toHex(' '));
+    EXPECT_EQ(rig.reports(), QStringList{QStringLiteral("<NUL><SOH><STX>") + QChar(0xFF)});
 }
 
 } // namespace

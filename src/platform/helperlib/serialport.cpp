@@ -159,8 +159,10 @@ std::int32_t SerialPort::startQueueing(int queueId, std::int32_t flags, std::int
 
 void SerialPort::wakeThreads()
 {
-    // Output that cannot leave (flow control) must not hold the writer or the close.
-    serialline::flush(m_fd, false, true);
+    // Output that cannot leave (flow control) must not hold the writer or the close;
+    // what the line took on already (a pseudo-terminal passes it on) is not dropped.
+    if (serialline::outputQueue(m_fd) > 0)
+        serialline::flush(m_fd, false, true);
     while (m_modemRunning.load()) {
         pthread_kill(m_modemThread, wakeSignal());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -174,7 +176,7 @@ void SerialPort::close()
     stopThreads();
     if (m_driverRtsOnSend)
         serialline::setRtsOnSend(m_fd, false);
-    serialline::flush(m_fd, true, true);
+    serialline::flush(m_fd, true, serialline::outputQueue(m_fd) > 0);
     ::close(m_fd);
     m_fd = -1;
 }

@@ -1,6 +1,7 @@
 #include "scripting/commands/commandtext.h"
 
 #include "core/ansi.h"
+#include "core/representation.h"
 
 QString illegalRepresentationText(const QString& representation)
 {
@@ -13,7 +14,9 @@ QString scriptAsciiText(std::span<const qint16> codes)
     QString text;
     text.reserve(static_cast<qsizetype>(codes.size()));
     for (const qint16 code : codes) {
-        if (code >= 0 && code <= 255) {
+        if (code >= 0 && code <= 31) {
+            text += getControlCharName(code, true);
+        } else if (code >= 0 && code <= 255) {
             text += ansi::toChar(static_cast<unsigned char>(code));
         } else {
             text += QLatin1Char('<');
@@ -22,4 +25,24 @@ QString scriptAsciiText(std::span<const qint16> codes)
         }
     }
     return text;
+}
+
+ClSequence parseScriptAsciiText(const QString& text, int maxSize)
+{
+    ClSequence codes;
+    for (qsizetype i = 0; i < text.size() && codes.size() < maxSize; ++i) {
+        int code = charToByteValue(text[i]);
+        if (text[i] == QLatin1Char('<')) {
+            for (int c = 0; c <= 31; ++c) {
+                const QString name = getControlCharName(c, true);
+                if (QStringView(text).mid(i, name.size()) == name) {
+                    code = c;
+                    i += name.size() - 1;
+                    break;
+                }
+            }
+        }
+        codes.appendCharacter(code);
+    }
+    return codes;
 }

@@ -88,7 +88,7 @@ long ProcessShellRunner::start(const QString& operation, const QString& file, co
 }
 
 long ProcessShellRunner::startAndWait(const QString& file, const QString& parameters, const QString& directory,
-                                      int timeoutMs, const std::function<bool()>& step)
+                                      int timeoutMs, const WaitStep& step)
 {
     const Launch launch = prepare(QString(), file, parameters, directory);
     if (launch.error)
@@ -103,10 +103,17 @@ long ProcessShellRunner::startAndWait(const QString& file, const QString& parame
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (process.state() == QProcess::NotRunning || process.waitForFinished(1))
+        // The end of the program wakes the step's wait as an event; a step that
+        // handles no events learns of it here.
+        if (process.state() == QProcess::NotRunning || process.waitForFinished(0))
             return kEnded;
-        const bool late = timeoutMs > 0 && clock.elapsed() >= timeoutMs;
-        if (late || (step && step())) {
+        const qint64 left = timeoutMs > 0 ? timeoutMs - clock.elapsed() : kNoTimeLimit;
+        bool stop = left <= 0;
+        if (!stop && step)
+            stop = step(static_cast<int>(left));
+        else if (!stop && process.waitForFinished(static_cast<int>(left)))
+            return kEnded;
+        if (stop) {
             process.kill();
             process.waitForFinished(2000);
             return kTimedOut;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 
 class QProcess;
 
@@ -31,10 +32,14 @@ public:
     virtual long start(const QString& operation, const QString& file, const QString& parameters,
                        const QString& directory) = 0;
     // Starts and waits until the program ends, timeoutMs passes (0: no limit) or
-    // `step` (called between short waits; it runs a main-loop step) returns true for a
-    // stop. A program still running then is ended.
+    // `step` returns true for a stop. `step` runs a main-loop step that may wait for
+    // events (the program's end is one) at most the milliseconds it is given, the time
+    // left (kNoTimeLimit without one); without `step` the runner waits itself. A
+    // program still running then is ended.
+    static constexpr int kNoTimeLimit = std::numeric_limits<int>::max();
+    using WaitStep = std::function<bool(int maxWaitMs)>;
     virtual long startAndWait(const QString& file, const QString& parameters, const QString& directory, int timeoutMs,
-                              const std::function<bool()>& step) = 0;
+                              const WaitStep& step) = 0;
 };
 
 // The operation of ShellRun: "wait" followed by a time-out in milliseconds.
@@ -54,7 +59,7 @@ public:
     long start(const QString& operation, const QString& file, const QString& parameters,
                const QString& directory) override;
     long startAndWait(const QString& file, const QString& parameters, const QString& directory, int timeoutMs,
-                      const std::function<bool()>& step) override;
+                      const WaitStep& step) override;
 
 private:
     struct Launch {

@@ -257,6 +257,24 @@ TEST_F(SerialPortOnPty, ClosingWhileDataFlowsEndsEverythingAndThePortOpensAgain)
     EXPECT_EQ(receive(2, 5s), (std::vector<std::uint8_t>{'o', 'k'}));
 }
 
+// What the line has taken on when the port closes still reaches the far end: only
+// output that cannot leave is dropped at the close.
+TEST_F(SerialPortOnPty, AClosedPortStillDeliversWhatTheLineTookOn)
+{
+    openQueued();
+    const auto data = testPattern(8000, 6);
+    for (std::size_t at = 0; at < data.size(); at += 2000) {
+        const auto codes = codesOf(data, at, 2000);
+        ASSERT_EQ(HelperLibrary::instance().libTXQueueWrite(kPort, codes.data(), 2000, kQueue), 2000);
+    }
+    // The far end has not read yet: the line holds the bytes.
+    ASSERT_TRUE(waitUntil([] { return HelperLibrary::instance().libTXQueueStatus(kQueue) == 0; }, 5s));
+    EXPECT_EQ(HelperLibrary::instance().SioDone(kPort), 0);
+    const auto arrived = pty.readCount(data.size(), 5s);
+    EXPECT_EQ(arrived.size(), data.size());
+    EXPECT_TRUE(arrived == data);
+}
+
 TEST_F(SerialPortOnPty, FarEndClosedGivesTheIoErrorStatus)
 {
     openQueued();

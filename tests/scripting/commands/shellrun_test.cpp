@@ -114,7 +114,7 @@ TEST_F(ShellRunTest, WaitReturnsWhenTheProgramEnds)
     ProcessShellRunner runner;
     int steps = 0;
     EXPECT_EQ(runner.startAndWait(QStringLiteral("sh"), QStringLiteral("-c \"sleep 0.1\""), QString(), 0,
-                                  [&] {
+                                  [&](int) {
                                       ++steps;
                                       return false;
                                   }),
@@ -129,7 +129,7 @@ TEST_F(ShellRunTest, WaitEndsTheProgramAfterTheTimeOut)
     QElapsedTimer t;
     t.start();
     const long r = runner.startAndWait(QStringLiteral("sh"), QStringLiteral("-c \"sleep 1; touch ") + marker + "\"",
-                                       QString(), 100, [] { return false; });
+                                       QString(), 100, [](int) { return false; });
     const qint64 elapsed = t.elapsed();
     EXPECT_EQ(r, ShellRunner::kTimedOut);
     EXPECT_GE(elapsed, 100);
@@ -145,7 +145,7 @@ TEST_F(ShellRunTest, WaitHonoursAStop)
     QElapsedTimer t;
     t.start();
     const long r = runner.startAndWait(QStringLiteral("sleep"), QStringLiteral("10"), QString(), 0,
-                                       [&] { return ++steps == 3; });
+                                       [&](int) { return ++steps == 3; });
     EXPECT_EQ(r, ShellRunner::kTimedOut);
     EXPECT_EQ(steps, 3);
     EXPECT_LT(t.elapsed(), 3000);
