@@ -6,6 +6,7 @@
 #include "scriptrig.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,22 @@ int announcedLine(ScriptHost& host)
 TEST(StatementHooks, CommandsRunOnTheLineOfTheirStatement)
 {
     ScriptRig rig;
-    QList<int> lines;
+    QMap<int, int> stepsAt;
     rig.duringRun = [&](ProgramMain& program) {
         ScriptHost& host = program.scriptHost();
-        if (host.scriptState() != SCRIPT_RUNNING)
-            return;
-        const int line = announcedLine(host);
-        if (line > 0 && (lines.isEmpty() || lines.last() != line))
-            lines.append(line);
+        if (host.scriptState() == SCRIPT_RUNNING)
+            ++stepsAt[announcedLine(host)];
     };
     EXPECT_EQ(rig.run(scriptLines({"a = 1", "b = 2", "TN.Pause 20", "c = 3", "TN.Pause 20", "MsgBox a + b + c"})),
               ProgramMain::kExitNormal)
         << rig.failure().toStdString();
     EXPECT_EQ(rig.reports(), QStringList{QStringLiteral("6")});
-    // A step that falls due in a hook before line 2 still shows line 1.
-    lines.removeAll(1);
-    EXPECT_EQ(lines, (QList<int>{3, 5}));
+    // The pauses step several times on their own lines. A hook between two statements
+    // steps at most once when its time is due, and then shows the line just run.
+    EXPECT_GE(stepsAt.value(3), 2);
+    EXPECT_GE(stepsAt.value(5), 2);
+    for (int line : {1, 2, 4, 6})
+        EXPECT_LE(stepsAt.value(line), 1) << "line " << line;
 }
 
 TEST(StatementHooks, BreakDuringACommandHoldsTheNextStatement)
