@@ -100,9 +100,10 @@ QString withParityWord(QStringList fields)
 
 // Why a device port's parameter part was refused when its port name is right: the line
 // settings it lacks, or a baud rate that is no number above 0. "" for anything else.
-QString comParametersProblem(const QString& normalized)
+// The port is named as the user named it (portName), by default by its COM name.
+QString comParametersProblem(const QString& normalized, const QString& portName)
 {
-    const QString name = getColonField(normalized, 0, false);
+    const QString name = portName.isEmpty() ? getColonField(normalized, 0, false) : portName;
     const QString parameters = getColonField(normalized, 1, false);
     if (parameters.isEmpty() || parameters.startsWith(QLatin1String("NONE")))
         return {};
@@ -133,9 +134,22 @@ QString comParametersProblem(const QString& normalized)
 
 QString hex(std::uint16_t v) { return QString::number(v, 16).toUpper(); }
 
+// A baud rate given alone after a device path. Numbers below the slowest line rate are
+// left to the path: in a by-path name they are USB port numbers ("...-usb-0:1").
+bool isBaudRateAlone(const QString& tail)
+{
+    constexpr qlonglong kSlowestBaudRate = 50;
+    if (!isAllDigits(tail))
+        return false;
+    bool fits = false;
+    const qlonglong value = tail.toLongLong(&fits);
+    return !fits || value >= kSlowestBaudRate;
+}
+
 // A typed device path, possibly followed by ":" and line settings. The parameter part
-// is told from a colon inside the path (as in /dev/serial/by-path names) by its form:
-// empty, "NONE..." or holding a comma.
+// is told from a colon inside the path (as in /dev/serial/by-path names, whose last
+// part reads like "1.0" or "1.0-port0") by its form: empty, "NONE...", holding a comma,
+// or a baud rate alone.
 void splitDevicePath(const QString& text, QString& path, QString& parameters, bool& hasParameters)
 {
     path = text;
@@ -145,7 +159,8 @@ void splitDevicePath(const QString& text, QString& path, QString& parameters, bo
     if (colon < 0)
         return;
     const QString tail = text.mid(colon + 1).trimmed();
-    if (tail.isEmpty() || tail.contains(u',') || startsWithCi(tail, QLatin1String("NONE"))) {
+    if (tail.isEmpty() || tail.contains(u',') || startsWithCi(tail, QLatin1String("NONE")) ||
+        isBaudRateAlone(tail)) {
         path = text.left(colon).trimmed();
         parameters = tail;
         hasParameters = true;
@@ -411,12 +426,14 @@ NormalizedSettings normalizeChannelSettings(const QString& text, const DevicePat
         const int comNumber = resolveDevicePath ? resolveDevicePath(path) : 0;
         if (comNumber < 1 || comNumber > 256) {
             result.unknownDevicePath = true;
+            result.devicePath = path;
             result.text = t;
             return result;
         }
         t = QStringLiteral("COM") + QString::number(comNumber);
         if (hasParameters)
             t += u':' + parameters;
+        result.devicePath = path;
     }
     t = t.toUpper();
     if (t.startsWith(QLatin1String("UDP:SERVER:")))
@@ -478,7 +495,9 @@ QString settingsRejectionText(ChannelTypeDef type)
                           "(e.g. 10.0.0.1:3001), or connect to a server on the same PC (e.g. LOCALHOST:502)");
 }
 
-ChannelSettingsCheck checkNormalizedSettings(const QString& normalized, ChannelTypeDef type)
+namespace {
+
+ChannelSettingsCheck checkAs(const QString& normalized, ChannelTypeDef type, const QString& portName)
 {
     ChannelSettingsCheck c;
     c.type = type;
@@ -524,21 +543,32 @@ ChannelSettingsCheck checkNormalizedSettings(const QString& normalized, ChannelT
         ComSettings nameOnly;
         const QString problem =
             devicePort && parseComSettings(getColonField(normalized, 0, false), nameOnly) && nameOnly.type == type
-                ? comParametersProblem(normalized)
+                ? comParametersProblem(normalized, portName)
                 : QString();
         c.message = problem.isEmpty() ? settingsRejectionText(type) : problem;
     }
     return c;
 }
 
-ChannelSettingsCheck checkChannelSettings(const QString& text, const DevicePathResolver& resolveDevicePath)
+} // namespace
+
+ChannelSettingsCheck checkNormalizedSettings(const QString& normalized, ChannelTypeDef type)
 {
-    const NormalizedSettings n = normalizeChannelSettings(text, resolveDevicePath);
+    return checkAs(normalized, type, QString());
+}
+
+ChannelSettingsCheck checkNormalizedSettings(const NormalizedSettings& n)
+{
     if (n.unknownDevicePath) {
         ChannelSettingsCheck c;
         c.type = CHNTP_COMPORT;
         c.message = settingsRejectionText(CHNTP_COMPORT);
         return c;
     }
-    return checkNormalizedSettings(n.text, channelTypeOfSettings(n.text));
+    return checkAs(n.text, channelTypeOfSettings(n.text), n.devicePath);
+}
+
+ChannelSettingsCheck checkChannelSettings(const QString& text, const DevicePathResolver& resolveDevicePath)
+{
+    return checkNormalizedSettings(normalizeChannelSettings(text, resolveDevicePath));
 }

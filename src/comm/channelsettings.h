@@ -76,7 +76,9 @@ QString canonicalHidSettings(const HidSettings& s);
 // A serial device path as channel text ("/dev/ttyUSB0", "/dev/pts/3:19200,EVEN,8,1"):
 // no other kind of text begins with "/".
 bool isDevicePathSettings(const QString& text);
-// True when a device path text carries its own line settings after the path.
+// True when a device path text carries its own line settings after the path: a last
+// ":" followed by nothing, "NONE...", a text with a comma or a baud rate alone (50 or
+// more). Any other ":" belongs to the path (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0).
 bool devicePathHasParameters(const QString& text);
 
 // COM number (1..256) of a serial device path; 0 when the path names no port.
@@ -86,6 +88,8 @@ struct NormalizedSettings {
     QString text;
     // A device path was typed that the resolver knows no port for.
     bool unknownDevicePath = false;
+    // The device path typed, "" for other texts: messages name the port by it.
+    QString devicePath;
 };
 
 // Trimming, upper-casing (not of pipe and HID texts), "UDP:SERVER:" to "UDP:", an empty
@@ -113,6 +117,8 @@ struct ChannelSettingsCheck {
 
 // Parses a normalised text as the given kind.
 ChannelSettingsCheck checkNormalizedSettings(const QString& normalized, ChannelTypeDef type);
+// Parses a normalised text as its kind; a device path is named in the message as typed.
+ChannelSettingsCheck checkNormalizedSettings(const NormalizedSettings& n);
 
 // The whole way from a typed text to the canonical text or the rejection message.
 ChannelSettingsCheck checkChannelSettings(const QString& text, const DevicePathResolver& resolveDevicePath = {});

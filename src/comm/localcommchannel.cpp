@@ -126,15 +126,9 @@ void ClLocalCommChannel::setChannelSettings(const QString& newSettings)
     clearChannelErrors();
     const NormalizedSettings n = normalizeChannelSettings(
         newSettings, [this](const QString& path) { return comNumberOfDevicePath(path); });
-    ChannelSettingsCheck check;
-    if (n.unknownDevicePath) {
-        check.type = CHNTP_COMPORT;
-        check.message = settingsRejectionText(CHNTP_COMPORT);
-    } else {
-        if (n.text == m_settings)
-            return;
-        check = checkNormalizedSettings(n.text, channelTypeOfSettings(n.text));
-    }
+    if (!n.unknownDevicePath && n.text == m_settings)
+        return;
+    const ChannelSettingsCheck check = checkNormalizedSettings(n);
     if (!check.accepted) {
         setOwnError(COMSTAT_SETTINGSERROR, check.message);
         return;

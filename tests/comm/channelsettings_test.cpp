@@ -6,13 +6,25 @@
 
 namespace {
 
-// Stands in for the COM port map: two known device paths.
+// Stands in for the COM port map: known device paths, some with ":" in their names.
+const char* const kByPath = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0";
+const char* const kAcmByPath = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0";
+const char* const kById = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+// Ends in a port number, which is no baud rate.
+const char* const kUsbPort = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:4";
+
 int fakeResolver(const QString& path)
 {
     if (path == QLatin1String("/dev/ttyUSB0"))
         return 33;
-    if (path == QLatin1String("/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0"))
+    if (path == QLatin1String(kByPath))
         return 161;
+    if (path == QLatin1String(kAcmByPath))
+        return 162;
+    if (path == QLatin1String(kById))
+        return 163;
+    if (path == QLatin1String(kUsbPort))
+        return 164;
     return 0;
 }
 
@@ -103,6 +115,16 @@ TEST(ChannelSettings, AcceptedTextsBecomeCanonical)
         {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", "COM161:9600,NONE,8,1", CHNTP_COMPORT},
         {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:115200,NONE,8,1",
          "COM161:115200,NONE,8,1", CHNTP_COMPORT},
+        {"/dev/ttyUSB0:115200,N,8,1", "COM33:115200,NONE,8,1", CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:19200,e,8,1", "COM161:19200,EVEN,8,1",
+         CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0", "COM162:9600,NONE,8,1", CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0:none", "COM162:NONE", CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0:", "COM162:9600,NONE,8,1", CHNTP_COMPORT},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0:9600,O,7,2", "COM163:9600,ODD,7,2",
+         CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:4", "COM164:9600,NONE,8,1", CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:4:19200,N,8,1", "COM164:19200,NONE,8,1", CHNTP_COMPORT},
     };
     for (const auto& c : cases) {
         const ChannelSettingsCheck r = checkChannelSettings(QString::fromLatin1(c.input), fakeResolver);
@@ -157,6 +179,8 @@ TEST(ChannelSettings, RejectedTextsGiveTheKindsMessage)
         // a device path that no port answers to
         {"/dev/ttyXYZ", CHNTP_COMPORT},
         {"/dev/nothing:9600,NONE,8,1", CHNTP_COMPORT},
+        {"/dev/nothing:19200", CHNTP_COMPORT},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:3:1.0", CHNTP_COMPORT},
     };
     for (const auto& c : cases) {
         const ChannelSettingsCheck r = checkChannelSettings(QString::fromLatin1(c.input), fakeResolver);
@@ -182,11 +206,30 @@ TEST(ChannelSettings, IncompleteLineSettingsSayWhatIsMissing)
                             "parity, data bits and stop bits, e.g. TAP1:19200,EVEN,8,1"},
         {"COM3:0,NONE,8,1", "The baud rate \"0\" of COM3 is no number above 0, e.g. COM3:9600,NONE,8,1"},
         {"COM3:FAST,NONE,8,1", "The baud rate \"FAST\" of COM3 is no number above 0, e.g. COM3:9600,NONE,8,1"},
+        // a device path is named as it was given
+        {"/dev/ttyUSB0:115200", "The line settings \"115200\" of /dev/ttyUSB0 lack parity, data bits and stop bits. "
+                                "Give baud rate, parity, data bits and stop bits, e.g. /dev/ttyUSB0:115200,NONE,8,1"},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:19200",
+         "The line settings \"19200\" of /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0 lack parity, data "
+         "bits and stop bits. Give baud rate, parity, data bits and stop bits, e.g. "
+         "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:19200,NONE,8,1"},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0:19200,even",
+         "The line settings \"19200,EVEN\" of /dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0 lack data bits and "
+         "stop bits. Give baud rate, parity, data bits and stop bits, e.g. "
+         "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0:19200,EVEN,8,1"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0:fast,N,8,1",
+         "The baud rate \"FAST\" of /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 is no number "
+         "above 0, e.g. /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0:9600,NONE,8,1"},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:4:50",
+         "The line settings \"50\" of /dev/serial/by-path/pci-0000:00:14.0-usb-0:4 lack parity, data bits and stop "
+         "bits. Give baud rate, parity, data bits and stop bits, e.g. "
+         "/dev/serial/by-path/pci-0000:00:14.0-usb-0:4:50,NONE,8,1"},
         // a wrong port is still the port's fault
         {"COM300:115200", "Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256."},
+        {"/dev/nothing:115200", "Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256."},
     };
     for (const auto& c : cases) {
-        const ChannelSettingsCheck r = checkChannelSettings(QString::fromLatin1(c.input));
+        const ChannelSettingsCheck r = checkChannelSettings(QString::fromLatin1(c.input), fakeResolver);
         EXPECT_FALSE(r.accepted) << c.input;
         EXPECT_EQ(r.message, QString::fromLatin1(c.message)) << c.input;
     }

@@ -129,6 +129,37 @@ TEST(ComPorts, SettingsTextsOfTheModemSample)
         << incomplete.failure().toStdString();
 }
 
+// The same texts with the port named by its device path: accepted alike, and a message
+// that names the path as given.
+TEST(ComPorts, SettingsTextsOfADevicePath)
+{
+    Pty port;
+    ASSERT_FALSE(port.path.isEmpty());
+    ScriptRig accepted;
+    EXPECT_EQ(accepted.run(QStringLiteral("MsgBox TN.SetChannelSettings(\"/dev/ttyUSB0:115200,N,8,1\", 1, True) & "
+                                          "\" \" & TN.GetChannelSettings()\r\n"
+                                          "MsgBox TN.SetChannelSettings(\"") +
+                  port.path + QStringLiteral(":19200,e,8,1\") & \" \" & TN.GetChannelSettings()\r\n")),
+              ProgramMain::kExitNormal)
+        << accepted.failure().toStdString();
+    const QStringList r = accepted.reports();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0], QStringLiteral("True COM33:115200,NONE,8,1"));
+    EXPECT_TRUE(r[1].startsWith(QStringLiteral("True COM")) && r[1].endsWith(QStringLiteral(":19200,EVEN,8,1")))
+        << r[1].toStdString();
+
+    ScriptRig incomplete;
+    const QString text = port.path + QStringLiteral(":19200");
+    EXPECT_NE(incomplete.run(QStringLiteral("TN.SetChannelSettings \"") + text + QStringLiteral("\"\r\n")),
+              ProgramMain::kExitNormal);
+    EXPECT_TRUE(incomplete.failure().contains(
+        QStringLiteral("Illegal <newSettings> value \"") + text + QStringLiteral("\". The line settings \"19200\" of ") +
+        port.path +
+        QStringLiteral(" lack parity, data bits and stop bits. Give baud rate, parity, data bits and stop bits, e.g. ") +
+        port.path + QStringLiteral(":19200,NONE,8,1")))
+        << incomplete.failure().toStdString();
+}
+
 // A port whose device went away: every send fails, and the window says so once, not
 // once per step for as long as the data wait; the stop that finds them unsent fails
 // the run.
