@@ -72,6 +72,7 @@ public:
     virtual bool checkPipeSettings(const QString& originalSettings, QString& chkPipeName, std::int16_t& chkPipeMode) = 0;
     virtual bool checkHidSettings(const QString& originalSettings, std::int16_t& vendorId, std::int16_t& productId,
                                   QString& devPath, bool& dataOnly) = 0;
+    // A serial device path is taken as the COM name the port map gives it.
     virtual bool checkCOMSettings(const QString& originalSettings, std::int16_t& portNo, QString& reformattedSettings) = 0;
     virtual bool checkUDPSettings(const QString& originalSettings, QString& remoteHost, std::int32_t& remotePort,
                                   std::int32_t& localPort) = 0;

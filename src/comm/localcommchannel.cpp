@@ -124,8 +124,7 @@ void ClLocalCommChannel::setRaisedOpenError(const ChannelCallError& e)
 void ClLocalCommChannel::setChannelSettings(const QString& newSettings)
 {
     clearChannelErrors();
-    const NormalizedSettings n = normalizeChannelSettings(
-        newSettings, [this](const QString& path) { return comNumberOfDevicePath(path); });
+    const NormalizedSettings n = normalizedSettings(newSettings);
     if (!n.unknownDevicePath && n.text == m_settings)
         return;
     const ChannelSettingsCheck check = checkNormalizedSettings(n);
@@ -144,6 +143,11 @@ void ClLocalCommChannel::setChannelSettings(const QString& newSettings)
     closeChannel();
     storeSettings(check);
     openChannel();
+}
+
+NormalizedSettings ClLocalCommChannel::normalizedSettings(const QString& text)
+{
+    return normalizeChannelSettings(text, [this](const QString& path) { return comNumberOfDevicePath(path); });
 }
 
 void ClLocalCommChannel::storeSettings(const ChannelSettingsCheck& check)
@@ -578,7 +582,16 @@ bool ClLocalCommChannel::checkHidSettings(const QString& originalSettings, std::
 bool ClLocalCommChannel::checkCOMSettings(const QString& originalSettings, std::int16_t& portNo,
                                           QString& reformattedSettings)
 {
-    return handOut(parseComSettings, originalSettings, [&](const ComSettings& s) {
+    // A port named by its device path is the port of its COM name: the same port
+    // whichever way a text names it.
+    QString text = originalSettings;
+    if (isDevicePathSettings(originalSettings)) {
+        const NormalizedSettings n = normalizedSettings(originalSettings);
+        if (n.unknownDevicePath)
+            return false;
+        text = n.text;
+    }
+    return handOut(parseComSettings, text, [&](const ComSettings& s) {
         portNo = s.portNo;
         reformattedSettings = s.parameters;
     });

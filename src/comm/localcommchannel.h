@@ -146,6 +146,8 @@ protected:
 
     // The COM number of a serial device path typed into a settings text; 0 when none.
     virtual int comNumberOfDevicePath(const QString& devicePath);
+    // A settings text normalised, a device path through this channel's port map.
+    NormalizedSettings normalizedSettings(const QString& text);
 
     // ---- For the kind routines ----------------------------------------------------
     void setLastError(const QString& text, std::int32_t number)

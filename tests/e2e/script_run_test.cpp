@@ -6,6 +6,7 @@
 #include "platform/helperlib/libtestsupport.h"
 #include "settings/scriptfile.h"
 #include "settings/settingsstore.h"
+#include "support/linestate.h"
 #include "support/scriptlines.h"
 #include "support/tcppeer.h"
 
@@ -144,6 +145,48 @@ INSTANTIATE_TEST_SUITE_P(
                   "Sub TN_OnSend()\r\nEnd Sub\r\nFor i = 1 To 3000 : TN.SendSequence \"Hello\" : Next\r\n",
                   QByteArray("Hello").repeated(3000)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// New line settings while communication runs on a port the project names by its device
+// path: the port named again by its path is the same port and changes on the fly (read
+// back from the device); another port is refused, and the project's port keeps its line.
+class ScriptJobOnTheFly : public ScriptJob, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScriptJobOnTheFly, LineSettingsOfAPortNamedByItsPath)
+{
+    const bool samePort = GetParam();
+    PtyPair port;
+    PtyPair other;
+    ASSERT_FALSE(port.slavePath().empty());
+    ASSERT_FALSE(other.slavePath().empty());
+    project.comm.CommChannelA = QString::fromStdString(port.slavePath());
+    project.comm.CommSpeed = 9600;
+    const QString target = QString::fromStdString(samePort ? port.slavePath() : other.slavePath());
+    const std::string change = "x = TN.SetChannelSettings(\"" + target.toStdString() + ":19200,EVEN,8,1\")";
+    runJob(scriptLines({"TN.StartCommunication", change.c_str(), "TN.Pause 300", "TN.StopCommunication"}));
+    // A pseudo-terminal clears PARENB: even parity shows as the input check without PARODD.
+    const auto changed = [](const LineState& s) { return s.ok && s.baud == 19200 && s.parityCheck && !s.parityOdd; };
+    bool portChanged = false;
+    bool otherChanged = false;
+    ASSERT_TRUE(waitForEnd(30000, [&](qint64) {
+        portChanged = portChanged || changed(readLineState(port.master()));
+        otherChanged = otherChanged || changed(readLineState(other.master()));
+    }));
+    EXPECT_FALSE(otherChanged);
+    if (samePort) {
+        EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(portChanged);
+    } else {
+        EXPECT_NE(process.exitCode(), 0);
+        EXPECT_TRUE(errors.contains(QStringLiteral(
+            "TN.SetChannelSettings: Cannot apply new settings while communication is started, use "
+            "TN.StopCommunication() first.")))
+            << errors.toStdString();
+        EXPECT_FALSE(portChanged);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, ScriptJobOnTheFly, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "SamePort" : "AnotherPort"); });
 
 // A channel that takes nothing: the script's send into the full queue fails the run
 // with the reason, instead of losing what did not fit.
