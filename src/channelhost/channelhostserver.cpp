@@ -231,6 +231,8 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
     }
     if (member == qint32(ChannelSrvMember::srvTransmitRoom) && kind == FrameKind::Call)
         return results(qint32(channel.transmitRoom()));
+    if (member == qint32(ChannelSrvMember::srvDrainTransmitBuffer) && kind == FrameKind::Call)
+        return results(channel.drainTransmitBuffer());
 
     using M = CommChannelMember;
     const auto m = static_cast<M>(member);
@@ -285,7 +287,7 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
     case M::readyForTransmission:
         return results(channel.readyForTransmission());
     case M::transmitBufferEmpty:
-        return results(channel.transmitBufferEmpty());
+        return results(channel.drainTransmitBuffer());
     case M::queueID:
         return results(qint16(channel.queueID()));
     case M::openChannel:

@@ -55,7 +55,12 @@ enum class LibWrapperMember : qint32 {
 
 // A host channel's own two members; its channel members use the CommChannelMember
 // numbers.
-enum class ChannelSrvMember : qint32 { srvInit = 0x101, srvTransmitData = 0x102, srvTransmitRoom = 0x103 };
+enum class ChannelSrvMember : qint32 {
+    srvInit = 0x101,
+    srvTransmitData = 0x102,
+    srvTransmitRoom = 0x103,
+    srvDrainTransmitBuffer = 0x104,
+};
 
 // Fault codes.
 enum FaultCode : qint32 {

@@ -244,6 +244,14 @@ void ChannelSockets::sendStream(const QByteArray& bytes)
     m_comm->flush();
 }
 
+bool ChannelSockets::flushStream()
+{
+    if (!m_comm || m_comm == m_udp || m_comm->state() != QAbstractSocket::ConnectedState)
+        return true;
+    m_comm->flush();
+    return m_comm->bytesToWrite() == 0;
+}
+
 void ChannelSockets::holdStreamPush(bool hold)
 {
     // sendStream flushes every write, so the system holds all that waits.

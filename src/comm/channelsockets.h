@@ -75,6 +75,10 @@ public:
     void closeComm();
     // Sends on the connected TCP socket, as far as the system takes it now.
     void sendStream(const QByteArray& bytes);
+    // Hands what waits in the TCP socket's own buffer to the system, as far as it takes
+    // it now; true when nothing waits there any more (or nothing can leave: no
+    // connection).
+    bool flushStream();
     // While held, the stream's small writes gather into full packets; releasing sends
     // what waits.
     void holdStreamPush(bool hold);

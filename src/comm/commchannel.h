@@ -40,7 +40,14 @@ public:
     virtual QString channelNameShort() const = 0;
 
     virtual bool readyForTransmission() = 0;
+    // Nothing waits in the transmitter. The send queue paces itself by it; a network
+    // channel counts as empty, as its socket takes data at once.
     virtual bool transmitBufferEmpty() = 0;
+    // For a stop's drain: hands on to the system what the channel itself still holds
+    // (a TCP socket's own buffer), as far as it takes it now, and tells whether
+    // nothing waits to leave any more. Not part of the members the channel host exposes
+    // by their classic numbers: a host channel answers it too.
+    virtual bool drainTransmitBuffer() { return transmitBufferEmpty(); }
     // Codes transmitData takes now without refusing them for lack of room (at most
     // kMaxTransmitCodes); 0 while the transmit side is full; negative when the channel
     // cannot take data at all (closed, failed, not connected). Not part of the members

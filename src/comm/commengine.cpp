@@ -492,7 +492,8 @@ void CommEngine::stopCommunication()
         setPriorities(false);
     }
     // The last bytes may leave the transmitters, for at most 0.1 s: a close drops what
-    // is still queued, and in Monitoring that is data forwarded for the other side.
+    // is still queued (a TCP socket's own buffer too), and in Monitoring that is data
+    // forwarded for the other side.
     if (!m_run.quitRequested)
         drainTransmitters();
     CommunicationPortClose(0);
@@ -530,7 +531,7 @@ void CommEngine::drainTransmitters()
                 empty = pumpForwarding();
             for (int index = 0; index < channels; ++index) {
                 ClCommChannel* channel = m_access.getCommChannel(index + 1);
-                empty = (!channel || channel->transmitBufferEmpty()) && empty;
+                empty = (!channel || channel->drainTransmitBuffer()) && empty;
             }
         } catch (const TravinelError&) {
             // A host that does not answer has nothing left to send for us.

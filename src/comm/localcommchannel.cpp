@@ -516,6 +516,13 @@ bool ClLocalCommChannel::transmitBufferEmpty()
     }
 }
 
+bool ClLocalCommChannel::drainTransmitBuffer()
+{
+    if (m_sockets && (m_type == CHNTP_TCPCLIENT || m_type == CHNTP_TCPSERVER))
+        return m_sockets->flushStream();
+    return transmitBufferEmpty();
+}
+
 void ClLocalCommChannel::holdTransmitPush(bool hold)
 {
     if (m_sockets && (m_type == CHNTP_TCPCLIENT || m_type == CHNTP_TCPSERVER))

@@ -48,6 +48,7 @@ public:
     QString channelNameShort() const override;
     bool readyForTransmission() override;
     bool transmitBufferEmpty() override;
+    bool drainTransmitBuffer() override;
     std::int32_t transmitRoom() override;
     void holdTransmitPush(bool hold) override;
     // Back-pressure: a TCP channel leaves its data in the socket while the receive queue

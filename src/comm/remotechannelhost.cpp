@@ -52,6 +52,13 @@ std::int32_t RemoteCommChannelSrv::transmitRoom()
     return result;
 }
 
+bool RemoteCommChannelSrv::drainTransmitBuffer()
+{
+    bool result = true;
+    unpack(invoke(qint32(ChannelSrvMember::srvDrainTransmitBuffer), FrameKind::Call), result);
+    return result;
+}
+
 QString RemoteCommChannelSrv::channelLastError() const { return get<QString>(M::channelLastError); }
 std::int32_t RemoteCommChannelSrv::channelLastErrNum() const { return get<qint32>(M::channelLastErrNum); }
 ChannelTypeDef RemoteCommChannelSrv::channelType() const

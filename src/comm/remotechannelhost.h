@@ -60,6 +60,7 @@ public:
     std::int32_t srvInit() override;
     bool srvTransmitData(QList<qint16>& data) override;
     std::int32_t transmitRoom() override;
+    bool drainTransmitBuffer() override;
 
     QString channelLastError() const override;
     std::int32_t channelLastErrNum() const override;

@@ -16,6 +16,7 @@
 #include "platform/helperlib/helperlibrary.h"
 
 #include "qtprint.h"
+#include "support/slowpeer.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,23 @@ TEST_F(EngineInHost, TcpDataBothWaysThenTheStopReleasesTheHost)
     EXPECT_NE(second, pid);
     engine->stopCommunication();
     EXPECT_TRUE(processGone(second));
+}
+
+// A stop drains the socket of the host's channel, its own buffer too: a peer that begins
+// to read after the stop has begun still gets everything that can leave within the
+// stop's bound.
+TEST_F(EngineInHost, AStopSendsWhatWaitsForASlowPeer)
+{
+    SlowPeer peer(std::chrono::milliseconds(20), 6000.0);
+    ASSERT_NE(peer.port(), 0);
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    startInHost();
+    ASSERT_TRUE(steps(5000, [&] { return engine->access().channelReadyForTransmission(); }));
+    const ClSequence block = hex(QString::fromLatin1(QByteArray(4000, 'A').toHex(' ')));
+    for (int i = 0; i < 40; ++i)
+        engine->transmitSequenceDirect(block);
+    engine->stopCommunication();
+    EXPECT_EQ(peer.received(), std::size_t(40 * 4000));
 }
 
 // The host connects and reads while the start lets the project's (unused) serial port

@@ -8,6 +8,7 @@
 #include "settings/settingsstore.h"
 #include "support/linestate.h"
 #include "support/scriptlines.h"
+#include "support/slowpeer.h"
 #include "support/tcppeer.h"
 
 #include <QCoreApplication>
@@ -187,6 +188,24 @@ TEST_P(ScriptJobOnTheFly, LineSettingsOfAPortNamedByItsPath)
 
 INSTANTIATE_TEST_SUITE_P(Ports, ScriptJobOnTheFly, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "SamePort" : "AnotherPort"); });
+
+// A stop hands on what waits in the socket's own buffer while it drains, so a peer that
+// reads slowly still gets every byte the script handed over before the stop, as long
+// as they can leave within the stop's bound.
+TEST_F(ScriptJob, AStopSendsWhatWaitsForASlowPeer)
+{
+    // Reading begins 20 ms after the first byte, later than the stop (the script hands
+    // everything over at once), and is done some 50 ms after it: within the bound.
+    SlowPeer slow(std::chrono::milliseconds(20), 6000.0);
+    ASSERT_NE(slow.port(), 0);
+    usePeer(slow.port());
+    addSend(QStringLiteral("Block"), QString::fromLatin1(QByteArray(1000, 'A').toHex(' ')));
+    runJob(scriptLines({"TN.StartCommunication", "TN.Pause 100",
+                        "For i = 1 To 160 : TN.SendSequence \"Block\" : Next", "TN.StopCommunication"}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(slow.received(), std::size_t(160 * 1000));
+}
 
 // A channel that takes nothing: the script's send into the full queue fails the run
 // with the reason, instead of losing what did not fit.
