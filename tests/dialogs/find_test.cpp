@@ -256,9 +256,10 @@ TEST_F(Find, TheNameListsFollowTheSequenceLists)
     dialogs->runModal = [&](QDialog& shown) {
         auto& edit = dynamic_cast<frmEditAction&>(shown);
         ASSERT_TRUE(showAndActivate(edit));
-        edit.txtActionName->setText(QStringLiteral("new"));
-        typeInto(edit.EditSequence1, QStringLiteral("n"));
-        edit.cmdOK->click();
+        const auto editUi = controlsOf(edit);
+        editUi.txtActionName->setText(QStringLiteral("new"));
+        typeInto(editUi.EditSequence1, QStringLiteral("n"));
+        editUi.cmdOK->click();
     };
     dialogs->showEditSendSequence(host.lists.sendSeqCount());
     EXPECT_EQ(items(dialog->ComboSend),
