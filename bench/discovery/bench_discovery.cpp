@@ -1,8 +1,8 @@
 // One rescan of the Project Settings dialog's device lists on this machine (it runs on
 // the UI thread every 4 s), and the cost of checking a settings text.
-#include "comm/channelsettings.h"
 #include "comm/devicediscovery.h"
 #include "comm/portenumeration.h"
+#include "model/channelsettings.h"
 
 #include "platform/helperlib/helperlibrary.h"
 

@@ -4,12 +4,12 @@
 // one endless line, in both display formats. Then streams offered at a fixed rate while
 // communication runs (the shown window takes its text at its own pace): the window's
 // share of the time and the longest step. Runs on the offscreen platform.
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 #include "comm/commengine.h"
 #include "comm/helperlibrarybinding.h"
-#include "comm/loggingservices.h"
-#include "comm/scriptingservices.h"
-#include "comm/wildcarddialog.h"
+#include "model/loggingservices.h"
+#include "model/scriptingservices.h"
+#include "model/wildcarddialog.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "core/gui/travinelapplication.h"
 #include "core/sequencelists.h"

@@ -1,7 +1,7 @@
 #include "app/headlessprogramwindow.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/loggingservices.h"
+#include "model/loggingservices.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 

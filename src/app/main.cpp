@@ -1,12 +1,12 @@
 #include "app/programdialogs.h"
 #include "app/programmain.h"
 #include "app/terminationhandler.h"
-#include "comm/commandline.h"
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
 #include "dialogs/sequencedialogs.h"
 #include "mainwindow/frmmain.h"
+#include "model/commandline.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/settingsstore.h"
 

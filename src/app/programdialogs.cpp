@@ -1,9 +1,9 @@
 #include "app/programdialogs.h"
 
 #include "app/programmain.h"
-#include "comm/productinfo.h"
 #include "dialogs/sequencedialogs.h"
 #include "mainwindow/frmmain.h"
+#include "model/productinfo.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/guilogdialogs.h"
 #include "output/gui/logdialogservices.h"

@@ -1,10 +1,10 @@
 #include "app/programmain.h"
 
-#include "comm/commandline.h"
-#include "comm/productinfo.h"
 #include "comm/remotechannelhost.h"
 #include "core/process.h"
 #include "core/sequencelimits.h"
+#include "model/commandline.h"
+#include "model/productinfo.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "settings/comports.h"

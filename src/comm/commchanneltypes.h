@@ -1,6 +1,8 @@
 #pragma once
-// Enumerations and limits shared by every channel object, local or hosted. The values
-// travel between the main program and the channel host, so they never change.
+// The member numbers, limits and call failure shared by every channel object, local or
+// hosted. The numbers travel between the main program and the channel host, so they
+// never change.
+#include "model/channeltypes.h"
 #include "platform/system/systemerror.h"
 
 #include <QString>
@@ -10,30 +12,6 @@
 #include <cstdint>
 #include <exception>
 #include <utility>
-
-enum ChannelTypeDef : std::int32_t {
-    CHNTP_COMPORT = 0,   // local serial port, "COM" and the port number
-    CHNTP_TCPCLIENT = 1, // host and port
-    CHNTP_TCPSERVER = 2, // "SERVER" or "PROXY" and the port
-    CHNTP_UDP = 3,
-    CHNTP_FTDI = 4,      // USB monitoring tap port, "TAP" and the FTDI device index
-    CHNTP_KAVRIN = 5,    // professional tap port, "QRL" and the port number
-    CHNTP_NAMEDPIPE = 6,
-    CHNTP_HID = 7,
-};
-
-enum ChannelStatusDef : std::int32_t {
-    COMSTAT_CLOSED = 0,
-    COMSTAT_OPEN = 1,
-    COMSTAT_SETTINGSERROR = 2,  // the last settings text (or the stored one at opening) was rejected
-    COMSTAT_COMMERROR = 3,      // an open, close, transmit or receive operation failed
-    COMSTAT_BUFFEROVERFLOW = 4, // received data was lost
-};
-
-enum ChannelDataModeDef : std::int32_t {
-    COMMODE_STREAM = 0, // received data is a byte stream
-    COMMODE_FRAME = 1,  // each received record is a frame of its own
-};
 
 // The public members in their fixed order. A hosted channel is driven by these numbers;
 // a member with a read and a write form has one number for both.
@@ -77,9 +55,6 @@ enum class CommChannelMember : std::int32_t {
     rs232_settings,
     rs232_watchModemSignals,
 };
-
-// Named-pipe modes.
-enum ChannelPipeMode : std::int16_t { PIPEMODE_READWRITE = 0, PIPEMODE_READ = 1, PIPEMODE_WRITE = 2 };
 
 namespace commchannel {
 // Most codes one transmitData call hands over.

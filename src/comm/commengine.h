@@ -16,10 +16,10 @@
 #include "comm/channelhostclient.h"
 #include "comm/engineinterfaces.h"
 #include "comm/enginestate.h"
-#include "comm/optionvalues.h"
 #include "comm/sequencequeue.h"
 #include "comm/trafficrenderer.h"
 #include "comm/viewbuffers.h"
+#include "model/optionvalues.h"
 #include "platform/system/idlewait.h"
 #include "platform/system/processnice.h"
 

@@ -3,11 +3,11 @@
 #include "comm/commengine.h"
 
 #include "comm/receivematchindex.h"
-#include "comm/scriptingservices.h"
 #include "core/desktopservices.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/travinelerror.h"
+#include "model/scriptingservices.h"
 
 #include <algorithm>
 

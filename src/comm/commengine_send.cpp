@@ -2,12 +2,12 @@
 // function characters, periodic and direct sends.
 #include "comm/commengine.h"
 
-#include "comm/mainwindowservices.h"
-#include "comm/scriptingservices.h"
-#include "comm/wildcarddialog.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
+#include "model/mainwindowservices.h"
+#include "model/scriptingservices.h"
+#include "model/wildcarddialog.h"
 #include "platform/system/idlewait.h"
 
 #include <algorithm>

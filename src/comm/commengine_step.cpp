@@ -3,9 +3,9 @@
 
 #include "comm/channelhostconnection.h"
 #include "comm/localcommchannel.h"
-#include "comm/loggingservices.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
+#include "model/loggingservices.h"
 #include "platform/system/idlewait.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 // (pending commands, matches, scripts); they run to their end first.
 #include "comm/commchanneltypes.h"
 #include "comm/enginestate.h"
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 #include "platform/helperlib/rxrecord.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "comm/headlessmainwindow.h"
 
 #include "comm/commengine.h"
-#include "comm/productinfo.h"
-#include "comm/scriptingservices.h"
+#include "model/productinfo.h"
+#include "model/scriptingservices.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // standard error (when asked) and answers them with their default button or a
 // prepared answer, and runs the main loop.
 #include "comm/engineinterfaces.h"
-#include "comm/mainwindowservices.h"
-#include "comm/optionvalues.h"
 #include "comm/viewbuffers.h"
+#include "model/mainwindowservices.h"
+#include "model/optionvalues.h"
 
 #include <QList>
 #include <QString>

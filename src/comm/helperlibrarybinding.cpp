@@ -1,6 +1,6 @@
 #include "comm/helperlibrarybinding.h"
 
-#include "comm/serialvocabulary.h"
+#include "model/serialvocabulary.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "platform/system/systemerror.h"
 

@@ -7,8 +7,8 @@
 //
 // Runs on the UI thread only. Never shows a message and never lets an error out.
 #include "comm/channelenvironment.h"
-#include "comm/channelsettings.h"
 #include "comm/commchannel.h"
+#include "model/channelsettings.h"
 #include "platform/helperlib/libresult.h"
 
 #include <QByteArray>

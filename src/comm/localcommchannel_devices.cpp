@@ -6,7 +6,7 @@
 
 #include "comm/ftdisupport.h"
 #include "comm/helperlibrarybinding.h"
-#include "comm/numbertext.h"
+#include "model/numbertext.h"
 #include "platform/helperlib/helperlibrary.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 // ViewBuffers::outputToView.
 //
 // UI thread only.
-#include "comm/optionvalues.h"
 #include "comm/viewbuffers.h"
+#include "model/optionvalues.h"
 
 #include <QDateTime>
 #include <QString>

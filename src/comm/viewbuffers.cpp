@@ -1,7 +1,7 @@
 #include "comm/viewbuffers.h"
 
-#include "comm/loggingservices.h"
-#include "comm/scriptingservices.h"
+#include "model/loggingservices.h"
+#include "model/scriptingservices.h"
 
 #include <algorithm>
 

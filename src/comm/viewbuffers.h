@@ -14,7 +14,7 @@
 // boundary, never from inside the rendering.
 //
 // UI thread only.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QList>
 #include <QString>

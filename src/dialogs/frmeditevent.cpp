@@ -1,9 +1,9 @@
 #include "dialogs/frmeditevent.h"
 
-#include "comm/optionvalues.h"
 #include "controls/editsequence/editsequence.h"
 #include "core/sequencelists.h"
 #include "dialogs/sequencedialoghost.h"
+#include "model/optionvalues.h"
 #include "output/gui/clprojectnotesmgr.h"
 #include "settings/dialogs/dialogwidgets.h"
 

@@ -1,12 +1,12 @@
 #include "dialogs/frmfind.h"
 
-#include "comm/optionvalues.h"
 #include "controls/editsequence/editsequence.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
 #include "dialogs/dialogeditor.h"
 #include "dialogs/sequencedialoghost.h"
+#include "model/optionvalues.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

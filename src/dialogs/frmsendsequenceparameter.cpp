@@ -1,12 +1,12 @@
 #include "dialogs/frmsendsequenceparameter.h"
 
-#include "comm/optionvalues.h"
 #include "controls/editsequence/editsequence.h"
 #include "core/internalerror.h"
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
 #include "dialogs/dialogeditor.h"
 #include "dialogs/sequencedialoghost.h"
+#include "model/optionvalues.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "dialogs/sequencedialogframe.h"
 
-#include "comm/optionvalues.h"
 #include "controls/editsequence/editsequence.h"
 #include "core/checksumcalc.h"
 #include "core/desktopservices.h"
@@ -9,6 +8,7 @@
 #include "core/shortcuts.h"
 #include "dialogs/dialogeditor.h"
 #include "dialogs/sequencedialoghost.h"
+#include "model/optionvalues.h"
 #include "output/gui/clprojectnotesmgr.h"
 #include "settings/dialogs/dialogwidgets.h"
 

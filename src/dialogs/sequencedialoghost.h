@@ -4,7 +4,7 @@
 // list panes, the representation shown, help, message boxes and, for Find, the text
 // of the communication windows. The main window implements it; tests implement it
 // with real lists and recorded calls. Everything runs on the UI thread.
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // at a time, with the choices it keeps between openings) and the wildcard parameter
 // dialog that the send path asks before a Send Sequence with wildcards goes out.
 // UI thread only.
-#include "comm/wildcarddialog.h"
 #include "dialogs/frmfind.h"
+#include "model/wildcarddialog.h"
 
 #include <QPointer>
 

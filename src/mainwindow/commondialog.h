@@ -4,7 +4,7 @@
 //
 // Filters are written as the program's filter texts: pairs of a description and its
 // pattern, separated by "|" ("Travinel Project Files (*.ptp)|*.ptp").
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
 #include <QString>
 #include <QStringList>

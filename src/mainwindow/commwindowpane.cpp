@@ -1,8 +1,8 @@
 #include "mainwindow/commwindowpane.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/loggingservices.h"
-#include "comm/productinfo.h"
+#include "model/loggingservices.h"
+#include "model/productinfo.h"
 #include "core/desktopservices.h"
 #include "core/keycodes.h"
 #include "core/rtftext.h"

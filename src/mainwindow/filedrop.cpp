@@ -1,6 +1,6 @@
 #include "mainwindow/filedrop.h"
 
-#include "comm/commandline.h"
+#include "model/commandline.h"
 
 #include <QAbstractScrollArea>
 #include <QDropEvent>

@@ -1,9 +1,9 @@
 #include "mainwindow/frmabout.h"
 
-#include "comm/productinfo.h"
 #include "core/process.h"
 #include "mainwindow/dialoglinks.h"
 #include "mainwindow/statuswidgets.h"
+#include "model/productinfo.h"
 
 #include <QGridLayout>
 #include <QLabel>

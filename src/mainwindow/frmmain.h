@@ -11,10 +11,10 @@
 // while a script or a waiting command is still using them.
 //
 // Everything runs on the UI thread; user events run inside main-loop steps.
-#include "comm/mainwindowservices.h"
 #include "mainwindow/mainwindowdialogs.h"
 #include "mainwindow/panehost.h"
 #include "mainwindow/programwindow.h"
+#include "model/mainwindowservices.h"
 
 #include <QHash>
 #include <QMainWindow>

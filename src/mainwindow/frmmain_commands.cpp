@@ -4,10 +4,10 @@
 #include "mainwindow/projectcommands.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/loggingservices.h"
+#include "model/loggingservices.h"
 #include "mainwindow/documentationpane.h"
-#include "comm/productinfo.h"
-#include "comm/scriptingservices.h"
+#include "model/productinfo.h"
+#include "model/scriptingservices.h"
 #include "core/ansi.h"
 #include "core/keycodes.h"
 #include "core/sequencelists.h"

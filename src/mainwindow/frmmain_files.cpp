@@ -4,8 +4,8 @@
 #include "mainwindow/frmmain_files.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/productinfo.h"
-#include "comm/scriptingservices.h"
+#include "model/productinfo.h"
+#include "model/scriptingservices.h"
 #include "core/pathutil.h"
 #include "core/process.h"
 #include "mainwindow/commwindowpane.h"

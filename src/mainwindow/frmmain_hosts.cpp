@@ -3,13 +3,13 @@
 #include "mainwindow/frmmain.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/scriptingservices.h"
 #include "mainwindow/documentationpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/scripteditorpane.h"
 #include "mainwindow/scriptfilecommands.h"
 #include "mainwindow/scriptoutputpane.h"
 #include "mainwindow/sequencelistpanes.h"
+#include "model/scriptingservices.h"
 #include "scripting/externalscripteditor.h"
 #include "settings/programoptions.h"
 

@@ -3,11 +3,11 @@
 #include "mainwindow/frmmain_sequencedialogs.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/productinfo.h"
 #include "core/sequencelists.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/frmmain_hosts.h"
 #include "mainwindow/sequencelistpanes.h"
+#include "model/productinfo.h"
 #include "settings/programoptions.h"
 
 #include <QTextCursor>

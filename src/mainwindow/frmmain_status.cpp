@@ -3,9 +3,9 @@
 #include "mainwindow/frmmain.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/loggingservices.h"
-#include "comm/productinfo.h"
-#include "comm/scriptingservices.h"
+#include "model/loggingservices.h"
+#include "model/productinfo.h"
+#include "model/scriptingservices.h"
 #include "mainwindow/commwindowpane.h"
 #include "mainwindow/scripteditorpane.h"
 #include "controls/sendlist/sendseqlist.h"

@@ -1,9 +1,9 @@
 #include "mainwindow/frmwelcome.h"
 
-#include "comm/productinfo.h"
 #include "core/process.h"
 #include "mainwindow/dialoglinks.h"
 #include "mainwindow/statuswidgets.h"
+#include "model/productinfo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

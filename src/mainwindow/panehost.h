@@ -5,8 +5,8 @@
 // main window implements it; a pane or a dialog keeps a PaneHost& and nothing else of
 // the window. The settings dialogs' part (owner, options refresh, save state, help) is
 // SettingsDialogHost. All of it runs on the UI thread.
-#include "comm/mainwindowservices.h"
 #include "mainwindow/programwindow.h"
+#include "model/mainwindowservices.h"
 #include "settings/dialogs/settingsdialoghost.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // The window of a run as start-up sees it: the engine's main-window services, the host
 // of the project files and of the options, attached to the run's objects. The main
 // window implements it, and the headless window of runs with "-i" and of tests.
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 #include "settings/optionshost.h"
 #include "settings/projecthost.h"
 

@@ -1,10 +1,10 @@
 #include "mainwindow/projectcommands.h"
 
-#include "comm/commandline.h"
 #include "core/pathutil.h"
 #include "core/sequencelists.h"
 #include "mainwindow/commondialog.h"
 #include "mainwindow/filedrop.h"
+#include "model/commandline.h"
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/projectpaths.h"

@@ -5,7 +5,7 @@
 // window. The reading and writing itself is ProjectLifecycle's; this part asks the
 // user (file dialog, message boxes) and decides what happens, through the window
 // that hosts it.
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
 #include <QString>
 

@@ -1,8 +1,6 @@
 #include "mainwindow/scripteditorpane.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/productinfo.h"
-#include "comm/scriptingservices.h"
 #include "core/desktopservices.h"
 #include "core/keycodes.h"
 #include "core/sequencelists.h"
@@ -14,6 +12,8 @@
 #include "mainwindow/scriptoutputpane.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
+#include "model/productinfo.h"
+#include "model/scriptingservices.h"
 #include "scripting/externalscripteditor.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/programoptions.h"

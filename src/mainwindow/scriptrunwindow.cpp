@@ -4,7 +4,7 @@
 #include "mainwindow/panehost.h"
 #include "mainwindow/scripteditorpane.h"
 
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 #include "scripting/scriptdialogs.h"
 
 #include <QInputDialog>

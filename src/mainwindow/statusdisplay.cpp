@@ -1,11 +1,11 @@
 #include "mainwindow/statusdisplay.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/scriptingservices.h"
-#include "comm/serialvocabulary.h"
 #include "mainwindow/panehost.h"
 #include "mainwindow/statuswidgets.h"
 #include "mainwindow/windowpictures.h"
+#include "model/scriptingservices.h"
+#include "model/serialvocabulary.h"
 #include "settings/programoptions.h"
 
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 // program's (LogFileOptions, and the base path in PathOptions).
 //
 // UI thread only.
-#include "comm/loggingservices.h"
-#include "comm/optionvalues.h"
+#include "model/loggingservices.h"
+#include "model/optionvalues.h"
 #include "output/outputfile.h"
 
 #include <QString>

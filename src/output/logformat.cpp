@@ -1,6 +1,6 @@
 #include "output/logformat.h"
 
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 #include "output/outputfile.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // its font and colour tables, which the RTF log shares with the coloured
 // communication windows. Text styles: 0 comments, headers and program messages,
 // 1 data of side 0, 2 data of side 1. Colours hold red in bits 0..7.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QString>
 

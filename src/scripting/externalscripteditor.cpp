@@ -1,7 +1,7 @@
 #include "scripting/externalscripteditor.h"
 
-#include "comm/optionvalues.h"
 #include "core/ansi.h"
+#include "model/optionvalues.h"
 #include "platform/system/userprocess.h"
 #include "scripting/editorcommandline.h"
 

@@ -16,7 +16,7 @@
 // text was taken: nothing the user typed is thrown away by a kill.
 //
 // UI thread only; an action list blocks while it runs (sleep, keys).
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 #include "scripting/editordesktop.h"
 
 #include <QByteArray>

@@ -7,10 +7,10 @@
 #include "comm/commchannel.h"
 #include "comm/commengine.h"
 #include "comm/engineinterfaces.h"
-#include "comm/loggingservices.h"
 #include "comm/sequencequeue.h"
 #include "comm/viewbuffers.h"
 #include "core/timing.h"
+#include "model/loggingservices.h"
 #include "platform/system/terminationsignal.h"
 #include "settings/programoptions.h"
 

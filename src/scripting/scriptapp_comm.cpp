@@ -3,13 +3,13 @@
 
 #include "scripting/scripthost.h"
 
-#include "comm/channelsettings.h"
 #include "comm/commchannel.h"
 #include "comm/engineinterfaces.h"
-#include "comm/serialvocabulary.h"
 #include "core/representation.h"
 #include "core/sequence.h"
 #include "core/travinelerror.h"
+#include "model/channelsettings.h"
+#include "model/serialvocabulary.h"
 #include "settings/programoptions.h"
 
 #include <QDate>

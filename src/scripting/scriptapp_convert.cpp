@@ -5,7 +5,7 @@
 #include "scripting/commands/sequenceconversion.h"
 #include "scripting/scripthost.h"
 
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 namespace {
 

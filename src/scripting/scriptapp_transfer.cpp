@@ -10,10 +10,10 @@
 
 #include "comm/commchannel.h"
 #include "comm/engineinterfaces.h"
-#include "comm/optionvalues.h"
 #include "comm/sequencequeue.h"
 #include "core/fileerror.h"
 #include "core/representation.h"
+#include "model/optionvalues.h"
 
 #include <QFile>
 #include <QFileInfo>

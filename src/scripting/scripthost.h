@@ -20,7 +20,7 @@
 #include "scripting/scriptsteppacer.h"
 #include "scripting/scriptwindow.h"
 
-#include "comm/scriptingservices.h"
+#include "model/scriptingservices.h"
 #include "platform/vbscript/vbsobject.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #include "scripting/scripterrorreport.h"
 #include "scripting/scriptposition.h"
 
-#include "comm/scriptingservices.h"
+#include "model/scriptingservices.h"
 
 struct ScriptRunState {
     int scriptState = SCRIPT_IDLE;

@@ -1,7 +1,7 @@
 #include "settings/commsettingsstore.h"
 
-#include "comm/channelsettings.h"
-#include "comm/serialvocabulary.h"
+#include "model/channelsettings.h"
+#include "model/serialvocabulary.h"
 
 #include "settings/optionconvert.h"
 

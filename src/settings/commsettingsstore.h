@@ -1,7 +1,7 @@
 #pragma once
 // Stored forms of the communication settings: section Communication, flow-control
 // codes, COM port names, and the cleaning of values read from files.
-#include "comm/commsettings.h"
+#include "model/commsettings.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Loaders and savers of the user option groups (the records are in
-// comm/optionvalues.h), one section of the options store each.
+// model/optionvalues.h), one section of the options store each.
 // Loaders read every key on its own: an absent key gives its default, a text
 // that does not convert keeps the value held before, then the range rules apply.
-#include "comm/optionvalues.h"
 #include "core/shortcuts.h" // kDefaultUserShortcuts
+#include "model/optionvalues.h"
 #include "settings/commsettingsstore.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "projectfile.h"
 
-#include "comm/serialvocabulary.h"
+#include "model/serialvocabulary.h"
 
 #include "settings/optionconvert.h"
 #include "settings/projectpaths.h"

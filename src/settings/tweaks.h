@@ -1,8 +1,8 @@
 #pragma once
 // Reading the tuning options, section Tweaks (the record is in
-// comm/optionvalues.h). Read once at start-up and never written; no dialog
+// model/optionvalues.h). Read once at start-up and never written; no dialog
 // shows them. Readers take the values from the one Tweaks object of the run.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "enginetestutil.h"
 #include "support/commengineprobe.h"
 
-#include "comm/productinfo.h"
 #include "core/internalerror_capture.h"
 #include "core/timing.h"
+#include "model/productinfo.h"
 #include "platform/helperlib/rxrecord.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "comm/headlessmainwindow.h"
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
-#include "comm/loggingservices.h"
-#include "comm/scriptingservices.h"
-#include "comm/wildcarddialog.h"
 #include "core/sequencelists.h"
+#include "model/loggingservices.h"
+#include "model/scriptingservices.h"
+#include "model/wildcarddialog.h"
 #include "platform/helperlib/helperlibrary.h"
 
 #include <QByteArray>

@@ -2,9 +2,9 @@
 // ids in the sources are all in the table of help topics, the pages are well-formed
 // and their links lead somewhere, and the program finds the pages beside itself.
 #include "comm/headlessmainwindow.h"
-#include "comm/helptopics.h"
-#include "comm/productinfo.h"
 #include "core/desktopservices.h"
+#include "model/helptopics.h"
+#include "model/productinfo.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -60,7 +60,7 @@ std::multimap<int, SourceUse> helpContextIdsInSources()
         const QString path = it.next();
         // The VBScript engine's Err.HelpContext is the script's own business, and the
         // table itself is what the uses are checked against.
-        if (path.contains(QStringLiteral("/platform/vbscript/")) || path.endsWith(QStringLiteral("/comm/helptopics.cpp")))
+        if (path.contains(QStringLiteral("/platform/vbscript/")) || path.endsWith(QStringLiteral("/model/helptopics.cpp")))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -183,7 +183,7 @@ TEST(HelpPages, EveryContextIdInTheSourcesIsATopic)
             continue;
         ADD_FAILURE() << text(use.file) << ":" << use.line << " passes help context id " << id << " ("
                       << text(use.excerpt) << "), which has no help topic. Add HelpTopic{" << id
-                      << ", \"<what it is about>\"} to helpTopics() in src/comm/helptopics.cpp and write help/"
+                      << ", \"<what it is about>\"} to helpTopics() in src/model/helptopics.cpp and write help/"
                       << text(pageName(id)) << ". " << kHowToWrite;
     }
 }
@@ -207,7 +207,7 @@ TEST(HelpPages, NumberedPagesBelongToTopics)
             continue;
         EXPECT_NE(findHelpTopic(match.captured(1).toInt()), nullptr)
             << "help/" << text(name) << " is the page of no context id of the program: add its topic to "
-            << "helpTopics() in src/comm/helptopics.cpp, or give the page a name instead of a number";
+            << "helpTopics() in src/model/helptopics.cpp, or give the page a name instead of a number";
     }
 }
 

@@ -1,7 +1,7 @@
 #include "comm/headlessmainwindow.h"
-#include "comm/productinfo.h"
 #include "core/desktopservices.h"
 #include "core/internalerror.h"
+#include "model/productinfo.h"
 
 #include "buildconfig.h"
 

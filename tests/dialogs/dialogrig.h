@@ -2,12 +2,12 @@
 // A host for the sequence dialogs with real sequence lists and options, its calls and
 // message boxes recorded and answered from a queue, and the four communication
 // windows as texts with a recorded selection. Helpers fill the lists and type.
-#include "comm/optionvalues.h"
 #include "core/desktopservices.h"
 #include "core/sequencelists.h"
 #include "dialogs/frmeditaction.h"
 #include "dialogs/frmeditevent.h"
 #include "dialogs/sequencedialoghost.h"
+#include "model/optionvalues.h"
 
 #include <QList>
 #include <QStringList>

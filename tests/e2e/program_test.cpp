@@ -1,7 +1,7 @@
 // The program itself, started without a window ("-i"), as a user or a build server
 // would start it.
-#include "comm/scriptingservices.h"
 #include "core/sequencelists.h"
+#include "model/scriptingservices.h"
 #include "settings/programoptions.h"
 #include "settings/projecthost.h"
 #include "settings/projectlifecycle.h"

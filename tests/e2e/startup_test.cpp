@@ -2,7 +2,7 @@
 // kind of command-line argument, the Welcome dialog and the "-r" run.
 #include "app/programmain.h"
 #include "platform/helperlib/helperlibrary.h"
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 #include "core/desktopservices.h"
 #include "core/representation.h"
 #include "core/sequencelimits.h"

@@ -1,12 +1,12 @@
 // The About and Welcome dialogs on their own: their texts, links, and the Welcome
 // dialog's first steps and check box.
-#include "comm/productinfo.h"
 #include "core/desktopservices.h"
 #include "core/process.h"
 #include "mainwindow/dialoglinks.h"
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/statuswidgets.h"
+#include "model/productinfo.h"
 
 #include <QCheckBox>
 #include <QLabel>

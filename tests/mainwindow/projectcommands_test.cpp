@@ -3,12 +3,12 @@
 // by the test.
 #include "testcommondialog.h"
 
-#include "comm/commandline.h"
 #include "core/pathutil.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "mainwindow/filedrop.h"
 #include "mainwindow/projectcommands.h"
+#include "model/commandline.h"
 #include "settings/optionshost.h"
 #include "settings/programoptions.h"
 #include "settings/projecthost.h"

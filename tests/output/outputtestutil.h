@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the output tests: readable failure texts, files read back, and
 // option values with distinct colours and styles for the three text styles.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QByteArray>
 #include <QFile>

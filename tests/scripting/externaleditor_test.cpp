@@ -1,7 +1,7 @@
 // The external script editor with a real stand-in editor program (fake_script_editor,
 // given through the "path=" line): its arguments, two saves within one second, the
 // text taken back before the copy is written again, the temporary folder, SIGTERM.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 #include "scripting/editordesktop.h"
 #include "scripting/externaleditorpresets.h"
 #include "scripting/externalscripteditor.h"

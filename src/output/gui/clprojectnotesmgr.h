@@ -17,7 +17,7 @@
 // "|~~~~", so it cannot end its section, and reads back without it.
 //
 // UI thread only.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QString>
 #include <QTextCharFormat>

@@ -1,8 +1,8 @@
 #include "output/gui/mdprint.h"
 
-#include "comm/serialvocabulary.h"
 #include "core/representation.h"
 #include "core/sequencelists.h"
+#include "model/serialvocabulary.h"
 #include "output/gui/clmyprinter.h"
 #include "output/gui/clprojectnotesmgr.h"
 

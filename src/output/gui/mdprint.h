@@ -4,7 +4,7 @@
 // of the project (title and file, communication settings, every Send and Receive
 // Sequence with its attributes, and the documentation on pages of its own). Both
 // ask for printer and copies first and print each copy themselves.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QString>
 #include <QTextCursor>

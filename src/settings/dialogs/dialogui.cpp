@@ -1,6 +1,6 @@
 #include "settings/dialogs/dialogui.h"
 
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 
 #include <QColorDialog>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #pragma once
 // The modal pieces a settings dialog puts before the user besides itself: message
 // boxes and the colour chooser. Tests answer them through their own form.
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
 #include <QColor>
 

@@ -7,7 +7,7 @@
 // The channel boxes list the serial ports, taps and recent network channels (rescanned
 // every 4 s while the dialog is open); what is typed or picked is checked and shown in
 // its canonical form by two channel objects that are never opened.
-#include "comm/commsettings.h"
+#include "model/commsettings.h"
 #include "settings/dialogs/settingsdialog.h"
 
 #include <array>

@@ -11,7 +11,7 @@
 // dialog's caption, and keeps the focus in the field (its page comes to the front).
 // A field that is not shown (its page aside) is not checked. The buttons take no focus
 // from a click; Cancel checks nothing.
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 // Doubles for what the settings dialogs put before the user or ask of the window, and
 // the devices the channel lists find.
-#include "comm/commsettings.h"
 #include "comm/ftdisupport.h"
 #include "comm/portenumeration.h"
+#include "model/commsettings.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/firmwareloaderrunner.h"
 #include "settings/dialogs/settingsdialoghost.h"

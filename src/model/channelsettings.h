@@ -7,7 +7,7 @@
 //
 // On this platform a serial device path may be typed instead of a COM name
 // ("/dev/ttyUSB0:19200,EVEN,7,1"): it becomes the COM name the port map gives it.
-#include "comm/commchanneltypes.h"
+#include "model/channeltypes.h"
 
 #include <QString>
 

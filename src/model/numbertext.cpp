@@ -1,4 +1,4 @@
-#include "comm/numbertext.h"
+#include "model/numbertext.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "comm/helptopics.h"
+#include "model/helptopics.h"
 
 #include <algorithm>
 #include <array>

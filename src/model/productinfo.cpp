@@ -1,11 +1,11 @@
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 
 #include "buildconfig.h"
-#include "comm/mainwindowservices.h"
 #include "core/desktopservices.h"
 #include "core/internalerror.h"
 #include "core/pathutil.h"
 #include "core/process.h"
+#include "model/mainwindowservices.h"
 
 #include <QDir>
 #include <QFileInfo>

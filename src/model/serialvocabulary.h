@@ -3,7 +3,7 @@
 // log and the script: standard baud rates, the names of parity, data bits, stop bits,
 // flow control and tap line modes, baud texts, and the settings texts of channels 1
 // and 2 built from the communication settings.
-#include "comm/commsettings.h"
+#include "model/commsettings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Names, baud texts and the channel settings texts built from the communication
 // settings.
-#include "comm/serialvocabulary.h"
+#include "model/serialvocabulary.h"
 
 #include "core/internalerror.h"
 #include "core/travinelerror.h"

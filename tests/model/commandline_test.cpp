@@ -1,4 +1,4 @@
-#include "comm/commandline.h"
+#include "model/commandline.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
-#include "comm/productinfo.h"
+#include "model/productinfo.h"
 
 QString MainWindowServices::windowCaption() const { return getApplicationTitle(); }
 

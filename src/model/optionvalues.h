@@ -4,7 +4,7 @@
 // values the options store keeps without depending on it; the store, its loaders and
 // savers are in settings/. The records start at zero, empty or false, as the
 // program's values do before the first load; the loaders supply the defaults.
-#include "comm/commsettings.h"
+#include "model/commsettings.h"
 
 #include <QString>
 

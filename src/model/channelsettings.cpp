@@ -1,7 +1,7 @@
-#include "comm/channelsettings.h"
+#include "model/channelsettings.h"
 
-#include "comm/numbertext.h"
 #include "core/textutil.h"
+#include "model/numbertext.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "serialvocabulary.h"
 
-#include "comm/channelsettings.h"
 #include "core/internalerror.h"
+#include "model/channelsettings.h"
 
 #include <QStringList>
 

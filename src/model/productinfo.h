@@ -1,7 +1,7 @@
 #pragma once
 // The product's name and version texts, the help pages, the configuration report and
 // the support mail.
-#include "comm/optionvalues.h"
+#include "model/optionvalues.h"
 
 #include <QString>
 

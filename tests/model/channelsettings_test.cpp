@@ -1,6 +1,6 @@
-#include "comm/channelsettings.h"
-#include "comm/numbertext.h"
-#include "comm/serialvocabulary.h"
+#include "model/channelsettings.h"
+#include "model/numbertext.h"
+#include "model/serialvocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "comm/scriptingservices.h"
+#include "model/scriptingservices.h"
 
-#include "comm/mainwindowservices.h"
+#include "model/mainwindowservices.h"
 
 QString HeadlessScripting::noEngineMessage()
 {
