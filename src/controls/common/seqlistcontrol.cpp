@@ -118,6 +118,16 @@ SeqListControl::SeqListControl(SeqListKind kind, const QString& settingsSection,
     m_lockIcons[0]->setPixmap(seqListLockPicture(true));
     m_lockIcons[1]->setPixmap(seqListLockPicture(false));
 
+    m_splitterLine = new QWidget(this);
+    m_splitterLine->setObjectName(QStringLiteral("VpicSplitter"));
+    m_splitterLine->setAutoFillBackground(true);
+    QPalette linePal = m_splitterLine->palette();
+    linePal.setColor(QPalette::Window, QColor(128, 128, 128));
+    m_splitterLine->setPalette(linePal);
+    // The drag goes on under it.
+    m_splitterLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_splitterLine->hide();
+
     buildPopup();
     m_popupRunner = [](QMenu& menu, const QPoint& globalPos) { menu.popup(globalPos); };
     m_buttonProbe = [] { return QGuiApplication::mouseButtons(); };
@@ -449,12 +459,30 @@ void SeqListControl::columnResizedByUser(int column, int newSize)
     // A section border of the header is the splitter: the columns follow it, clamped.
     m_splitterDragging = true;
     const int twips = newSize * kTwipsPerPixel;
-    if (column == SeqListModel::ColName)
+    int splitter = 0;
+    if (column == SeqListModel::ColName) {
+        splitter = 1;
         layoutColumns(nameHeaderLeft() + twips - kSplitterWidth, -1);
-    else if (column == SeqListModel::ColSequence && m_kind == SeqListKind::Receive)
+    } else if (column == SeqListModel::ColSequence && m_kind == SeqListKind::Receive) {
+        splitter = 2;
         layoutColumns(-1, m_split1 + twips);
-    else
+    } else {
         applyColumnWidths();
+    }
+    if (splitter != 0 && m_headerPressed)
+        showSplitterLine(splitter);
+}
+
+void SeqListControl::showSplitterLine(int splitter)
+{
+    // 40 twips wide, centred on the 80-twip strip.
+    constexpr int kLineWidthPx = (40 + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    const int stripLeft = m_view->viewport()->mapTo(this, QPoint(splitterStripEnd(splitter), 0)).x() -
+                          SeqListDelegate::kSplitterStripPx;
+    m_splitterLine->setGeometry(stripLeft + (SeqListDelegate::kSplitterStripPx - kLineWidthPx) / 2, m_view->y(),
+                                kLineWidthPx, m_view->height());
+    m_splitterLine->raise();
+    m_splitterLine->show();
 }
 
 // --- keyboard and wheel ----------------------------------------------------------------------
@@ -659,8 +687,13 @@ bool SeqListControl::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_view->horizontalHeader()->viewport()) {
-        if (type == QEvent::MouseButtonRelease)
+        if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_headerPressed = true;
+        if (type == QEvent::MouseButtonRelease) {
             m_splitterDragging = false;
+            m_headerPressed = false;
+            m_splitterLine->hide();
+        }
         if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
             type == QEvent::Drop) {
             forwardDrag(event);

@@ -184,6 +184,10 @@ private:
     // The column splitter (1 or 2) whose strip lies at x of the rows, 0 for none: the
     // splitters run the whole height of the list, not only through the header.
     int splitterStripAt(int x) const;
+    // The right edge of a splitter's strip, in the rows' viewport.
+    int splitterStripEnd(int splitter) const;
+    // Puts the splitter line on the middle of the splitter's strip, as high as the list.
+    void showSplitterLine(int splitter);
     void viewMousePress(QMouseEvent* event);
     void viewMouseMove(QMouseEvent* event);
     void viewMouseRelease(QMouseEvent* event);
@@ -235,6 +239,10 @@ private:
     bool m_syncing = false;
     bool m_applyingColumns = false;
     bool m_splitterDragging = false;
+    // A left press on the header is held: its section resizes are splitter drags.
+    bool m_headerPressed = false;
+    // The grey line that shows where a dragged splitter is, hidden when none is.
+    QWidget* m_splitterLine = nullptr;
     // The splitter dragged in the rows (0 none), and where in its strip it was taken
     // (twips from its left).
     int m_rowSplitter = 0;

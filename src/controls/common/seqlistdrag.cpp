@@ -62,14 +62,20 @@ QPixmap seqListLockPicture(bool locked)
 
 // --- mouse events of the view ----------------------------------------------------------------
 
-int SeqListControl::splitterStripAt(int x) const
+int SeqListControl::splitterStripEnd(int splitter) const
 {
     // The strip is the right edge of the column left of the splitter, as the delegate
-    // leaves it free of text; the Send list's second splitter cannot be moved.
+    // leaves it free of text.
+    const int column = splitter == 1 ? SeqListModel::ColName : SeqListModel::ColSequence;
+    return m_view->columnViewportPosition(column) + m_view->columnWidth(column);
+}
+
+int SeqListControl::splitterStripAt(int x) const
+{
+    // The Send list's second splitter cannot be moved.
     const int last = m_kind == SeqListKind::Receive ? 2 : 1;
     for (int splitter = 1; splitter <= last; ++splitter) {
-        const int column = splitter == 1 ? SeqListModel::ColName : SeqListModel::ColSequence;
-        const int border = m_view->columnViewportPosition(column) + m_view->columnWidth(column);
+        const int border = splitterStripEnd(splitter);
         if (x >= border - SeqListDelegate::kSplitterStripPx && x < border)
             return splitter;
     }
@@ -120,13 +126,15 @@ void SeqListControl::viewMouseMove(QMouseEvent* event)
             // The release went to another window.
             m_rowSplitter = 0;
             m_splitterDragging = false;
+            m_splitterLine->hide();
         } else {
-            // The columns follow the mouse at once, clamped.
+            // The columns follow the mouse at once, clamped, and the line with them.
             const int left = m_view->viewport()->mapTo(this, pos).x() * kTwipsPerPixel - m_rowSplitterGrip;
             if (m_rowSplitter == 1)
                 layoutColumns(left, -1);
             else
                 layoutColumns(-1, left);
+            showSplitterLine(m_rowSplitter);
             return;
         }
     }
@@ -160,6 +168,7 @@ void SeqListControl::viewMouseRelease(QMouseEvent* event)
     if (m_rowSplitter != 0 && event->button() == Qt::LeftButton) {
         m_rowSplitter = 0;
         m_splitterDragging = false;
+        m_splitterLine->hide();
         return;
     }
     if (m_firstColumnPress >= 0 && event->button() == Qt::LeftButton) {

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
 using Rows = ListRig;
 
@@ -262,13 +264,15 @@ TEST_F(Rows, SplittersFollowTheHeaderAndAreClamped)
 
 // The splitters run the whole height of the list: a drag on a splitter's strip in a row,
 // or below the rows, moves it as the header does (clamped alike) and selects nothing.
+// While it lasts, a grey line 40 twips wide stands on the middle of the splitter's strip,
+// as high as the list; the release hides it.
 TEST_F(Rows, SplittersMoveFromTheRowsAndBelowThem)
 {
     struct Case {
         const char* what;
         bool receive;
         int column; // the strip at its right edge
-        int y;      // in the rows' viewport; 150 lies below the rows
+        int y;      // in the rows' viewport; 150 lies below the rows, -1 means the header
         int dx;
         bool splitter; // else the press is a row's
         int split1;
@@ -278,7 +282,10 @@ TEST_F(Rows, SplittersMoveFromTheRowsAndBelowThem)
         {"receive: first in a row, pushes the second", true, SeqListModel::ColName, 30, 30, true, 2450, 3450},
         {"receive: second below the rows", true, SeqListModel::ColSequence, 150, 20, true, 2000, 3300},
         {"receive: first to the left, clamped", true, SeqListModel::ColName, 10, -200, true, 1900, 3000},
+        // the header resizes by whole pixels of its sections
+        {"receive: second in the header", true, SeqListModel::ColSequence, -1, 20, true, 2000, 3305},
         {"send: first in a row", false, SeqListModel::ColName, 30, 40, true, 2600, 6805},
+        {"send: first in the header", false, SeqListModel::ColName, -1, 40, true, 2607, 6805},
         {"send: no second splitter", false, SeqListModel::ColSequence, 30, 40, false, 2000, 6805},
     };
     for (const Case& c : cases) {
@@ -289,15 +296,34 @@ TEST_F(Rows, SplittersMoveFromTheRowsAndBelowThem)
                                          : static_cast<SeqListControl&>(makeSend(3));
         QTableView* view = list.view();
         ASSERT_EQ(view->rowAt(150), -1);
-        const int border = view->columnViewportPosition(c.column) + view->columnWidth(c.column);
-        const QPoint grip(border - 2, c.y);
-        moveTo(grip - QPoint(20, 0));
-        moveTo(grip);
-        EXPECT_EQ(viewport()->cursor().shape(), c.splitter ? Qt::SplitHCursor : Qt::IBeamCursor);
-        press(grip);
-        moveTo(grip + QPoint(c.dx / 2, 0));
-        moveTo(grip + QPoint(c.dx, 0));
-        release(grip + QPoint(c.dx, 0));
+        const bool inHeader = c.y < 0;
+        QWidget* target = inHeader ? view->horizontalHeader()->viewport() : viewport();
+        const auto border = [&] { return view->columnViewportPosition(c.column) + view->columnWidth(c.column); };
+        const QPoint grip(border() - 2, inHeader ? SeqListControl::kHeaderHeightPx / 2 : c.y);
+        QTest::mouseMove(target, grip - QPoint(20, 0));
+        QTest::mouseMove(target, grip);
+        EXPECT_EQ(target->cursor().shape(), c.splitter ? Qt::SplitHCursor : Qt::IBeamCursor);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(target, grip + QPoint(c.dx / 2, 0));
+        QTest::mouseMove(target, grip + QPoint(c.dx, 0));
+        const QWidget* line = list.findChild<QWidget*>(QStringLiteral("VpicSplitter"));
+        ASSERT_NE(line, nullptr);
+        if (c.splitter) {
+            // The strip: the last 5 pixels of the column left of the splitter, where it now is.
+            const QRect strip(viewport()->mapTo(&list, QPoint(border() - 5, 0)).x(), view->y(), 5, view->height());
+            EXPECT_TRUE(line->isVisible());
+            EXPECT_EQ(line->width(), 3);
+            EXPECT_EQ(line->geometry().center().x(), strip.center().x());
+            EXPECT_EQ(line->y(), strip.y());
+            EXPECT_EQ(line->height(), strip.height());
+            const QImage shown = list.grab().toImage();
+            EXPECT_EQ(shown.pixelColor(line->geometry().center()), QColor(128, 128, 128));
+            EXPECT_EQ(shown.pixelColor(QPoint(line->x(), list.height() - 2)), QColor(128, 128, 128));
+        } else {
+            EXPECT_FALSE(line->isVisible());
+        }
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, grip + QPoint(c.dx, 0));
+        EXPECT_FALSE(line->isVisible());
         EXPECT_EQ(list.splitterPosition(1), c.split1);
         EXPECT_EQ(list.splitterPosition(2), c.split2);
         EXPECT_NEAR(view->horizontalHeader()->sectionSize(SeqListModel::ColName) * 15,
