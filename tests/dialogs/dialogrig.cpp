@@ -81,6 +81,23 @@ ParameterControls::ParameterControls(const frmSendSequenceParameter& dialog)
 {
 }
 
+FindControls::FindControls(const frmFind& dialog)
+    : tbsFind(findControl<QTabWidget>(dialog, "tbsFind")), ComboSend(findControl<QComboBox>(dialog, "ComboSend")),
+      ComboReceive(findControl<QComboBox>(dialog, "ComboReceive")),
+      cmdFindSendSequence(findControl<QPushButton>(dialog, "cmdFindSendSequence")),
+      cmdFindReceiveSequence(findControl<QPushButton>(dialog, "cmdFindReceiveSequence")),
+      cmdFindDefinedSequence(findControl<QPushButton>(dialog, "cmdFindDefinedSequence")),
+      EditSequence1(findControl<EditSequence>(dialog, "EditSequence1"))
+{
+    for (int i = 0; i < 3; ++i) {
+        CmdCancel[static_cast<size_t>(i)] = findControl<QPushButton>(dialog, QStringLiteral("CmdCancel%1").arg(i));
+        cmdHelp[static_cast<size_t>(i)] = findControl<QPushButton>(dialog, QStringLiteral("cmdHelp%1").arg(i));
+    }
+    for (int i = 0; i < 4; ++i)
+        OptionEditMode[static_cast<size_t>(i)] =
+            findControl<QRadioButton>(dialog, QStringLiteral("OptionEditMode%1").arg(i));
+}
+
 TestHost::TestHost(int listSize) : lists(listSize)
 {
     lists.setHost(this);

@@ -6,6 +6,7 @@
 #include "core/sequencelists.h"
 #include "dialogs/frmeditaction.h"
 #include "dialogs/frmeditevent.h"
+#include "dialogs/frmfind.h"
 #include "dialogs/frmsendsequenceparameter.h"
 #include "dialogs/sequencedialoghost.h"
 #include "model/optionvalues.h"
@@ -162,10 +163,25 @@ struct ParameterControls {
     QPushButton* cmdHelp;
 };
 
+struct FindControls {
+    explicit FindControls(const frmFind& dialog);
+    QTabWidget* tbsFind;
+    QComboBox* ComboSend;
+    QComboBox* ComboReceive;
+    QPushButton* cmdFindSendSequence;
+    QPushButton* cmdFindReceiveSequence;
+    QPushButton* cmdFindDefinedSequence;
+    std::array<QPushButton*, 3> CmdCancel;
+    std::array<QPushButton*, 3> cmdHelp;
+    std::array<QRadioButton*, 4> OptionEditMode;
+    EditSequence* EditSequence1;
+};
+
 inline FrameControls controlsOf(const SequenceDialogFrame& dialog) { return FrameControls(dialog); }
 inline EditActionControls controlsOf(const frmEditAction& dialog) { return EditActionControls(dialog); }
 inline EditEventControls controlsOf(const frmEditEvent& dialog) { return EditEventControls(dialog); }
 inline ParameterControls controlsOf(const frmSendSequenceParameter& dialog) { return ParameterControls(dialog); }
+inline FindControls controlsOf(const frmFind& dialog) { return FindControls(dialog); }
 
 // The codes of a sequence, and the other way round.
 QList<int> codesOf(const ClSequence& sequence);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -281,13 +282,13 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
                  return true;
              }
              activate(*find);
-             find->tbsFind->setCurrentIndex(2);
-             EXPECT_TRUE(find->OptionEditMode[1]->isChecked());
-             find->EditSequence1->SetCursor(0);
+             findControl<QTabWidget>(*find, "tbsFind")->setCurrentIndex(2);
+             EXPECT_TRUE(findControl<QRadioButton>(*find, "OptionEditMode1")->isChecked());
+             findControl<EditSequence>(*find, "EditSequence1")->SetCursor(0);
              typeAtFocus(QStringLiteral("4142"));
-             find->cmdFindDefinedSequence->click();
+             findControl<QPushButton>(*find, "cmdFindDefinedSequence")->click();
              hexSelection = run.commPane()->rtfWin[1]->textCursor().selectedText();
-             find->CmdCancel[2]->click();
+             findControl<QPushButton>(*find, "CmdCancel2")->click();
              return true;
          }},
     });

@@ -67,7 +67,8 @@ struct TemplateEditorControls {
           txtFooter(findControl<QPlainTextEdit>(dialog, "txtFooter")),
           txtElement(findControl<QPlainTextEdit>(dialog, "txtElement")),
           cmdOK(findControl<QPushButton>(dialog, "cmdOK")), cmdCancel(findControl<QPushButton>(dialog, "cmdCancel")),
-          cmdDefault(findControl<QPushButton>(dialog, "cmdDefault")), cmdHelp(findControl<QPushButton>(dialog, "cmdHelp"))
+          cmdDefault(findControl<QPushButton>(dialog, "cmdDefault")),
+          cmdHelp(findControl<QPushButton>(dialog, "cmdHelp"))
     {
     }
     QPlainTextEdit* txtHeader;

@@ -233,7 +233,8 @@ void frmSaveLogFileDlg::labelHtmlHeader_Click()
 void frmSaveLogFileDlg::cmdOK_Click()
 {
     okFlag = true;
-    if (std::none_of(m_representationChecks.begin(), m_representationChecks.end(), [](QCheckBox* c) { return c->isChecked(); })) {
+    if (std::none_of(m_representationChecks.begin(), m_representationChecks.end(),
+                     [](QCheckBox* c) { return c->isChecked(); })) {
         okFlag = false;
         m_services.showWarning(this, windowTitle(),
                                QStringLiteral("At least one representation type (ASCII, HEX, Decimal, Binary) must be "
