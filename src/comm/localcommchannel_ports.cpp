@@ -6,15 +6,9 @@
 
 #include <QFileInfo>
 
-// A path the map knows keeps its number; a device that exists but has none gets the
-// next free one (which the map reports for storing). A path that names nothing gets no
-// number, so a typing error never takes one.
 int ClLocalCommChannel::comNumberOfDevicePath(const QString& devicePath)
 {
-    ComPortMap& map = library().comPortMap();
-    if (const int n = map.findComNumber(devicePath))
-        return n;
-    return QFileInfo::exists(devicePath) ? map.comNumber(devicePath) : 0;
+    return library().comPortMap().comNumberOfTypedPath(devicePath);
 }
 
 bool ClLocalCommChannel::rs232_isPortAvailable(std::int16_t portNo)
