@@ -1,6 +1,7 @@
 #include "comm/devicediscovery.h"
 #include "comm/ftdisupport.h"
 #include "comm/portenumeration.h"
+#include "model/devicewatcher.h"
 
 #include "platform/helperlib/comportmap.h"
 
@@ -223,6 +224,32 @@ TEST(Discovery, RescanReportsOnlyChanges)
     EXPECT_TRUE(discovery.tapEntries(1).isEmpty());
     EXPECT_TRUE(discovery.serialPortLines().isEmpty());
     EXPECT_EQ(discovery.portListText(), QString());
+}
+
+// A typed device path: a mapped one keeps its number, a present device without one gets
+// the next free number (reported for storing), and a path that names nothing takes none.
+TEST(Discovery, ComNumbersOfDevicePaths)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString present = dir.filePath(QStringLiteral("present"));
+    QFile f(present);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString mapped = dir.filePath(QStringLiteral("mapped"));
+    QList<std::pair<int, QString>> assigned;
+    ComPortMap map({{200, mapped}}, [&](int n, const QString& path) { assigned.append({n, path}); });
+    FakeSerialPorts ports;
+    FakeFtdi ftdi;
+    ClDeviceDiscovery discovery(ports, map, ftdi);
+
+    EXPECT_EQ(discovery.comNumberOfDevicePath(mapped), 200); // known, although absent now
+    EXPECT_EQ(discovery.comNumberOfDevicePath(dir.filePath(QStringLiteral("absent"))), 0);
+    EXPECT_TRUE(assigned.isEmpty());
+    EXPECT_EQ(discovery.comNumberOfDevicePath(present), 161);
+    EXPECT_EQ(assigned, (QList<std::pair<int, QString>>{{161, present}}));
+    EXPECT_EQ(discovery.comNumberOfDevicePath(present), 161);
+    EXPECT_EQ(assigned.size(), 1);
 }
 
 TEST(Discovery, TapPairsAndProfessionalPorts)
