@@ -31,44 +31,45 @@ QString intervalText(double seconds)
 } // namespace
 
 frmEditAction::frmEditAction(SequenceDialogHost& host, QWidget* parent)
-    : SequenceDialogFrame(host, QStringLiteral("Edit Send Sequence"), QStringLiteral("lblActionID"),
-                          QStringLiteral("txtActionName"), QStringLiteral("3 - Additional Settings"), kHelpContext,
-                          parent)
+    : SequenceDialogFrame(
+          host, QStringLiteral("Edit Send Sequence"),
+          {QStringLiteral("lblActionID"), QStringLiteral("txtActionName"), QStringLiteral("tbsSettings")},
+          QStringLiteral("3 - Additional Settings"), kHelpContext, parent)
 {
     setObjectName(QStringLiteral("frmEditAction"));
-    txtActionName = txtName;
-    tabStrip->setObjectName(QStringLiteral("tbsSettings"));
 
     QWidget* repeatPage = addPage(QStringLiteral("Repeat"));
     repeatPage->setObjectName(QStringLiteral("picSettings0"));
     auto* layout = new QVBoxLayout(repeatPage);
-    chkRepeat = new QCheckBox(
+    m_repeat = new QCheckBox(
         QStringLiteral("Send periodically  (if not sent as an automatic answer to a receive sequence)"), repeatPage);
-    chkRepeat->setObjectName(QStringLiteral("chkRepeat"));
-    layout->addWidget(chkRepeat);
+    m_repeat->setObjectName(QStringLiteral("chkRepeat"));
+    layout->addWidget(m_repeat);
     auto* row = new QHBoxLayout;
-    labInterval[0] = new QLabel(QStringLiteral("Repeat sequence every "), repeatPage);
-    txtInterval = new QLineEdit(repeatPage);
-    txtInterval->setObjectName(QStringLiteral("txtInterval"));
-    txtInterval->setMaximumWidth(100);
-    txtInterval->installEventFilter(new NumericKeyFilter(txtInterval));
-    labInterval[1] = new QLabel(QStringLiteral("seconds"), repeatPage);
-    row->addWidget(labInterval[0]);
-    row->addWidget(txtInterval);
-    row->addWidget(labInterval[1]);
+    m_intervalLabels[0] = new QLabel(QStringLiteral("Repeat sequence every "), repeatPage);
+    m_intervalLabels[0]->setObjectName(QStringLiteral("labInterval0"));
+    m_interval = new QLineEdit(repeatPage);
+    m_interval->setObjectName(QStringLiteral("txtInterval"));
+    m_interval->setMaximumWidth(100);
+    m_interval->installEventFilter(new NumericKeyFilter(m_interval));
+    m_intervalLabels[1] = new QLabel(QStringLiteral("seconds"), repeatPage);
+    m_intervalLabels[1]->setObjectName(QStringLiteral("labInterval1"));
+    row->addWidget(m_intervalLabels[0]);
+    row->addWidget(m_interval);
+    row->addWidget(m_intervalLabels[1]);
     row->addStretch(1);
     layout->addLayout(row);
     layout->addStretch(1);
     addChecksumPage(nullptr);
 
-    connect(chkRepeat, &QCheckBox::toggled, this, [this] {
+    connect(m_repeat, &QCheckBox::toggled, this, [this] {
         markModified();
         updateRepeatControls();
     });
-    connect(txtInterval, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(m_interval, &QLineEdit::textChanged, this, [this] { markModified(); });
     connect(qApp, &QApplication::focusChanged, this, &frmEditAction::focusChanged);
 
-    EditSequence1->setSpecialCharactersAllowed(getSendSpecialChars());
+    setSpecialCharactersAllowed(getSendSpecialChars());
     formLoad();
 }
 
@@ -89,8 +90,8 @@ QString frmEditAction::recordChecksumSpec(int index) const { return m_lists.send
 void frmEditAction::loadVariantFields(int index)
 {
     const SendSequenceRecord& record = m_lists.sendSequence(index);
-    chkRepeat->setChecked(record.repeat > 0);
-    txtInterval->setText(intervalText(record.repeatIntervalMs / 1000.0));
+    m_repeat->setChecked(record.repeat > 0);
+    m_interval->setText(intervalText(record.repeatIntervalMs / 1000.0));
 }
 
 void frmEditAction::loadVariantAfterChecksum(int index)
@@ -104,16 +105,16 @@ void frmEditAction::readDocumentation(int index) { notesMgr().readRtfFromSequenc
 
 void frmEditAction::updateRepeatControls()
 {
-    const bool on = chkRepeat->isChecked();
-    labInterval[0]->setEnabled(on);
-    labInterval[1]->setEnabled(on);
-    txtInterval->setEnabled(on);
+    const bool on = m_repeat->isChecked();
+    m_intervalLabels[0]->setEnabled(on);
+    m_intervalLabels[1]->setEnabled(on);
+    m_interval->setEnabled(on);
 }
 
 void frmEditAction::focusChanged(QWidget* old, QWidget* now)
 {
     // Leaving the interval box for another control of the dialog checks it.
-    if (old == txtInterval && now && now != txtInterval && isAncestorOf(now) && !m_checking)
+    if (old == m_interval && now && now != m_interval && isAncestorOf(now) && !m_checking)
         checkInterval();
 }
 
@@ -121,7 +122,7 @@ bool frmEditAction::checkInterval()
 {
     m_checking = true;
     double number = 0;
-    bool passed = strictNumber(txtInterval->text(), number);
+    bool passed = strictNumber(m_interval->text(), number);
     float value = static_cast<float>(kIntervalMinimum);
     if (passed) {
         const float single = static_cast<float>(number);
@@ -135,11 +136,11 @@ bool frmEditAction::checkInterval()
         }
     }
     const QString text = intervalText(value);
-    if (txtInterval->text() != text)
-        txtInterval->setText(text);
+    if (m_interval->text() != text)
+        m_interval->setText(text);
     if (!passed) {
         ask(kIllegalValue, DialogButtons::Ok, false);
-        txtInterval->setFocus(Qt::OtherFocusReason);
+        m_interval->setFocus(Qt::OtherFocusReason);
     }
     m_checking = false;
     return passed;
@@ -152,7 +153,7 @@ bool frmEditAction::applyChanges()
         return false;
     const int index = currentIndex();
     const int count = m_lists.sendSeqCount();
-    const bool content = !txtActionName->text().trimmed().isEmpty() || sequence.size() > 0;
+    const bool content = !typedName().trimmed().isEmpty() || sequence.size() > 0;
     if (!content) {
         if (index < count) {
             m_lists.DeleteAction(index, true);
@@ -181,11 +182,11 @@ bool frmEditAction::applyChanges()
         m_lists.replaceAnswerIndex(index, -1, true);
 
     double seconds = 0;
-    strictNumber(txtInterval->text(), seconds);
+    strictNumber(m_interval->text(), seconds);
     SendSequenceRecord& record = m_lists.sendSequence(index);
     record.sequence.copyFrom(sequence);
-    record.name = txtActionName->text();
-    record.repeat = chkRepeat->isChecked() ? 1 : 0;
+    record.name = typedName();
+    record.repeat = m_repeat->isChecked() ? 1 : 0;
     record.repeatIntervalMs = static_cast<qint32>(roundHalfEven(seconds * 1000.0));
     record.checksumSpec = checksumSpecToStore();
     record.documentation = documentationToStore();

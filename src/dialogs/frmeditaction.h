@@ -22,11 +22,6 @@ public:
     frmEditAction(SequenceDialogHost& host, QWidget* parent = nullptr);
     ~frmEditAction() override;
 
-    QLineEdit* txtActionName = nullptr;
-    QCheckBox* chkRepeat = nullptr;
-    std::array<QLabel*, 2> labInterval{};
-    QLineEdit* txtInterval = nullptr;
-
     bool applyChanges() override;
     // The check of the interval box: corrects the box, and when it failed says so and
     // keeps the focus there.
@@ -49,5 +44,9 @@ protected:
 private:
     void focusChanged(QWidget* old, QWidget* now);
 
+    // Controls of the Repeat page (object names chkRepeat, labInterval0/1, txtInterval).
+    QCheckBox* m_repeat = nullptr;
+    std::array<QLabel*, 2> m_intervalLabels{};
+    QLineEdit* m_interval = nullptr;
     bool m_checking = false;
 };

@@ -18,53 +18,59 @@
 #include <algorithm>
 
 frmEditEvent::frmEditEvent(SequenceDialogHost& host, QWidget* parent)
-    : SequenceDialogFrame(host, QStringLiteral("Edit Receive Sequence"), QStringLiteral("lblEventID"),
-                          QStringLiteral("txtEventName"), QStringLiteral("3 - Action"), kHelpContext, parent)
+    : SequenceDialogFrame(host, QStringLiteral("Edit Receive Sequence"),
+                          {QStringLiteral("lblEventID"), QStringLiteral("txtEventName"), QStringLiteral("tbsEvent")},
+                          QStringLiteral("3 - Action"), kHelpContext, parent)
 {
     setObjectName(QStringLiteral("frmEditEvent"));
-    txtEventName = txtName;
-    tabStrip->setObjectName(QStringLiteral("tbsEvent"));
 
     QWidget* answer = addPage(QStringLiteral("Answer"));
     auto* answerLayout = new QVBoxLayout(answer);
-    labAnswerWithSequence = new QLabel(QStringLiteral("Send out the following sequence:"), answer);
-    ComboAnswer = new QComboBox(answer);
-    ComboAnswer->setObjectName(QStringLiteral("ComboAnswer"));
-    labActionsWithoutWildcards = new QLabel(
+    m_answerCaption = new QLabel(QStringLiteral("Send out the following sequence:"), answer);
+    m_answerCaption->setObjectName(QStringLiteral("labAnswerWithSequence"));
+    m_answer = new QComboBox(answer);
+    m_answer->setObjectName(QStringLiteral("ComboAnswer"));
+    m_answersWithoutWildcards = new QLabel(
         QStringLiteral("Only send sequences without any wildcards are valid as an automatic answer."), answer);
-    labSendAnswerNotPossible = new QLabel(QStringLiteral("Sending answers is not possible with the currently "
-                                                         "selected communication mode (receive only)."),
-                                          answer);
-    labActionsWithoutWildcards->setWordWrap(true);
-    labSendAnswerNotPossible->setWordWrap(true);
-    answerLayout->addWidget(labAnswerWithSequence);
-    answerLayout->addWidget(ComboAnswer);
-    answerLayout->addWidget(labActionsWithoutWildcards);
-    answerLayout->addWidget(labSendAnswerNotPossible);
+    m_answersWithoutWildcards->setObjectName(QStringLiteral("labActionsWithoutWildcards"));
+    m_answerNotPossible = new QLabel(QStringLiteral("Sending answers is not possible with the currently "
+                                                    "selected communication mode (receive only)."),
+                                     answer);
+    m_answerNotPossible->setObjectName(QStringLiteral("labSendAnswerNotPossible"));
+    m_answersWithoutWildcards->setWordWrap(true);
+    m_answerNotPossible->setWordWrap(true);
+    answerLayout->addWidget(m_answerCaption);
+    answerLayout->addWidget(m_answer);
+    answerLayout->addWidget(m_answersWithoutWildcards);
+    answerLayout->addWidget(m_answerNotPossible);
     answerLayout->addStretch(1);
 
     QWidget* comment = addPage(QStringLiteral("Comment"));
     auto* commentLayout = new QVBoxLayout(comment);
     commentLayout->addWidget(
         new QLabel(QStringLiteral("Insert the following comment into the communication window:"), comment));
-    TxtComment = new QLineEdit(comment);
-    TxtComment->setObjectName(QStringLiteral("TxtComment"));
-    ChkLineBreakAfterComment = new QCheckBox(
+    m_comment = new QLineEdit(comment);
+    m_comment->setObjectName(QStringLiteral("TxtComment"));
+    m_lineBreakAfterComment = new QCheckBox(
         QStringLiteral("Additional line break after the comment / begin new line after comment"), comment);
-    ChkTimeStampAfterComment = new QCheckBox(QStringLiteral("Additional time stamp after the comment"), comment);
-    commentLayout->addWidget(TxtComment);
-    commentLayout->addWidget(ChkLineBreakAfterComment);
-    commentLayout->addWidget(ChkTimeStampAfterComment);
+    m_lineBreakAfterComment->setObjectName(QStringLiteral("ChkLineBreakAfterComment"));
+    m_timeStampAfterComment = new QCheckBox(QStringLiteral("Additional time stamp after the comment"), comment);
+    m_timeStampAfterComment->setObjectName(QStringLiteral("ChkTimeStampAfterComment"));
+    commentLayout->addWidget(m_comment);
+    commentLayout->addWidget(m_lineBreakAfterComment);
+    commentLayout->addWidget(m_timeStampAfterComment);
     commentLayout->addStretch(1);
 
     QWidget* trigger = addPage(QStringLiteral("Trigger"));
     auto* triggerLayout = new QVBoxLayout(trigger);
-    labTriggerCaption = new QLabel(QStringLiteral("Travinel Snapshot Mode"), trigger);
-    chkTrigger = new QCheckBox(trigger);
-    triggerLayout->addWidget(labTriggerCaption);
+    m_triggerCaption = new QLabel(QStringLiteral("Travinel Snapshot Mode"), trigger);
+    m_triggerCaption->setObjectName(QStringLiteral("labTriggerCaption"));
+    m_trigger = new QCheckBox(trigger);
+    m_trigger->setObjectName(QStringLiteral("chkTrigger"));
+    triggerLayout->addWidget(m_triggerCaption);
     // The long text wraps beside its box; on one line it made the dialog wider than many screens.
     triggerLayout->addWidget(wrappedButtonRow(
-        chkTrigger,
+        m_trigger,
         QStringLiteral("Use this sequence as a trigger for the snapshot: If the sequence appears in the "
                        "communication data received, Travinel will create a snapshot of this data in the "
                        "communication window. "),
@@ -73,27 +79,28 @@ frmEditEvent::frmEditEvent(SequenceDialogHost& host, QWidget* parent)
 
     QWidget* stop = addPage(QStringLiteral("Stop"));
     auto* stopLayout = new QVBoxLayout(stop);
-    chkStop = new QCheckBox(
+    m_stop = new QCheckBox(
         QStringLiteral("Stop communication, if this sequence appears in the serial data received."), stop);
-    stopLayout->addWidget(chkStop);
+    m_stop->setObjectName(QStringLiteral("chkStop"));
+    stopLayout->addWidget(m_stop);
     stopLayout->addStretch(1);
 
-    comboValidation = new QComboBox;
-    comboValidation->setObjectName(QStringLiteral("comboValidation"));
-    comboValidation->addItems({QStringLiteral("Detect Checksum OK"), QStringLiteral("Checksum Wrong"),
-                               QStringLiteral("Both OK/Wrong")});
-    comboValidation->setToolTip(QStringLiteral("Sequence should be detected if checksum correct? or checksum wrong?"));
-    addChecksumPage(comboValidation);
+    m_validation = new QComboBox;
+    m_validation->setObjectName(QStringLiteral("comboValidation"));
+    m_validation->addItems({QStringLiteral("Detect Checksum OK"), QStringLiteral("Checksum Wrong"),
+                            QStringLiteral("Both OK/Wrong")});
+    m_validation->setToolTip(QStringLiteral("Sequence should be detected if checksum correct? or checksum wrong?"));
+    addChecksumPage(m_validation);
 
-    connect(ComboAnswer, &QComboBox::currentIndexChanged, this, [this] { markModified(); });
-    connect(TxtComment, &QLineEdit::textChanged, this, [this] { markModified(); });
-    for (QCheckBox* box : {ChkLineBreakAfterComment, ChkTimeStampAfterComment, chkTrigger, chkStop})
+    connect(m_answer, &QComboBox::currentIndexChanged, this, [this] { markModified(); });
+    connect(m_comment, &QLineEdit::textChanged, this, [this] { markModified(); });
+    for (QCheckBox* box : {m_lineBreakAfterComment, m_timeStampAfterComment, m_trigger, m_stop})
         connect(box, &QCheckBox::toggled, this, [this] { markModified(); });
-    connect(comboValidation, &QComboBox::currentIndexChanged, this, [this] { markModified(); });
+    connect(m_validation, &QComboBox::currentIndexChanged, this, [this] { markModified(); });
 
     QString special = getReceiveSpecialChars();
     special += QLatin1Char('R');
-    EditSequence1->setSpecialCharactersAllowed(special);
+    setSpecialCharactersAllowed(special);
     formLoad();
 }
 
@@ -114,17 +121,17 @@ QString frmEditEvent::recordChecksumSpec(int index) const { return m_lists.recei
 void frmEditEvent::variantSetUp()
 {
     const bool monitoring = m_host.userOptions().comm.CommType == 1;
-    labAnswerWithSequence->setEnabled(!monitoring);
-    ComboAnswer->setEnabled(!monitoring);
-    labSendAnswerNotPossible->setVisible(monitoring);
-    labActionsWithoutWildcards->setVisible(!monitoring);
+    m_answerCaption->setEnabled(!monitoring);
+    m_answer->setEnabled(!monitoring);
+    m_answerNotPossible->setVisible(monitoring);
+    m_answersWithoutWildcards->setVisible(!monitoring);
 
-    ComboAnswer->clear();
-    ComboAnswer->addItem(QStringLiteral("No Answer"), -1);
+    m_answer->clear();
+    m_answer->addItem(QStringLiteral("No Answer"), -1);
     for (int i = 0; i < m_lists.sendSeqCount(); ++i) {
         const SendSequenceRecord& record = m_lists.sendSequence(i);
         if (!record.sequence.containsWildcards())
-            ComboAnswer->addItem(QStringLiteral("%1:  %2").arg(i).arg(record.name), i);
+            m_answer->addItem(QStringLiteral("%1:  %2").arg(i).arg(record.name), i);
     }
 }
 
@@ -133,28 +140,28 @@ void frmEditEvent::loadVariantFields(int index)
     const ReceiveSequenceRecord& record = m_lists.receiveSequence(index);
     // An answer that names no Send Sequence is no answer.
     const int answer = m_lists.answerIndexOf(record);
-    const int entry = ComboAnswer->findData(answer);
+    const int entry = m_answer->findData(answer);
     m_unlistedAnswer = entry < 0 ? answer : -1;
-    ComboAnswer->setCurrentIndex(entry);
-    TxtComment->setText(record.comment);
-    ChkLineBreakAfterComment->setChecked(record.lineBreakAfterComment > 0);
-    ChkTimeStampAfterComment->setChecked(record.timeStampAfterComment > 0);
-    chkTrigger->setChecked(record.snapshotTrigger > 0);
-    chkStop->setChecked(record.stopCommunication > 0);
+    m_answer->setCurrentIndex(entry);
+    m_comment->setText(record.comment);
+    m_lineBreakAfterComment->setChecked(record.lineBreakAfterComment > 0);
+    m_timeStampAfterComment->setChecked(record.timeStampAfterComment > 0);
+    m_trigger->setChecked(record.snapshotTrigger > 0);
+    m_stop->setChecked(record.stopCommunication > 0);
 }
 
 void frmEditEvent::loadVariantAfterChecksum(int index)
 {
     // The project reader takes any number; the list has three modes.
-    comboValidation->setCurrentIndex(std::clamp<int>(m_lists.receiveSequence(index).checksumValidation, 0, 2));
+    m_validation->setCurrentIndex(std::clamp<int>(m_lists.receiveSequence(index).checksumValidation, 0, 2));
 }
 
 void frmEditEvent::readDocumentation(int index) { notesMgr().readRtfFromSequence(false, -1, index); }
 
 int frmEditEvent::answerToStore() const
 {
-    const int entry = ComboAnswer->currentIndex();
-    return entry >= 0 ? ComboAnswer->itemData(entry).toInt() : m_unlistedAnswer;
+    const int entry = m_answer->currentIndex();
+    return entry >= 0 ? m_answer->itemData(entry).toInt() : m_unlistedAnswer;
 }
 
 bool frmEditEvent::applyChanges()
@@ -162,7 +169,7 @@ bool frmEditEvent::applyChanges()
     const ClSequence sequence = editorSequence();
     const int index = currentIndex();
     const int count = m_lists.receiveSeqCount();
-    const bool content = !txtEventName->text().trimmed().isEmpty() || sequence.size() > 0;
+    const bool content = !typedName().trimmed().isEmpty() || sequence.size() > 0;
     if (!content) {
         if (index < count) {
             m_lists.DeleteEvent(index, true);
@@ -178,18 +185,18 @@ bool frmEditEvent::applyChanges()
 
     ReceiveSequenceRecord& record = m_lists.receiveSequence(index);
     record.sequence.copyFrom(sequence);
-    record.name = txtEventName->text();
+    record.name = typedName();
     const int answer = answerToStore();
     record.answerIndex = static_cast<qint16>(answer);
     record.answerName =
         answer >= 0 && answer < m_lists.sendSeqCount() ? m_lists.sendSequence(answer).name : QString();
-    record.comment = TxtComment->text();
-    record.lineBreakAfterComment = ChkLineBreakAfterComment->isChecked() ? 1 : 0;
-    record.timeStampAfterComment = ChkTimeStampAfterComment->isChecked() ? 1 : 0;
-    record.snapshotTrigger = chkTrigger->isChecked() ? 1 : 0;
-    record.stopCommunication = chkStop->isChecked() ? 1 : 0;
+    record.comment = m_comment->text();
+    record.lineBreakAfterComment = m_lineBreakAfterComment->isChecked() ? 1 : 0;
+    record.timeStampAfterComment = m_timeStampAfterComment->isChecked() ? 1 : 0;
+    record.snapshotTrigger = m_trigger->isChecked() ? 1 : 0;
+    record.stopCommunication = m_stop->isChecked() ? 1 : 0;
     record.checksumSpec = checksumSpecToStore();
-    record.checksumValidation = static_cast<qint16>(std::clamp(comboValidation->currentIndex(), 0, 2));
+    record.checksumValidation = static_cast<qint16>(std::clamp(m_validation->currentIndex(), 0, 2));
     record.documentation = documentationToStore();
 
     const QString text = listText(record.sequence);

@@ -20,19 +20,6 @@ public:
     frmEditEvent(SequenceDialogHost& host, QWidget* parent = nullptr);
     ~frmEditEvent() override;
 
-    QLineEdit* txtEventName = nullptr;
-    QLabel* labAnswerWithSequence = nullptr;
-    QComboBox* ComboAnswer = nullptr;
-    QLabel* labActionsWithoutWildcards = nullptr;
-    QLabel* labSendAnswerNotPossible = nullptr;
-    QLineEdit* TxtComment = nullptr;
-    QCheckBox* ChkLineBreakAfterComment = nullptr;
-    QCheckBox* ChkTimeStampAfterComment = nullptr;
-    QLabel* labTriggerCaption = nullptr;
-    QCheckBox* chkTrigger = nullptr;
-    QCheckBox* chkStop = nullptr;
-    QComboBox* comboValidation = nullptr;
-
     bool applyChanges() override;
     // The answer index that applying stores.
     int answerToStore() const;
@@ -52,6 +39,19 @@ protected:
     void deleteRecord(int index) override;
 
 private:
+    // ---- controls of the pages (object names as in the comments) -----------------------------
+    QLabel* m_answerCaption = nullptr;               // labAnswerWithSequence
+    QComboBox* m_answer = nullptr;                   // ComboAnswer
+    QLabel* m_answersWithoutWildcards = nullptr;     // labActionsWithoutWildcards
+    QLabel* m_answerNotPossible = nullptr;           // labSendAnswerNotPossible
+    QLineEdit* m_comment = nullptr;                  // TxtComment
+    QCheckBox* m_lineBreakAfterComment = nullptr;    // ChkLineBreakAfterComment
+    QCheckBox* m_timeStampAfterComment = nullptr;    // ChkTimeStampAfterComment
+    QLabel* m_triggerCaption = nullptr;              // labTriggerCaption
+    QCheckBox* m_trigger = nullptr;                  // chkTrigger
+    QCheckBox* m_stop = nullptr;                     // chkStop
+    QComboBox* m_validation = nullptr;               // comboValidation
+
     // The stored answer while the list shows no entry for it.
     int m_unlistedAnswer = -1;
 };

@@ -57,23 +57,23 @@ frmFind::frmFind(SequenceDialogHost& host, FindDialogState& state, QWidget* pare
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    tbsFind = new QTabWidget(this);
-    tbsFind->setObjectName(QStringLiteral("tbsFind"));
-    layout->addWidget(tbsFind);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("tbsFind"));
+    layout->addWidget(m_pages);
 
     QWidget* sendPage = buildPage(0, QStringLiteral("Find the following Send Sequence in the communication window"));
-    ComboSend = new QComboBox(sendPage);
-    ComboSend->setObjectName(QStringLiteral("ComboSend"));
-    cmdFindSendSequence = button(QStringLiteral("Find &Next"), QStringLiteral("cmdFindSendSequence"), sendPage);
-    static_cast<QVBoxLayout*>(sendPage->layout())->insertWidget(1, ComboSend);
+    m_sendNames = new QComboBox(sendPage);
+    m_sendNames->setObjectName(QStringLiteral("ComboSend"));
+    m_findSendButton = button(QStringLiteral("Find &Next"), QStringLiteral("cmdFindSendSequence"), sendPage);
+    static_cast<QVBoxLayout*>(sendPage->layout())->insertWidget(1, m_sendNames);
 
     QWidget* receivePage =
         buildPage(1, QStringLiteral("Find the following Receive Sequence in the communication window"));
-    ComboReceive = new QComboBox(receivePage);
-    ComboReceive->setObjectName(QStringLiteral("ComboReceive"));
-    cmdFindReceiveSequence =
+    m_receiveNames = new QComboBox(receivePage);
+    m_receiveNames->setObjectName(QStringLiteral("ComboReceive"));
+    m_findReceiveButton =
         button(QStringLiteral("Find &Next"), QStringLiteral("cmdFindReceiveSequence"), receivePage);
-    static_cast<QVBoxLayout*>(receivePage->layout())->insertWidget(1, ComboReceive);
+    static_cast<QVBoxLayout*>(receivePage->layout())->insertWidget(1, m_receiveNames);
 
     QWidget* userPage = buildPage(2, QStringLiteral("Find the following sequence"));
     auto* modeRow = new QHBoxLayout;
@@ -82,38 +82,35 @@ frmFind::frmFind(SequenceDialogHost& host, FindDialogState& state, QWidget* pare
     for (int i = 0; i < 4; ++i) {
         auto* option = new QRadioButton(QLatin1String(modeNames[i]), userPage);
         option->setObjectName(QStringLiteral("OptionEditMode%1").arg(i));
-        OptionEditMode[static_cast<size_t>(i)] = option;
+        m_editModes[static_cast<size_t>(i)] = option;
         modeRow->addWidget(option);
         connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
-                EditSequence1->setEditMode(i);
+                m_editor->setEditMode(i);
         });
     }
     modeRow->addStretch(1);
-    EditSequence1 = new EditSequence(userPage);
-    EditSequence1->setObjectName(QStringLiteral("EditSequence1"));
-    EditSequence1->setMinimumSize(440, 90);
-    EditSequence1->setMessages(m_editorMessages.get());
+    m_editor = new EditSequence(userPage);
+    m_editor->setObjectName(QStringLiteral("EditSequence1"));
+    m_editor->setMinimumSize(440, 90);
+    m_editor->setMessages(m_editorMessages.get());
     auto* userLayout = static_cast<QVBoxLayout*>(userPage->layout());
     userLayout->insertLayout(1, modeRow);
-    userLayout->insertWidget(2, EditSequence1);
-    cmdFindDefinedSequence =
+    userLayout->insertWidget(2, m_editor);
+    m_findDefinedButton =
         button(QStringLiteral("Find &Next"), QStringLiteral("cmdFindDefinedSequence"), userPage);
 
-    const std::array<QPushButton*, 3> findButtons{cmdFindSendSequence, cmdFindReceiveSequence,
-                                                  cmdFindDefinedSequence};
+    const std::array<QPushButton*, 3> findButtons{m_findSendButton, m_findReceiveButton, m_findDefinedButton};
     // CmdCancel(1) and cmdHelp(0) are on the Send page, as the form numbers them.
     const int cancelIndex[] = {1, 0, 2};
     for (int page = 0; page < 3; ++page) {
-        QWidget* widget = tbsFind->widget(page);
+        QWidget* widget = m_pages->widget(page);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         findButtons[static_cast<size_t>(page)]->setEnabled(false);
         row->addWidget(findButtons[static_cast<size_t>(page)]);
         auto* cancel = button(QStringLiteral("Cancel"), QStringLiteral("CmdCancel%1").arg(cancelIndex[page]), widget);
         auto* help = button(QStringLiteral("Help"), QStringLiteral("cmdHelp%1").arg(page), widget);
-        CmdCancel[static_cast<size_t>(cancelIndex[page])] = cancel;
-        cmdHelp[static_cast<size_t>(page)] = help;
         row->addWidget(cancel);
         row->addWidget(help);
         static_cast<QVBoxLayout*>(widget->layout())->addLayout(row);
@@ -121,44 +118,44 @@ frmFind::frmFind(SequenceDialogHost& host, FindDialogState& state, QWidget* pare
         connect(help, &QPushButton::clicked, this, [this] { m_host.showHelpTopic(kHelpContext); });
     }
 
-    connect(tbsFind, &QTabWidget::currentChanged, this, [this](int index) { m_state.findLastTab = index; });
-    connect(ComboSend, &QComboBox::currentIndexChanged, this,
-            [this](int index) { cmdFindSendSequence->setEnabled(index > 0); });
-    connect(ComboReceive, &QComboBox::currentIndexChanged, this,
-            [this](int index) { cmdFindReceiveSequence->setEnabled(index > 0); });
-    connect(EditSequence1, &EditSequence::Modify, this,
-            [this] { cmdFindDefinedSequence->setEnabled(EditSequence1->size() > 0); });
-    connect(cmdFindSendSequence, &QPushButton::clicked, this, [this] { findListSequence(true); });
-    connect(cmdFindReceiveSequence, &QPushButton::clicked, this, [this] { findListSequence(false); });
-    connect(cmdFindDefinedSequence, &QPushButton::clicked, this, [this] { findDefinedSequence(); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) { m_state.findLastTab = index; });
+    connect(m_sendNames, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_findSendButton->setEnabled(index > 0); });
+    connect(m_receiveNames, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_findReceiveButton->setEnabled(index > 0); });
+    connect(m_editor, &EditSequence::Modify, this,
+            [this] { m_findDefinedButton->setEnabled(m_editor->size() > 0); });
+    connect(m_findSendButton, &QPushButton::clicked, this, [this] { findListSequence(true); });
+    connect(m_findReceiveButton, &QPushButton::clicked, this, [this] { findListSequence(false); });
+    connect(m_findDefinedButton, &QPushButton::clicked, this, [this] { findDefinedSequence(); });
 
     // Load.
     m_host.setNonmodalFindFormVisible(true);
     SequenceLists& lists = m_host.sequenceLists();
     QString special = QStringLiteral("?#R");
-    EditSequence1->setSpecialCharactersAllowed(special);
-    EditSequence1->setMaxSequenceLen(
+    m_editor->setSpecialCharactersAllowed(special);
+    m_editor->setMaxSequenceLen(
         std::clamp(m_host.tweaks().MaximumSequenceLen, 1, EditSequence::kMaxSequenceLenLimit));
-    EditSequence1->setMaxSequenceNotify(MAX_MSGBOX);
-    lists.sequenceClipboard().putSequenceClipboardToEditor(*EditSequence1);
+    m_editor->setMaxSequenceNotify(MAX_MSGBOX);
+    lists.sequenceClipboard().putSequenceClipboardToEditor(*m_editor);
     ClSequence selected;
     if (m_host.commWindowGetSelectedSequence(selected) && selected.size() > 0) {
         m_state.findUserSequence = storedSequence(selected.IntSequence());
         m_state.findLastTab = 2;
     }
     const int tab = m_state.findLastTab >= 0 && m_state.findLastTab <= 2 ? m_state.findLastTab : 0;
-    tbsFind->setCurrentIndex(tab);
+    m_pages->setCurrentIndex(tab);
     m_state.findLastTab = tab;
     const int mode = std::clamp(m_host.userOptions().textSetup.currentCommWindow, 0, 3);
-    OptionEditMode[static_cast<size_t>(mode)]->setChecked(true);
-    EditSequence1->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
-    fillCombo(ComboSend, true, m_state.findSendIndex <= lists.sendSeqCount() ? m_state.findSendIndex : 0);
-    fillCombo(ComboReceive, false,
+    m_editModes[static_cast<size_t>(mode)]->setChecked(true);
+    m_editor->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
+    fillCombo(m_sendNames, true, m_state.findSendIndex <= lists.sendSeqCount() ? m_state.findSendIndex : 0);
+    fillCombo(m_receiveNames, false,
               m_state.findReceiveIndex <= lists.receiveSeqCount() ? m_state.findReceiveIndex : 0);
-    EditSequence1->SetIntegerSequence(m_state.findUserSequence);
-    cmdFindDefinedSequence->setEnabled(m_state.findUserSequence.size() > 1);
+    m_editor->SetIntegerSequence(m_state.findUserSequence);
+    m_findDefinedButton->setEnabled(m_state.findUserSequence.size() > 1);
     // The user types the sequence or picks the name at once, not on the tabs first.
-    QWidget* const pageFocus[] = {ComboSend, ComboReceive, EditSequence1};
+    QWidget* const pageFocus[] = {m_sendNames, m_receiveNames, m_editor};
     pageFocus[tab]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -170,15 +167,15 @@ frmFind::~frmFind()
 
 QWidget* frmFind::buildPage(int index, const QString& label)
 {
-    auto* page = new QWidget(tbsFind);
+    auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("picOptions%1").arg(index));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(label, page));
     layout->addStretch(1);
     const char* const titles[] = {"Send Sequence", "Receive Sequence", "User defined sequence"};
     const char* const tips[] = {"Find a send sequence", "Find a receive sequence", "Find a custom sequence"};
-    tbsFind->addTab(page, QLatin1String(titles[index]));
-    tbsFind->setTabToolTip(index, QLatin1String(tips[index]));
+    m_pages->addTab(page, QLatin1String(titles[index]));
+    m_pages->setTabToolTip(index, QLatin1String(tips[index]));
     return page;
 }
 
@@ -203,8 +200,8 @@ void frmFind::fillCombo(QComboBox* combo, bool sendList, int selectIndex)
 void frmFind::refreshSequenceLists()
 {
     const SequenceLists& lists = m_host.sequenceLists();
-    for (QComboBox* combo : {ComboSend, ComboReceive}) {
-        const bool send = combo == ComboSend;
+    for (QComboBox* combo : {m_sendNames, m_receiveNames}) {
+        const bool send = combo == m_sendNames;
         const int count = send ? lists.sendSeqCount() : lists.receiveSeqCount();
         auto nameAt = [&](int entry) {
             return send ? lists.sendSequence(entry - 1).name : lists.receiveSequence(entry - 1).name;
@@ -238,7 +235,7 @@ void frmFind::changeEvent(QEvent* event)
 
 void frmFind::findListSequence(bool sendList)
 {
-    const int entry = (sendList ? ComboSend : ComboReceive)->currentIndex();
+    const int entry = (sendList ? m_sendNames : m_receiveNames)->currentIndex();
     const SequenceLists& lists = m_host.sequenceLists();
     // The entry may name a sequence that has gone meanwhile: the lists are renewed and
     // nothing is searched.
@@ -255,7 +252,7 @@ void frmFind::findListSequence(bool sendList)
 void frmFind::findDefinedSequence()
 {
     ClSequence sequence;
-    sequence.setSequence(EditSequence1->GetIntegerSequence());
+    sequence.setSequence(m_editor->GetIntegerSequence());
     findNextInCommWindow(sequence, QStringLiteral("user defined sequence"));
 }
 
@@ -312,9 +309,9 @@ bool frmFind::findNextInCommWindow(const ClSequence& sequence, const QString& de
 void frmFind::closeDialog()
 {
     // Each part is kept even when another cannot be.
-    m_state.findUserSequence = storedSequence(EditSequence1->GetIntegerSequence());
-    m_state.findSendIndex = std::max(ComboSend->currentIndex(), 0);
-    m_state.findReceiveIndex = std::max(ComboReceive->currentIndex(), 0);
+    m_state.findUserSequence = storedSequence(m_editor->GetIntegerSequence());
+    m_state.findSendIndex = std::max(m_sendNames->currentIndex(), 0);
+    m_state.findReceiveIndex = std::max(m_receiveNames->currentIndex(), 0);
     close();
 }
 
@@ -332,7 +329,7 @@ void frmFind::unload()
 {
     m_unloaded = true;
     m_host.sequenceLists().sequenceClipboard().getSequenceClipboardFromEditor(
-        *EditSequence1, EditSequence1->EditMode());
+        *m_editor, m_editor->EditMode());
     m_host.setNonmodalFindFormVisible(false);
     emit unloaded();
 }

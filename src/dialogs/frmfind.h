@@ -39,17 +39,6 @@ public:
     frmFind(SequenceDialogHost& host, FindDialogState& state, QWidget* parent = nullptr);
     ~frmFind() override;
 
-    QTabWidget* tbsFind = nullptr;
-    QComboBox* ComboSend = nullptr;
-    QComboBox* ComboReceive = nullptr;
-    QPushButton* cmdFindSendSequence = nullptr;
-    QPushButton* cmdFindReceiveSequence = nullptr;
-    QPushButton* cmdFindDefinedSequence = nullptr;
-    std::array<QPushButton*, 3> CmdCancel{};
-    std::array<QPushButton*, 3> cmdHelp{};
-    std::array<QRadioButton*, 4> OptionEditMode{};
-    EditSequence* EditSequence1 = nullptr;
-
     // Keeps the user sequence and the list choices, then closes.
     void closeDialog();
     // The name lists are built afresh from the sequence lists; a chosen entry stays
@@ -74,6 +63,17 @@ private:
     void findListSequence(bool sendList);
     void findDefinedSequence();
     void unload();
+
+    // ---- controls (object names as in the comments; each page also has its Cancel
+    // and Help buttons, CmdCancel0..2 and cmdHelp0..2) ----------------------------------------
+    QTabWidget* m_pages = nullptr;                 // tbsFind
+    QComboBox* m_sendNames = nullptr;              // ComboSend
+    QComboBox* m_receiveNames = nullptr;           // ComboReceive
+    QPushButton* m_findSendButton = nullptr;       // cmdFindSendSequence
+    QPushButton* m_findReceiveButton = nullptr;    // cmdFindReceiveSequence
+    QPushButton* m_findDefinedButton = nullptr;    // cmdFindDefinedSequence
+    std::array<QRadioButton*, 4> m_editModes{};    // OptionEditMode0..3
+    EditSequence* m_editor = nullptr;              // EditSequence1
 
     SequenceDialogHost& m_host;
     FindDialogState& m_state;

@@ -75,58 +75,60 @@ frmSendSequenceParameter::frmSendSequenceParameter(SequenceDialogHost& host, QWi
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* top = new QHBoxLayout;
-    labParNo[0] = new QLabel(QStringLiteral("Parameter No."), this);
-    labParNo[1] = boxLabel(this);
-    labParNo[1]->setObjectName(QStringLiteral("labParNo1"));
-    labCharsRequired[0] = new QLabel(QStringLiteral("Minimum Characters Required"), this);
-    labCharsRequired[1] = boxLabel(this);
-    labCharsRequired[1]->setObjectName(QStringLiteral("labCharsRequired1"));
-    top->addWidget(labParNo[0]);
-    top->addWidget(labParNo[1]);
+    m_parameterLabels[0] = new QLabel(QStringLiteral("Parameter No."), this);
+    m_parameterLabels[0]->setObjectName(QStringLiteral("labParNo0"));
+    m_parameterLabels[1] = boxLabel(this);
+    m_parameterLabels[1]->setObjectName(QStringLiteral("labParNo1"));
+    m_requiredLabels[0] = new QLabel(QStringLiteral("Minimum Characters Required"), this);
+    m_requiredLabels[0]->setObjectName(QStringLiteral("labCharsRequired0"));
+    m_requiredLabels[1] = boxLabel(this);
+    m_requiredLabels[1]->setObjectName(QStringLiteral("labCharsRequired1"));
+    top->addWidget(m_parameterLabels[0]);
+    top->addWidget(m_parameterLabels[1]);
     top->addStretch(1);
-    top->addWidget(labCharsRequired[0]);
-    top->addWidget(labCharsRequired[1]);
+    top->addWidget(m_requiredLabels[0]);
+    top->addWidget(m_requiredLabels[1]);
     layout->addLayout(top);
 
     auto* picture = new ContextPicture(this);
-    Picture1 = picture;
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFixedSize(kPictureWidth, kEditorTop + kEditorHeight);
+    m_picture = picture;
+    m_picture->setObjectName(QStringLiteral("Picture1"));
+    m_picture->setFixedSize(kPictureWidth, kEditorTop + kEditorHeight);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    labSequenceBefore = new QLabel(Picture1);
-    labSequenceBefore->setObjectName(QStringLiteral("labSequenceBefore"));
-    labWildcards = new QLabel(Picture1);
-    labWildcards->setObjectName(QStringLiteral("labWildcards"));
-    labWildcards->setFrameShape(QFrame::Box);
-    labWildcards->setAlignment(Qt::AlignCenter);
-    labSequenceAfter = new QLabel(Picture1);
-    labSequenceAfter->setObjectName(QStringLiteral("labSequenceAfter"));
-    labSequenceAfter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* label : {labSequenceBefore, labWildcards, labSequenceAfter})
+    m_sequenceBefore = new QLabel(m_picture);
+    m_sequenceBefore->setObjectName(QStringLiteral("labSequenceBefore"));
+    m_wildcards = new QLabel(m_picture);
+    m_wildcards->setObjectName(QStringLiteral("labWildcards"));
+    m_wildcards->setFrameShape(QFrame::Box);
+    m_wildcards->setAlignment(Qt::AlignCenter);
+    m_sequenceAfter = new QLabel(m_picture);
+    m_sequenceAfter->setObjectName(QStringLiteral("labSequenceAfter"));
+    m_sequenceAfter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {m_sequenceBefore, m_wildcards, m_sequenceAfter})
         label->setFont(fixed);
-    picture->wildcards = labWildcards;
-    EditSequence1 = new EditSequence(Picture1);
-    EditSequence1->setObjectName(QStringLiteral("EditSequence1"));
-    EditSequence1->setGeometry(0, kEditorTop, kPictureWidth, kEditorHeight);
-    EditSequence1->setMessages(m_editorMessages.get());
-    layout->addWidget(Picture1);
+    picture->wildcards = m_wildcards;
+    m_editor = new EditSequence(m_picture);
+    m_editor->setObjectName(QStringLiteral("EditSequence1"));
+    m_editor->setGeometry(0, kEditorTop, kPictureWidth, kEditorHeight);
+    m_editor->setMessages(m_editorMessages.get());
+    layout->addWidget(m_picture);
 
     auto* bottom = new QHBoxLayout;
-    cmdSend = button(QStringLiteral("Send"), "cmdSend", this);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", this);
-    cmdHelp = button(QStringLiteral("Help"), "cmdHelp", this);
+    m_sendButton = button(QStringLiteral("Send"), "cmdSend", this);
+    m_cancelButton = button(QStringLiteral("Cancel"), "cmdCancel", this);
+    m_helpButton = button(QStringLiteral("Help"), "cmdHelp", this);
     bottom->addStretch(1);
-    bottom->addWidget(cmdSend);
-    bottom->addWidget(cmdCancel);
-    bottom->addWidget(cmdHelp);
+    bottom->addWidget(m_sendButton);
+    bottom->addWidget(m_cancelButton);
+    bottom->addWidget(m_helpButton);
     layout->addLayout(bottom);
 
-    connect(cmdSend, &QPushButton::clicked, this, [this] { confirmValue(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_host.showHelpTopic(kHelpContext); });
-    connect(EditSequence1, &EditSequence::Modify, this, [this] { editorModified(); });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { confirmValue(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_host.showHelpTopic(kHelpContext); });
+    connect(m_editor, &EditSequence::Modify, this, [this] { editorModified(); });
     auto* preview = new FormKeyPreview(this, [this](QKeyEvent* key) {
-        if (FormKeyPreview::isFormEnter(key) && cmdSend->isEnabled()) {
+        if (FormKeyPreview::isFormEnter(key) && m_sendButton->isEnabled()) {
             confirmValue();
             return true;
         }
@@ -136,13 +138,13 @@ frmSendSequenceParameter::frmSendSequenceParameter(SequenceDialogHost& host, QWi
 
     // Load: the program's sequence clipboard, the shared edit mode, a fresh walk.
     SequenceLists& lists = m_host.sequenceLists();
-    lists.sequenceClipboard().putSequenceClipboardToEditor(*EditSequence1);
-    EditSequence1->setCharacterColorMode(std::clamp(m_host.tweaks().EditCharacterColorMode, 0, 1));
+    lists.sequenceClipboard().putSequenceClipboardToEditor(*m_editor);
+    m_editor->setCharacterColorMode(std::clamp(m_host.tweaks().EditCharacterColorMode, 0, 1));
     // The user's control-character keys work here too, also before any edit dialog
     // of the run has loaded them.
-    EditSequence1->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
+    m_editor->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
     resetParameterState();
-    EditSequence1->setEditMode(std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
+    m_editor->setEditMode(std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
 }
 
 frmSendSequenceParameter::~frmSendSequenceParameter() = default;
@@ -171,7 +173,7 @@ void frmSendSequenceParameter::done(int result)
     if (!m_unloaded) {
         m_unloaded = true;
         m_host.sequenceLists().sequenceClipboard().getSequenceClipboardFromEditor(
-            *EditSequence1, std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
+            *m_editor, std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
     }
     QDialog::done(result);
 }
@@ -213,19 +215,19 @@ void frmSendSequenceParameter::nextParameter()
     int nextMinimum = 0;
     originalSeq.findNextWildcardPosition(nextStart, nextLength, nextMinimum, m_runStart + m_runLength);
     m_isLastRun = nextStart < 0;
-    cmdSend->setText(m_isLastRun ? QStringLiteral("Send") : QStringLiteral("Next >"));
-    EditSequence1->clear();
-    EditSequence1->setMaxSequenceLen(std::max(m_runLength, 1));
-    EditSequence1->setMaxSequenceNotify(MAX_BEEP);
-    EditSequence1->SetCursor();
+    m_sendButton->setText(m_isLastRun ? QStringLiteral("Send") : QStringLiteral("Next >"));
+    m_editor->clear();
+    m_editor->setMaxSequenceLen(std::max(m_runLength, 1));
+    m_editor->setMaxSequenceNotify(MAX_BEEP);
+    m_editor->SetCursor();
 }
 
 void frmSendSequenceParameter::confirmValue()
 {
-    if (!cmdSend->isEnabled())
+    if (!m_sendButton->isEnabled())
         return;
     ClSequence value;
-    value.setSequence(EditSequence1->GetIntegerSequence());
+    value.setSequence(m_editor->GetIntegerSequence());
     expandedSeq.appendSequence(value);
     if (!m_isLastRun) {
         nextParameter();
@@ -242,11 +244,11 @@ void frmSendSequenceParameter::confirmValue()
 
 void frmSendSequenceParameter::editorModified()
 {
-    const bool enough = EditSequence1->size() >= m_runMinimum;
-    cmdSend->setEnabled(enough);
-    labCharsRequired[1]->setText(QString::number(m_runMinimum));
-    const QColor color = enough ? labParNo[0]->palette().color(QPalette::WindowText) : QColor(255, 0, 0);
-    for (QLabel* label : labCharsRequired) {
+    const bool enough = m_editor->size() >= m_runMinimum;
+    m_sendButton->setEnabled(enough);
+    m_requiredLabels[1]->setText(QString::number(m_runMinimum));
+    const QColor color = enough ? m_parameterLabels[0]->palette().color(QPalette::WindowText) : QColor(255, 0, 0);
+    for (QLabel* label : m_requiredLabels) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, color);
         label->setPalette(palette);
@@ -256,18 +258,18 @@ void frmSendSequenceParameter::editorModified()
 void frmSendSequenceParameter::showParameterContext()
 {
     const int mode = std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3);
-    labParNo[1]->setText(QString::number(m_parameterNo));
+    m_parameterLabels[1]->setText(QString::number(m_parameterNo));
 
     ClSequence run;
     originalSeq.getPart(m_runStart, m_runStart + m_runLength - 1, run);
-    labWildcards->setText(run.getClipboardText(mode));
-    labWildcards->adjustSize();
-    const int wildLeft = (Picture1->width() - labWildcards->width()) / 2;
-    labWildcards->move(wildLeft, 0);
+    m_wildcards->setText(run.getClipboardText(mode));
+    m_wildcards->adjustSize();
+    const int wildLeft = (m_picture->width() - m_wildcards->width()) / 2;
+    m_wildcards->move(wildLeft, 0);
 
-    labSequenceBefore->setText(expandedSeq.getClipboardText(mode));
-    labSequenceBefore->adjustSize();
-    labSequenceBefore->move(wildLeft - labSequenceBefore->width() - kLabelGap, 0);
+    m_sequenceBefore->setText(expandedSeq.getClipboardText(mode));
+    m_sequenceBefore->adjustSize();
+    m_sequenceBefore->move(wildLeft - m_sequenceBefore->width() - kLabelGap, 0);
 
     QString after;
     if (m_runStart + m_runLength < originalSeq.size()) {
@@ -275,8 +277,8 @@ void frmSendSequenceParameter::showParameterContext()
         originalSeq.getPart(m_runStart + m_runLength, originalSeq.size() - 1, rest);
         after = rest.getClipboardText(mode);
     }
-    labSequenceAfter->setText(after);
-    labSequenceAfter->adjustSize();
-    labSequenceAfter->move(wildLeft + labWildcards->width() + kLabelGap, 0);
-    Picture1->update();
+    m_sequenceAfter->setText(after);
+    m_sequenceAfter->adjustSize();
+    m_sequenceAfter->move(wildLeft + m_wildcards->width() + kLabelGap, 0);
+    m_picture->update();
 }

@@ -36,17 +36,6 @@ public:
     // True only when the value of the last run was confirmed.
     bool success = false;
 
-    std::array<QLabel*, 2> labParNo{};
-    std::array<QLabel*, 2> labCharsRequired{};
-    QWidget* Picture1 = nullptr;
-    QLabel* labSequenceBefore = nullptr;
-    QLabel* labWildcards = nullptr;
-    QLabel* labSequenceAfter = nullptr;
-    EditSequence* EditSequence1 = nullptr;
-    QPushButton* cmdSend = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdHelp = nullptr;
-
     int parameterNo() const { return m_parameterNo; }
     int runMinimum() const { return m_runMinimum; }
     int runLength() const { return m_runLength; }
@@ -64,6 +53,18 @@ private:
     void nextParameter();
     void showParameterContext();
     void editorModified();
+
+    // ---- controls (object names as in the comments) ------------------------------------------
+    std::array<QLabel*, 2> m_parameterLabels{}; // labParNo0 (caption), labParNo1 (number)
+    std::array<QLabel*, 2> m_requiredLabels{};  // labCharsRequired0 (caption), labCharsRequired1
+    QWidget* m_picture = nullptr;               // Picture1: the run in its context
+    QLabel* m_sequenceBefore = nullptr;         // labSequenceBefore
+    QLabel* m_wildcards = nullptr;              // labWildcards
+    QLabel* m_sequenceAfter = nullptr;          // labSequenceAfter
+    EditSequence* m_editor = nullptr;           // EditSequence1
+    QPushButton* m_sendButton = nullptr;        // cmdSend: "Next >" before the last run
+    QPushButton* m_cancelButton = nullptr;      // cmdCancel
+    QPushButton* m_helpButton = nullptr;        // cmdHelp
 
     SequenceDialogHost& m_host;
     std::unique_ptr<EditSequenceMessages> m_editorMessages;

@@ -47,16 +47,15 @@ QPushButton* makeButton(const QString& text, const char* name, QWidget* parent)
 
 } // namespace
 
-SequenceDialogFrame::SequenceDialogFrame(SequenceDialogHost& host, const QString& caption, const QString& indexName,
-                                         const QString& nameBoxName, const QString& actionSectionTitle,
-                                         int helpContext, QWidget* parent)
+SequenceDialogFrame::SequenceDialogFrame(SequenceDialogHost& host, const QString& caption, const ControlNames& names,
+                                         const QString& actionSectionTitle, int helpContext, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_host(host), m_lists(host.sequenceLists()), m_helpContext(helpContext),
       m_checksumCalc(std::make_unique<ClChecksumCalc>()),
       m_editorMessages(std::make_unique<HostEditorMessages>(host))
 {
     setWindowTitle(caption);
-    buildFrame(indexName, nameBoxName, actionSectionTitle);
+    buildFrame(names, actionSectionTitle);
     m_keyPreview = new FormKeyPreview(this, [this](QKeyEvent* key) {
         if (FormKeyPreview::isFormEnter(key))
             return formKeyPress(13);
@@ -85,39 +84,38 @@ void SequenceDialogFrame::detachSignals()
 
 // ---- layout --------------------------------------------------------------------------------------
 
-void SequenceDialogFrame::buildFrame(const QString& indexName, const QString& nameBoxName,
-                                     const QString& actionSectionTitle)
+void SequenceDialogFrame::buildFrame(const ControlNames& names, const QString& actionSectionTitle)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Index"), this));
-    lblIndex = new QLabel(QStringLiteral("ID"), this);
-    lblIndex->setObjectName(indexName);
-    lblIndex->setFrameShape(QFrame::StyledPanel);
-    lblIndex->setMinimumWidth(40);
-    top->addWidget(lblIndex);
-    cmdBack = makeButton(QStringLiteral("<"), "cmdBack", this);
-    cmdForward = makeButton(QStringLiteral(">"), "cmdForward", this);
-    cmdBack->setFixedWidth(32);
-    cmdForward->setFixedWidth(32);
-    top->addWidget(cmdBack);
-    top->addWidget(cmdForward);
+    m_indexLabel = new QLabel(QStringLiteral("ID"), this);
+    m_indexLabel->setObjectName(names.index);
+    m_indexLabel->setFrameShape(QFrame::StyledPanel);
+    m_indexLabel->setMinimumWidth(40);
+    top->addWidget(m_indexLabel);
+    m_backButton = makeButton(QStringLiteral("<"), "cmdBack", this);
+    m_forwardButton = makeButton(QStringLiteral(">"), "cmdForward", this);
+    m_backButton->setFixedWidth(32);
+    m_forwardButton->setFixedWidth(32);
+    top->addWidget(m_backButton);
+    top->addWidget(m_forwardButton);
     top->addStretch(1);
-    labClickShortcut = new ClickLabel(QStringLiteral("Control Characters Shortcuts"), this);
-    labClickShortcut->setObjectName(QStringLiteral("labClickShortcut"));
-    labClickShortcut->makeLink();
-    top->addWidget(labClickShortcut);
+    m_shortcutLink = new ClickLabel(QStringLiteral("Control Characters Shortcuts"), this);
+    m_shortcutLink->setObjectName(QStringLiteral("labClickShortcut"));
+    m_shortcutLink->makeLink();
+    top->addWidget(m_shortcutLink);
     layout->addLayout(top);
 
     auto* definition = new QGroupBox(QStringLiteral("Sequence Definition"), this);
     auto* defLayout = new QVBoxLayout(definition);
     defLayout->addWidget(new QLabel(QStringLiteral("1 - Name"), definition));
-    txtName = new QLineEdit(definition);
-    txtName->setObjectName(nameBoxName);
-    txtName->setMaxLength(255);
-    defLayout->addWidget(txtName);
+    m_nameBox = new QLineEdit(definition);
+    m_nameBox->setObjectName(names.name);
+    m_nameBox->setMaxLength(255);
+    defLayout->addWidget(m_nameBox);
     defLayout->addWidget(new QLabel(QStringLiteral("2 - Sequence"), definition));
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(new QLabel(QStringLiteral("Edit Mode"), definition));
@@ -125,7 +123,7 @@ void SequenceDialogFrame::buildFrame(const QString& indexName, const QString& na
     for (int i = 0; i < 4; ++i) {
         auto* option = new QRadioButton(QLatin1String(modeNames[i]), definition);
         option->setObjectName(QStringLiteral("OptionEditMode%1").arg(i));
-        OptionEditMode[static_cast<size_t>(i)] = option;
+        m_editModes[static_cast<size_t>(i)] = option;
         modeRow->addWidget(option);
         connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -133,19 +131,20 @@ void SequenceDialogFrame::buildFrame(const QString& indexName, const QString& na
         });
     }
     modeRow->addStretch(1);
-    labCursorPos = new QLabel(QStringLiteral("Pos. 1 / 0"), definition);
-    labCursorPos->setObjectName(QStringLiteral("labCursorPos"));
-    labCursorPos->setToolTip(QStringLiteral("Cursor Position / Sequence Size"));
-    modeRow->addWidget(labCursorPos);
+    m_cursorPosition = new QLabel(QStringLiteral("Pos. 1 / 0"), definition);
+    m_cursorPosition->setObjectName(QStringLiteral("labCursorPos"));
+    m_cursorPosition->setToolTip(QStringLiteral("Cursor Position / Sequence Size"));
+    modeRow->addWidget(m_cursorPosition);
     defLayout->addLayout(modeRow);
-    EditSequence1 = new EditSequence(definition);
-    EditSequence1->setObjectName(QStringLiteral("EditSequence1"));
-    EditSequence1->setMinimumSize(600, 110);
-    EditSequence1->setMessages(m_editorMessages.get());
-    defLayout->addWidget(EditSequence1);
+    m_editor = new EditSequence(definition);
+    m_editor->setObjectName(QStringLiteral("EditSequence1"));
+    m_editor->setMinimumSize(600, 110);
+    m_editor->setMessages(m_editorMessages.get());
+    defLayout->addWidget(m_editor);
     defLayout->addWidget(new QLabel(actionSectionTitle, definition));
-    tabStrip = new QTabWidget(definition);
-    defLayout->addWidget(tabStrip);
+    m_actionTabs = new QTabWidget(definition);
+    m_actionTabs->setObjectName(names.actions);
+    defLayout->addWidget(m_actionTabs);
     m_variantArea = defLayout;
     layout->addWidget(definition);
 
@@ -154,85 +153,97 @@ void SequenceDialogFrame::buildFrame(const QString& indexName, const QString& na
     layout->addWidget(documentation);
 
     auto* bottom = new QHBoxLayout;
-    cmdDelete = makeButton(QStringLiteral("Delete Sequence"), "cmdDelete", this);
-    cmdOK = makeButton(QStringLiteral("OK"), "cmdOK", this);
-    cmdCancel = makeButton(QStringLiteral("Cancel"), "cmdCancel", this);
-    cmdApply = makeButton(QStringLiteral("Apply"), "cmdApply", this);
-    cmdHelp = makeButton(QStringLiteral("Help"), "cmdHelp", this);
-    bottom->addWidget(cmdDelete);
+    m_deleteButton = makeButton(QStringLiteral("Delete Sequence"), "cmdDelete", this);
+    m_okButton = makeButton(QStringLiteral("OK"), "cmdOK", this);
+    m_cancelButton = makeButton(QStringLiteral("Cancel"), "cmdCancel", this);
+    m_applyButton = makeButton(QStringLiteral("Apply"), "cmdApply", this);
+    m_helpButton = makeButton(QStringLiteral("Help"), "cmdHelp", this);
+    bottom->addWidget(m_deleteButton);
     bottom->addStretch(1);
-    for (QPushButton* b : {cmdOK, cmdCancel, cmdApply, cmdHelp})
+    for (QPushButton* b : {m_okButton, m_cancelButton, m_applyButton, m_helpButton})
         bottom->addWidget(b);
     layout->addLayout(bottom);
-    cmdApply->setEnabled(false);
+    m_applyButton->setEnabled(false);
 
-    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
-    connect(cmdForward, &QPushButton::clicked, this, [this] { cmdForward_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_host.showHelpTopic(m_helpContext); });
-    connect(labClickShortcut, &ClickLabel::clicked, this, [this] { labClickShortcut_Click(); });
-    connect(txtName, &QLineEdit::textChanged, this, [this] { markModified(); });
-    connect(EditSequence1, &EditSequence::Modify, this, [this] { markModified(); });
-    connect(EditSequence1, &EditSequence::CursorMove, this, [this](int position) { cursorMoved(position); });
-    connect(EditSequence1, &EditSequence::LostFocus, this, [this] { updateChecksumPreview(); });
-    connect(tabStrip, &QTabWidget::currentChanged, this, [this] { updateChecksumPreview(); });
+    connect(m_backButton, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
+    connect(m_forwardButton, &QPushButton::clicked, this, [this] { cmdForward_Click(); });
+    connect(m_okButton, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_applyButton, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_host.showHelpTopic(m_helpContext); });
+    connect(m_shortcutLink, &ClickLabel::clicked, this, [this] { labClickShortcut_Click(); });
+    connect(m_nameBox, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(m_editor, &EditSequence::Modify, this, [this] { markModified(); });
+    connect(m_editor, &EditSequence::CursorMove, this, [this](int position) { cursorMoved(position); });
+    connect(m_editor, &EditSequence::LostFocus, this, [this] { updateChecksumPreview(); });
+    connect(m_actionTabs, &QTabWidget::currentChanged, this, [this] { updateChecksumPreview(); });
 }
 
 void SequenceDialogFrame::buildDocumentation(QGroupBox* box)
 {
     auto* layout = new QVBoxLayout(box);
-    rtfDoc = new QTextEdit(box);
-    rtfDoc->setObjectName(QStringLiteral("rtfDoc"));
-    rtfDoc->setAcceptRichText(false);
+    m_documentation = new QTextEdit(box);
+    m_documentation->setObjectName(QStringLiteral("rtfDoc"));
+    m_documentation->setAcceptRichText(false);
     // The dialog has other controls: Tab moves on, as it does from every other box.
-    rtfDoc->setTabChangesFocus(true);
-    rtfDoc->setContextMenuPolicy(Qt::CustomContextMenu);
-    rtfDoc->setMinimumHeight(110);
+    m_documentation->setTabChangesFocus(true);
+    m_documentation->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_documentation->setMinimumHeight(110);
     // As a rich-text box does, the selection (a placeholder is left selected) shows
     // only while the box has the focus.
-    QPalette palette = rtfDoc->palette();
+    QPalette palette = m_documentation->palette();
     for (QPalette::ColorGroup group : {QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Highlight, palette.color(group, QPalette::Base));
         palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
     }
-    rtfDoc->setPalette(palette);
-    rtfDoc->installEventFilter(this);
-    rtfDoc->viewport()->installEventFilter(this);
-    layout->addWidget(rtfDoc);
+    m_documentation->setPalette(palette);
+    m_documentation->installEventFilter(this);
+    m_documentation->viewport()->installEventFilter(this);
+    layout->addWidget(m_documentation);
 
-    mnuNotePopup = new QMenu(rtfDoc);
-    mnuNoteCut = mnuNotePopup->addAction(QStringLiteral("Cut"));
-    mnuNoteCopy = mnuNotePopup->addAction(QStringLiteral("Copy"));
-    mnuNotePaste = mnuNotePopup->addAction(QStringLiteral("Paste"));
-    mnuNoteDelete = mnuNotePopup->addAction(QStringLiteral("Delete"));
-    mnuNotePopup->addSeparator();
-    mnuNoteSelectAll = mnuNotePopup->addAction(QStringLiteral("Select All"));
-    mnuNotePopup->addSeparator();
-    mnuNoteDefaultFont = mnuNotePopup->addAction(QStringLiteral("Default Font"));
-    connect(mnuNoteCut, &QAction::triggered, this,
+    m_notePopup = new QMenu(m_documentation);
+    m_noteCut = m_notePopup->addAction(QStringLiteral("Cut"));
+    m_noteCopy = m_notePopup->addAction(QStringLiteral("Copy"));
+    m_notePaste = m_notePopup->addAction(QStringLiteral("Paste"));
+    m_noteDelete = m_notePopup->addAction(QStringLiteral("Delete"));
+    m_notePopup->addSeparator();
+    m_noteSelectAll = m_notePopup->addAction(QStringLiteral("Select All"));
+    m_notePopup->addSeparator();
+    m_noteDefaultFont = m_notePopup->addAction(QStringLiteral("Default Font"));
+    m_notePopup->setObjectName(QStringLiteral("mnuNotePopup"));
+    m_noteCut->setObjectName(QStringLiteral("mnuNoteCut"));
+    m_noteCopy->setObjectName(QStringLiteral("mnuNoteCopy"));
+    m_notePaste->setObjectName(QStringLiteral("mnuNotePaste"));
+    m_noteDelete->setObjectName(QStringLiteral("mnuNoteDelete"));
+    m_noteSelectAll->setObjectName(QStringLiteral("mnuNoteSelectAll"));
+    m_noteDefaultFont->setObjectName(QStringLiteral("mnuNoteDefaultFont"));
+    connect(m_noteCut, &QAction::triggered, this,
             [this] { notePopupEntry(&ClProjectNotesMgr::NotepadCut, true, true); });
-    connect(mnuNoteCopy, &QAction::triggered, this,
+    connect(m_noteCopy, &QAction::triggered, this,
             [this] { notePopupEntry(&ClProjectNotesMgr::NotepadCopy, false, false); });
-    connect(mnuNotePaste, &QAction::triggered, this,
+    connect(m_notePaste, &QAction::triggered, this,
             [this] { notePopupEntry(&ClProjectNotesMgr::NotepadPaste, true, true); });
-    connect(mnuNoteDelete, &QAction::triggered, this,
+    connect(m_noteDelete, &QAction::triggered, this,
             [this] { notePopupEntry(&ClProjectNotesMgr::NotepadDelete, true, true); });
-    connect(mnuNoteSelectAll, &QAction::triggered, this,
+    connect(m_noteSelectAll, &QAction::triggered, this,
             [this] { notePopupEntry(&ClProjectNotesMgr::NotepadSelectAll, true, false); });
-    connect(mnuNoteDefaultFont, &QAction::triggered, this,
+    connect(m_noteDefaultFont, &QAction::triggered, this,
             [this] { notePopupEntry(&ClProjectNotesMgr::SetDefaultFont, false, true); });
-    connect(rtfDoc, &QTextEdit::customContextMenuRequested, this,
-            [this](const QPoint& at) { showNotePopup(rtfDoc->mapToGlobal(at)); });
+    connect(m_documentation, &QTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& at) { showNotePopup(m_documentation->mapToGlobal(at)); });
 }
 
 QWidget* SequenceDialogFrame::addPage(const QString& title)
 {
-    auto* page = new QWidget(tabStrip);
-    tabStrip->addTab(page, title);
+    auto* page = new QWidget(m_actionTabs);
+    m_actionTabs->addTab(page, title);
     return page;
+}
+
+void SequenceDialogFrame::setSpecialCharactersAllowed(const QString& characters)
+{
+    m_editor->setSpecialCharactersAllowed(characters);
 }
 
 void SequenceDialogFrame::addChecksumPage(QWidget* beside)
@@ -242,30 +253,30 @@ void SequenceDialogFrame::addChecksumPage(QWidget* beside)
     QWidget* const page = m_checksumPage;
     auto* layout = new QVBoxLayout(page);
     auto* row = new QHBoxLayout;
-    comboChecksumSpec = new QComboBox(page);
-    comboChecksumSpec->setObjectName(QStringLiteral("comboChecksumSpec"));
-    comboChecksumSpec->setEditable(true);
-    comboChecksumSpec->setInsertPolicy(QComboBox::NoInsert);
-    comboChecksumSpec->setMinimumWidth(beside ? 300 : 420);
+    m_checksumSpec = new QComboBox(page);
+    m_checksumSpec->setObjectName(QStringLiteral("comboChecksumSpec"));
+    m_checksumSpec->setEditable(true);
+    m_checksumSpec->setInsertPolicy(QComboBox::NoInsert);
+    m_checksumSpec->setMinimumWidth(beside ? 300 : 420);
     // The long example lines show in the open list; they do not set the dialog's width.
-    comboChecksumSpec->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    row->addWidget(comboChecksumSpec, 1);
+    m_checksumSpec->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    row->addWidget(m_checksumSpec, 1);
     if (beside)
         row->addWidget(beside);
     layout->addLayout(row);
-    labChecksumExample = new QLabel(QStringLiteral("Preview: "), page);
-    labChecksumExample->setObjectName(QStringLiteral("labChecksumExample"));
-    labChecksumExplained = new QLabel(QStringLiteral("Description: "), page);
-    labChecksumExplained->setObjectName(QStringLiteral("labChecksumExplained"));
-    labChecksumExplained->setWordWrap(true);
-    QFont small = labChecksumExplained->font();
+    m_checksumExample = new QLabel(QStringLiteral("Preview: "), page);
+    m_checksumExample->setObjectName(QStringLiteral("labChecksumExample"));
+    m_checksumExplained = new QLabel(QStringLiteral("Description: "), page);
+    m_checksumExplained->setObjectName(QStringLiteral("labChecksumExplained"));
+    m_checksumExplained->setWordWrap(true);
+    QFont small = m_checksumExplained->font();
     if (small.pointSizeF() > 0)
         small.setPointSizeF(small.pointSizeF() * 0.85);
-    labChecksumExplained->setFont(small);
-    connect(comboChecksumSpec, &QComboBox::editTextChanged, this, [this] { checksumTextChanged(); });
-    connect(comboChecksumSpec, &QComboBox::activated, this, [this] { checksumTextChanged(); });
-    layout->addWidget(labChecksumExample);
-    layout->addWidget(labChecksumExplained);
+    m_checksumExplained->setFont(small);
+    connect(m_checksumSpec, &QComboBox::editTextChanged, this, [this] { checksumTextChanged(); });
+    connect(m_checksumSpec, &QComboBox::activated, this, [this] { checksumTextChanged(); });
+    layout->addWidget(m_checksumExample);
+    layout->addWidget(m_checksumExplained);
     layout->addStretch(1);
 }
 
@@ -275,11 +286,11 @@ void SequenceDialogFrame::orderPageFocus()
 {
     QList<QWidget*> pageControls;
     for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (w != tabStrip->tabBar() && tabStrip->isAncestorOf(w) && !w->focusProxy()
+        if (w != m_actionTabs->tabBar() && m_actionTabs->isAncestorOf(w) && !w->focusProxy()
             && (w->focusPolicy() & Qt::TabFocus))
             pageControls.append(w);
     }
-    QWidget* previous = tabStrip;
+    QWidget* previous = m_actionTabs;
     for (QWidget* w : pageControls) {
         setTabOrder(previous, w);
         previous = w;
@@ -292,33 +303,33 @@ void SequenceDialogFrame::formLoad()
 {
     m_isLoading = true;
     const Tweaks& tweaks = m_host.tweaks();
-    EditSequence1->setMaxSequenceLen(std::clamp(tweaks.MaximumSequenceLen, 1, EditSequence::kMaxSequenceLenLimit));
-    EditSequence1->setMaxSequenceNotify(MAX_MSGBOX);
-    EditSequence1->setCharacterColorMode(std::clamp(tweaks.EditCharacterColorMode, 0, 1));
-    m_lists.sequenceClipboard().putSequenceClipboardToEditor(*EditSequence1);
+    m_editor->setMaxSequenceLen(std::clamp(tweaks.MaximumSequenceLen, 1, EditSequence::kMaxSequenceLenLimit));
+    m_editor->setMaxSequenceNotify(MAX_MSGBOX);
+    m_editor->setCharacterColorMode(std::clamp(tweaks.EditCharacterColorMode, 0, 1));
+    m_lists.sequenceClipboard().putSequenceClipboardToEditor(*m_editor);
     const int mode = std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3);
-    OptionEditMode[static_cast<size_t>(mode)]->setChecked(true);
+    m_editModes[static_cast<size_t>(mode)]->setChecked(true);
     updateUserShortcuts();
-    ClChecksumCalc::addExamplesToCombo(comboChecksumSpec);
+    ClChecksumCalc::addExamplesToCombo(m_checksumSpec);
     // The open list shows the example lines whole, wider than the box when it must.
-    comboChecksumSpec->view()->setMinimumWidth(comboChecksumSpec->view()->sizeHintForColumn(0) +
-                                               2 * comboChecksumSpec->view()->frameWidth());
+    m_checksumSpec->view()->setMinimumWidth(m_checksumSpec->view()->sizeHintForColumn(0) +
+                                               2 * m_checksumSpec->view()->frameWidth());
     variantSetUp();
     orderPageFocus();
     ClProjectNotesMgr::ProjectState state;
     state.projectModified = [this] { return m_host.projectModified(); };
     // The project changes only when the record is applied.
     m_notesMgr = std::make_unique<ClProjectNotesMgr>(m_lists, m_host.userOptions(), state);
-    m_notesMgr->SetRtfControl(rtfDoc);
-    tabStrip->setCurrentIndex(0);
+    m_notesMgr->SetRtfControl(m_documentation);
+    m_actionTabs->setCurrentIndex(0);
     showCurrentSequence();
 }
 
 void SequenceDialogFrame::formActivate()
 {
-    EditSequence1->SetCursor(EditSequence1->size());
-    if (txtName->text().isEmpty())
-        txtName->setFocus(Qt::OtherFocusReason);
+    m_editor->SetCursor(m_editor->size());
+    if (m_nameBox->text().isEmpty())
+        m_nameBox->setFocus(Qt::OtherFocusReason);
     updateChecksumPreview();
     m_isLoading = false;
 }
@@ -345,7 +356,7 @@ void SequenceDialogFrame::done(int result)
         m_unloaded = true;
         // A sequence copied inside the editor becomes the program's sequence clipboard.
         m_lists.sequenceClipboard().getSequenceClipboardFromEditor(
-            *EditSequence1, std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
+            *m_editor, std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3));
     }
     QDialog::done(result);
 }
@@ -354,41 +365,41 @@ void SequenceDialogFrame::done(int result)
 
 int SequenceDialogFrame::currentIndex() const { return const_cast<SequenceDialogFrame*>(this)->dialogIndex(); }
 
-bool SequenceDialogFrame::isModified() const { return cmdApply->isEnabled(); }
+bool SequenceDialogFrame::isModified() const { return m_applyButton->isEnabled(); }
 
 void SequenceDialogFrame::showCurrentSequence()
 {
     clampIndex(dialogIndex());
     loadSequence(dialogIndex());
-    cmdApply->setEnabled(false);
+    m_applyButton->setEnabled(false);
     updateBackButton();
     updateForwardButton();
 }
 
 void SequenceDialogFrame::loadSequence(int index)
 {
-    lblIndex->setText(QString::number(index));
-    txtName->setText(recordName(index));
-    EditSequence1->SetIntegerSequence(recordSequence(index).IntSequence());
+    m_indexLabel->setText(QString::number(index));
+    m_nameBox->setText(recordName(index));
+    m_editor->SetIntegerSequence(recordSequence(index).IntSequence());
     loadVariantFields(index);
-    comboChecksumSpec->setEditText(recordChecksumSpec(index));
+    m_checksumSpec->setEditText(recordChecksumSpec(index));
     loadVariantAfterChecksum(index);
     if (hasContent()) {
         readDocumentation(index);
-        rtfDoc->setEnabled(true);
+        m_documentation->setEnabled(true);
     } else {
         m_notesMgr->NotepadReset(ClProjectNotesMgr::NOTE_NEW_SEQUENCE);
-        rtfDoc->setEnabled(false);
+        m_documentation->setEnabled(false);
     }
     const bool stored = index != listCount();
-    cmdDelete->setEnabled(stored);
+    m_deleteButton->setEnabled(stored);
     setOkDefault(stored);
     updateChecksumPreview();
 }
 
 bool SequenceDialogFrame::hasContent() const
 {
-    if (!txtName->text().trimmed().isEmpty())
+    if (!m_nameBox->text().trimmed().isEmpty())
         return true;
     const int index = currentIndex();
     return index >= 0 && index <= listCount() && recordSequence(index).size() > 0;
@@ -397,7 +408,7 @@ bool SequenceDialogFrame::hasContent() const
 void SequenceDialogFrame::markModified()
 {
     if (!m_isLoading)
-        cmdApply->setEnabled(true);
+        m_applyButton->setEnabled(true);
     updateNotesState();
 }
 
@@ -408,45 +419,43 @@ void SequenceDialogFrame::updateNotesState()
     // What the user wrote stays in the box while the name is retyped; only a
     // placeholder is exchanged.
     const bool content = hasContent();
-    if (content && !rtfDoc->isEnabled()) {
+    if (content && !m_documentation->isEnabled()) {
         if (m_notesMgr->IsEmpty())
             m_notesMgr->NotepadReset(ClProjectNotesMgr::NOTE_EDITABLE);
-        rtfDoc->setEnabled(true);
-    } else if (!content && rtfDoc->isEnabled()) {
+        m_documentation->setEnabled(true);
+    } else if (!content && m_documentation->isEnabled()) {
         if (m_notesMgr->IsEmpty())
             m_notesMgr->NotepadReset(ClProjectNotesMgr::NOTE_NEW_SEQUENCE);
-        rtfDoc->setEnabled(false);
+        m_documentation->setEnabled(false);
     }
 }
 
-void SequenceDialogFrame::updateBackButton() { cmdBack->setEnabled(currentIndex() != 0); }
+void SequenceDialogFrame::updateBackButton() { m_backButton->setEnabled(currentIndex() != 0); }
 
-void SequenceDialogFrame::updateForwardButton() { cmdForward->setEnabled(currentIndex() < listCount()); }
+void SequenceDialogFrame::updateForwardButton() { m_forwardButton->setEnabled(currentIndex() < listCount()); }
 
-void SequenceDialogFrame::setOkDefault(bool isDefault) { cmdOK->setDefault(isDefault); }
+void SequenceDialogFrame::setOkDefault(bool isDefault) { m_okButton->setDefault(isDefault); }
 
 void SequenceDialogFrame::blankRecordStored()
 {
-    cmdDelete->setEnabled(true);
+    m_deleteButton->setEnabled(true);
     setOkDefault(true);
 }
 
-void SequenceDialogFrame::notifyListsChanged()
-{
-    if (listsChanged)
-        listsChanged();
-}
+void SequenceDialogFrame::notifyListsChanged() { emit listsChanged(); }
+
+QString SequenceDialogFrame::typedName() const { return m_nameBox->text(); }
 
 ClSequence SequenceDialogFrame::editorSequence() const
 {
     ClSequence sequence;
-    sequence.setSequence(EditSequence1->GetIntegerSequence());
+    sequence.setSequence(m_editor->GetIntegerSequence());
     return sequence;
 }
 
 QString SequenceDialogFrame::checksumSpecToStore()
 {
-    const QString typed = comboChecksumSpec->currentText();
+    const QString typed = m_checksumSpec->currentText();
     QString parsed = typed;
     m_checksumCalc->setChecksumSpec(parsed);
     return m_checksumCalc->notUsed() ? QString() : typed;
@@ -510,7 +519,7 @@ void SequenceDialogFrame::cmdApply_Click()
 {
     if (!applyChanges())
         return;
-    cmdApply->setEnabled(false);
+    m_applyButton->setEnabled(false);
     updateBackButton();
     updateForwardButton();
 }
@@ -524,7 +533,7 @@ void SequenceDialogFrame::cmdDelete_Click()
         return;
     deleteRecord(index);
     loadSequence(index);
-    cmdApply->setEnabled(false);
+    m_applyButton->setEnabled(false);
     updateBackButton();
     updateForwardButton();
     m_host.EnableSave();
@@ -540,7 +549,7 @@ void SequenceDialogFrame::labClickShortcut_Click()
 
 void SequenceDialogFrame::updateUserShortcuts()
 {
-    EditSequence1->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
+    m_editor->SetUserShortcuts(userShortcutsToString(userShortcutTable()));
 }
 
 bool SequenceDialogFrame::formKeyPress(int keyAscii)
@@ -551,16 +560,16 @@ bool SequenceDialogFrame::formKeyPress(int keyAscii)
     }
     if (keyAscii != 13)
         return false;
-    if (currentIndex() != listCount() || cmdDelete->isEnabled() || txtName->text().isEmpty())
+    if (currentIndex() != listCount() || m_deleteButton->isEnabled() || m_nameBox->text().isEmpty())
         return false;
-    if (EditSequence1->size() == 0) {
-        EditSequence1->SetCursor();
+    if (m_editor->size() == 0) {
+        m_editor->SetCursor();
         return true;
     }
     if (applyChanges()) {
         dialogIndex() = listCount();
         showCurrentSequence();
-        txtName->setFocus(Qt::OtherFocusReason);
+        m_nameBox->setFocus(Qt::OtherFocusReason);
     }
     return true;
 }
@@ -570,7 +579,7 @@ bool SequenceDialogFrame::formKeyPress(int keyAscii)
 void SequenceDialogFrame::editModeClicked(int index)
 {
     m_host.userOptions().textSetup.sequenceEditMode = index;
-    EditSequence1->setEditMode(index);
+    m_editor->setEditMode(index);
     if (!m_isLoading)
         m_host.setSequencesDisplayMode(index);
     updateChecksumPreview();
@@ -579,9 +588,9 @@ void SequenceDialogFrame::editModeClicked(int index)
 void SequenceDialogFrame::cursorMoved(int cursorPosition)
 {
     const QString caption =
-        QStringLiteral("Pos. %1 / %2").arg(cursorPosition + 1).arg(EditSequence1->size());
-    if (labCursorPos->text() != caption)
-        labCursorPos->setText(caption);
+        QStringLiteral("Pos. %1 / %2").arg(cursorPosition + 1).arg(m_editor->size());
+    if (m_cursorPosition->text() != caption)
+        m_cursorPosition->setText(caption);
 }
 
 void SequenceDialogFrame::checksumTextChanged()
@@ -592,19 +601,19 @@ void SequenceDialogFrame::checksumTextChanged()
 
 void SequenceDialogFrame::updateChecksumPreview()
 {
-    if (m_inPreview || !m_checksumPage || comboChecksumSpec->count() == 0)
+    if (m_inPreview || !m_checksumPage || m_checksumSpec->count() == 0)
         return;
     m_inPreview = true;
-    if (comboChecksumSpec->currentText().trimmed().isEmpty()) {
-        comboChecksumSpec->setCurrentIndex(0);
-        comboChecksumSpec->setEditText(comboChecksumSpec->itemText(0));
+    if (m_checksumSpec->currentText().trimmed().isEmpty()) {
+        m_checksumSpec->setCurrentIndex(0);
+        m_checksumSpec->setEditText(m_checksumSpec->itemText(0));
     }
-    QString spec = comboChecksumSpec->currentText();
+    QString spec = m_checksumSpec->currentText();
     m_checksumCalc->setChecksumSpec(spec);
     const ClSequence sequence = editorSequence();
     const int mode = std::clamp(m_host.userOptions().textSetup.sequenceEditMode, 0, 3);
-    labChecksumExample->setText(QStringLiteral("Preview: ") + m_checksumCalc->getDocumentedSequence(sequence, mode));
-    labChecksumExplained->setText(QStringLiteral("Description: ") + m_checksumCalc->getChecksumSpecExplanation());
+    m_checksumExample->setText(QStringLiteral("Preview: ") + m_checksumCalc->getDocumentedSequence(sequence, mode));
+    m_checksumExplained->setText(QStringLiteral("Description: ") + m_checksumCalc->getChecksumSpecExplanation());
     m_inPreview = false;
 }
 
@@ -612,21 +621,21 @@ void SequenceDialogFrame::updateChecksumPreview()
 
 void SequenceDialogFrame::updateNotesMenu()
 {
-    const bool selection = rtfDoc->textCursor().hasSelection();
-    mnuNoteCut->setEnabled(selection);
-    mnuNoteCopy->setEnabled(selection);
-    mnuNoteDelete->setEnabled(selection);
-    mnuNoteSelectAll->setEnabled(true);
+    const bool selection = m_documentation->textCursor().hasSelection();
+    m_noteCut->setEnabled(selection);
+    m_noteCopy->setEnabled(selection);
+    m_noteDelete->setEnabled(selection);
+    m_noteSelectAll->setEnabled(true);
 }
 
 void SequenceDialogFrame::showNotePopup(const QPoint& globalPos)
 {
     updateNotesMenu();
     m_notePopupTag = QStringLiteral("VIS");
-    if (popupRunner)
-        popupRunner(*mnuNotePopup, globalPos);
+    if (m_popupRunner)
+        m_popupRunner(*m_notePopup, globalPos);
     else
-        mnuNotePopup->exec(globalPos);
+        m_notePopup->exec(globalPos);
     m_notePopupTag.clear();
 }
 
@@ -680,14 +689,14 @@ bool SequenceDialogFrame::rtfDocKeyDown(QKeyEvent* event)
 void SequenceDialogFrame::rtfDocKeyPress()
 {
     m_notesMgr->clearDefaultText();
-    if (rtfDoc->textCursor().selectionStart() == rtfDoc->document()->characterCount() - 1)
+    if (m_documentation->textCursor().selectionStart() == m_documentation->document()->characterCount() - 1)
         m_notesMgr->SetDefaultFont();
     markModified();
 }
 
 bool SequenceDialogFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_notesMgr && watched == rtfDoc && event->type() == QEvent::KeyPress) {
+    if (m_notesMgr && watched == m_documentation && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (rtfDocKeyDown(key))
             return true;
@@ -696,12 +705,12 @@ bool SequenceDialogFrame::eventFilter(QObject* watched, QEvent* event)
         const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (!focusKey && !key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             rtfDocKeyPress();
-    } else if (m_notesMgr && watched == rtfDoc && event->type() == QEvent::InputMethod) {
+    } else if (m_notesMgr && watched == m_documentation && event->type() == QEvent::InputMethod) {
         // Text of an input method (dead keys, compose, other scripts) comes without a
         // key press.
         if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
             rtfDocKeyPress();
-    } else if (m_notesMgr && watched == rtfDoc->viewport() && event->type() == QEvent::MouseButtonPress) {
+    } else if (m_notesMgr && watched == m_documentation->viewport() && event->type() == QEvent::MouseButtonPress) {
         updateNotesMenu();
     }
     return QDialog::eventFilter(watched, event);

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ClChecksumCalc;
 class ClickLabel;
@@ -48,33 +49,6 @@ class SequenceDialogFrame : public QDialog {
 public:
     ~SequenceDialogFrame() override;
 
-    // ---- controls -------------------------------------------------------------------------
-    QLabel* lblIndex = nullptr; // lblActionID or lblEventID
-    QPushButton* cmdBack = nullptr;
-    QPushButton* cmdForward = nullptr;
-    ClickLabel* labClickShortcut = nullptr;
-    QLineEdit* txtName = nullptr; // txtActionName or txtEventName
-    std::array<QRadioButton*, 4> OptionEditMode{};
-    QLabel* labCursorPos = nullptr;
-    EditSequence* EditSequence1 = nullptr;
-    QTabWidget* tabStrip = nullptr; // tbsSettings or tbsEvent
-    QComboBox* comboChecksumSpec = nullptr;
-    QLabel* labChecksumExample = nullptr;
-    QLabel* labChecksumExplained = nullptr;
-    QTextEdit* rtfDoc = nullptr;
-    QMenu* mnuNotePopup = nullptr;
-    QAction* mnuNoteCut = nullptr;
-    QAction* mnuNoteCopy = nullptr;
-    QAction* mnuNotePaste = nullptr;
-    QAction* mnuNoteDelete = nullptr;
-    QAction* mnuNoteSelectAll = nullptr;
-    QAction* mnuNoteDefaultFont = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdApply = nullptr;
-    QPushButton* cmdHelp = nullptr;
-
     // ---- state -------------------------------------------------------------------------------
     // The record shown: the shared dialog index of the list (count: the blank record).
     int currentIndex() const;
@@ -85,9 +59,8 @@ public:
     QString notePopupTag() const { return m_notePopupTag; }
     // Runs the documentation popup; the default executes it at the position. Tests
     // replace it to trigger entries while it is "open".
-    std::function<void(QMenu& menu, const QPoint& globalPos)> popupRunner;
-    // Called after every change of the sequence lists made here (Find follows them).
-    std::function<void()> listsChanged;
+    using PopupRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+    void setPopupRunner(PopupRunner runner) { m_popupRunner = std::move(runner); }
 
     // ---- what the buttons and keys do ------------------------------------------------------
     void showCurrentSequence();
@@ -106,10 +79,19 @@ public:
     // was consumed (Enter on the blank record, Esc).
     bool formKeyPress(int keyAscii);
 
+signals:
+    // After every change of the sequence lists made here (Find follows them).
+    void listsChanged();
+
 protected:
-    SequenceDialogFrame(SequenceDialogHost& host, const QString& caption, const QString& indexName,
-                        const QString& nameBoxName, const QString& actionSectionTitle, int helpContext,
-                        QWidget* parent);
+    // The object names of the controls that differ between the variants.
+    struct ControlNames {
+        QString index;   // the record's index
+        QString name;    // the name box
+        QString actions; // the tabs of the third section
+    };
+    SequenceDialogFrame(SequenceDialogHost& host, const QString& caption, const ControlNames& names,
+                        const QString& actionSectionTitle, int helpContext, QWidget* parent);
 
     // ---- what a variant supplies -------------------------------------------------------------
     virtual int& dialogIndex() = 0;
@@ -134,12 +116,16 @@ protected:
     // with `beside` (may be nullptr) to the right of the checksum box.
     QWidget* addPage(const QString& title);
     void addChecksumPage(QWidget* beside);
+    // The function and matching characters the sequence editor takes.
+    void setSpecialCharactersAllowed(const QString& characters);
     // Load steps 1 to 6 and 8 to 9 around variantSetUp; the variant's constructor calls
     // it once its pages exist.
     void formLoad();
     // The first activation; again after the Options dialog opened from here.
     void formActivate();
 
+    // The name as typed.
+    QString typedName() const;
     ClSequence editorSequence() const;
     // The checksum specification as stored: empty when the line names no algorithm,
     // else the text as typed.
@@ -167,7 +153,7 @@ protected:
     QVBoxLayout* m_variantArea = nullptr;
 
 private:
-    void buildFrame(const QString& indexName, const QString& nameBoxName, const QString& actionSectionTitle);
+    void buildFrame(const ControlNames& names, const QString& actionSectionTitle);
     void buildDocumentation(QGroupBox* box);
     void orderPageFocus();
     void editModeClicked(int index);
@@ -185,12 +171,40 @@ private:
     void rtfDocKeyPress();
     void checksumTextChanged();
 
+    // ---- controls (object names as in the comments) ------------------------------------------
+    QLabel* m_indexLabel = nullptr;              // ControlNames::index
+    QPushButton* m_backButton = nullptr;         // cmdBack
+    QPushButton* m_forwardButton = nullptr;      // cmdForward
+    ClickLabel* m_shortcutLink = nullptr;        // labClickShortcut
+    QLineEdit* m_nameBox = nullptr;              // ControlNames::name
+    std::array<QRadioButton*, 4> m_editModes{};  // OptionEditMode0..3
+    QLabel* m_cursorPosition = nullptr;          // labCursorPos
+    EditSequence* m_editor = nullptr;            // EditSequence1
+    QTabWidget* m_actionTabs = nullptr;          // ControlNames::actions
+    QComboBox* m_checksumSpec = nullptr;         // comboChecksumSpec
+    QLabel* m_checksumExample = nullptr;         // labChecksumExample
+    QLabel* m_checksumExplained = nullptr;       // labChecksumExplained
+    QTextEdit* m_documentation = nullptr;        // rtfDoc
+    QMenu* m_notePopup = nullptr;                // mnuNotePopup
+    QAction* m_noteCut = nullptr;                // mnuNoteCut
+    QAction* m_noteCopy = nullptr;               // mnuNoteCopy
+    QAction* m_notePaste = nullptr;              // mnuNotePaste
+    QAction* m_noteDelete = nullptr;             // mnuNoteDelete
+    QAction* m_noteSelectAll = nullptr;          // mnuNoteSelectAll
+    QAction* m_noteDefaultFont = nullptr;        // mnuNoteDefaultFont
+    QPushButton* m_deleteButton = nullptr;       // cmdDelete
+    QPushButton* m_okButton = nullptr;           // cmdOK
+    QPushButton* m_cancelButton = nullptr;       // cmdCancel
+    QPushButton* m_applyButton = nullptr;        // cmdApply
+    QPushButton* m_helpButton = nullptr;         // cmdHelp
+
     int m_helpContext = 0;
     bool m_isLoading = true;
     bool m_activated = false;
     bool m_inPreview = false;
     bool m_unloaded = false;
     QString m_notePopupTag;
+    PopupRunner m_popupRunner;
     std::unique_ptr<ClChecksumCalc> m_checksumCalc;
     std::unique_ptr<ClProjectNotesMgr> m_notesMgr;
     std::unique_ptr<EditSequenceMessages> m_editorMessages;

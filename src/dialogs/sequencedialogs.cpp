@@ -28,7 +28,7 @@ void SequenceDialogs::showEdit(int& currentIndex, int index)
 {
     currentIndex = index;
     Dialog dialog(m_host, m_host.dialogOwner());
-    dialog.listsChanged = [this] { sequenceListsChanged(); };
+    QObject::connect(&dialog, &SequenceDialogFrame::listsChanged, [this] { sequenceListsChanged(); });
     run(dialog);
 }
 

@@ -2,10 +2,101 @@
 
 #include "controls/editsequence/editsequence.h"
 #include "core/representation.h"
+#include "settings/dialogs/dialogwidgets.h"
+#include "support/findcontrol.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
+
+FrameControls::FrameControls(const SequenceDialogFrame& dialog)
+{
+    const bool send = qobject_cast<const frmEditAction*>(&dialog) != nullptr;
+    lblIndex = findControl<QLabel>(dialog, send ? "lblActionID" : "lblEventID");
+    cmdBack = findControl<QPushButton>(dialog, "cmdBack");
+    cmdForward = findControl<QPushButton>(dialog, "cmdForward");
+    labClickShortcut = findControl<ClickLabel>(dialog, "labClickShortcut");
+    txtName = findControl<QLineEdit>(dialog, send ? "txtActionName" : "txtEventName");
+    for (int i = 0; i < 4; ++i)
+        OptionEditMode[static_cast<size_t>(i)] =
+            findControl<QRadioButton>(dialog, QStringLiteral("OptionEditMode%1").arg(i));
+    labCursorPos = findControl<QLabel>(dialog, "labCursorPos");
+    EditSequence1 = findControl<EditSequence>(dialog, "EditSequence1");
+    tabStrip = findControl<QTabWidget>(dialog, send ? "tbsSettings" : "tbsEvent");
+    comboChecksumSpec = findControl<QComboBox>(dialog, "comboChecksumSpec");
+    labChecksumExample = findControl<QLabel>(dialog, "labChecksumExample");
+    labChecksumExplained = findControl<QLabel>(dialog, "labChecksumExplained");
+    rtfDoc = findControl<QTextEdit>(dialog, "rtfDoc");
+    mnuNotePopup = findControl<QMenu>(dialog, "mnuNotePopup");
+    mnuNoteCut = findControl<QAction>(dialog, "mnuNoteCut");
+    mnuNoteDelete = findControl<QAction>(dialog, "mnuNoteDelete");
+    cmdDelete = findControl<QPushButton>(dialog, "cmdDelete");
+    cmdOK = findControl<QPushButton>(dialog, "cmdOK");
+    cmdCancel = findControl<QPushButton>(dialog, "cmdCancel");
+    cmdApply = findControl<QPushButton>(dialog, "cmdApply");
+    cmdHelp = findControl<QPushButton>(dialog, "cmdHelp");
+}
+
+EditActionControls::EditActionControls(const frmEditAction& dialog)
+    : FrameControls(dialog), txtActionName(txtName), chkRepeat(findControl<QCheckBox>(dialog, "chkRepeat")),
+      labInterval{findControl<QLabel>(dialog, "labInterval0"), findControl<QLabel>(dialog, "labInterval1")},
+      txtInterval(findControl<QLineEdit>(dialog, "txtInterval"))
+{
+}
+
+EditEventControls::EditEventControls(const frmEditEvent& dialog)
+    : FrameControls(dialog), txtEventName(txtName),
+      labAnswerWithSequence(findControl<QLabel>(dialog, "labAnswerWithSequence")),
+      ComboAnswer(findControl<QComboBox>(dialog, "ComboAnswer")),
+      labActionsWithoutWildcards(findControl<QLabel>(dialog, "labActionsWithoutWildcards")),
+      labSendAnswerNotPossible(findControl<QLabel>(dialog, "labSendAnswerNotPossible")),
+      TxtComment(findControl<QLineEdit>(dialog, "TxtComment")),
+      ChkLineBreakAfterComment(findControl<QCheckBox>(dialog, "ChkLineBreakAfterComment")),
+      ChkTimeStampAfterComment(findControl<QCheckBox>(dialog, "ChkTimeStampAfterComment")),
+      chkTrigger(findControl<QCheckBox>(dialog, "chkTrigger")), chkStop(findControl<QCheckBox>(dialog, "chkStop")),
+      comboValidation(findControl<QComboBox>(dialog, "comboValidation"))
+{
+}
+
+ParameterControls::ParameterControls(const frmSendSequenceParameter& dialog)
+    : labParNo{findControl<QLabel>(dialog, "labParNo0"), findControl<QLabel>(dialog, "labParNo1")},
+      labCharsRequired{findControl<QLabel>(dialog, "labCharsRequired0"),
+                       findControl<QLabel>(dialog, "labCharsRequired1")},
+      labSequenceBefore(findControl<QLabel>(dialog, "labSequenceBefore")),
+      labWildcards(findControl<QLabel>(dialog, "labWildcards")),
+      labSequenceAfter(findControl<QLabel>(dialog, "labSequenceAfter")),
+      EditSequence1(findControl<EditSequence>(dialog, "EditSequence1")),
+      cmdSend(findControl<QPushButton>(dialog, "cmdSend")), cmdCancel(findControl<QPushButton>(dialog, "cmdCancel")),
+      cmdHelp(findControl<QPushButton>(dialog, "cmdHelp"))
+{
+}
+
+FindControls::FindControls(const frmFind& dialog)
+    : tbsFind(findControl<QTabWidget>(dialog, "tbsFind")), ComboSend(findControl<QComboBox>(dialog, "ComboSend")),
+      ComboReceive(findControl<QComboBox>(dialog, "ComboReceive")),
+      cmdFindSendSequence(findControl<QPushButton>(dialog, "cmdFindSendSequence")),
+      cmdFindReceiveSequence(findControl<QPushButton>(dialog, "cmdFindReceiveSequence")),
+      cmdFindDefinedSequence(findControl<QPushButton>(dialog, "cmdFindDefinedSequence")),
+      EditSequence1(findControl<EditSequence>(dialog, "EditSequence1"))
+{
+    for (int i = 0; i < 3; ++i) {
+        CmdCancel[static_cast<size_t>(i)] = findControl<QPushButton>(dialog, QStringLiteral("CmdCancel%1").arg(i));
+        cmdHelp[static_cast<size_t>(i)] = findControl<QPushButton>(dialog, QStringLiteral("cmdHelp%1").arg(i));
+    }
+    for (int i = 0; i < 4; ++i)
+        OptionEditMode[static_cast<size_t>(i)] =
+            findControl<QRadioButton>(dialog, QStringLiteral("OptionEditMode%1").arg(i));
+}
 
 TestHost::TestHost(int listSize) : lists(listSize)
 {

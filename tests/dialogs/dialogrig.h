@@ -6,6 +6,8 @@
 #include "core/sequencelists.h"
 #include "dialogs/frmeditaction.h"
 #include "dialogs/frmeditevent.h"
+#include "dialogs/frmfind.h"
+#include "dialogs/frmsendsequenceparameter.h"
 #include "dialogs/sequencedialoghost.h"
 #include "model/optionvalues.h"
 
@@ -22,9 +24,20 @@
 #include <ostream>
 #include <type_traits>
 
-class QDialog;
-class QWidget;
+class ClickLabel;
 class EditSequence;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTextEdit;
+class QWidget;
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -86,6 +99,89 @@ public:
     int findPosition = 0;
     bool findVisible = false;
 };
+
+// The controls of the edit dialogs, found by their object names; controlsOf(dialog)
+// gives those of its kind.
+struct FrameControls {
+    explicit FrameControls(const SequenceDialogFrame& dialog);
+    QLabel* lblIndex;
+    QPushButton* cmdBack;
+    QPushButton* cmdForward;
+    ClickLabel* labClickShortcut;
+    QLineEdit* txtName;
+    std::array<QRadioButton*, 4> OptionEditMode;
+    QLabel* labCursorPos;
+    EditSequence* EditSequence1;
+    QTabWidget* tabStrip;
+    QComboBox* comboChecksumSpec;
+    QLabel* labChecksumExample;
+    QLabel* labChecksumExplained;
+    QTextEdit* rtfDoc;
+    QMenu* mnuNotePopup;
+    QAction* mnuNoteCut;
+    QAction* mnuNoteDelete;
+    QPushButton* cmdDelete;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QPushButton* cmdApply;
+    QPushButton* cmdHelp;
+};
+
+struct EditActionControls : FrameControls {
+    explicit EditActionControls(const frmEditAction& dialog);
+    QLineEdit* txtActionName;
+    QCheckBox* chkRepeat;
+    std::array<QLabel*, 2> labInterval;
+    QLineEdit* txtInterval;
+};
+
+struct EditEventControls : FrameControls {
+    explicit EditEventControls(const frmEditEvent& dialog);
+    QLineEdit* txtEventName;
+    QLabel* labAnswerWithSequence;
+    QComboBox* ComboAnswer;
+    QLabel* labActionsWithoutWildcards;
+    QLabel* labSendAnswerNotPossible;
+    QLineEdit* TxtComment;
+    QCheckBox* ChkLineBreakAfterComment;
+    QCheckBox* ChkTimeStampAfterComment;
+    QCheckBox* chkTrigger;
+    QCheckBox* chkStop;
+    QComboBox* comboValidation;
+};
+
+struct ParameterControls {
+    explicit ParameterControls(const frmSendSequenceParameter& dialog);
+    std::array<QLabel*, 2> labParNo;
+    std::array<QLabel*, 2> labCharsRequired;
+    QLabel* labSequenceBefore;
+    QLabel* labWildcards;
+    QLabel* labSequenceAfter;
+    EditSequence* EditSequence1;
+    QPushButton* cmdSend;
+    QPushButton* cmdCancel;
+    QPushButton* cmdHelp;
+};
+
+struct FindControls {
+    explicit FindControls(const frmFind& dialog);
+    QTabWidget* tbsFind;
+    QComboBox* ComboSend;
+    QComboBox* ComboReceive;
+    QPushButton* cmdFindSendSequence;
+    QPushButton* cmdFindReceiveSequence;
+    QPushButton* cmdFindDefinedSequence;
+    std::array<QPushButton*, 3> CmdCancel;
+    std::array<QPushButton*, 3> cmdHelp;
+    std::array<QRadioButton*, 4> OptionEditMode;
+    EditSequence* EditSequence1;
+};
+
+inline FrameControls controlsOf(const SequenceDialogFrame& dialog) { return FrameControls(dialog); }
+inline EditActionControls controlsOf(const frmEditAction& dialog) { return EditActionControls(dialog); }
+inline EditEventControls controlsOf(const frmEditEvent& dialog) { return EditEventControls(dialog); }
+inline ParameterControls controlsOf(const frmSendSequenceParameter& dialog) { return ParameterControls(dialog); }
+inline FindControls controlsOf(const frmFind& dialog) { return FindControls(dialog); }
 
 // The codes of a sequence, and the other way round.
 QList<int> codesOf(const ClSequence& sequence);

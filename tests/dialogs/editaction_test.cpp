@@ -38,10 +38,11 @@ TEST_F(EditAction, TheIntervalIsCheckedAndCorrected)
     const int index = addSend(QStringLiteral("tick"), asciiSequence(QStringLiteral("T")));
     for (const Case& c : cases) {
         auto dialog = open(index);
-        dialog->txtInterval->setText(QString::fromLatin1(c.typed));
+        const auto ui = controlsOf(*dialog);
+        ui.txtInterval->setText(QString::fromLatin1(c.typed));
         host.messages.clear();
-        dialog->cmdApply->click();
-        EXPECT_EQ(dialog->txtInterval->text(), QString::fromLatin1(c.shown)) << c.typed;
+        ui.cmdApply->click();
+        EXPECT_EQ(ui.txtInterval->text(), QString::fromLatin1(c.shown)) << c.typed;
         if (c.passes) {
             EXPECT_TRUE(host.messages.isEmpty()) << c.typed;
         } else {
@@ -49,13 +50,13 @@ TEST_F(EditAction, TheIntervalIsCheckedAndCorrected)
             EXPECT_EQ(host.messages[0].text, QStringLiteral("Illegal value. Please correct."));
             EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
             EXPECT_EQ(host.messages[0].title, QStringLiteral("Edit Send Sequence"));
-            EXPECT_TRUE(dialog->cmdApply->isEnabled()) << "nothing stored";
+            EXPECT_TRUE(ui.cmdApply->isEnabled()) << "nothing stored";
             EXPECT_EQ(host.lists.sendSequence(index).repeatIntervalMs, kDefaultRepeatIntervalMs);
             host.messages.clear();
-            dialog->cmdApply->click();
+            ui.cmdApply->click();
             EXPECT_TRUE(host.messages.isEmpty()) << "the corrected value passes";
         }
-        EXPECT_FALSE(dialog->cmdApply->isEnabled()) << c.typed;
+        EXPECT_FALSE(ui.cmdApply->isEnabled()) << c.typed;
         EXPECT_EQ(host.lists.sendSequence(index).repeatIntervalMs, c.storedMs) << c.typed;
         host.lists.sendSequence(index).repeatIntervalMs = kDefaultRepeatIntervalMs;
     }
@@ -65,16 +66,17 @@ TEST_F(EditAction, LeavingTheIntervalBoxChecksIt)
 {
     const int index = addSend(QStringLiteral("tick"), asciiSequence(QStringLiteral("T")));
     auto dialog = open(index);
-    dialog->chkRepeat->setChecked(true);
-    dialog->txtInterval->setFocus();
-    QTest::keyClicks(dialog->txtInterval, QStringLiteral("x7"));
+    const auto ui = controlsOf(*dialog);
+    ui.chkRepeat->setChecked(true);
+    ui.txtInterval->setFocus();
+    QTest::keyClicks(ui.txtInterval, QStringLiteral("x7"));
     EXPECT_EQ(desktop.beeps, 1) << "a letter is refused";
-    dialog->txtInterval->setText(QStringLiteral("20000"));
-    dialog->txtActionName->setFocus();
+    ui.txtInterval->setText(QStringLiteral("20000"));
+    ui.txtActionName->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(host.messageTexts(), QStringList({QStringLiteral("Illegal value. Please correct.")}));
-    EXPECT_EQ(dialog->txtInterval->text(), QStringLiteral("9999"));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->txtInterval);
+    EXPECT_EQ(ui.txtInterval->text(), QStringLiteral("9999"));
+    EXPECT_EQ(QApplication::focusWidget(), ui.txtInterval);
 }
 
 TEST_F(EditAction, TheStoredIntervalShowsInSeconds)
@@ -88,8 +90,9 @@ TEST_F(EditAction, TheStoredIntervalShowsInSeconds)
         const int index = addSend(QStringLiteral("p"), asciiSequence(QStringLiteral("P")));
         host.lists.sendSequence(index).repeatIntervalMs = c.ms;
         auto dialog = open(index);
-        EXPECT_EQ(dialog->txtInterval->text(), QString::fromLatin1(c.shown)) << c.ms;
-        EXPECT_FALSE(dialog->cmdApply->isEnabled());
+        const auto ui = controlsOf(*dialog);
+        EXPECT_EQ(ui.txtInterval->text(), QString::fromLatin1(c.shown)) << c.ms;
+        EXPECT_FALSE(ui.cmdApply->isEnabled());
     }
 }
 
@@ -106,13 +109,14 @@ TEST_F(EditAction, RepeatMakesThePeriodicAttribute)
         const int index = addSend(QStringLiteral("p"), asciiSequence(QStringLiteral("P")));
         host.lists.sendSequence(index).repeat = static_cast<qint16>(c.storedRepeat);
         auto dialog = open(index);
-        EXPECT_EQ(dialog->chkRepeat->isChecked(), c.storedRepeat > 0);
-        EXPECT_EQ(dialog->txtInterval->isEnabled(), c.storedRepeat > 0);
-        dialog->chkRepeat->setChecked(c.tick);
-        EXPECT_EQ(dialog->txtInterval->isEnabled(), c.tick);
-        EXPECT_EQ(dialog->labInterval[0]->isEnabled(), c.tick);
-        dialog->txtActionName->setText(QStringLiteral("periodic"));
-        dialog->cmdOK->click();
+        const auto ui = controlsOf(*dialog);
+        EXPECT_EQ(ui.chkRepeat->isChecked(), c.storedRepeat > 0);
+        EXPECT_EQ(ui.txtInterval->isEnabled(), c.storedRepeat > 0);
+        ui.chkRepeat->setChecked(c.tick);
+        EXPECT_EQ(ui.txtInterval->isEnabled(), c.tick);
+        EXPECT_EQ(ui.labInterval[0]->isEnabled(), c.tick);
+        ui.txtActionName->setText(QStringLiteral("periodic"));
+        ui.cmdOK->click();
         EXPECT_EQ(host.lists.sendSequence(index).repeat, c.tick ? 1 : 0);
         EXPECT_TRUE(host.calls.contains(QStringLiteral("ModifyAction %1|periodic|P|%2").arg(index).arg(c.attribute)))
             << host.calls.join(QStringLiteral(", ")).toStdString();
@@ -129,11 +133,12 @@ TEST_F(EditAction, WildcardsInAnAnswerAskFirst)
     const int answer = addSend(QStringLiteral("reply"), asciiSequence(QStringLiteral("OK")));
     const int receive = addReceive(QStringLiteral("ping"), asciiSequence(QStringLiteral("ping")), answer);
     auto dialog = open(answer);
-    dialog->EditSequence1->SetCursor(2);
-    QTest::keyClick(dialog->EditSequence1->picture(), Qt::Key_F7);
-    ASSERT_EQ(editorCodes(dialog->EditSequence1), QList<int>({'O', 'K', SEQ_WILDCARD}));
+    const auto ui = controlsOf(*dialog);
+    ui.EditSequence1->SetCursor(2);
+    QTest::keyClick(ui.EditSequence1->picture(), Qt::Key_F7);
+    ASSERT_EQ(editorCodes(ui.EditSequence1), QList<int>({'O', 'K', SEQ_WILDCARD}));
 
-    dialog->cmdApply->click(); // the default button of the question is Cancel
+    ui.cmdApply->click(); // the default button of the question is Cancel
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0].text, question);
     EXPECT_EQ(host.messages[0].buttons, DialogButtons::OkCancel);
@@ -141,20 +146,20 @@ TEST_F(EditAction, WildcardsInAnAnswerAskFirst)
     EXPECT_EQ(host.messages[0].helpContext, 21);
     EXPECT_EQ(codesOf(host.lists.sendSequence(answer).sequence), QList<int>({'O', 'K'}));
     EXPECT_EQ(host.lists.receiveSequence(receive).answerIndex, answer);
-    EXPECT_TRUE(dialog->cmdApply->isEnabled());
+    EXPECT_TRUE(ui.cmdApply->isEnabled());
     EXPECT_EQ(dialog->currentIndex(), answer);
 
     host.answers = {DialogAnswer::Ok};
-    dialog->cmdApply->click();
+    ui.cmdApply->click();
     EXPECT_EQ(codesOf(host.lists.sendSequence(answer).sequence), QList<int>({'O', 'K', SEQ_WILDCARD}));
     EXPECT_EQ(host.lists.receiveSequence(receive).answerIndex, -1);
     EXPECT_TRUE(host.calls.contains(QStringLiteral("RefreshReceiveSeqList1")));
 
     // Wildcards in a sequence that answers nothing: no question.
     host.messages.clear();
-    dialog->cmdBack->click();
-    QTest::keyClick(dialog->EditSequence1->picture(), Qt::Key_F8);
-    dialog->cmdApply->click();
+    ui.cmdBack->click();
+    QTest::keyClick(ui.EditSequence1->picture(), Qt::Key_F8);
+    ui.cmdApply->click();
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(host.lists.sendSequence(0).sequence.containsWildcards());
 }
@@ -164,8 +169,9 @@ TEST_F(EditAction, ARenamedAnswerRedrawsTheReceiveList)
     const int answer = addSend(QStringLiteral("reply"), asciiSequence(QStringLiteral("OK")));
     addReceive(QStringLiteral("ping"), asciiSequence(QStringLiteral("ping")), answer);
     auto dialog = open(answer);
-    dialog->txtActionName->setText(QStringLiteral("answer"));
-    dialog->cmdOK->click();
+    const auto ui = controlsOf(*dialog);
+    ui.txtActionName->setText(QStringLiteral("answer"));
+    ui.cmdOK->click();
     EXPECT_EQ(host.calls.filter(QStringLiteral("RefreshReceiveSeqList1")).size(), 1);
     EXPECT_EQ(host.lists.refreshAnswerName(0), QStringLiteral("answer"));
 }
@@ -178,7 +184,8 @@ TEST_F(EditAction, DeletingRemapsTheAnswers)
     addReceive(QStringLiteral("r2"), sequenceOf({2}), 2);
     addReceive(QStringLiteral("r5"), sequenceOf({5}), 5);
     auto dialog = open(2);
-    dialog->cmdDelete->click();
+    const auto ui = controlsOf(*dialog);
+    ui.cmdDelete->click();
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0].text,
               QStringLiteral("Deleting a sequence cannot be undone. Besides, one or several Receive Sequences use this "
@@ -186,10 +193,10 @@ TEST_F(EditAction, DeletingRemapsTheAnswers)
     EXPECT_EQ(host.lists.receiveSequence(0).answerIndex, 1);
     EXPECT_EQ(host.lists.receiveSequence(1).answerIndex, -1);
     EXPECT_EQ(host.lists.receiveSequence(2).answerIndex, 4);
-    EXPECT_EQ(dialog->txtActionName->text(), QStringLiteral("s3"));
+    EXPECT_EQ(ui.txtActionName->text(), QStringLiteral("s3"));
 
     host.messages.clear();
-    dialog->cmdDelete->click(); // s3 answers nothing
+    ui.cmdDelete->click(); // s3 answers nothing
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0].text,
               QStringLiteral("Deleting a sequence cannot be undone. Are you sure to delete this sequence?"));
@@ -199,26 +206,28 @@ TEST_F(EditAction, StoringTheBlankRecordLeadsForwardToTheNextOne)
 {
     addSend(QStringLiteral("first"), asciiSequence(QStringLiteral("1")));
     auto dialog = open(1);
-    dialog->txtActionName->setText(QStringLiteral("second"));
-    typeInto(dialog->EditSequence1, QStringLiteral("2"));
-    dialog->cmdApply->click();
+    const auto ui = controlsOf(*dialog);
+    ui.txtActionName->setText(QStringLiteral("second"));
+    typeInto(ui.EditSequence1, QStringLiteral("2"));
+    ui.cmdApply->click();
     EXPECT_EQ(host.lists.sendSeqCount(), 2);
     EXPECT_EQ(dialog->currentIndex(), 1);
-    EXPECT_TRUE(dialog->cmdDelete->isEnabled());
-    EXPECT_TRUE(dialog->cmdForward->isEnabled());
+    EXPECT_TRUE(ui.cmdDelete->isEnabled());
+    EXPECT_TRUE(ui.cmdForward->isEnabled());
     EXPECT_TRUE(host.calls.contains(QStringLiteral("AddAction second|2|")));
-    dialog->cmdForward->click();
+    ui.cmdForward->click();
     EXPECT_EQ(dialog->currentIndex(), 2);
-    EXPECT_TRUE(dialog->txtActionName->text().isEmpty());
+    EXPECT_TRUE(ui.txtActionName->text().isEmpty());
 }
 
 TEST_F(EditAction, FunctionCharactersAndWildcardsCanBeEntered)
 {
     auto dialog = open(0);
-    dialog->txtActionName->setText(QStringLiteral("f"));
+    const auto ui = controlsOf(*dialog);
+    ui.txtActionName->setText(QStringLiteral("f"));
     for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F10})
-        QTest::keyClick(dialog->EditSequence1->picture(), key);
-    const QList<int> codes = editorCodes(dialog->EditSequence1);
+        QTest::keyClick(ui.EditSequence1->picture(), key);
+    const QList<int> codes = editorCodes(ui.EditSequence1);
     EXPECT_TRUE(codes.contains(SEQ_WILDCARD));
     EXPECT_TRUE(codes.contains(SEQ_OPTIONAL));
     EXPECT_TRUE(codes.contains(SEQ_BREAK));

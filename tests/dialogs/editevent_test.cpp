@@ -38,26 +38,28 @@ TEST_F(EditEvent, TheAnswerListHoldsTheSendSequencesWithoutWildcards)
     addSend(QStringLiteral("C"), asciiSequence(QStringLiteral("c#")));
     addSend(QStringLiteral("D"), asciiSequence(QStringLiteral("d")));
     auto dialog = open(0);
-    EXPECT_EQ(entries(dialog->ComboAnswer),
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(entries(ui.ComboAnswer),
               QStringList({QStringLiteral("No Answer=-1"), QStringLiteral("0:  A=0"), QStringLiteral("3:  D=3")}));
-    EXPECT_TRUE(dialog->ComboAnswer->isEnabled());
-    EXPECT_FALSE(dialog->labActionsWithoutWildcards->isHidden());
-    EXPECT_TRUE(dialog->labSendAnswerNotPossible->isHidden());
+    EXPECT_TRUE(ui.ComboAnswer->isEnabled());
+    EXPECT_FALSE(ui.labActionsWithoutWildcards->isHidden());
+    EXPECT_TRUE(ui.labSendAnswerNotPossible->isHidden());
 }
 
 TEST_F(EditEvent, ANewRecordStartsFromTheResetValues)
 {
     auto dialog = open(0);
-    EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("No Answer"));
-    EXPECT_TRUE(dialog->TxtComment->text().isEmpty());
-    EXPECT_FALSE(dialog->ChkLineBreakAfterComment->isChecked());
-    EXPECT_FALSE(dialog->ChkTimeStampAfterComment->isChecked());
-    EXPECT_TRUE(dialog->chkTrigger->isChecked());
-    EXPECT_FALSE(dialog->chkStop->isChecked());
-    EXPECT_EQ(dialog->comboValidation->currentText(), QStringLiteral("Detect Checksum OK"));
-    QTest::keyClicks(dialog->txtEventName, QStringLiteral("ping"));
-    typeInto(dialog->EditSequence1, QStringLiteral("ping"));
-    pressEnter(dialog->txtEventName);
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.ComboAnswer->currentText(), QStringLiteral("No Answer"));
+    EXPECT_TRUE(ui.TxtComment->text().isEmpty());
+    EXPECT_FALSE(ui.ChkLineBreakAfterComment->isChecked());
+    EXPECT_FALSE(ui.ChkTimeStampAfterComment->isChecked());
+    EXPECT_TRUE(ui.chkTrigger->isChecked());
+    EXPECT_FALSE(ui.chkStop->isChecked());
+    EXPECT_EQ(ui.comboValidation->currentText(), QStringLiteral("Detect Checksum OK"));
+    QTest::keyClicks(ui.txtEventName, QStringLiteral("ping"));
+    typeInto(ui.EditSequence1, QStringLiteral("ping"));
+    pressEnter(ui.txtEventName);
     ASSERT_EQ(host.lists.receiveSeqCount(), 1);
     const ReceiveSequenceRecord& record = host.lists.receiveSequence(0);
     EXPECT_EQ(record.answerIndex, -1);
@@ -73,14 +75,15 @@ TEST_F(EditEvent, EveryFieldIsStored)
     const int index = addReceive(QStringLiteral("ping"), asciiSequence(QStringLiteral("ping")));
     host.lists.receiveSequence(index).active = 0;
     auto dialog = open(index);
-    dialog->ComboAnswer->setCurrentIndex(1);
-    dialog->TxtComment->setText(QStringLiteral("got %_S"));
-    dialog->ChkLineBreakAfterComment->setChecked(true);
-    dialog->ChkTimeStampAfterComment->setChecked(true);
-    dialog->chkTrigger->setChecked(false);
-    dialog->chkStop->setChecked(true);
-    dialog->comboValidation->setCurrentIndex(2);
-    dialog->cmdOK->click();
+    const auto ui = controlsOf(*dialog);
+    ui.ComboAnswer->setCurrentIndex(1);
+    ui.TxtComment->setText(QStringLiteral("got %_S"));
+    ui.ChkLineBreakAfterComment->setChecked(true);
+    ui.ChkTimeStampAfterComment->setChecked(true);
+    ui.chkTrigger->setChecked(false);
+    ui.chkStop->setChecked(true);
+    ui.comboValidation->setCurrentIndex(2);
+    ui.cmdOK->click();
     const ReceiveSequenceRecord& record = host.lists.receiveSequence(index);
     EXPECT_EQ(record.answerIndex, 0);
     EXPECT_EQ(record.answerName, QStringLiteral("pong"));
@@ -95,10 +98,11 @@ TEST_F(EditEvent, EveryFieldIsStored)
 
     // And loaded back.
     auto again = open(index);
-    EXPECT_EQ(again->ComboAnswer->currentText(), QStringLiteral("0:  pong"));
-    EXPECT_TRUE(again->chkStop->isChecked());
-    EXPECT_FALSE(again->chkTrigger->isChecked());
-    EXPECT_EQ(again->comboValidation->currentIndex(), 2);
+    const auto againUi = controlsOf(*again);
+    EXPECT_EQ(againUi.ComboAnswer->currentText(), QStringLiteral("0:  pong"));
+    EXPECT_TRUE(againUi.chkStop->isChecked());
+    EXPECT_FALSE(againUi.chkTrigger->isChecked());
+    EXPECT_EQ(againUi.comboValidation->currentIndex(), 2);
 }
 
 TEST_F(EditEvent, AnAnswerWithoutAnEntryIsKeptUnlessAnotherIsPicked)
@@ -117,15 +121,16 @@ TEST_F(EditEvent, AnAnswerWithoutAnEntryIsKeptUnlessAnotherIsPicked)
         addReceive(QStringLiteral("answers A"), asciiSequence(QStringLiteral("y")), 0);
         // The record before shows A: the next one must not take that choice over.
         auto dialog = open(1);
-        EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("0:  A"));
-        dialog->cmdBack->click();
-        EXPECT_EQ(dialog->ComboAnswer->currentIndex(), -1) << "no entry for an answer with wildcards";
+        const auto ui = controlsOf(*dialog);
+        EXPECT_EQ(ui.ComboAnswer->currentText(), QStringLiteral("0:  A"));
+        ui.cmdBack->click();
+        EXPECT_EQ(ui.ComboAnswer->currentIndex(), -1) << "no entry for an answer with wildcards";
         EXPECT_EQ(dialog->answerToStore(), 1);
-        EXPECT_FALSE(dialog->cmdApply->isEnabled());
+        EXPECT_FALSE(ui.cmdApply->isEnabled());
         if (c.pick >= 0)
-            dialog->ComboAnswer->setCurrentIndex(c.pick);
-        dialog->TxtComment->setText(QStringLiteral("changed"));
-        dialog->cmdOK->click();
+            ui.ComboAnswer->setCurrentIndex(c.pick);
+        ui.TxtComment->setText(QStringLiteral("changed"));
+        ui.cmdOK->click();
         EXPECT_EQ(host.lists.receiveSequence(0).answerIndex, c.storedAnswer) << c.pick;
         EXPECT_EQ(host.lists.receiveSequence(0).comment, QStringLiteral("changed"));
     }
@@ -136,9 +141,10 @@ TEST_F(EditEvent, AnAnswerNamingNoSendSequenceShowsNoAnswer)
     addSend(QStringLiteral("A"), asciiSequence(QStringLiteral("a")));
     const int index = addReceive(QStringLiteral("dangling"), asciiSequence(QStringLiteral("d")), 9);
     auto dialog = open(index);
-    EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("No Answer"));
-    dialog->cmdApply->setEnabled(true);
-    dialog->cmdOK->click();
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.ComboAnswer->currentText(), QStringLiteral("No Answer"));
+    ui.cmdApply->setEnabled(true);
+    ui.cmdOK->click();
     EXPECT_EQ(host.lists.receiveSequence(index).answerIndex, -1);
 }
 
@@ -153,9 +159,10 @@ TEST_F(EditEvent, ValidationModesOutsideTheListAreClamped)
         const int index = addReceive(QStringLiteral("v"), asciiSequence(QStringLiteral("v")));
         host.lists.receiveSequence(index).checksumValidation = static_cast<qint16>(c.stored);
         auto dialog = open(index);
-        EXPECT_EQ(dialog->comboValidation->currentIndex(), c.shown) << c.stored;
-        dialog->txtEventName->setText(QStringLiteral("v2"));
-        dialog->cmdOK->click();
+        const auto ui = controlsOf(*dialog);
+        EXPECT_EQ(ui.comboValidation->currentIndex(), c.shown) << c.stored;
+        ui.txtEventName->setText(QStringLiteral("v2"));
+        ui.cmdOK->click();
         EXPECT_EQ(host.lists.receiveSequence(index).checksumValidation, c.shown) << c.stored;
     }
 }
@@ -167,13 +174,14 @@ TEST_F(EditEvent, InMonitoringTheAnswerIsShownAndKept)
     addSend(QStringLiteral("B"), asciiSequence(QStringLiteral("b")));
     const int index = addReceive(QStringLiteral("r"), asciiSequence(QStringLiteral("r")), 1);
     auto dialog = open(index);
-    EXPECT_FALSE(dialog->ComboAnswer->isEnabled());
-    EXPECT_FALSE(dialog->labAnswerWithSequence->isEnabled());
-    EXPECT_FALSE(dialog->labSendAnswerNotPossible->isHidden());
-    EXPECT_TRUE(dialog->labActionsWithoutWildcards->isHidden());
-    EXPECT_EQ(dialog->ComboAnswer->currentText(), QStringLiteral("1:  B"));
-    dialog->TxtComment->setText(QStringLiteral("c"));
-    dialog->cmdOK->click();
+    const auto ui = controlsOf(*dialog);
+    EXPECT_FALSE(ui.ComboAnswer->isEnabled());
+    EXPECT_FALSE(ui.labAnswerWithSequence->isEnabled());
+    EXPECT_FALSE(ui.labSendAnswerNotPossible->isHidden());
+    EXPECT_TRUE(ui.labActionsWithoutWildcards->isHidden());
+    EXPECT_EQ(ui.ComboAnswer->currentText(), QStringLiteral("1:  B"));
+    ui.TxtComment->setText(QStringLiteral("c"));
+    ui.cmdOK->click();
     EXPECT_EQ(host.lists.receiveSequence(index).answerIndex, 1);
     EXPECT_EQ(host.lists.receiveSequence(index).answerName, QStringLiteral("B"));
 }
@@ -181,9 +189,10 @@ TEST_F(EditEvent, InMonitoringTheAnswerIsShownAndKept)
 TEST_F(EditEvent, ReceiveSpecialCharactersCanBeEntered)
 {
     auto dialog = open(0);
+    const auto ui = controlsOf(*dialog);
     for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F10})
-        QTest::keyClick(dialog->EditSequence1->picture(), key);
-    const QList<int> codes = editorCodes(dialog->EditSequence1);
+        QTest::keyClick(ui.EditSequence1->picture(), key);
+    const QList<int> codes = editorCodes(ui.EditSequence1);
     EXPECT_TRUE(codes.contains(SEQ_WILDCARD));
     EXPECT_TRUE(codes.contains(SEQ_OPTIONAL));
     EXPECT_TRUE(codes.contains(SEQ_BREAK));
@@ -197,18 +206,19 @@ TEST_F(EditEvent, ThePagesKeepTheFrameAsWideAsTheSendDialog)
     const int sendWidth = send->width();
     send->reject();
     auto dialog = open(0);
+    const auto ui = controlsOf(*dialog);
     EXPECT_LE(dialog->width(), sendWidth * 11 / 10) << "send " << sendWidth;
-    EXPECT_EQ(buttonCaption(dialog->chkTrigger),
+    EXPECT_EQ(buttonCaption(ui.chkTrigger),
               QStringLiteral("Use this sequence as a trigger for the snapshot: If the sequence appears in the "
                              "communication data received, Travinel will create a snapshot of this data in the "
                              "communication window. "));
     ClickLabel* text = nullptr;
     for (ClickLabel* label : dialog->findChildren<ClickLabel*>())
-        if (label->buddy() == dialog->chkTrigger)
+        if (label->buddy() == ui.chkTrigger)
             text = label;
     ASSERT_NE(text, nullptr);
-    dialog->tabStrip->setCurrentIndex(2);
-    const bool before = dialog->chkTrigger->isChecked();
+    ui.tabStrip->setCurrentIndex(2);
+    const bool before = ui.chkTrigger->isChecked();
     QTest::mouseClick(text, Qt::LeftButton);
-    EXPECT_NE(dialog->chkTrigger->isChecked(), before);
+    EXPECT_NE(ui.chkTrigger->isChecked(), before);
 }

@@ -135,13 +135,14 @@ TEST_F(Find, TheEditorsModeDoesNotChangeTheSearch)
     host.windowText[0] = QStringLiteral("..AB..");
     frmFind* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->OptionEditMode[0]->isChecked()) << "the window's representation";
-    dialog->tbsFind->setCurrentIndex(2);
-    dialog->OptionEditMode[1]->click();
-    EXPECT_EQ(dialog->EditSequence1->EditMode(), 1);
-    typeInto(dialog->EditSequence1, QStringLiteral("4142"));
-    EXPECT_TRUE(dialog->cmdFindDefinedSequence->isEnabled());
-    dialog->cmdFindDefinedSequence->click();
+    const auto ui = controlsOf(*dialog);
+    EXPECT_TRUE(ui.OptionEditMode[0]->isChecked()) << "the window's representation";
+    ui.tbsFind->setCurrentIndex(2);
+    ui.OptionEditMode[1]->click();
+    EXPECT_EQ(ui.EditSequence1->EditMode(), 1);
+    typeInto(ui.EditSequence1, QStringLiteral("4142"));
+    EXPECT_TRUE(ui.cmdFindDefinedSequence->isEnabled());
+    ui.cmdFindDefinedSequence->click();
     EXPECT_EQ(host.selectionStart, 2);
     EXPECT_EQ(host.selectionLength, 2);
     EXPECT_EQ(host.options.textSetup.sequenceEditMode, 0) << "the shared edit mode stays";
@@ -156,17 +157,18 @@ TEST_F(Find, SendAndReceiveSequencesAreFoundByName)
     dialogs->findState().findLastTab = 0;
     frmFind* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(items(dialog->ComboSend), QStringList({QStringLiteral("---"), QStringLiteral("hello")}));
-    EXPECT_EQ(items(dialog->ComboReceive), QStringList({QStringLiteral("---"), QStringLiteral("any two")}));
-    EXPECT_FALSE(dialog->cmdFindSendSequence->isEnabled());
-    dialog->ComboSend->setCurrentIndex(1);
-    EXPECT_TRUE(dialog->cmdFindSendSequence->isEnabled());
-    dialog->cmdFindSendSequence->click();
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(items(ui.ComboSend), QStringList({QStringLiteral("---"), QStringLiteral("hello")}));
+    EXPECT_EQ(items(ui.ComboReceive), QStringList({QStringLiteral("---"), QStringLiteral("any two")}));
+    EXPECT_FALSE(ui.cmdFindSendSequence->isEnabled());
+    ui.ComboSend->setCurrentIndex(1);
+    EXPECT_TRUE(ui.cmdFindSendSequence->isEnabled());
+    ui.cmdFindSendSequence->click();
     EXPECT_EQ(host.selectionStart, 4);
-    dialog->cmdFindSendSequence->click();
+    ui.cmdFindSendSequence->click();
     EXPECT_EQ(host.messageTexts(), QStringList({QStringLiteral("Finished searching for send sequence")}));
-    dialog->ComboReceive->setCurrentIndex(1);
-    dialog->cmdFindReceiveSequence->click();
+    ui.ComboReceive->setCurrentIndex(1);
+    ui.cmdFindReceiveSequence->click();
     EXPECT_EQ(host.selectionStart, 5) << "any character before the '!'";
     EXPECT_EQ(host.selectionLength, 2);
 }
@@ -178,9 +180,10 @@ TEST_F(Find, ASelectionInTheWindowBecomesTheUserSequence)
     dialogs->findState().findLastTab = 0;
     frmFind* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->tbsFind->currentIndex(), 2);
-    EXPECT_EQ(editorCodes(dialog->EditSequence1), QList<int>({13, 10}));
-    EXPECT_TRUE(dialog->cmdFindDefinedSequence->isEnabled());
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.tbsFind->currentIndex(), 2);
+    EXPECT_EQ(editorCodes(ui.EditSequence1), QList<int>({13, 10}));
+    EXPECT_TRUE(ui.cmdFindDefinedSequence->isEnabled());
 }
 
 TEST_F(Find, ChoicesAreKeptByCancelNotByTheCloseBox)
@@ -190,25 +193,27 @@ TEST_F(Find, ChoicesAreKeptByCancelNotByTheCloseBox)
     addReceive(QStringLiteral("r"), asciiSequence(QStringLiteral("r")));
     frmFind* dialog = open();
     ASSERT_NE(dialog, nullptr);
+    auto ui = controlsOf(*dialog);
     EXPECT_TRUE(host.findVisible);
-    EXPECT_EQ(dialog->tbsFind->currentIndex(), 2) << "a new project opens on the user defined sequence";
-    dialog->tbsFind->setCurrentIndex(0);
-    dialog->ComboSend->setCurrentIndex(2);
-    dialog->ComboReceive->setCurrentIndex(1);
-    typeInto(dialog->EditSequence1, QStringLiteral("kept"));
-    dialog->CmdCancel[1]->click();
+    EXPECT_EQ(ui.tbsFind->currentIndex(), 2) << "a new project opens on the user defined sequence";
+    ui.tbsFind->setCurrentIndex(0);
+    ui.ComboSend->setCurrentIndex(2);
+    ui.ComboReceive->setCurrentIndex(1);
+    typeInto(ui.EditSequence1, QStringLiteral("kept"));
+    ui.CmdCancel[1]->click();
     EXPECT_FALSE(host.findVisible);
     EXPECT_EQ(dialogs->findDialog(), nullptr);
 
     dialog = open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->tbsFind->currentIndex(), 0);
-    EXPECT_EQ(dialog->ComboSend->currentIndex(), 2);
-    EXPECT_EQ(dialog->ComboReceive->currentIndex(), 1);
-    EXPECT_EQ(editorCodes(dialog->EditSequence1), codesOf(asciiSequence(QStringLiteral("kept"))));
-    dialog->tbsFind->setCurrentIndex(1);
-    dialog->ComboSend->setCurrentIndex(1);
-    typeInto(dialog->EditSequence1, QStringLiteral("!"));
+    ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.tbsFind->currentIndex(), 0);
+    EXPECT_EQ(ui.ComboSend->currentIndex(), 2);
+    EXPECT_EQ(ui.ComboReceive->currentIndex(), 1);
+    EXPECT_EQ(editorCodes(ui.EditSequence1), codesOf(asciiSequence(QStringLiteral("kept"))));
+    ui.tbsFind->setCurrentIndex(1);
+    ui.ComboSend->setCurrentIndex(1);
+    typeInto(ui.EditSequence1, QStringLiteral("!"));
     dialog->close();
     EXPECT_FALSE(host.findVisible);
 
@@ -216,10 +221,11 @@ TEST_F(Find, ChoicesAreKeptByCancelNotByTheCloseBox)
     host.lists.DeleteAction(1, false);
     dialog = open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->tbsFind->currentIndex(), 1) << "every tab click is kept";
-    EXPECT_EQ(dialog->ComboSend->currentIndex(), 0);
-    EXPECT_FALSE(dialog->cmdFindSendSequence->isEnabled());
-    EXPECT_EQ(editorCodes(dialog->EditSequence1), codesOf(asciiSequence(QStringLiteral("kept"))));
+    ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.tbsFind->currentIndex(), 1) << "every tab click is kept";
+    EXPECT_EQ(ui.ComboSend->currentIndex(), 0);
+    EXPECT_FALSE(ui.cmdFindSendSequence->isEnabled());
+    EXPECT_EQ(editorCodes(ui.EditSequence1), codesOf(asciiSequence(QStringLiteral("kept"))));
 
     dialogs->closeFindDialog();
     dialogs->resetFindDialogState();
@@ -228,9 +234,10 @@ TEST_F(Find, ChoicesAreKeptByCancelNotByTheCloseBox)
     EXPECT_EQ(host.findPosition, 0);
     dialog = open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->tbsFind->currentIndex(), 2);
-    EXPECT_EQ(dialog->EditSequence1->size(), 0);
-    EXPECT_FALSE(dialog->cmdFindDefinedSequence->isEnabled());
+    ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.tbsFind->currentIndex(), 2);
+    EXPECT_EQ(ui.EditSequence1->size(), 0);
+    EXPECT_FALSE(ui.cmdFindDefinedSequence->isEnabled());
 }
 
 TEST_F(Find, TheNameListsFollowTheSequenceLists)
@@ -240,28 +247,30 @@ TEST_F(Find, TheNameListsFollowTheSequenceLists)
     addSend(QStringLiteral("C"), asciiSequence(QStringLiteral("c")));
     frmFind* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    dialog->ComboSend->setCurrentIndex(3);
+    const auto ui = controlsOf(*dialog);
+    ui.ComboSend->setCurrentIndex(3);
 
     host.lists.DeleteAction(0, true);
     dialogs->sequenceListsChanged();
-    EXPECT_EQ(items(dialog->ComboSend), QStringList({QStringLiteral("---"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(dialog->ComboSend->currentText(), QStringLiteral("C")) << "the chosen sequence stays chosen";
+    EXPECT_EQ(items(ui.ComboSend), QStringList({QStringLiteral("---"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(ui.ComboSend->currentText(), QStringLiteral("C")) << "the chosen sequence stays chosen";
 
     host.lists.sendSequence(1).name = QStringLiteral("renamed");
     dialogs->sequenceListsChanged();
-    EXPECT_EQ(dialog->ComboSend->currentIndex(), 0);
-    EXPECT_FALSE(dialog->cmdFindSendSequence->isEnabled());
+    EXPECT_EQ(ui.ComboSend->currentIndex(), 0);
+    EXPECT_FALSE(ui.cmdFindSendSequence->isEnabled());
 
     // An edit dialog opened meanwhile tells Find itself.
     dialogs->runModal = [&](QDialog& shown) {
         auto& edit = dynamic_cast<frmEditAction&>(shown);
         ASSERT_TRUE(showAndActivate(edit));
-        edit.txtActionName->setText(QStringLiteral("new"));
-        typeInto(edit.EditSequence1, QStringLiteral("n"));
-        edit.cmdOK->click();
+        const auto editUi = controlsOf(edit);
+        editUi.txtActionName->setText(QStringLiteral("new"));
+        typeInto(editUi.EditSequence1, QStringLiteral("n"));
+        editUi.cmdOK->click();
     };
     dialogs->showEditSendSequence(host.lists.sendSeqCount());
-    EXPECT_EQ(items(dialog->ComboSend),
+    EXPECT_EQ(items(ui.ComboSend),
               QStringList({QStringLiteral("---"), QStringLiteral("B"), QStringLiteral("renamed"), QStringLiteral("new")}));
 }
 
@@ -272,15 +281,16 @@ TEST_F(Find, FindNextChecksItsEntry)
     host.windowText[0] = QStringLiteral("ab");
     frmFind* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    dialog->ComboSend->setCurrentIndex(2);
+    const auto ui = controlsOf(*dialog);
+    ui.ComboSend->setCurrentIndex(2);
     // The list shrinks without a word to the dialog.
     host.lists.DeleteAction(1, false);
     host.lists.DeleteAction(0, false);
-    dialog->cmdFindSendSequence->click();
+    ui.cmdFindSendSequence->click();
     EXPECT_TRUE(host.messages.isEmpty()) << "nothing searched";
     EXPECT_EQ(host.selectionStart, -1);
-    EXPECT_EQ(items(dialog->ComboSend), QStringList({QStringLiteral("---")}));
-    EXPECT_FALSE(dialog->cmdFindSendSequence->isEnabled());
+    EXPECT_EQ(items(ui.ComboSend), QStringList({QStringLiteral("---")}));
+    EXPECT_FALSE(ui.cmdFindSendSequence->isEnabled());
 }
 
 TEST_F(Find, OneDialogAtATime)
@@ -290,13 +300,14 @@ TEST_F(Find, OneDialogAtATime)
     QPointer<frmFind> firstAlive(first);
     frmFind* second = open();
     ASSERT_NE(second, nullptr);
+    const auto secondUi = controlsOf(*second);
     EXPECT_NE(first, second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(firstAlive.isNull()) << "the first one is gone";
     EXPECT_TRUE(host.findVisible);
-    second->cmdHelp[0]->click();
+    secondUi.cmdHelp[0]->click();
     EXPECT_TRUE(host.calls.contains(QStringLiteral("help 14")));
-    QTest::keyClick(second->EditSequence1->picture(), Qt::Key_Escape);
+    QTest::keyClick(secondUi.EditSequence1->picture(), Qt::Key_Escape);
     EXPECT_EQ(dialogs->findDialog(), nullptr);
     EXPECT_FALSE(host.findVisible);
 }
@@ -311,13 +322,14 @@ TEST_F(Find, TheShownPageHasTheFocus)
         dialogs->findState().findLastTab = tab;
         frmFind* dialog = open();
         ASSERT_NE(dialog, nullptr);
-        ASSERT_EQ(dialog->tbsFind->currentIndex(), tab);
-        QWidget* expected[] = {dialog->ComboSend, dialog->ComboReceive, dialog->EditSequence1->picture()};
+        const auto ui = controlsOf(*dialog);
+        ASSERT_EQ(ui.tbsFind->currentIndex(), tab);
+        QWidget* expected[] = {ui.ComboSend, ui.ComboReceive, ui.EditSequence1->picture()};
         EXPECT_EQ(QApplication::focusWidget(), expected[tab]) << tab;
         if (tab == 2) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("PONG"));
-            EXPECT_EQ(editorCodes(dialog->EditSequence1), codesOf(asciiSequence(QStringLiteral("PONG"))));
-            EXPECT_TRUE(dialog->cmdFindDefinedSequence->isEnabled());
+            EXPECT_EQ(editorCodes(ui.EditSequence1), codesOf(asciiSequence(QStringLiteral("PONG"))));
+            EXPECT_TRUE(ui.cmdFindDefinedSequence->isEnabled());
         }
         dialogs->closeFindDialog();
     }

@@ -68,7 +68,7 @@ protected:
     }
     static void typeDoc(SequenceDialogFrame& dialog, const QString& text)
     {
-        QTest::keyClicks(dialog.rtfDoc, text);
+        QTest::keyClicks(controlsOf(dialog).rtfDoc, text);
     }
 };
 
@@ -82,28 +82,29 @@ TEST_F(Frame, OpeningOnTheBlankRecord)
         add(send, QStringLiteral("one"), asciiSequence(QStringLiteral("A")));
         add(send, QStringLiteral("two"), asciiSequence(QStringLiteral("B")));
         auto dialog = open(send, 99);
+        const auto ui = controlsOf(*dialog);
         EXPECT_EQ(dialog->currentIndex(), 2) << send;
-        EXPECT_EQ(dialog->lblIndex->text(), QStringLiteral("2"));
-        EXPECT_FALSE(dialog->cmdDelete->isEnabled());
-        EXPECT_FALSE(dialog->cmdOK->isDefault());
-        EXPECT_FALSE(dialog->cmdApply->isEnabled());
-        EXPECT_FALSE(dialog->cmdForward->isEnabled());
-        EXPECT_TRUE(dialog->cmdBack->isEnabled());
-        EXPECT_FALSE(dialog->rtfDoc->isEnabled());
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(),
+        EXPECT_EQ(ui.lblIndex->text(), QStringLiteral("2"));
+        EXPECT_FALSE(ui.cmdDelete->isEnabled());
+        EXPECT_FALSE(ui.cmdOK->isDefault());
+        EXPECT_FALSE(ui.cmdApply->isEnabled());
+        EXPECT_FALSE(ui.cmdForward->isEnabled());
+        EXPECT_TRUE(ui.cmdBack->isEnabled());
+        EXPECT_FALSE(ui.rtfDoc->isEnabled());
+        EXPECT_EQ(ui.rtfDoc->toPlainText(),
                   ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_NEW_SEQUENCE));
-        EXPECT_EQ(QApplication::focusWidget(), dialog->txtName);
-        EXPECT_EQ(dialog->comboChecksumSpec->currentText(), QStringLiteral("# (off, no checksum)"));
-        EXPECT_EQ(dialog->tabStrip->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), ui.txtName);
+        EXPECT_EQ(ui.comboChecksumSpec->currentText(), QStringLiteral("# (off, no checksum)"));
+        EXPECT_EQ(ui.tabStrip->currentIndex(), 0);
 
         // A stored record: Delete and the default OK.
-        dialog->cmdBack->click();
+        ui.cmdBack->click();
         EXPECT_EQ(dialog->currentIndex(), 1);
-        EXPECT_EQ(dialog->txtName->text(), QStringLiteral("two"));
-        EXPECT_TRUE(dialog->cmdDelete->isEnabled());
-        EXPECT_TRUE(dialog->cmdOK->isDefault());
-        EXPECT_TRUE(dialog->rtfDoc->isEnabled());
-        EXPECT_FALSE(dialog->cmdApply->isEnabled()) << "a record just shown is not modified";
+        EXPECT_EQ(ui.txtName->text(), QStringLiteral("two"));
+        EXPECT_TRUE(ui.cmdDelete->isEnabled());
+        EXPECT_TRUE(ui.cmdOK->isDefault());
+        EXPECT_TRUE(ui.rtfDoc->isEnabled());
+        EXPECT_FALSE(ui.cmdApply->isEnabled()) << "a record just shown is not modified";
     }
 }
 
@@ -111,15 +112,16 @@ TEST_F(Frame, EnterOnTheBlankRecordStoresItAndStartsTheNext)
 {
     for (bool send : kVariants) {
         auto dialog = open(send, 0);
-        QTest::keyClicks(dialog->txtName, QStringLiteral("first"));
-        pressEnter(dialog->txtName);
+        const auto ui = controlsOf(*dialog);
+        QTest::keyClicks(ui.txtName, QStringLiteral("first"));
+        pressEnter(ui.txtName);
         EXPECT_EQ(count(send), 0) << "an empty editor only takes the focus";
-        EXPECT_EQ(QApplication::focusWidget(), dialog->EditSequence1->picture());
+        EXPECT_EQ(QApplication::focusWidget(), ui.EditSequence1->picture());
         EXPECT_FALSE(dialog->isHidden());
 
-        dialog->OptionEditMode[1]->click();
-        typeInto(dialog->EditSequence1, QStringLiteral("41420D"));
-        pressEnter(dialog->EditSequence1->picture());
+        ui.OptionEditMode[1]->click();
+        typeInto(ui.EditSequence1, QStringLiteral("41420D"));
+        pressEnter(ui.EditSequence1->picture());
         ASSERT_EQ(count(send), 1) << send;
         EXPECT_EQ(nameOf(send, 0), QStringLiteral("first"));
         EXPECT_EQ(codesOf(sequenceAt(send, 0)), QList<int>({0x41, 0x42, 0x0D}));
@@ -127,18 +129,18 @@ TEST_F(Frame, EnterOnTheBlankRecordStoresItAndStartsTheNext)
         EXPECT_TRUE(callsStarting(addCall(send)).value(0).contains(QStringLiteral("|41 42 0D|")))
             << callsStarting(addCall(send)).value(0).toStdString();
         EXPECT_EQ(dialog->currentIndex(), 1) << "the next blank record";
-        EXPECT_TRUE(dialog->txtName->text().isEmpty());
-        EXPECT_EQ(dialog->EditSequence1->size(), 0);
-        EXPECT_EQ(QApplication::focusWidget(), dialog->txtName);
-        EXPECT_FALSE(dialog->cmdApply->isEnabled());
+        EXPECT_TRUE(ui.txtName->text().isEmpty());
+        EXPECT_EQ(ui.EditSequence1->size(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), ui.txtName);
+        EXPECT_FALSE(ui.cmdApply->isEnabled());
 
-        QTest::keyClicks(dialog->txtName, QStringLiteral("second"));
-        typeInto(dialog->EditSequence1, QStringLiteral("31"));
-        pressEnter(dialog->txtName);
+        QTest::keyClicks(ui.txtName, QStringLiteral("second"));
+        typeInto(ui.EditSequence1, QStringLiteral("31"));
+        pressEnter(ui.txtName);
         ASSERT_EQ(count(send), 2);
         EXPECT_EQ(nameOf(send, 1), QStringLiteral("second"));
         EXPECT_EQ(host.callCount(QStringLiteral("EnableSave")) > 0, true);
-        dialog->OptionEditMode[0]->click();
+        ui.OptionEditMode[0]->click();
     }
 }
 
@@ -150,16 +152,17 @@ TEST_F(Frame, CtrlEnterInTheEditorIsACharacterNotTheFormsEnter)
     const auto resetTable = qScopeGuard([] { resetUserShortcuts(userShortcutTable()); });
     for (bool send : kVariants) {
         auto dialog = open(send, 0);
-        QTest::keyClicks(dialog->txtName, QStringLiteral("line"));
-        pressEnter(dialog->txtName);
-        QWidget* editor = dialog->EditSequence1->picture();
+        const auto ui = controlsOf(*dialog);
+        QTest::keyClicks(ui.txtName, QStringLiteral("line"));
+        pressEnter(ui.txtName);
+        QWidget* editor = ui.EditSequence1->picture();
         ASSERT_EQ(QApplication::focusWidget(), editor);
-        typeInto(dialog->EditSequence1, QStringLiteral("ok"));
+        typeInto(ui.EditSequence1, QStringLiteral("ok"));
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(count(send), 0) << send;
         EXPECT_EQ(dialog->currentIndex(), 0);
-        EXPECT_EQ(editorCodes(dialog->EditSequence1), QList<int>({'o', 'k', 13, 10})) << send;
+        EXPECT_EQ(editorCodes(ui.EditSequence1), QList<int>({'o', 'k', 13, 10})) << send;
         pressEnter(editor);
         ASSERT_EQ(count(send), 1) << send;
         EXPECT_EQ(codesOf(sequenceAt(send, 0)), QList<int>({'o', 'k', 13, 10}));
@@ -182,11 +185,12 @@ TEST_F(Frame, LeavingAModifiedRecordAsks)
             add(send, QStringLiteral("zero"), asciiSequence(QStringLiteral("0")));
             add(send, QStringLiteral("one"), asciiSequence(QStringLiteral("1")));
             auto dialog = open(send, 1);
-            dialog->txtName->setText(QStringLiteral("renamed"));
-            EXPECT_TRUE(dialog->cmdApply->isEnabled());
+            const auto ui = controlsOf(*dialog);
+            ui.txtName->setText(QStringLiteral("renamed"));
+            EXPECT_TRUE(ui.cmdApply->isEnabled());
             host.messages.clear();
             host.answers = {c.answer};
-            dialog->cmdBack->click();
+            ui.cmdBack->click();
             ASSERT_EQ(host.messages.size(), 1);
             EXPECT_EQ(host.messages[0].text,
                       QStringLiteral("The current sequence has been modified. Do you want to apply the new sequence? "
@@ -197,7 +201,7 @@ TEST_F(Frame, LeavingAModifiedRecordAsks)
             EXPECT_EQ(nameOf(send, 1), c.stored ? QStringLiteral("renamed") : QStringLiteral("one"));
             // An unmodified record moves without a question.
             host.messages.clear();
-            dialog->cmdForward->click();
+            ui.cmdForward->click();
             EXPECT_TRUE(host.messages.isEmpty());
             EXPECT_EQ(dialog->currentIndex(), 1);
         }
@@ -210,15 +214,16 @@ TEST_F(Frame, AFailedApplyKeepsTheRecordAndTheDialog)
     addSend(QStringLiteral("one"), asciiSequence(QStringLiteral("1")));
     host.lists.currentSendSeqIndex = 1;
     frmEditAction dialog(host);
+    const auto ui = controlsOf(dialog);
     ASSERT_TRUE(showAndActivate(dialog));
-    dialog.txtInterval->setText(QStringLiteral("0"));
-    dialog.txtActionName->setText(QStringLiteral("renamed"));
+    ui.txtInterval->setText(QStringLiteral("0"));
+    ui.txtActionName->setText(QStringLiteral("renamed"));
     host.answers = {DialogAnswer::Yes, DialogAnswer::Ok};
-    dialog.cmdBack->click();
+    ui.cmdBack->click();
     EXPECT_EQ(dialog.currentIndex(), 1) << "\"<\" does not move";
     EXPECT_EQ(host.lists.sendSequence(1).name, QStringLiteral("one"));
-    EXPECT_TRUE(dialog.cmdApply->isEnabled());
-    dialog.cmdOK->click();
+    EXPECT_TRUE(ui.cmdApply->isEnabled());
+    ui.cmdOK->click();
     EXPECT_TRUE(dialog.isVisible() == false) << "the corrected interval passes the second time";
     EXPECT_EQ(host.lists.sendSequence(1).name, QStringLiteral("renamed"));
     EXPECT_EQ(host.lists.sendSequence(1).repeatIntervalMs, 10);
@@ -231,10 +236,11 @@ TEST_F(Frame, EmptyingAStoredRecordAndOkRemovesIt)
         add(send, QStringLiteral("b"), asciiSequence(QStringLiteral("B")));
         add(send, QStringLiteral("c"), asciiSequence(QStringLiteral("C")));
         auto dialog = open(send, 1);
+        const auto ui = controlsOf(*dialog);
         host.messages.clear();
-        dialog->txtName->setText(QStringLiteral("   "));
-        dialog->EditSequence1->clear();
-        dialog->cmdOK->click();
+        ui.txtName->setText(QStringLiteral("   "));
+        ui.EditSequence1->clear();
+        ui.cmdOK->click();
         EXPECT_TRUE(host.messages.isEmpty()) << "no delete question";
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         ASSERT_EQ(count(send), 2);
@@ -252,24 +258,25 @@ TEST_F(Frame, DeleteAsksThenShowsTheRecordAtTheIndex)
         add(send, QStringLiteral("a"), asciiSequence(QStringLiteral("A")));
         add(send, QStringLiteral("b"), asciiSequence(QStringLiteral("B")));
         auto dialog = open(send, 0);
+        const auto ui = controlsOf(*dialog);
         host.answers = {DialogAnswer::Cancel};
-        dialog->cmdDelete->click();
+        ui.cmdDelete->click();
         EXPECT_EQ(count(send), 2);
         host.messages.clear();
-        dialog->cmdDelete->click();
+        ui.cmdDelete->click();
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_EQ(host.messages[0].text,
                   QStringLiteral("Deleting a sequence cannot be undone. Are you sure to delete this sequence?"));
         EXPECT_EQ(host.messages[0].buttons, DialogButtons::OkCancel);
         EXPECT_EQ(count(send), 1);
-        EXPECT_EQ(dialog->txtName->text(), QStringLiteral("b"));
-        EXPECT_FALSE(dialog->cmdApply->isEnabled());
-        dialog->cmdDelete->click();
+        EXPECT_EQ(ui.txtName->text(), QStringLiteral("b"));
+        EXPECT_FALSE(ui.cmdApply->isEnabled());
+        ui.cmdDelete->click();
         EXPECT_EQ(count(send), 0);
         EXPECT_EQ(dialog->currentIndex(), 0);
-        EXPECT_FALSE(dialog->cmdDelete->isEnabled()) << "the blank record";
-        EXPECT_FALSE(dialog->cmdForward->isEnabled());
-        EXPECT_FALSE(dialog->cmdBack->isEnabled());
+        EXPECT_FALSE(ui.cmdDelete->isEnabled()) << "the blank record";
+        EXPECT_FALSE(ui.cmdForward->isEnabled());
+        EXPECT_FALSE(ui.cmdBack->isEnabled());
     }
 }
 
@@ -289,21 +296,22 @@ TEST_F(Frame, AFullListKeepsWhatWasTypedAndTheDialogOpen)
                 }
             }
             auto dialog = open(send, 2, &full);
-            QTest::keyClicks(dialog->txtName, QStringLiteral("third"));
-            typeInto(dialog->EditSequence1, QStringLiteral("XY"));
+            const auto ui = controlsOf(*dialog);
+            QTest::keyClicks(ui.txtName, QStringLiteral("third"));
+            typeInto(ui.EditSequence1, QStringLiteral("XY"));
             if (way == Ok)
-                dialog->cmdOK->click();
+                ui.cmdOK->click();
             else if (way == Apply)
-                dialog->cmdApply->click();
+                ui.cmdApply->click();
             else
-                pressEnter(dialog->txtName);
+                pressEnter(ui.txtName);
             EXPECT_EQ(full.listMessages, QStringList({send ? QStringLiteral("Maximum number of Send Sequences reached")
                                                            : QStringLiteral("Maximum number of Receive Sequences reached")}))
                 << send << way;
             EXPECT_TRUE(dialog->isVisible()) << way;
-            EXPECT_EQ(dialog->txtName->text(), QStringLiteral("third"));
-            EXPECT_EQ(editorCodes(dialog->EditSequence1), QList<int>({'X', 'Y'}));
-            EXPECT_TRUE(dialog->cmdApply->isEnabled()) << "still modified";
+            EXPECT_EQ(ui.txtName->text(), QStringLiteral("third"));
+            EXPECT_EQ(editorCodes(ui.EditSequence1), QList<int>({'X', 'Y'}));
+            EXPECT_TRUE(ui.cmdApply->isEnabled()) << "still modified";
             EXPECT_EQ(dialog->currentIndex(), 2);
             EXPECT_EQ(send ? full.lists.sendSeqCount() : full.lists.receiveSeqCount(), 2);
             EXPECT_TRUE((send ? full.lists.sendSequence(2).name : full.lists.receiveSequence(2).name).isEmpty())
@@ -317,19 +325,20 @@ TEST_F(Frame, RetypingTheNameKeepsTheDocumentation)
 {
     for (bool send : kVariants) {
         auto dialog = open(send, 0);
-        QTest::keyClicks(dialog->txtName, QStringLiteral("a"));
-        EXPECT_TRUE(dialog->rtfDoc->isEnabled());
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
+        const auto ui = controlsOf(*dialog);
+        QTest::keyClicks(ui.txtName, QStringLiteral("a"));
+        EXPECT_TRUE(ui.rtfDoc->isEnabled());
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
         typeDoc(*dialog, QStringLiteral("how it works"));
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), QStringLiteral("how it works"));
-        QTest::keyClick(dialog->txtName, Qt::Key_Backspace);
-        EXPECT_FALSE(dialog->rtfDoc->isEnabled()) << "no content for a moment";
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), QStringLiteral("how it works"));
-        QTest::keyClicks(dialog->txtName, QStringLiteral("b"));
-        EXPECT_TRUE(dialog->rtfDoc->isEnabled());
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), QStringLiteral("how it works"));
-        typeInto(dialog->EditSequence1, QStringLiteral("Z"));
-        dialog->cmdApply->click();
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), QStringLiteral("how it works"));
+        QTest::keyClick(ui.txtName, Qt::Key_Backspace);
+        EXPECT_FALSE(ui.rtfDoc->isEnabled()) << "no content for a moment";
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), QStringLiteral("how it works"));
+        QTest::keyClicks(ui.txtName, QStringLiteral("b"));
+        EXPECT_TRUE(ui.rtfDoc->isEnabled());
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), QStringLiteral("how it works"));
+        typeInto(ui.EditSequence1, QStringLiteral("Z"));
+        ui.cmdApply->click();
         ASSERT_EQ(count(send), 1);
         EXPECT_EQ(nameOf(send, 0), QStringLiteral("b"));
         EXPECT_TRUE(documentationOf(send, 0).contains(QStringLiteral("how it works")));
@@ -343,17 +352,18 @@ TEST_F(Frame, TextOfAnInputMethodIsAnEditOfTheDocumentation)
     for (bool send : kVariants) {
         add(send, QStringLiteral("stored"), asciiSequence(QStringLiteral("A")));
         auto dialog = open(send, 0);
-        ASSERT_FALSE(dialog->cmdApply->isEnabled());
-        dialog->rtfDoc->setFocus();
+        const auto ui = controlsOf(*dialog);
+        ASSERT_FALSE(ui.cmdApply->isEnabled());
+        ui.rtfDoc->setFocus();
         QInputMethodEvent composing(QStringLiteral("e"), {});
-        QApplication::sendEvent(dialog->rtfDoc, &composing);
-        EXPECT_FALSE(dialog->cmdApply->isEnabled()) << "nothing is committed while composing";
+        QApplication::sendEvent(ui.rtfDoc, &composing);
+        EXPECT_FALSE(ui.cmdApply->isEnabled()) << "nothing is committed while composing";
         QInputMethodEvent committed;
         committed.setCommitString(QStringLiteral("é 中文"));
-        QApplication::sendEvent(dialog->rtfDoc, &committed);
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), QStringLiteral("é 中文")) << "the placeholder went";
-        EXPECT_TRUE(dialog->cmdApply->isEnabled()) << send;
-        dialog->cmdApply->click();
+        QApplication::sendEvent(ui.rtfDoc, &committed);
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), QStringLiteral("é 中文")) << "the placeholder went";
+        EXPECT_TRUE(ui.cmdApply->isEnabled()) << send;
+        ui.cmdApply->click();
         RtfText stored;
         ASSERT_TRUE(rtfToText(documentationOf(send, 0), stored));
         EXPECT_EQ(stored.plainText(), QStringLiteral("é 中文")) << send;
@@ -364,14 +374,15 @@ TEST_F(Frame, TheDocumentationBoxFollowsTheContent)
 {
     for (bool send : kVariants) {
         auto dialog = open(send, 0);
-        typeInto(dialog->EditSequence1, QStringLiteral("Q"));
-        EXPECT_FALSE(dialog->rtfDoc->isEnabled()) << "the typed sequence is not stored yet";
-        EXPECT_TRUE(dialog->cmdApply->isEnabled());
-        QTest::keyClicks(dialog->txtName, QStringLiteral(" "));
-        EXPECT_FALSE(dialog->rtfDoc->isEnabled()) << "a blank name is none";
-        QTest::keyClicks(dialog->txtName, QStringLiteral("n"));
-        EXPECT_TRUE(dialog->rtfDoc->isEnabled());
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
+        const auto ui = controlsOf(*dialog);
+        typeInto(ui.EditSequence1, QStringLiteral("Q"));
+        EXPECT_FALSE(ui.rtfDoc->isEnabled()) << "the typed sequence is not stored yet";
+        EXPECT_TRUE(ui.cmdApply->isEnabled());
+        QTest::keyClicks(ui.txtName, QStringLiteral(" "));
+        EXPECT_FALSE(ui.rtfDoc->isEnabled()) << "a blank name is none";
+        QTest::keyClicks(ui.txtName, QStringLiteral("n"));
+        EXPECT_TRUE(ui.rtfDoc->isEnabled());
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
     }
 }
 
@@ -384,21 +395,22 @@ TEST_F(Frame, TabGoesFromTheSettingsTabsIntoTheirPageThenThroughTheDocumentation
     for (bool send : kVariants) {
         add(send, QStringLiteral("one"), asciiSequence(QStringLiteral("A")));
         auto dialog = open(send, 0);
-        ASSERT_TRUE(dialog->rtfDoc->isEnabled());
-        QWidget* page = dialog->tabStrip->currentWidget();
-        dialog->tabStrip->tabBar()->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), dialog->tabStrip->tabBar());
+        const auto ui = controlsOf(*dialog);
+        ASSERT_TRUE(ui.rtfDoc->isEnabled());
+        QWidget* page = ui.tabStrip->currentWidget();
+        ui.tabStrip->tabBar()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), ui.tabStrip->tabBar());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()))
             << send << " went to " << QApplication::focusWidget()->objectName().toStdString();
         for (int i = 0; i < 10 && page->isAncestorOf(QApplication::focusWidget()); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), dialog->rtfDoc) << send;
+        ASSERT_EQ(QApplication::focusWidget(), ui.rtfDoc) << send;
         // The box has other controls beside it: Tab leaves it and types nothing.
-        const QString notes = dialog->rtfDoc->toPlainText();
-        QTest::keyClick(dialog->rtfDoc, Qt::Key_Tab);
-        EXPECT_NE(QApplication::focusWidget(), dialog->rtfDoc) << send;
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), notes) << send;
+        const QString notes = ui.rtfDoc->toPlainText();
+        QTest::keyClick(ui.rtfDoc, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), ui.rtfDoc) << send;
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), notes) << send;
     }
 }
 
@@ -409,14 +421,15 @@ TEST_F(Frame, EditModeReachesTheWindowOnlyFromTheUser)
         host.calls.clear();
         host.options.textSetup.sequenceEditMode = 2;
         auto dialog = open(send, 0);
-        EXPECT_TRUE(dialog->OptionEditMode[2]->isChecked());
-        EXPECT_EQ(dialog->EditSequence1->EditMode(), 2);
+        const auto ui = controlsOf(*dialog);
+        EXPECT_TRUE(ui.OptionEditMode[2]->isChecked());
+        EXPECT_EQ(ui.EditSequence1->EditMode(), 2);
         EXPECT_EQ(host.callCount(QStringLiteral("setSequencesDisplayMode 2")), 0) << "loading tells nobody";
-        dialog->OptionEditMode[1]->click();
+        ui.OptionEditMode[1]->click();
         EXPECT_EQ(host.callCount(QStringLiteral("setSequencesDisplayMode 1")), 1);
-        EXPECT_EQ(dialog->EditSequence1->EditMode(), 1);
+        EXPECT_EQ(ui.EditSequence1->EditMode(), 1);
         EXPECT_EQ(host.options.textSetup.sequenceEditMode, 1);
-        EXPECT_FALSE(dialog->cmdApply->isEnabled()) << "the mode is no change of the record";
+        EXPECT_FALSE(ui.cmdApply->isEnabled()) << "the mode is no change of the record";
     }
 }
 
@@ -438,8 +451,9 @@ TEST_F(Frame, TheChecksumSpecificationIsStoredAsTyped)
         const int index = add(send, QStringLiteral("x"), sequenceOf({1, 2, 3, 4}));
         for (const Case& c : cases) {
             auto dialog = open(send, index);
-            dialog->comboChecksumSpec->setEditText(QString::fromLatin1(c.typed));
-            dialog->cmdOK->click();
+            const auto ui = controlsOf(*dialog);
+            ui.comboChecksumSpec->setEditText(QString::fromLatin1(c.typed));
+            ui.cmdOK->click();
             const QString stored = send ? host.lists.sendSequence(index).checksumSpec
                                         : host.lists.receiveSequence(index).checksumSpec;
             EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.typed;
@@ -453,14 +467,15 @@ TEST_F(Frame, ThePreviewShowsTheChecksumOfTheEditedSequence)
         const int index = add(send, QStringLiteral("x"), sequenceOf({1, 2, 3, 0}));
         host.options.textSetup.sequenceEditMode = 1;
         auto dialog = open(send, index);
-        dialog->tabStrip->setCurrentIndex(dialog->tabStrip->count() - 1);
-        dialog->comboChecksumSpec->setEditText(QStringLiteral("MOD256"));
-        EXPECT_TRUE(dialog->labChecksumExample->text().startsWith(QStringLiteral("Preview: ")));
-        EXPECT_TRUE(dialog->labChecksumExample->text().contains(QStringLiteral("06")))
-            << dialog->labChecksumExample->text().toStdString();
-        EXPECT_TRUE(dialog->labChecksumExplained->text().startsWith(QStringLiteral("Description: ")));
-        dialog->comboChecksumSpec->setEditText(QString());
-        EXPECT_EQ(dialog->comboChecksumSpec->currentText(), QStringLiteral("# (off, no checksum)"));
+        const auto ui = controlsOf(*dialog);
+        ui.tabStrip->setCurrentIndex(ui.tabStrip->count() - 1);
+        ui.comboChecksumSpec->setEditText(QStringLiteral("MOD256"));
+        EXPECT_TRUE(ui.labChecksumExample->text().startsWith(QStringLiteral("Preview: ")));
+        EXPECT_TRUE(ui.labChecksumExample->text().contains(QStringLiteral("06")))
+            << ui.labChecksumExample->text().toStdString();
+        EXPECT_TRUE(ui.labChecksumExplained->text().startsWith(QStringLiteral("Description: ")));
+        ui.comboChecksumSpec->setEditText(QString());
+        EXPECT_EQ(ui.comboChecksumSpec->currentText(), QStringLiteral("# (off, no checksum)"));
     }
 }
 
@@ -469,8 +484,9 @@ TEST_F(Frame, TheCursorLabelShowsPositionAndSize)
     for (bool send : kVariants) {
         const int index = add(send, QStringLiteral("x"), asciiSequence(QStringLiteral("0123456789")));
         auto dialog = open(send, index);
-        dialog->EditSequence1->SetCursor(2);
-        EXPECT_EQ(dialog->labCursorPos->text(), QStringLiteral("Pos. 3 / 10"));
+        const auto ui = controlsOf(*dialog);
+        ui.EditSequence1->SetCursor(2);
+        EXPECT_EQ(ui.labCursorPos->text(), QStringLiteral("Pos. 3 / 10"));
     }
 }
 
@@ -479,21 +495,22 @@ TEST_F(Frame, PopupEntriesEditOnlyWhileThePopupIsShown)
     for (bool send : kVariants) {
         const int index = add(send, QStringLiteral("x"), asciiSequence(QStringLiteral("X")));
         auto dialog = open(send, index);
-        dialog->rtfDoc->setPlainText(QStringLiteral("some text"));
-        dialog->rtfDoc->selectAll();
-        dialog->mnuNoteDelete->trigger();
-        dialog->mnuNoteCut->trigger();
-        EXPECT_EQ(dialog->rtfDoc->toPlainText(), QStringLiteral("some text"));
-        EXPECT_FALSE(dialog->cmdApply->isEnabled());
-        dialog->popupRunner = [&](QMenu& menu, const QPoint&) {
+        const auto ui = controlsOf(*dialog);
+        ui.rtfDoc->setPlainText(QStringLiteral("some text"));
+        ui.rtfDoc->selectAll();
+        ui.mnuNoteDelete->trigger();
+        ui.mnuNoteCut->trigger();
+        EXPECT_EQ(ui.rtfDoc->toPlainText(), QStringLiteral("some text"));
+        EXPECT_FALSE(ui.cmdApply->isEnabled());
+        dialog->setPopupRunner([&](QMenu& menu, const QPoint&) {
             EXPECT_EQ(dialog->notePopupTag(), QStringLiteral("VIS"));
-            EXPECT_TRUE(dialog->mnuNoteDelete->isEnabled());
-            EXPECT_EQ(&menu, dialog->mnuNotePopup);
-            dialog->mnuNoteDelete->trigger();
-        };
-        emit dialog->rtfDoc->customContextMenuRequested(QPoint(2, 2));
-        EXPECT_TRUE(dialog->rtfDoc->toPlainText().isEmpty());
-        EXPECT_TRUE(dialog->cmdApply->isEnabled());
+            EXPECT_TRUE(ui.mnuNoteDelete->isEnabled());
+            EXPECT_EQ(&menu, ui.mnuNotePopup);
+            ui.mnuNoteDelete->trigger();
+        });
+        emit ui.rtfDoc->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_TRUE(ui.rtfDoc->toPlainText().isEmpty());
+        EXPECT_TRUE(ui.cmdApply->isEnabled());
         EXPECT_TRUE(dialog->notePopupTag().isEmpty());
     }
 }
@@ -504,15 +521,16 @@ TEST_F(Frame, CancelAndEscDropChangesOkWithoutChangesCloses)
         const int index = add(send, QStringLiteral("kept"), asciiSequence(QStringLiteral("K")));
         for (int way = 0; way < 3; ++way) {
             auto dialog = open(send, index);
+            const auto ui = controlsOf(*dialog);
             if (way < 2) {
-                dialog->txtName->setText(QStringLiteral("dropped"));
+                ui.txtName->setText(QStringLiteral("dropped"));
                 if (way == 0)
-                    dialog->cmdCancel->click();
+                    ui.cmdCancel->click();
                 else
-                    QTest::keyClick(dialog->txtName, Qt::Key_Escape);
+                    QTest::keyClick(ui.txtName, Qt::Key_Escape);
                 EXPECT_EQ(dialog->result(), QDialog::Rejected);
             } else {
-                dialog->cmdOK->click();
+                ui.cmdOK->click();
                 EXPECT_EQ(dialog->result(), QDialog::Accepted);
             }
             EXPECT_FALSE(dialog->isVisible());
@@ -526,10 +544,11 @@ TEST_F(Frame, HelpAndTheShortcutLink)
     for (bool send : kVariants) {
         host.calls.clear();
         auto dialog = open(send, 0);
-        dialog->cmdHelp->click();
+        const auto ui = controlsOf(*dialog);
+        ui.cmdHelp->click();
         EXPECT_TRUE(host.calls.contains(QStringLiteral("help %1").arg(send ? 12 : 13)));
         host.onShowOptions = [&](int) { EXPECT_TRUE(dialog->isVisible()); };
-        emit dialog->labClickShortcut->clicked();
+        emit ui.labClickShortcut->clicked();
         EXPECT_TRUE(host.calls.contains(QStringLiteral("showOptions 4")));
         EXPECT_FALSE(dialog->isLoading());
         host.onShowOptions = nullptr;
@@ -541,10 +560,11 @@ TEST_F(Frame, ASequenceCopiedInTheEditorBecomesTheProgramsClipboard)
     for (bool send : kVariants) {
         const int index = add(send, QStringLiteral("x"), asciiSequence(QStringLiteral("COPY")));
         auto dialog = open(send, index);
-        dialog->EditSequence1->SetCursor(0);
-        QTest::keyClick(dialog->EditSequence1->picture(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(dialog->EditSequence1->picture(), Qt::Key_C, Qt::ControlModifier);
-        dialog->cmdCancel->click();
+        const auto ui = controlsOf(*dialog);
+        ui.EditSequence1->SetCursor(0);
+        QTest::keyClick(ui.EditSequence1->picture(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ui.EditSequence1->picture(), Qt::Key_C, Qt::ControlModifier);
+        ui.cmdCancel->click();
         EXPECT_EQ(codesOf(host.lists.sequenceClipboard().clipboardSequence), codesOf(asciiSequence(QStringLiteral("COPY")))) << send;
         host.lists.sequenceClipboard().clipboardSequence.clear();
     }

@@ -29,8 +29,9 @@ protected:
     }
     static void enter(frmSendSequenceParameter& dialog, const QString& value)
     {
-        typeInto(dialog.EditSequence1, value);
-        pressEnter(dialog.EditSequence1->picture());
+        EditSequence* editor = controlsOf(dialog).EditSequence1;
+        typeInto(editor, value);
+        pressEnter(editor->picture());
     }
 };
 
@@ -69,11 +70,12 @@ TEST_F(Parameter, CtrlEnterIsACarriageReturnInTheValue)
     userShortcutsFromString(kDefaultUserShortcuts, userShortcutTable());
     const auto resetTable = qScopeGuard([] { resetUserShortcuts(userShortcutTable()); });
     auto dialog = open(asciiSequence(QStringLiteral("A??#")));
-    typeInto(dialog->EditSequence1, QStringLiteral("x"));
-    QTest::keyClick(dialog->EditSequence1->picture(), Qt::Key_Return, Qt::ControlModifier);
+    const auto ui = controlsOf(*dialog);
+    typeInto(ui.EditSequence1, QStringLiteral("x"));
+    QTest::keyClick(ui.EditSequence1->picture(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_FALSE(dialog->success) << "Ctrl+Enter does not confirm";
     EXPECT_EQ(dialog->result(), 0);
-    pressEnter(dialog->EditSequence1->picture());
+    pressEnter(ui.EditSequence1->picture());
     EXPECT_TRUE(dialog->success);
     EXPECT_EQ(codesOf(dialog->expandedSeq), QList<int>({'A', 'x', 13}));
 }
@@ -81,40 +83,41 @@ TEST_F(Parameter, CtrlEnterIsACarriageReturnInTheValue)
 TEST_F(Parameter, EachRunShowsItsNumberMinimumAndContext)
 {
     auto dialog = open(asciiSequence(QStringLiteral("?A??#B")));
-    EXPECT_EQ(dialog->labParNo[1]->text(), QStringLiteral("1"));
-    EXPECT_EQ(dialog->labCharsRequired[1]->text(), QStringLiteral("1"));
-    EXPECT_EQ(dialog->cmdSend->text(), QStringLiteral("Next >"));
-    EXPECT_FALSE(dialog->cmdSend->isEnabled()) << "too few characters";
-    EXPECT_EQ(dialog->labCharsRequired[1]->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(dialog->labWildcards->text(), QStringLiteral("<?>"));
-    EXPECT_TRUE(dialog->labSequenceBefore->text().isEmpty());
-    EXPECT_EQ(dialog->labSequenceAfter->text(), QStringLiteral("A<?><?><#>B"));
-    EXPECT_LT(dialog->labSequenceBefore->geometry().right(), dialog->labWildcards->geometry().left());
-    EXPECT_GT(dialog->labSequenceAfter->geometry().left(), dialog->labWildcards->geometry().right());
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.labParNo[1]->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui.labCharsRequired[1]->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui.cmdSend->text(), QStringLiteral("Next >"));
+    EXPECT_FALSE(ui.cmdSend->isEnabled()) << "too few characters";
+    EXPECT_EQ(ui.labCharsRequired[1]->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(ui.labWildcards->text(), QStringLiteral("<?>"));
+    EXPECT_TRUE(ui.labSequenceBefore->text().isEmpty());
+    EXPECT_EQ(ui.labSequenceAfter->text(), QStringLiteral("A<?><?><#>B"));
+    EXPECT_LT(ui.labSequenceBefore->geometry().right(), ui.labWildcards->geometry().left());
+    EXPECT_GT(ui.labSequenceAfter->geometry().left(), ui.labWildcards->geometry().right());
 
-    pressEnter(dialog->EditSequence1->picture());
+    pressEnter(ui.EditSequence1->picture());
     EXPECT_EQ(dialog->parameterNo(), 1) << "Enter with too few characters does nothing";
     enter(*dialog, QStringLiteral("x"));
-    EXPECT_EQ(dialog->labParNo[1]->text(), QStringLiteral("2"));
-    EXPECT_EQ(dialog->labCharsRequired[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(ui.labParNo[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(ui.labCharsRequired[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(dialog->runLength(), 3);
-    EXPECT_EQ(dialog->cmdSend->text(), QStringLiteral("Send"));
-    EXPECT_EQ(dialog->labSequenceBefore->text(), QStringLiteral("xA"));
-    EXPECT_EQ(dialog->labWildcards->text(), QStringLiteral("<?><?><#>"));
-    EXPECT_EQ(dialog->labSequenceAfter->text(), QStringLiteral("B"));
+    EXPECT_EQ(ui.cmdSend->text(), QStringLiteral("Send"));
+    EXPECT_EQ(ui.labSequenceBefore->text(), QStringLiteral("xA"));
+    EXPECT_EQ(ui.labWildcards->text(), QStringLiteral("<?><?><#>"));
+    EXPECT_EQ(ui.labSequenceAfter->text(), QStringLiteral("B"));
 
-    typeInto(dialog->EditSequence1, QStringLiteral("1"));
-    EXPECT_FALSE(dialog->cmdSend->isEnabled());
-    typeInto(dialog->EditSequence1, QStringLiteral("2"));
-    EXPECT_TRUE(dialog->cmdSend->isEnabled());
-    EXPECT_EQ(dialog->labCharsRequired[1]->palette().color(QPalette::WindowText),
-              dialog->labParNo[0]->palette().color(QPalette::WindowText));
-    typeInto(dialog->EditSequence1, QStringLiteral("3"));
+    typeInto(ui.EditSequence1, QStringLiteral("1"));
+    EXPECT_FALSE(ui.cmdSend->isEnabled());
+    typeInto(ui.EditSequence1, QStringLiteral("2"));
+    EXPECT_TRUE(ui.cmdSend->isEnabled());
+    EXPECT_EQ(ui.labCharsRequired[1]->palette().color(QPalette::WindowText),
+              ui.labParNo[0]->palette().color(QPalette::WindowText));
+    typeInto(ui.EditSequence1, QStringLiteral("3"));
     desktop.beeps = 0;
-    typeInto(dialog->EditSequence1, QStringLiteral("4"));
+    typeInto(ui.EditSequence1, QStringLiteral("4"));
     EXPECT_EQ(desktop.beeps, 1) << "more than the run holds is refused with a beep";
-    EXPECT_EQ(editorCodes(dialog->EditSequence1), QList<int>({'1', '2', '3'}));
-    dialog->cmdSend->click();
+    EXPECT_EQ(editorCodes(ui.EditSequence1), QList<int>({'1', '2', '3'}));
+    ui.cmdSend->click();
     EXPECT_TRUE(dialog->success);
     EXPECT_EQ(codesOf(dialog->expandedSeq), codesOf(asciiSequence(QStringLiteral("xA123B"))));
 }
@@ -123,10 +126,11 @@ TEST_F(Parameter, TheContextIsWrittenInTheSharedEditMode)
 {
     host.options.textSetup.sequenceEditMode = 1;
     auto dialog = open(sequenceOf({0x10, SEQ_WILDCARD, 0x20}));
-    EXPECT_EQ(dialog->EditSequence1->EditMode(), 1);
-    EXPECT_EQ(dialog->labSequenceAfter->text(), QStringLiteral("20"));
-    typeInto(dialog->EditSequence1, QStringLiteral("FF"));
-    dialog->cmdSend->click();
+    const auto ui = controlsOf(*dialog);
+    EXPECT_EQ(ui.EditSequence1->EditMode(), 1);
+    EXPECT_EQ(ui.labSequenceAfter->text(), QStringLiteral("20"));
+    typeInto(ui.EditSequence1, QStringLiteral("FF"));
+    ui.cmdSend->click();
     EXPECT_EQ(codesOf(dialog->expandedSeq), QList<int>({0x10, 0xFF, 0x20}));
 }
 
@@ -140,14 +144,15 @@ TEST_F(Parameter, FunctionCharactersOutsideTheRunsAreKept)
 TEST_F(Parameter, CancelDiscardsEverything)
 {
     auto dialog = open(asciiSequence(QStringLiteral("?-?")));
+    const auto ui = controlsOf(*dialog);
     enter(*dialog, QStringLiteral("1"));
     EXPECT_EQ(dialog->parameterNo(), 2);
-    dialog->cmdCancel->click();
+    ui.cmdCancel->click();
     EXPECT_FALSE(dialog->success);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 
     auto escaped = open(asciiSequence(QStringLiteral("??")));
-    QTest::keyClick(escaped->EditSequence1->picture(), Qt::Key_Escape);
+    QTest::keyClick(controlsOf(*escaped).EditSequence1->picture(), Qt::Key_Escape);
     EXPECT_FALSE(escaped->success);
     EXPECT_FALSE(escaped->isVisible());
 }
@@ -178,7 +183,7 @@ TEST_F(Parameter, TheProgramAsksThroughTheDialog)
             auto& dialog = dynamic_cast<frmSendSequenceParameter&>(shown);
             ASSERT_TRUE(showAndActivate(dialog));
             if (c.values.isEmpty())
-                dialog.cmdCancel->click();
+                controlsOf(dialog).cmdCancel->click();
             for (const QString& value : c.values)
                 enter(dialog, value);
         };
@@ -195,6 +200,7 @@ TEST_F(Parameter, TheProgramAsksThroughTheDialog)
 TEST_F(Parameter, TheHelpButtonOpensItsTopic)
 {
     auto dialog = open(asciiSequence(QStringLiteral("?")));
-    dialog->cmdHelp->click();
+    const auto ui = controlsOf(*dialog);
+    ui.cmdHelp->click();
     EXPECT_TRUE(host.calls.contains(QStringLiteral("help 15")));
 }

@@ -5,12 +5,12 @@
 #include "platform/helperlib/helperlibrary.h"
 #include "mainwindow/frmmain.h"
 #include "output/gui/clmyprinter.h"
-#include "output/gui/frmsavelogfiledlg.h"
 #include "output/gui/logdialogservices.h"
 #include "settings/settingsstore.h"
 #include "windowrig.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,9 +29,8 @@ class AnsweringLogServices : public LogDialogServices {
 public:
     int execModal(QDialog& dialog) override
     {
-        auto& start = static_cast<frmSaveLogFileDlg&>(dialog);
-        start.textLogFileBase->setText(base);
-        start.cmdOK->click();
+        findControl<QLineEdit>(dialog, "textLogFileBase")->setText(base);
+        findControl<QPushButton>(dialog, "cmdOK")->click();
         return dialog.result();
     }
     QString base;

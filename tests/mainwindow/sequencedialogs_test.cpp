@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,14 +150,14 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              run.modal = [&](QDialog& shown) {
                  auto& dialog = dynamic_cast<frmEditAction&>(shown);
                  EXPECT_EQ(dialog.currentIndex(), 0);
-                 EXPECT_EQ(QApplication::focusWidget(), dialog.txtActionName);
+                 EXPECT_EQ(QApplication::focusWidget(), findControl(dialog, "txtActionName"));
                  typeAtFocus(QStringLiteral("AB CR"));
                  keyAtFocus(Qt::Key_Return);
-                 EXPECT_EQ(QApplication::focusWidget(), dialog.EditSequence1->picture());
-                 dialog.OptionEditMode[1]->click();
+                 EXPECT_EQ(QApplication::focusWidget(), findControl<EditSequence>(dialog, "EditSequence1")->picture());
+                 findControl<QRadioButton>(dialog, "OptionEditMode1")->click();
                  typeAtFocus(QStringLiteral("41420D"));
                  keyAtFocus(Qt::Key_Return);
-                 dialog.cmdOK->click();
+                 findControl<QPushButton>(dialog, "cmdOK")->click();
              };
              menuItem(run.window, QStringLiteral("Edit &Send Sequence List..."))->trigger();
              return true;
@@ -178,12 +179,13 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
                  auto& dialog = dynamic_cast<frmEditEvent&>(shown);
                  typeAtFocus(QStringLiteral("ping"));
                  keyAtFocus(Qt::Key_Return);
-                 dialog.OptionEditMode[0]->click();
+                 findControl<QRadioButton>(dialog, "OptionEditMode0")->click();
                  typeAtFocus(QStringLiteral("ping"));
-                 EXPECT_EQ(dialog.ComboAnswer->itemText(1), QStringLiteral("0:  AB CR"));
-                 dialog.ComboAnswer->setCurrentIndex(1);
+                 auto* answer = findControl<QComboBox>(dialog, "ComboAnswer");
+                 EXPECT_EQ(answer->itemText(1), QStringLiteral("0:  AB CR"));
+                 answer->setCurrentIndex(1);
                  keyAtFocus(Qt::Key_Return);
-                 dialog.cmdOK->click();
+                 findControl<QPushButton>(dialog, "cmdOK")->click();
              };
              menuItem(run.window, QStringLiteral("Edit &Receive Sequence List..."))->trigger();
              return true;
@@ -209,18 +211,18 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              run.window.execUserStop();
              run.modal = [&](QDialog& shown) {
                  auto& dialog = dynamic_cast<frmEditAction&>(shown);
-                 dialog.cmdForward->click();
+                 findControl<QPushButton>(dialog, "cmdForward")->click();
                  EXPECT_EQ(dialog.currentIndex(), 1);
-                 dialog.txtActionName->setFocus();
+                 findControl(dialog, "txtActionName")->setFocus();
                  typeAtFocus(QStringLiteral("wild"));
                  keyAtFocus(Qt::Key_Return);
-                 dialog.OptionEditMode[0]->click();
+                 findControl<QRadioButton>(dialog, "OptionEditMode0")->click();
                  typeAtFocus(QStringLiteral("A"));
                  keyAtFocus(Qt::Key_F7);
                  keyAtFocus(Qt::Key_F7);
                  typeAtFocus(QStringLiteral("B"));
                  keyAtFocus(Qt::Key_Return);
-                 dialog.cmdOK->click();
+                 findControl<QPushButton>(dialog, "cmdOK")->click();
              };
              menuItem(run.window, QStringLiteral("Edit &Send Sequence List..."))->trigger();
              return true;
@@ -233,7 +235,7 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              run.modal = [&](QDialog& shown) {
                  ++wildcardAsks;
                  auto& dialog = dynamic_cast<frmSendSequenceParameter&>(shown);
-                 EXPECT_EQ(dialog.cmdSend->text(), QStringLiteral("Send"));
+                 EXPECT_EQ(findControl<QPushButton>(dialog, "cmdSend")->text(), QStringLiteral("Send"));
                  typeAtFocus(QStringLiteral("xy"));
                  keyAtFocus(Qt::Key_Return);
              };
@@ -246,7 +248,7 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              peer.received.clear();
              run.modal = [&](QDialog& shown) {
                  ++wildcardAsks;
-                 dynamic_cast<frmSendSequenceParameter&>(shown).cmdCancel->click();
+                 findControl<QPushButton>(dynamic_cast<frmSendSequenceParameter&>(shown), "cmdCancel")->click();
              };
              // A periodic row: its button pressed, and released again by the Cancel.
              run.lists().sendSequence(1).repeat = 1;
@@ -280,13 +282,13 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
                  return true;
              }
              activate(*find);
-             find->tbsFind->setCurrentIndex(2);
-             EXPECT_TRUE(find->OptionEditMode[1]->isChecked());
-             find->EditSequence1->SetCursor(0);
+             findControl<QTabWidget>(*find, "tbsFind")->setCurrentIndex(2);
+             EXPECT_TRUE(findControl<QRadioButton>(*find, "OptionEditMode1")->isChecked());
+             findControl<EditSequence>(*find, "EditSequence1")->SetCursor(0);
              typeAtFocus(QStringLiteral("4142"));
-             find->cmdFindDefinedSequence->click();
+             findControl<QPushButton>(*find, "cmdFindDefinedSequence")->click();
              hexSelection = run.commPane()->rtfWin[1]->textCursor().selectedText();
-             find->CmdCancel[2]->click();
+             findControl<QPushButton>(*find, "CmdCancel2")->click();
              return true;
          }},
     });

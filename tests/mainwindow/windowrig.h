@@ -19,6 +19,7 @@
 #include "settings/programoptions.h"
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
+#include "support/findcontrol.h"
 #include "testcommondialog.h"
 
 #include <QByteArray>
@@ -157,15 +158,12 @@ public:
     template <typename T = QWidget>
     T* child(const QString& name) const
     {
-        T* found = window.findChild<T*>(name);
-        if (!found)
-            ADD_FAILURE() << "the window has no " << name.toStdString();
-        return found;
+        return findControl<T>(window, name);
     }
     template <typename T = QWidget>
     T* child(const char* name) const
     {
-        return child<T>(QString::fromLatin1(name));
+        return findControl<T>(window, name);
     }
     CommWindowPane& commPane() const { return *child<CommWindowPane>("commPane"); }
     DocumentationPane& docPane() const { return *child<DocumentationPane>("docPane"); }

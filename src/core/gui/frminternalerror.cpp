@@ -30,49 +30,49 @@ frmInternalError::frmInternalError(QWidget* parent) : QDialog(parent)
     auto* label1 = new QLabel(QStringLiteral("The following internal error causes Travinel to terminate:"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setWordWrap(true);
-    txtErr = new QPlainTextEdit(this);
-    txtErr->setObjectName(QStringLiteral("txtErr"));
-    txtErr->setReadOnly(true);
-    txtErr->setBackgroundRole(QPalette::Button);
+    m_details = new QPlainTextEdit(this);
+    m_details->setObjectName(QStringLiteral("txtErr"));
+    m_details->setReadOnly(true);
+    m_details->setBackgroundRole(QPalette::Button);
     auto* label2 = new QLabel(QStringLiteral(
         "To assist us in finding and fixing this problem, we would appreciate if you could send us the above "
         "error message by E-Mail. We will try to solve your issue as soon as possible."), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);
-    cmdSendErrorInformation =
+    auto* sendButton =
         new QPushButton(QStringLiteral("Copy error details and send e-mail to ") + TRAVINEL_SUPPORT_EMAIL, this);
-    cmdSendErrorInformation->setObjectName(QStringLiteral("cmdSendErrorInformation"));
-    cmdSendErrorInformation->setDefault(true);
-    cmdOK = new QPushButton(QStringLiteral("Exit Travinel"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    sendButton->setObjectName(QStringLiteral("cmdSendErrorInformation"));
+    sendButton->setDefault(true);
+    auto* exitButton = new QPushButton(QStringLiteral("Exit Travinel"), this);
+    exitButton->setObjectName(QStringLiteral("cmdOK"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(picture);
     top->addWidget(occurred, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdSendErrorInformation);
-    buttons->addWidget(cmdOK);
+    buttons->addWidget(sendButton);
+    buttons->addWidget(exitButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(label1);
-    layout->addWidget(txtErr, 1);
+    layout->addWidget(m_details, 1);
     layout->addWidget(label2);
     layout->addLayout(buttons);
     resize(337, 321);
 
-    connect(cmdSendErrorInformation, &QPushButton::clicked, this, &frmInternalError::sendErrorInformation);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(sendButton, &QPushButton::clicked, this, &frmInternalError::sendErrorInformation);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void frmInternalError::showEvent(QShowEvent* event)
 {
-    txtErr->setPlainText(internalErrorDetailsText(errDescription));
+    m_details->setPlainText(internalErrorDetailsText(errDescription));
     QDialog::showEvent(event);
 }
 
 void frmInternalError::sendErrorInformation()
 {
-    const QString details = txtErr->toPlainText();
+    const QString details = m_details->toPlainText();
     clearClipboard();
     setClipboardText(QStringLiteral("Travinel Internal Error:") + details, CF_PLAINTEXT);
     openMailClient(QStringLiteral(TRAVINEL_SUPPORT_EMAIL), QStringLiteral("Travinel Internal Error"),

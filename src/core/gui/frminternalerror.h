@@ -6,7 +6,6 @@
 #include <QDialog>
 
 class QPlainTextEdit;
-class QPushButton;
 
 class frmInternalError : public QDialog {
     Q_OBJECT
@@ -15,15 +14,13 @@ public:
 
     QString errDescription;
 
-    QPlainTextEdit* txtErr = nullptr;
-    QPushButton* cmdSendErrorInformation = nullptr;
-    QPushButton* cmdOK = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void sendErrorInformation();
+
+    QPlainTextEdit* m_details = nullptr; // txtErr
 };
 
 // Shows frmInternalError modally for every report.

@@ -28,9 +28,14 @@ QString fromBox(const QPlainTextEdit* box)
     return text;
 }
 
-QPlainTextEdit* templateBox(QGroupBox* frame)
+// A template box in its titled frame, added to the layout.
+QPlainTextEdit* templateBox(QVBoxLayout* layout, const QString& title, const char* frameName, const char* boxName)
 {
+    auto* frame = new QGroupBox(title, layout->parentWidget());
+    frame->setObjectName(QLatin1String(frameName));
+    layout->addWidget(frame);
     auto* box = new QPlainTextEdit(frame);
+    box->setObjectName(QLatin1String(boxName));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(9.75);
     box->setFont(font);
@@ -46,8 +51,8 @@ QPlainTextEdit* templateBox(QGroupBox* frame)
             box->moveCursor(QTextCursor::End);
         }
     });
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(box);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(box);
     return box;
 }
 
@@ -62,57 +67,57 @@ frmEditHTMLHeader::frmEditHTMLHeader(ProgramOptions& options, LogDialogServices&
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     auto* top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
-    labCustomize0 = new QLabel(QStringLiteral("Customize the templates used for generating HTML log files."), this);
-    labCustomize1 = new QLabel(QStringLiteral("Recommended for advanced users only!"), this);
-    top->addWidget(labCustomize0);
-    top->addWidget(labCustomize1);
-    frameHeader = new QGroupBox(QStringLiteral("HTML Header Template"), this);
-    txtHeader = templateBox(frameHeader);
-    txtHeader->setFixedHeight(150);
-    frameFooter = new QGroupBox(QStringLiteral("HTML Footer Template"), this);
-    txtFooter = templateBox(frameFooter);
-    txtFooter->setFixedHeight(90);
-    Frame1 = new QGroupBox(QStringLiteral("Data Element Template"), this);
-    txtElement = templateBox(Frame1);
-    txtElement->setFixedHeight(60);
-    top->addWidget(frameHeader);
-    top->addWidget(frameFooter);
-    top->addWidget(Frame1);
+    auto* intro = new QLabel(QStringLiteral("Customize the templates used for generating HTML log files."), this);
+    intro->setObjectName(QStringLiteral("labCustomize0"));
+    auto* warning = new QLabel(QStringLiteral("Recommended for advanced users only!"), this);
+    warning->setObjectName(QStringLiteral("labCustomize1"));
+    top->addWidget(intro);
+    top->addWidget(warning);
+    m_headerBox = templateBox(top, QStringLiteral("HTML Header Template"), "frameHeader", "txtHeader");
+    m_headerBox->setFixedHeight(150);
+    m_footerBox = templateBox(top, QStringLiteral("HTML Footer Template"), "frameFooter", "txtFooter");
+    m_footerBox->setFixedHeight(90);
+    m_elementBox = templateBox(top, QStringLiteral("Data Element Template"), "Frame1", "txtElement");
+    m_elementBox->setFixedHeight(60);
 
     auto* buttons = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdDefault = new QPushButton(QStringLiteral("Back to Default"), this);
-    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("cmdOK"));
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    m_defaultButton = new QPushButton(QStringLiteral("Back to Default"), this);
+    m_defaultButton->setObjectName(QStringLiteral("cmdDefault"));
+    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
+    m_helpButton->setObjectName(QStringLiteral("cmdHelp"));
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch(1);
-    buttons->addWidget(cmdDefault);
-    buttons->addWidget(cmdHelp);
+    buttons->addWidget(m_defaultButton);
+    buttons->addWidget(m_helpButton);
     top->addLayout(buttons);
 
     showHtmlTemplates();
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdDefault, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdDefault_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
+    connect(m_okButton, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdOK_Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_defaultButton, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdDefault_Click);
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
 }
 
 void frmEditHTMLHeader::showHtmlTemplates()
 {
     const LogFileOptions& log = m_options.values.logFile;
-    txtHeader->setPlainText(forBox(log.htmlLogHeaderTemplate));
-    txtFooter->setPlainText(forBox(log.htmlLogFooterTemplate));
-    txtElement->setPlainText(forBox(log.htmlLogDataElementTemplate));
+    m_headerBox->setPlainText(forBox(log.htmlLogHeaderTemplate));
+    m_footerBox->setPlainText(forBox(log.htmlLogFooterTemplate));
+    m_elementBox->setPlainText(forBox(log.htmlLogDataElementTemplate));
 }
 
 void frmEditHTMLHeader::storeHtmlTemplates()
 {
     LogFileOptions& log = m_options.values.logFile;
-    log.htmlLogHeaderTemplate = fromBox(txtHeader);
-    log.htmlLogFooterTemplate = fromBox(txtFooter);
-    log.htmlLogDataElementTemplate = fromBox(txtElement);
+    log.htmlLogHeaderTemplate = fromBox(m_headerBox);
+    log.htmlLogFooterTemplate = fromBox(m_footerBox);
+    log.htmlLogDataElementTemplate = fromBox(m_elementBox);
 }
 
 void frmEditHTMLHeader::cmdOK_Click()

@@ -6,8 +6,6 @@
 
 class LogDialogServices;
 class ProgramOptions;
-class QGroupBox;
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -19,25 +17,22 @@ public:
 
     frmEditHTMLHeader(ProgramOptions& options, LogDialogServices& services, QWidget* owner = nullptr);
 
-    QLabel* labCustomize0 = nullptr;
-    QLabel* labCustomize1 = nullptr;
-    QGroupBox* frameHeader = nullptr;
-    QGroupBox* frameFooter = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QPlainTextEdit* txtHeader = nullptr;
-    QPlainTextEdit* txtFooter = nullptr;
-    QPlainTextEdit* txtElement = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdDefault = nullptr;
-    QPushButton* cmdHelp = nullptr;
-
+private:
     void showHtmlTemplates();
     void storeHtmlTemplates();
     void cmdOK_Click();
     void cmdDefault_Click();
 
-private:
+    // The template boxes (object names txtHeader, txtFooter, txtElement) and the
+    // buttons (cmdOK, cmdCancel, cmdDefault, cmdHelp).
+    QPlainTextEdit* m_headerBox = nullptr;
+    QPlainTextEdit* m_footerBox = nullptr;
+    QPlainTextEdit* m_elementBox = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_defaultButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+
     ProgramOptions& m_options;
     LogDialogServices& m_services;
 };

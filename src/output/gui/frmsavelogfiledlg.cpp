@@ -57,92 +57,111 @@ frmSaveLogFileDlg::frmSaveLogFileDlg(ProgramOptions& options, LogDialogServices&
     auto* top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
-    frameFormat = new QGroupBox(QStringLiteral("Basic Settings"), this);
-    auto* basic = new QGridLayout(frameFormat);
-    basic->addWidget(new QLabel(QStringLiteral("Log file directory and base name"), frameFormat), 0, 0, 1, 2);
-    textLogFileBase = new QLineEdit(frameFormat);
-    textLogFileBase->setMinimumWidth(380);
-    basic->addWidget(textLogFileBase, 1, 0);
-    cmdChangeLogFileBase = new QPushButton(QStringLiteral("..."), frameFormat);
-    cmdChangeLogFileBase->setFixedWidth(32);
-    basic->addWidget(cmdChangeLogFileBase, 1, 1);
+    auto* formatFrame = new QGroupBox(QStringLiteral("Basic Settings"), this);
+    formatFrame->setObjectName(QStringLiteral("frameFormat"));
+    auto* basic = new QGridLayout(formatFrame);
+    basic->addWidget(new QLabel(QStringLiteral("Log file directory and base name"), formatFrame), 0, 0, 1, 2);
+    m_baseBox = new QLineEdit(formatFrame);
+    m_baseBox->setObjectName(QStringLiteral("textLogFileBase"));
+    m_baseBox->setMinimumWidth(380);
+    basic->addWidget(m_baseBox, 1, 0);
+    m_chooseBaseButton = new QPushButton(QStringLiteral("..."), formatFrame);
+    m_chooseBaseButton->setObjectName(QStringLiteral("cmdChangeLogFileBase"));
+    m_chooseBaseButton->setFixedWidth(32);
+    basic->addWidget(m_chooseBaseButton, 1, 1);
     auto* formats = new QButtonGroup(this);
     const char* const formatCaptions[] = {"Plain text file (.txt)", "HTML file for web browsers (.htm)",
                                           "RTF Rich Text Format for Word / WordPad  (.rtf)"};
     for (int i = 0; i < 3; ++i) {
-        LogFileOption[i] = new QRadioButton(QLatin1String(formatCaptions[i]), frameFormat);
-        formats->addButton(LogFileOption[i], i);
+        m_formatOptions[i] = new QRadioButton(QLatin1String(formatCaptions[i]), formatFrame);
+        m_formatOptions[i]->setObjectName(QStringLiteral("LogFileOption%1").arg(i));
+        formats->addButton(m_formatOptions[i], i);
     }
-    basic->addWidget(LogFileOption[0], 2, 0, 1, 2);
+    basic->addWidget(m_formatOptions[0], 2, 0, 1, 2);
     auto* htmlRow = new QHBoxLayout;
-    htmlRow->addWidget(LogFileOption[1]);
-    labelHtmlHeader = new LinkText(QStringLiteral("Customize HTML output"), frameFormat);
-    htmlRow->addWidget(labelHtmlHeader);
+    htmlRow->addWidget(m_formatOptions[1]);
+    m_htmlTemplatesLink = new LinkText(QStringLiteral("Customize HTML output"), formatFrame);
+    m_htmlTemplatesLink->setObjectName(QStringLiteral("labelHtmlHeader"));
+    htmlRow->addWidget(m_htmlTemplatesLink);
     htmlRow->addStretch(1);
     basic->addLayout(htmlRow, 3, 0, 1, 2);
-    basic->addWidget(LogFileOption[2], 4, 0, 1, 2);
-    picAppendOverwrite = new QWidget(frameFormat);
-    auto* appendLayout = new QVBoxLayout(picAppendOverwrite);
+    basic->addWidget(m_formatOptions[2], 4, 0, 1, 2);
+    auto* appendPicture = new QWidget(formatFrame);
+    appendPicture->setObjectName(QStringLiteral("picAppendOverwrite"));
+    auto* appendLayout = new QVBoxLayout(appendPicture);
     appendLayout->setContentsMargins(0, 6, 0, 0);
-    optAppend[0] = new QRadioButton(QStringLiteral("Overwrite existing files"), picAppendOverwrite);
-    optAppend[1] = new QRadioButton(QStringLiteral("Append new data, if file(s) already exist"), picAppendOverwrite);
-    appendLayout->addWidget(optAppend[0]);
-    appendLayout->addWidget(optAppend[1]);
-    basic->addWidget(picAppendOverwrite, 5, 0, 1, 2);
-    top->addWidget(frameFormat);
+    m_appendOptions[0] = new QRadioButton(QStringLiteral("Overwrite existing files"), appendPicture);
+    m_appendOptions[1] = new QRadioButton(QStringLiteral("Append new data, if file(s) already exist"), appendPicture);
+    m_appendOptions[0]->setObjectName(QStringLiteral("optAppend0"));
+    m_appendOptions[1]->setObjectName(QStringLiteral("optAppend1"));
+    appendLayout->addWidget(m_appendOptions[0]);
+    appendLayout->addWidget(m_appendOptions[1]);
+    basic->addWidget(appendPicture, 5, 0, 1, 2);
+    top->addWidget(formatFrame);
 
-    frameRepresentation =
+    auto* representationFrame =
         new QGroupBox(QStringLiteral("Create log file(s) for the following representations"), this);
-    auto* reps = new QGridLayout(frameRepresentation);
-    LabRepr = new QLabel(QStringLiteral("Representation"), frameRepresentation);
-    labFilesCreated = new QLabel(QStringLiteral("Log file(s) created"), frameRepresentation);
-    reps->addWidget(LabRepr, 0, 0);
-    reps->addWidget(labFilesCreated, 0, 1);
+    representationFrame->setObjectName(QStringLiteral("frameRepresentation"));
+    auto* reps = new QGridLayout(representationFrame);
+    auto* representationCaption = new QLabel(QStringLiteral("Representation"), representationFrame);
+    representationCaption->setObjectName(QStringLiteral("LabRepr"));
+    auto* filesCaption = new QLabel(QStringLiteral("Log file(s) created"), representationFrame);
+    filesCaption->setObjectName(QStringLiteral("labFilesCreated"));
+    reps->addWidget(representationCaption, 0, 0);
+    reps->addWidget(filesCaption, 0, 1);
     const char* const names[] = {"ASCII", "HEX", "Decimal", "Binary"};
     for (int i = 0; i < 4; ++i) {
-        CheckLog[i] = new QCheckBox(QLatin1String(names[i]), frameRepresentation);
-        labFileCreated[i] = new QLabel(frameRepresentation);
-        labFileCreated[i]->setFrameStyle(QFrame::Box | QFrame::Plain);
-        labFileCreated[i]->setFixedWidth(kFileLabelWidth);
-        reps->addWidget(CheckLog[i], i + 1, 0);
-        reps->addWidget(labFileCreated[i], i + 1, 1);
+        m_representationChecks[i] = new QCheckBox(QLatin1String(names[i]), representationFrame);
+        m_representationChecks[i]->setObjectName(QStringLiteral("CheckLog%1").arg(i));
+        m_fileLabels[i] = new QLabel(representationFrame);
+        m_fileLabels[i]->setObjectName(QStringLiteral("labFileCreated%1").arg(i));
+        m_fileLabels[i]->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_fileLabels[i]->setFixedWidth(kFileLabelWidth);
+        reps->addWidget(m_representationChecks[i], i + 1, 0);
+        reps->addWidget(m_fileLabels[i], i + 1, 1);
     }
-    top->addWidget(frameRepresentation);
+    top->addWidget(representationFrame);
 
-    FrameAdvanced = new QGroupBox(QStringLiteral("Advanced Settings"), this);
-    auto* advanced = new QVBoxLayout(FrameAdvanced);
-    chkLogCommWindowDisabled = new QCheckBox(
+    auto* advancedFrame = new QGroupBox(QStringLiteral("Advanced Settings"), this);
+    advancedFrame->setObjectName(QStringLiteral("FrameAdvanced"));
+    auto* advanced = new QVBoxLayout(advancedFrame);
+    m_windowDisabledCheck = new QCheckBox(
         QStringLiteral("Disable communication window while logging (e.g. for monitoring high speed communication on a "
                        "slow PC)"),
-        FrameAdvanced);
-    chkLogNoHeaders = new QCheckBox(QStringLiteral("Do not write additional header and footer texts"), FrameAdvanced);
-    advanced->addWidget(chkLogCommWindowDisabled);
-    advanced->addWidget(chkLogNoHeaders);
-    top->addWidget(FrameAdvanced);
+        advancedFrame);
+    m_windowDisabledCheck->setObjectName(QStringLiteral("chkLogCommWindowDisabled"));
+    m_noHeadersCheck = new QCheckBox(QStringLiteral("Do not write additional header and footer texts"), advancedFrame);
+    m_noHeadersCheck->setObjectName(QStringLiteral("chkLogNoHeaders"));
+    advanced->addWidget(m_windowDisabledCheck);
+    advanced->addWidget(m_noHeadersCheck);
+    top->addWidget(advancedFrame);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdHelp);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("cmdOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
+    m_helpButton->setObjectName(QStringLiteral("cmdHelp"));
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_helpButton);
     top->addLayout(buttons);
 
     Form_Load();
 
-    for (QRadioButton* option : LogFileOption)
+    for (QRadioButton* option : m_formatOptions)
         connect(option, &QRadioButton::clicked, this, &frmSaveLogFileDlg::updateLogFileNamePreview);
-    for (QCheckBox* check : CheckLog)
+    for (QCheckBox* check : m_representationChecks)
         connect(check, &QCheckBox::clicked, this, &frmSaveLogFileDlg::updateLogFileNamePreview);
-    connect(textLogFileBase, &QLineEdit::textChanged, this, &frmSaveLogFileDlg::updateLogFileNamePreview);
-    connect(cmdChangeLogFileBase, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdChangeLogFileBase_Click);
-    connect(labelHtmlHeader, &LinkText::clicked, this, &frmSaveLogFileDlg::labelHtmlHeader_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdCancel_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
+    connect(m_baseBox, &QLineEdit::textChanged, this, &frmSaveLogFileDlg::updateLogFileNamePreview);
+    connect(m_chooseBaseButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdChangeLogFileBase_Click);
+    connect(m_htmlTemplatesLink, &LinkText::clicked, this, &frmSaveLogFileDlg::labelHtmlHeader_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdOK_Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdCancel_Click);
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
 }
 
 void frmSaveLogFileDlg::Form_Load()
@@ -150,12 +169,12 @@ void frmSaveLogFileDlg::Form_Load()
     okFlag = false;
     LogFileOptions& log = m_options.values.logFile;
     for (int i = 0; i < 4; ++i)
-        CheckLog[i]->setChecked(log.logRepresentationEnabled[static_cast<size_t>(i)]);
+        m_representationChecks[i]->setChecked(log.logRepresentationEnabled[static_cast<size_t>(i)]);
     tmpLogFormat = std::clamp(log.logFormat, 0, 2);
-    LogFileOption[tmpLogFormat]->setChecked(true);
-    optAppend[log.logAppendMode ? 1 : 0]->setChecked(true);
-    chkLogCommWindowDisabled->setChecked(log.logDisablesCommWindow);
-    chkLogNoHeaders->setChecked(log.logNoHeaders);
+    m_formatOptions[tmpLogFormat]->setChecked(true);
+    m_appendOptions[log.logAppendMode ? 1 : 0]->setChecked(true);
+    m_windowDisabledCheck->setChecked(log.logDisablesCommWindow);
+    m_noHeadersCheck->setChecked(log.logNoHeaders);
     PathOptions& paths = m_options.values.paths;
     if (paths.logBaseFilePath.isEmpty()) {
         QString folder = paths.projectDirectory;
@@ -164,7 +183,7 @@ void frmSaveLogFileDlg::Form_Load()
         addTrailingBackslash(folder);
         paths.logBaseFilePath = folder + QStringLiteral("log");
     }
-    textLogFileBase->setText(paths.logBaseFilePath.trimmed());
+    m_baseBox->setText(paths.logBaseFilePath.trimmed());
     updateLogFileNamePreview();
 }
 
@@ -180,15 +199,15 @@ void frmSaveLogFileDlg::setLabelCaptionFitted(QLabel* label, QString text)
 void frmSaveLogFileDlg::updateLogFileNamePreview()
 {
     for (int i = 0; i < 3; ++i)
-        if (LogFileOption[i]->isChecked())
+        if (m_formatOptions[i]->isChecked())
             tmpLogFormat = i;
     QString folder, base;
-    CommLogFiles::splitLogFileBasePath(textLogFileBase->text(), folder, base);
+    CommLogFiles::splitLogFileBasePath(m_baseBox->text(), folder, base);
     for (int i = 0; i < 4; ++i) {
-        setLabelCaptionFitted(labFileCreated[i], CommLogFiles::getLogFileName(i, tmpLogFormat, folder + base));
-        labFileCreated[i]->setEnabled(CheckLog[i]->isChecked());
+        setLabelCaptionFitted(m_fileLabels[i], CommLogFiles::getLogFileName(i, tmpLogFormat, folder + base));
+        m_fileLabels[i]->setEnabled(m_representationChecks[i]->isChecked());
     }
-    labelHtmlHeader->setVisible(tmpLogFormat == 1);
+    m_htmlTemplatesLink->setVisible(tmpLogFormat == 1);
 }
 
 void frmSaveLogFileDlg::cmdChangeLogFileBase_Click()
@@ -198,11 +217,11 @@ void frmSaveLogFileDlg::cmdChangeLogFileBase_Click()
     QString chosen;
     if (!m_services.chooseSaveFile(this, QStringLiteral("Select log file directory and base name"),
                                    QLatin1String(filters[std::clamp(tmpLogFormat, 0, 2)]),
-                                   getDirectoryFromPath(textLogFileBase->text()).trimmed(), chosen))
+                                   getDirectoryFromPath(m_baseBox->text()).trimmed(), chosen))
         return;
     QString folder, base;
     CommLogFiles::splitLogFileBasePath(chosen, folder, base);
-    textLogFileBase->setText(folder + base);
+    m_baseBox->setText(folder + base);
 }
 
 void frmSaveLogFileDlg::labelHtmlHeader_Click()
@@ -214,29 +233,30 @@ void frmSaveLogFileDlg::labelHtmlHeader_Click()
 void frmSaveLogFileDlg::cmdOK_Click()
 {
     okFlag = true;
-    if (std::none_of(CheckLog.begin(), CheckLog.end(), [](QCheckBox* c) { return c->isChecked(); })) {
+    if (std::none_of(m_representationChecks.begin(), m_representationChecks.end(),
+                     [](QCheckBox* c) { return c->isChecked(); })) {
         okFlag = false;
         m_services.showWarning(this, windowTitle(),
                                QStringLiteral("At least one representation type (ASCII, HEX, Decimal, Binary) must be "
                                               "chosen."));
-        CheckLog[0]->setFocus();
+        m_representationChecks[0]->setFocus();
     }
-    if (okFlag && textLogFileBase->text().isEmpty()) {
+    if (okFlag && m_baseBox->text().isEmpty()) {
         okFlag = false;
         m_services.showWarning(this, windowTitle(), QStringLiteral("Please specify a log file directory and base name."));
-        textLogFileBase->setFocus();
+        m_baseBox->setFocus();
     }
     if (!okFlag)
         return;
     LogFileOptions& log = m_options.values.logFile;
     for (int i = 0; i < 4; ++i)
-        log.logRepresentationEnabled[static_cast<size_t>(i)] = CheckLog[i]->isChecked();
+        log.logRepresentationEnabled[static_cast<size_t>(i)] = m_representationChecks[i]->isChecked();
     log.logFormat = tmpLogFormat;
-    log.logAppendMode = optAppend[1]->isChecked();
-    log.logDisablesCommWindow = chkLogCommWindowDisabled->isChecked();
-    log.logNoHeaders = chkLogNoHeaders->isChecked();
+    log.logAppendMode = m_appendOptions[1]->isChecked();
+    log.logDisablesCommWindow = m_windowDisabledCheck->isChecked();
+    log.logNoHeaders = m_noHeadersCheck->isChecked();
     QString folder, base;
-    CommLogFiles::splitLogFileBasePath(textLogFileBase->text(), folder, base);
+    CommLogFiles::splitLogFileBasePath(m_baseBox->text(), folder, base);
     m_options.values.paths.logBaseFilePath = (folder + base).trimmed();
     m_options.saveAllSettings(false);
     accept();

@@ -11,7 +11,6 @@
 class LogDialogServices;
 class ProgramOptions;
 class QCheckBox;
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,36 +40,31 @@ public:
     // The format chosen here, kept apart from the options until OK.
     int tmpLogFormat = 0;
 
-    QGroupBox* frameFormat = nullptr;
-    QLineEdit* textLogFileBase = nullptr;
-    QPushButton* cmdChangeLogFileBase = nullptr;
-    std::array<QRadioButton*, 3> LogFileOption{};
-    LinkText* labelHtmlHeader = nullptr;
-    QWidget* picAppendOverwrite = nullptr;
-    std::array<QRadioButton*, 2> optAppend{};
-    QGroupBox* frameRepresentation = nullptr;
-    QLabel* LabRepr = nullptr;
-    QLabel* labFilesCreated = nullptr;
-    std::array<QCheckBox*, 4> CheckLog{};
-    std::array<QLabel*, 4> labFileCreated{};
-    QGroupBox* FrameAdvanced = nullptr;
-    QCheckBox* chkLogCommWindowDisabled = nullptr;
-    QCheckBox* chkLogNoHeaders = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdHelp = nullptr;
-
-    // The event handlers (also reached through the controls).
+private:
+    // The event handlers of the controls.
     void updateLogFileNamePreview();
     void cmdChangeLogFileBase_Click();
     void labelHtmlHeader_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
 
-private:
     void Form_Load();
     // "... " replaces the front of a text that is too wide for its label.
     void setLabelCaptionFitted(QLabel* label, QString text);
+
+    // ---- controls (object names as in the comments) ------------------------------------------
+    QLineEdit* m_baseBox = nullptr;                       // textLogFileBase
+    QPushButton* m_chooseBaseButton = nullptr;            // cmdChangeLogFileBase
+    std::array<QRadioButton*, 3> m_formatOptions{};       // LogFileOption0..2: text, HTML, RTF
+    LinkText* m_htmlTemplatesLink = nullptr;              // labelHtmlHeader
+    std::array<QRadioButton*, 2> m_appendOptions{};       // optAppend0 (overwrite), optAppend1
+    std::array<QCheckBox*, 4> m_representationChecks{};  // CheckLog0..3
+    std::array<QLabel*, 4> m_fileLabels{};                // labFileCreated0..3
+    QCheckBox* m_windowDisabledCheck = nullptr;           // chkLogCommWindowDisabled
+    QCheckBox* m_noHeadersCheck = nullptr;                // chkLogNoHeaders
+    QPushButton* m_okButton = nullptr;                    // cmdOK
+    QPushButton* m_cancelButton = nullptr;                // cmdCancel
+    QPushButton* m_helpButton = nullptr;                  // cmdHelp
 
     ProgramOptions& m_options;
     LogDialogServices& m_services;

@@ -1,6 +1,7 @@
 #include "core/gui/frminternalerror.h"
 #include "core/gui/qtdesktopservices.h"
 #include "core/gui/travinelapplication.h"
+#include "support/findcontrol.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,25 @@ TEST(CoreGui, InternalErrorWindowShowsDetailsAndMailsThem)
     desk.openedUrls.clear();
     frmInternalError window;
     window.errDescription = QStringLiteral("TravinelStudio V1.0.0\r\nInternal error 1002 in module Common Function\r\nbad");
+    auto* sendButton = findControl<QPushButton>(window, "cmdSendErrorInformation");
+    auto* exitButton = findControl<QPushButton>(window, "cmdOK");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Travinel Internal Error"));
-    EXPECT_TRUE(window.cmdSendErrorInformation->isDefault());
-    EXPECT_EQ(window.cmdSendErrorInformation->text(),
-              QStringLiteral("Copy error details and send e-mail to support@travinel.example"));
-    EXPECT_EQ(window.cmdOK->text(), QStringLiteral("Exit Travinel"));
+    EXPECT_TRUE(sendButton->isDefault());
+    EXPECT_EQ(sendButton->text(), QStringLiteral("Copy error details and send e-mail to support@travinel.example"));
+    EXPECT_EQ(exitButton->text(), QStringLiteral("Exit Travinel"));
     window.show();
-    const QString details = window.txtErr->toPlainText();
+    const QString details = findControl<QPlainTextEdit>(window, "txtErr")->toPlainText();
     EXPECT_TRUE(details.startsWith(QStringLiteral("TravinelStudio V1.0.0\nInternal error 1002 in module Common Function\nbad\nOS: ")))
         << details.toStdString();
 
-    window.cmdSendErrorInformation->click();
+    sendButton->click();
     EXPECT_EQ(desk.plainText, QStringLiteral("Travinel Internal Error:") + details);
     ASSERT_EQ(desk.openedUrls.size(), 1);
     EXPECT_TRUE(desk.openedUrls[0].startsWith(
         QStringLiteral("mailto:support@travinel.example?subject=Travinel%20Internal%20Error&body=TravinelStudio%20V1.0.0")));
     EXPECT_TRUE(desk.openedUrls[0].endsWith(QStringLiteral("Thank%20you%20for%20reporting%20the%20error%21%20The%20Travinel%20Team.")));
     EXPECT_TRUE(window.isVisible());
-    window.cmdOK->click();
+    exitButton->click();
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -43,7 +45,7 @@ TEST(CoreGui, GuiPresenterWaitsForTheWindow)
         auto* w = qobject_cast<frmInternalError*>(QApplication::activeModalWidget());
         sawWindow = w != nullptr;
         if (w)
-            w->cmdOK->click();
+            findControl<QPushButton>(*w, "cmdOK")->click();
     });
     presenter.present(QStringLiteral("H\r\nM"));
     EXPECT_TRUE(sawWindow);
