@@ -43,6 +43,14 @@ public:
 
 QList<std::int32_t> ints(std::initializer_list<std::int32_t> v) { return QList<std::int32_t>(v); }
 
+// An empty file in dir, standing for a device that is present; "" when it cannot be made.
+QString presentDevice(const QTemporaryDir& dir, const char* name)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) ? path : QString();
+}
+
 } // namespace
 
 TEST(FtdiScan, SortsDevicesIntoTapPorts)
@@ -158,10 +166,8 @@ TEST(PortList, PresentPortsUnderTheirComNames)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString mappedDevice = dir.filePath(QStringLiteral("pty-stand-in"));
-    QFile f(mappedDevice);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString mappedDevice = presentDevice(dir, "pty-stand-in");
+    ASSERT_FALSE(mappedDevice.isEmpty());
 
     QList<std::pair<int, QString>> assigned;
     ComPortMap map({{200, mappedDevice}, {201, dir.filePath(QStringLiteral("absent"))}, {5, QString()}},
@@ -232,10 +238,8 @@ TEST(Discovery, ComNumbersOfDevicePaths)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString present = dir.filePath(QStringLiteral("present"));
-    QFile f(present);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString present = presentDevice(dir, "present");
+    ASSERT_FALSE(present.isEmpty());
     const QString mapped = dir.filePath(QStringLiteral("mapped"));
     QList<std::pair<int, QString>> assigned;
     ComPortMap map({{200, mapped}}, [&](int n, const QString& path) { assigned.append({n, path}); });

@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFile>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -209,18 +207,14 @@ TEST_F(ChannelListsTest, ADeviceAppearingBetweenTwoScansIsAddedWithoutTouchingTh
 // path that names nothing is no port.
 TEST_F(ChannelListsTest, ATypedDevicePathShowsItsComName)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString device = dir.filePath(QStringLiteral("adapter"));
-    QFile file(device);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    map.setOverrides({{200, device}});
+    const QString adapter = QStringLiteral("/dev/serial/by-id/usb-Test_Adapter-if00-port0");
+    map.setOverrides({{200, adapter}});
     auto d = open();
-    d->comboChannel1->setEditText(device + QStringLiteral(":19200,even,7,1"));
+    d->comboChannel1->setEditText(adapter + QStringLiteral(":19200,even,7,1"));
     EXPECT_TRUE(d->validateField(d->comboChannel1));
     EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM200"));
-    d->comboChannel1->setEditText(dir.filePath(QStringLiteral("absent")));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    d->comboChannel1->setEditText(QStringLiteral("/dev/serial/by-id/usb-Nothing-if00-port0"));
     EXPECT_FALSE(d->validateField(d->comboChannel1));
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are "
                                                      "COM1 to COM256.")});
