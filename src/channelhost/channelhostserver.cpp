@@ -316,49 +316,6 @@ QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 memb
     }
     case M::ReadCharacter:
         return results(qint16(channel.ReadCharacter()));
-    case M::checkPipeSettings: {
-        QString settings, name;
-        qint16 mode = 0;
-        readArguments(in, settings, name, mode);
-        const bool ok = channel.checkPipeSettings(settings, name, mode);
-        return results(ok, name, mode);
-    }
-    case M::checkHidSettings: {
-        QString settings, path;
-        qint16 vendor = 0, product = 0;
-        bool dataOnly = false;
-        readArguments(in, settings, vendor, product, path, dataOnly);
-        const bool ok = channel.checkHidSettings(settings, vendor, product, path, dataOnly);
-        return results(ok, vendor, product, path, dataOnly);
-    }
-    case M::checkCOMSettings: {
-        QString settings, reformatted;
-        qint16 port = 0;
-        readArguments(in, settings, port, reformatted);
-        const bool ok = channel.checkCOMSettings(settings, port, reformatted);
-        return results(ok, port, reformatted);
-    }
-    case M::checkUDPSettings: {
-        QString settings, remote;
-        qint32 remotePort = 0, localPort = 0;
-        readArguments(in, settings, remote, remotePort, localPort);
-        const bool ok = channel.checkUDPSettings(settings, remote, remotePort, localPort);
-        return results(ok, remote, remotePort, localPort);
-    }
-    case M::checkTCPClientSettings: {
-        QString settings, host;
-        qint32 port = 0;
-        readArguments(in, settings, host, port);
-        const bool ok = channel.checkTCPClientSettings(settings, host, port);
-        return results(ok, host, port);
-    }
-    case M::checkServerSettings: {
-        QString settings;
-        qint32 port = 0;
-        readArguments(in, settings, port);
-        const bool ok = channel.checkServerSettings(settings, port);
-        return results(ok, port);
-    }
     case M::processIncomingData:
         channel.processIncomingData();
         return {};

@@ -73,18 +73,19 @@ public:
     // First code of the input buffer, removed; -1 when empty.
     virtual std::int16_t ReadCharacter() = 0;
 
-    // Parsers of a settings text of one kind. They do not touch the stored settings,
-    // except that checkHidSettings keeps the two HID options and checkServerSettings
-    // the proxy flag.
-    virtual bool checkPipeSettings(const QString& originalSettings, QString& chkPipeName, std::int16_t& chkPipeMode) = 0;
-    virtual bool checkHidSettings(const QString& originalSettings, std::int16_t& vendorId, std::int16_t& productId,
-                                  QString& devPath, bool& dataOnly) = 0;
-    // A serial device path is taken as the COM name the port map gives it.
-    virtual bool checkCOMSettings(const QString& originalSettings, std::int16_t& portNo, QString& reformattedSettings) = 0;
-    virtual bool checkUDPSettings(const QString& originalSettings, QString& remoteHost, std::int32_t& remotePort,
-                                  std::int32_t& localPort) = 0;
-    virtual bool checkTCPClientSettings(const QString& originalSettings, QString& ipHost, std::int32_t& ipPort) = 0;
-    virtual bool checkServerSettings(const QString& originalSettings, std::int32_t& ipPort) = 0;
+    // Parsers of a settings text of one kind, the same for every channel (over the
+    // kind parsers of model/channelsettings.h). They leave the stored settings alone: a
+    // channel parses its stored text again at every opening, so the HID options or the
+    // proxy flag of a text merely checked would change nothing.
+    bool checkPipeSettings(const QString& originalSettings, QString& chkPipeName, std::int16_t& chkPipeMode);
+    bool checkHidSettings(const QString& originalSettings, std::int16_t& vendorId, std::int16_t& productId,
+                          QString& devPath, bool& dataOnly);
+    // A serial device path is taken as the COM name comNumberOfDevicePath gives it.
+    bool checkCOMSettings(const QString& originalSettings, std::int16_t& portNo, QString& reformattedSettings);
+    bool checkUDPSettings(const QString& originalSettings, QString& remoteHost, std::int32_t& remotePort,
+                          std::int32_t& localPort);
+    bool checkTCPClientSettings(const QString& originalSettings, QString& ipHost, std::int32_t& ipPort);
+    bool checkServerSettings(const QString& originalSettings, std::int32_t& ipPort);
 
     virtual void processIncomingData() = 0;
     // The data socket's peer, "address:port".
@@ -104,4 +105,13 @@ public:
     // Write ignored while open; always true for a professional tap.
     virtual void setRs232_watchModemSignals(bool watch) = 0;
     virtual bool rs232_watchModemSignals() const = 0;
+
+protected:
+    // The COM number of a serial device path typed into a settings text; 0 when none.
+    // A channel with a port map answers; others know no device path.
+    virtual int comNumberOfDevicePath(const QString& devicePath)
+    {
+        (void)devicePath;
+        return 0;
+    }
 };

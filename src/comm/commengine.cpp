@@ -16,6 +16,7 @@
 #include "core/sequencelists.h"
 #include "core/timing.h"
 #include "core/travinelerror.h"
+#include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "platform/system/idlewait.h"
 
@@ -157,6 +158,11 @@ void CommEngine::clearCommActivity(int side)
 {
     if (side == 0 || side == 1)
         m_run.commActivity[static_cast<size_t>(side)] = false;
+}
+
+int CommEngine::comNumberOfDevicePath(const QString& devicePath)
+{
+    return m_library.library().comPortMap().comNumberOfTypedPath(devicePath);
 }
 
 void CommEngine::setSideChannelName(int channelNo, const QString& tag)

@@ -149,6 +149,7 @@ public:
 
     // ---- the script host's access (ScriptCommAccess) -----------------------------------
     ClCommChannel* getCommChannel(int channelNo) override { return m_access.getCommChannel(channelNo); }
+    int comNumberOfDevicePath(const QString& devicePath) override;
     void setSideChannelName(int channelNo, const QString& tag) override;
     std::int32_t simulateReceivedData(std::int16_t queueId, const LibSystemTime& time,
                                       std::span<const qint16> codes) override;

@@ -1,6 +1,7 @@
 #include "comm/devicediscovery.h"
 
 #include "comm/portenumeration.h"
+#include "platform/helperlib/comportmap.h"
 
 ClDeviceDiscovery::ClDeviceDiscovery(SerialPortEnumerator& ports, ComPortMap& map, FtdiDeviceLister& ftdi,
                                      ClFtdiSupport::DescriptionSource descriptions)
@@ -43,5 +44,5 @@ QStringList ClDeviceDiscovery::tapEntries(int channel) const
 
 int ClDeviceDiscovery::comNumberOfDevicePath(const QString& devicePath)
 {
-    return ::comNumberOfDevicePath(m_map, devicePath);
+    return m_map.comNumberOfTypedPath(devicePath);
 }

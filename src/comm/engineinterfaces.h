@@ -174,6 +174,9 @@ public:
     // Channel 1 or 2 in use, or side channel 3..10; null for other numbers. The
     // script-visible channel objects.
     virtual ClCommChannel* getCommChannel(int channelNo) = 0;
+    // The COM number the program's port map gives a serial device path the script typed
+    // (ComPortMap::comNumberOfTypedPath); 0 when the path names no port.
+    virtual int comNumberOfDevicePath(const QString& devicePath) = 0;
     // The tag of side channel 3..10 (see the receive pass); "norx" drops its data.
     virtual void setSideChannelName(int channelNo, const QString& tag) = 0;
     // Puts a record into the receive queue in use as if it had been received: source

@@ -26,18 +26,6 @@ bool isNetworkKind(ChannelTypeDef t)
     return t == CHNTP_TCPCLIENT || t == CHNTP_TCPSERVER || t == CHNTP_UDP;
 }
 
-// Parses text with a kind's struct parser and, when it accepts the text, hands the
-// parsed settings to out.
-template <typename Settings, typename Out>
-bool handOut(bool (*parse)(const QString&, Settings&), const QString& text, Out&& out)
-{
-    Settings settings;
-    if (!parse(text, settings))
-        return false;
-    out(settings);
-    return true;
-}
-
 // Keeps the busy flag of processIncomingData set for one call, also when it fails.
 class BusyGuard {
 public:
@@ -557,78 +545,6 @@ void ClLocalCommChannel::setQueueID(std::int16_t queueId)
 {
     if (!m_open)
         m_queueId = queueId;
-}
-
-// ---- Parsers ----------------------------------------------------------------------
-
-// The interface's parsers hand a kind's fields out through references; the kind's struct
-// parser (channelsettings.h) does the parsing, and only an accepted text hands out.
-
-bool ClLocalCommChannel::checkPipeSettings(const QString& originalSettings, QString& chkPipeName,
-                                           std::int16_t& chkPipeMode)
-{
-    return handOut(parsePipeSettings, originalSettings, [&](const PipeSettings& s) {
-        chkPipeName = s.name;
-        chkPipeMode = s.mode;
-    });
-}
-
-bool ClLocalCommChannel::checkHidSettings(const QString& originalSettings, std::int16_t& vendorId,
-                                          std::int16_t& productId, QString& devPath, bool& dataOnly)
-{
-    return handOut(parseHidSettings, originalSettings, [&](const HidSettings& s) {
-        vendorId = static_cast<std::int16_t>(s.vendorId);
-        productId = static_cast<std::int16_t>(s.productId);
-        devPath = s.devicePath;
-        dataOnly = s.dataOnly;
-        m_hid.option1 = s.option1;
-        m_hid.option2 = s.option2;
-    });
-}
-
-bool ClLocalCommChannel::checkCOMSettings(const QString& originalSettings, std::int16_t& portNo,
-                                          QString& reformattedSettings)
-{
-    // A port named by its device path is the port of its COM name: the same port
-    // whichever way a text names it.
-    QString text = originalSettings;
-    if (isDevicePathSettings(originalSettings)) {
-        const NormalizedSettings n = normalizedSettings(originalSettings);
-        if (n.unknownDevicePath)
-            return false;
-        text = n.text;
-    }
-    return handOut(parseComSettings, text, [&](const ComSettings& s) {
-        portNo = s.portNo;
-        reformattedSettings = s.parameters;
-    });
-}
-
-bool ClLocalCommChannel::checkUDPSettings(const QString& originalSettings, QString& remoteHost,
-                                          std::int32_t& remotePort, std::int32_t& localPort)
-{
-    return handOut(parseUdpSettings, originalSettings, [&](const UdpSettings& s) {
-        remoteHost = s.remoteHost;
-        remotePort = s.remotePort;
-        localPort = s.localPort;
-    });
-}
-
-bool ClLocalCommChannel::checkTCPClientSettings(const QString& originalSettings, QString& ipHost,
-                                                std::int32_t& ipPort)
-{
-    return handOut(parseTcpClientSettings, originalSettings, [&](const TcpClientSettings& s) {
-        ipHost = s.host;
-        ipPort = s.port;
-    });
-}
-
-bool ClLocalCommChannel::checkServerSettings(const QString& originalSettings, std::int32_t& ipPort)
-{
-    return handOut(parseServerSettings, originalSettings, [&](const ServerSettings& s) {
-        ipPort = s.port;
-        m_server.proxy = s.proxy;
-    });
 }
 
 // ---- Lines ------------------------------------------------------------------------

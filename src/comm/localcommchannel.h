@@ -65,14 +65,6 @@ public:
     void clearChannelErrors() override;
     void readData(QList<qint16>& ReceivedData) override;
     std::int16_t ReadCharacter() override;
-    bool checkPipeSettings(const QString& originalSettings, QString& chkPipeName, std::int16_t& chkPipeMode) override;
-    bool checkHidSettings(const QString& originalSettings, std::int16_t& vendorId, std::int16_t& productId,
-                          QString& devPath, bool& dataOnly) override;
-    bool checkCOMSettings(const QString& originalSettings, std::int16_t& portNo, QString& reformattedSettings) override;
-    bool checkUDPSettings(const QString& originalSettings, QString& remoteHost, std::int32_t& remotePort,
-                          std::int32_t& localPort) override;
-    bool checkTCPClientSettings(const QString& originalSettings, QString& ipHost, std::int32_t& ipPort) override;
-    bool checkServerSettings(const QString& originalSettings, std::int32_t& ipPort) override;
     void processIncomingData() override;
     QString server_remoteHost() override;
     void rs232_setRTSDTR(bool rts, bool dtr) override;
@@ -145,8 +137,8 @@ protected:
     virtual void networkFetch();
     virtual QString networkRemoteHost();
 
-    // The COM number of a serial device path typed into a settings text; 0 when none.
-    virtual int comNumberOfDevicePath(const QString& devicePath);
+    // Through the helper library's port map.
+    int comNumberOfDevicePath(const QString& devicePath) override;
     // A settings text normalised, a device path through this channel's port map.
     NormalizedSettings normalizedSettings(const QString& text);
 

@@ -1,7 +1,6 @@
 // COM numbers of this platform's serial devices, from the helper library's port map.
 #include "comm/localcommchannel.h"
 
-#include "comm/portenumeration.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 
@@ -9,7 +8,7 @@
 
 int ClLocalCommChannel::comNumberOfDevicePath(const QString& devicePath)
 {
-    return ::comNumberOfDevicePath(library().comPortMap(), devicePath);
+    return library().comPortMap().comNumberOfTypedPath(devicePath);
 }
 
 bool ClLocalCommChannel::rs232_isPortAvailable(std::int16_t portNo)

@@ -95,10 +95,3 @@ QStringList portLinesByNumber(const QString& listText)
             lines.append(line);
     return lines;
 }
-
-int comNumberOfDevicePath(ComPortMap& map, const QString& devicePath)
-{
-    if (const int n = map.findComNumber(devicePath))
-        return n;
-    return QFileInfo::exists(devicePath) ? map.comNumber(devicePath) : 0;
-}

@@ -33,8 +33,3 @@ void parsePortListByNumber(const QString& listText, QStringList& ports);
 // The lines of a port list in ascending COM-number order, one per number, as filed by
 // parsePortListByNumber.
 QStringList portLinesByNumber(const QString& listText);
-
-// COM number of a serial device path: a path the map knows keeps its number; a device
-// that exists but has none gets the next free one (which the map reports for storing).
-// A path that names nothing gets 0, so a typing error never takes a number.
-int comNumberOfDevicePath(ComPortMap& map, const QString& devicePath);

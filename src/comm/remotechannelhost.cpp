@@ -2,7 +2,6 @@
 
 #include "core/travinelerror.h"
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/comportmap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,59 +102,6 @@ void RemoteCommChannelSrv::readData(QList<qint16>& ReceivedData)
 }
 
 std::int16_t RemoteCommChannelSrv::ReadCharacter() { return get<qint16>(M::ReadCharacter); }
-
-bool RemoteCommChannelSrv::checkPipeSettings(const QString& originalSettings, QString& chkPipeName,
-                                             std::int16_t& chkPipeMode)
-{
-    bool result = false;
-    unpack(invoke(qint32(M::checkPipeSettings), FrameKind::Call, originalSettings, chkPipeName, chkPipeMode), result,
-           chkPipeName, chkPipeMode);
-    return result;
-}
-
-bool RemoteCommChannelSrv::checkHidSettings(const QString& originalSettings, std::int16_t& vendorId,
-                                            std::int16_t& productId, QString& devPath, bool& dataOnly)
-{
-    bool result = false;
-    unpack(invoke(qint32(M::checkHidSettings), FrameKind::Call, originalSettings, vendorId, productId, devPath,
-                  dataOnly),
-           result, vendorId, productId, devPath, dataOnly);
-    return result;
-}
-
-bool RemoteCommChannelSrv::checkCOMSettings(const QString& originalSettings, std::int16_t& portNo,
-                                            QString& reformattedSettings)
-{
-    bool result = false;
-    unpack(invoke(qint32(M::checkCOMSettings), FrameKind::Call, originalSettings, portNo, reformattedSettings),
-           result, portNo, reformattedSettings);
-    return result;
-}
-
-bool RemoteCommChannelSrv::checkUDPSettings(const QString& originalSettings, QString& remoteHost,
-                                            std::int32_t& remotePort, std::int32_t& localPort)
-{
-    bool result = false;
-    unpack(invoke(qint32(M::checkUDPSettings), FrameKind::Call, originalSettings, remoteHost, remotePort, localPort),
-           result, remoteHost, remotePort, localPort);
-    return result;
-}
-
-bool RemoteCommChannelSrv::checkTCPClientSettings(const QString& originalSettings, QString& ipHost,
-                                                  std::int32_t& ipPort)
-{
-    bool result = false;
-    unpack(invoke(qint32(M::checkTCPClientSettings), FrameKind::Call, originalSettings, ipHost, ipPort), result,
-           ipHost, ipPort);
-    return result;
-}
-
-bool RemoteCommChannelSrv::checkServerSettings(const QString& originalSettings, std::int32_t& ipPort)
-{
-    bool result = false;
-    unpack(invoke(qint32(M::checkServerSettings), FrameKind::Call, originalSettings, ipPort), result, ipPort);
-    return result;
-}
 
 void RemoteCommChannelSrv::processIncomingData() { run(M::processIncomingData); }
 QString RemoteCommChannelSrv::server_remoteHost() { return get<QString>(M::server_remoteHost); }

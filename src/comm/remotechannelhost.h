@@ -85,14 +85,6 @@ public:
     void clearChannelErrors() override;
     void readData(QList<qint16>& ReceivedData) override;
     std::int16_t ReadCharacter() override;
-    bool checkPipeSettings(const QString& originalSettings, QString& chkPipeName, std::int16_t& chkPipeMode) override;
-    bool checkHidSettings(const QString& originalSettings, std::int16_t& vendorId, std::int16_t& productId,
-                          QString& devPath, bool& dataOnly) override;
-    bool checkCOMSettings(const QString& originalSettings, std::int16_t& portNo, QString& reformattedSettings) override;
-    bool checkUDPSettings(const QString& originalSettings, QString& remoteHost, std::int32_t& remotePort,
-                          std::int32_t& localPort) override;
-    bool checkTCPClientSettings(const QString& originalSettings, QString& ipHost, std::int32_t& ipPort) override;
-    bool checkServerSettings(const QString& originalSettings, std::int32_t& ipPort) override;
     void processIncomingData() override;
     QString server_remoteHost() override;
     void rs232_setRTSDTR(bool rts, bool dtr) override;

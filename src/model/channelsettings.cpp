@@ -229,6 +229,14 @@ bool parseComSettings(const QString& text, ComSettings& out)
     return true;
 }
 
+bool parseComSettings(const QString& text, ComSettings& out, const DevicePathResolver& resolveDevicePath)
+{
+    if (!isDevicePathSettings(text))
+        return parseComSettings(text, out);
+    const NormalizedSettings n = normalizeChannelSettings(text, resolveDevicePath);
+    return !n.unknownDevicePath && parseComSettings(n.text, out);
+}
+
 bool parseTcpClientSettings(const QString& text, TcpClientSettings& out)
 {
     QString host;

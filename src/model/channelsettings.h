@@ -56,9 +56,15 @@ constexpr std::int32_t kDefaultTcpPort = 10001;
 inline const QString kDefaultComParameters = QStringLiteral("9600,NONE,8,1");
 } // namespace channelsettings
 
+// COM number (1..256) of a serial device path; 0 when the path names no port.
+using DevicePathResolver = std::function<int(const QString& devicePath)>;
+
 // The kind parsers. Each takes a whole settings text, returns false when it rejects it
 // and fills `out` when it accepts it.
 bool parseComSettings(const QString& text, ComSettings& out);
+// The same for a text that may name its port by a serial device path: the path is taken
+// as the COM name the resolver gives it, and one it knows no port for rejects the text.
+bool parseComSettings(const QString& text, ComSettings& out, const DevicePathResolver& resolveDevicePath);
 bool parseTcpClientSettings(const QString& text, TcpClientSettings& out);
 bool parseServerSettings(const QString& text, ServerSettings& out);
 bool parseUdpSettings(const QString& text, UdpSettings& out);
@@ -80,9 +86,6 @@ bool isDevicePathSettings(const QString& text);
 // ":" followed by nothing, "NONE...", a text with a comma or a baud rate alone (50 or
 // more). Any other ":" belongs to the path (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0).
 bool devicePathHasParameters(const QString& text);
-
-// COM number (1..256) of a serial device path; 0 when the path names no port.
-using DevicePathResolver = std::function<int(const QString& devicePath)>;
 
 struct NormalizedSettings {
     QString text;

@@ -193,23 +193,23 @@ bool ScriptApp::setChannelSettings(const QString& newSettings, int channelNo, bo
         } else if (upper.contains(u',') && !upper.contains(u'.') && !upper.contains(u':') && ch->isDevicePort()) {
             next = ch->channelName() + QLatin1Char(':') + upper;
         } else if (upper == QStringLiteral(">")) {
-            std::int16_t port = 0;
-            QString parameters;
-            if (ch->checkCOMSettings(current, port, parameters)) {
-                const QString name = ch->rs232_findNextPort(static_cast<std::int16_t>(port + 1));
+            ComSettings port;
+            if (parseComSettings(current, port)) {
+                const QString name = ch->rs232_findNextPort(static_cast<std::int16_t>(port.portNo + 1));
                 if (!name.isEmpty())
-                    next = name + QLatin1Char(':') + parameters;
+                    next = name + QLatin1Char(':') + port.parameters;
             }
         } else {
             next = text;
         }
 
-        std::int16_t currentPort = 0;
-        std::int16_t nextPort = 0;
-        QString currentParameters;
-        QString nextParameters;
-        const bool onTheFly = !next.isEmpty() && ch->checkCOMSettings(current, currentPort, currentParameters) &&
-                              ch->checkCOMSettings(next, nextPort, nextParameters) && currentPort == nextPort;
+        // Only the line settings of the same port change while communication runs, also
+        // when the new text names the port by its device path.
+        ComSettings currentPort;
+        ComSettings nextPort;
+        const DevicePathResolver resolve = [&p](const QString& path) { return p.access.comNumberOfDevicePath(path); };
+        const bool onTheFly = !next.isEmpty() && parseComSettings(current, currentPort, resolve) &&
+                              parseComSettings(next, nextPort, resolve) && currentPort.portNo == nextPort.portNo;
         if (p.view.commRunning() && !onTheFly) {
             commandError(method, kHelpSetChannel,
                          QStringLiteral("Cannot apply new settings while communication is started, use "

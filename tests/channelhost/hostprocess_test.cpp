@@ -352,33 +352,6 @@ TEST_F(HostProcess, ChannelMembersAnswerAsTheLocalChannelDoes)
         EXPECT_EQ(remote.readyForTransmission(), local.readyForTransmission());
         EXPECT_EQ(remote.transmitBufferEmpty(), local.transmitBufferEmpty());
 
-        // The parsers give the same verdicts and the same out values.
-        QString a1, b1;
-        std::int16_t a2 = -5, b2 = -5;
-        EXPECT_EQ(remote.checkPipeSettings(text, a1, a2), local.checkPipeSettings(text, b1, b2));
-        EXPECT_EQ(a1, b1);
-        EXPECT_EQ(a2, b2);
-        std::int16_t v1 = 0, v2 = 0, p1 = 0, p2 = 0;
-        QString d1, d2;
-        bool o1 = false, o2 = false;
-        EXPECT_EQ(remote.checkHidSettings(text, v1, p1, d1, o1), local.checkHidSettings(text, v2, p2, d2, o2));
-        EXPECT_EQ(std::tie(v1, p1, d1, o1), std::tie(v2, p2, d2, o2));
-        std::int16_t c1 = 0, c2 = 0;
-        QString r1, r2;
-        EXPECT_EQ(remote.checkCOMSettings(text, c1, r1), local.checkCOMSettings(text, c2, r2));
-        EXPECT_EQ(std::tie(c1, r1), std::tie(c2, r2));
-        QString h1, h2;
-        std::int32_t rp1 = 0, rp2 = 0, lp1 = 0, lp2 = 0;
-        EXPECT_EQ(remote.checkUDPSettings(text, h1, rp1, lp1), local.checkUDPSettings(text, h2, rp2, lp2));
-        EXPECT_EQ(std::tie(h1, rp1, lp1), std::tie(h2, rp2, lp2));
-        QString t1, t2;
-        std::int32_t tp1 = 0, tp2 = 0;
-        EXPECT_EQ(remote.checkTCPClientSettings(text, t1, tp1), local.checkTCPClientSettings(text, t2, tp2));
-        EXPECT_EQ(std::tie(t1, tp1), std::tie(t2, tp2));
-        std::int32_t sp1 = 0, sp2 = 0;
-        EXPECT_EQ(remote.checkServerSettings(text, sp1), local.checkServerSettings(text, sp2));
-        EXPECT_EQ(sp1, sp2);
-
         remote.clearChannelErrors();
         local.clearChannelErrors();
         EXPECT_EQ(remote.channelStatus(), local.channelStatus());

@@ -262,6 +262,8 @@ TEST_F(Served, CallsThatCannotBeServedAreFaults)
         {"unknown object", 999, 1, {}, FrameKind::Call, FAULT_NO_OBJECT},
         {"unknown wrapper member", wrapperId, 77, {}, FrameKind::Call, FAULT_NO_MEMBER},
         {"unknown channel member", channelId, 0, {}, FrameKind::Call, FAULT_NO_MEMBER},
+        // 22..27, the settings parsers, are answered by the program's side itself.
+        {"a settings parser", channelId, 24, args(QStringLiteral("COM1")), FrameKind::Call, FAULT_NO_MEMBER},
         {"write form of a method", channelId, qint32(CommChannelMember::openChannel), {}, FrameKind::Put,
          FAULT_NO_MEMBER},
         {"write form on the wrapper", wrapperId, qint32(LibWrapperMember::srvSetPriority), args(qint32(3)),

@@ -82,27 +82,6 @@ public:
     void clearChannelErrors() override { inner.clearChannelErrors(); }
     void readData(QList<qint16>& d) override { inner.readData(d); }
     std::int16_t ReadCharacter() override { return inner.ReadCharacter(); }
-    bool checkPipeSettings(const QString& o, QString& n, std::int16_t& m) override
-    {
-        return inner.checkPipeSettings(o, n, m);
-    }
-    bool checkHidSettings(const QString& o, std::int16_t& v, std::int16_t& p, QString& d, bool& x) override
-    {
-        return inner.checkHidSettings(o, v, p, d, x);
-    }
-    bool checkCOMSettings(const QString& o, std::int16_t& p, QString& r) override
-    {
-        return inner.checkCOMSettings(o, p, r);
-    }
-    bool checkUDPSettings(const QString& o, QString& h, std::int32_t& r, std::int32_t& l) override
-    {
-        return inner.checkUDPSettings(o, h, r, l);
-    }
-    bool checkTCPClientSettings(const QString& o, QString& h, std::int32_t& p) override
-    {
-        return inner.checkTCPClientSettings(o, h, p);
-    }
-    bool checkServerSettings(const QString& o, std::int32_t& p) override { return inner.checkServerSettings(o, p); }
     void processIncomingData() override { inner.processIncomingData(); }
     QString server_remoteHost() override { return inner.server_remoteHost(); }
     void rs232_setRTSDTR(bool r, bool d) override { inner.rs232_setRTSDTR(r, d); }

@@ -398,12 +398,6 @@ public:
     void clearChannelErrors() override {}
     void readData(QList<qint16>&) override {}
     std::int16_t ReadCharacter() override { return -1; }
-    bool checkPipeSettings(const QString&, QString&, std::int16_t&) override { return false; }
-    bool checkHidSettings(const QString&, std::int16_t&, std::int16_t&, QString&, bool&) override { return false; }
-    bool checkCOMSettings(const QString&, std::int16_t&, QString&) override { return false; }
-    bool checkUDPSettings(const QString&, QString&, std::int32_t&, std::int32_t&) override { return false; }
-    bool checkTCPClientSettings(const QString&, QString&, std::int32_t&) override { return false; }
-    bool checkServerSettings(const QString&, std::int32_t&) override { return false; }
     void processIncomingData() override {}
     QString server_remoteHost() override { return {}; }
     void rs232_setRTSDTR(bool, bool) override {}

@@ -625,6 +625,10 @@ TEST(LocalChannel, DataModeAndParserSideEffects)
     EXPECT_TRUE(ch.checkCOMSettings(QStringLiteral("com12"), portNo, parameters));
     EXPECT_EQ(portNo, 12);
     EXPECT_EQ(parameters, QStringLiteral("9600,NONE,8,1"));
+    // A device path is the port the map gives it.
+    EXPECT_TRUE(ch.checkCOMSettings(QStringLiteral("/dev/ttyUSB0:19200,e,7,1"), portNo, parameters));
+    EXPECT_EQ(portNo, 33);
+    EXPECT_EQ(parameters, QStringLiteral("19200,EVEN,7,1"));
     QString host;
     std::int32_t remote = 0, local = 0;
     EXPECT_TRUE(ch.checkUDPSettings(QStringLiteral("UDP:LOCALIP:5:6"), host, remote, local));

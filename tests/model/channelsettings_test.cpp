@@ -327,6 +327,37 @@ TEST(ChannelSettings, ParsedFields)
     EXPECT_EQ(com.parameters, QStringLiteral("NONE"));
 }
 
+// The serial parser that also takes a device path: the path is the port the resolver
+// gives it, and one it does not know rejects the text.
+TEST(ChannelSettings, ComSettingsOfADevicePath)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+        int portNo;
+        const char* parameters;
+    } cases[] = {
+        {"COM5:19200,N,8,1", true, 5, "19200,NONE,8,1"},
+        {"/dev/ttyUSB0:19200,e,7,1", true, 33, "19200,EVEN,7,1"},
+        {" /dev/ttyUSB0 ", true, 33, "9600,NONE,8,1"},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:4", true, 164, "9600,NONE,8,1"},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:none", true, 161, "NONE"},
+        {"/dev/nothing:9600,NONE,8,1", false, 0, ""},
+        {"/dev/ttyUSB0:19200", false, 0, ""},
+        {"TCP:5", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        ComSettings s;
+        EXPECT_EQ(parseComSettings(QString::fromLatin1(c.text), s, fakeResolver), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(s.portNo, c.portNo) << c.text;
+            EXPECT_EQ(s.parameters, QString::fromLatin1(c.parameters)) << c.text;
+        }
+    }
+    ComSettings s;
+    EXPECT_FALSE(parseComSettings(QStringLiteral("/dev/ttyUSB0"), s, {})) << "no resolver, no port";
+}
+
 TEST(ChannelSettings, KindDetectionNeedsNoColon)
 {
     const struct {
@@ -439,6 +470,7 @@ TEST(ChannelSettings, StoredCanonicalTextsReadBackWithTheSameMeaning)
         const char* meaning;
     } cases[] = {
         {"com3", "com 3 9600,NONE,8,1"},
+        {"com12", "com 12 9600,NONE,8,1"},
         {"COM3: 9600 ,odd,7,2,rtscts,35", "com 3 9600 ,ODD,7,2,RTSCTS,35"},
         {"com3:none", "com 3 NONE"},
         {"/dev/ttyUSB0:19200,EVEN,7,1", "com 33 19200,EVEN,7,1"},
@@ -450,6 +482,7 @@ TEST(ChannelSettings, StoredCanonicalTextsReadBackWithTheSameMeaning)
         {"server", "server 10001 0"},
         {"servers", "server 10001 0"},
         {"proxy:504", "server 504 1"},
+        {"PROXY:77", "server 77 1"},
         {"udp:3001", "udp [] 0 3001"},
         {"udp:server:4000", "udp [] 0 4000"},
         // "SERVER" where the remote host stands is the listening form, with or without
@@ -463,11 +496,14 @@ TEST(ChannelSettings, StoredCanonicalTextsReadBackWithTheSameMeaning)
         {"udp:10.0.0.1:3001:3002", "udp [10.0.0.1] 3001 3002"},
         {"udp:10.0.0.1:3001:3001", "udp [10.0.0.1] 3001 3001"},
         {"udp:localhost", "udp [LOCALHOST] 10001 10001"},
+        {"UDP:LOCALIP:5:6", "udp [LOCALHOST] 5 6"},
         {"UDP:", "udp [] 10001 10001"},
         {"UDP::5000", "udp [] 5000 5000"},
         {"pipe: My Pipe ", "pipe 0 My Pipe"},
         {"PipeWrite:/run/x.sock", "pipe 2 /run/x.sock"},
+        {"pipewrite:Out", "pipe 2 Out"},
         {"usbhid:04d8:3f:pi,,7", "hid 1240 63  -1 7 1"},
+        {"usbhid:FFFF:1", "hid 65535 1  0 0 0"},
         {"usbhid:04d8:3f:,5", "hid 1240 63  5 0 0"},
         {"USBHID:/dev/hidraw0:P,3,4", "hid 0 0 /dev/hidraw0 3 4 1"},
     };

@@ -73,6 +73,25 @@ TEST(ComPorts, NextPortAndParametersOnTheFly)
     EXPECT_EQ(r[4], QStringLiteral("1"));
 }
 
+// The open port named by its device path takes new line settings while communication
+// runs: the same port, however the text names it.
+TEST(ComPorts, ItsDevicePathChangesTheLineSettingsOnTheFly)
+{
+    Pty port;
+    ASSERT_FALSE(port.path.isEmpty());
+    ScriptRig rig;
+    rig.store.write(QStringLiteral("ComPorts"), QStringLiteral("COM201"), port.path);
+    rig.project.comm.CommChannelA = QStringLiteral("COM201");
+    EXPECT_EQ(rig.run(QStringLiteral("TN.StartCommunication\r\n"
+                                     "MsgBox TN.SetChannelSettings(\"") +
+                      port.path + QStringLiteral(":19200,e,7,1\") & \" \" & TN.GetChannelSettings()\r\n"
+                                                 "MsgBox TN.GetChannelStatus()\r\n")),
+              ProgramMain::kExitNormal)
+        << rig.failure().toStdString();
+    EXPECT_EQ(rig.reports(), (QStringList{QStringLiteral("True COM201:19200,EVEN,7,1"), QStringLiteral("1")}));
+    EXPECT_EQ(readLineState(port.master()).baud, 19200u);
+}
+
 // A project naming its port by device path: the script sees the line settings the port
 // has, and a device path given by the script takes the project's.
 TEST(ComPorts, ADevicePathKeepsTheProjectsLineSettings)

@@ -1,5 +1,7 @@
 #include "comportmap.h"
 
+#include <QFileInfo>
+
 ComPortMap::ComPortMap(const QMap<int, QString>& overrides, AssignmentCallback onAssign)
     : m_overrides(overrides), m_onAssign(std::move(onAssign))
 {
@@ -95,4 +97,11 @@ int ComPortMap::comNumber(const QString& devicePath)
     if (notify)
         notify(number, path);
     return number;
+}
+
+int ComPortMap::comNumberOfTypedPath(const QString& devicePath)
+{
+    if (const int n = findComNumber(devicePath))
+        return n;
+    return QFileInfo::exists(devicePath) ? comNumber(devicePath) : 0;
 }

@@ -36,6 +36,11 @@ public:
     // numbers are taken.
     int comNumber(const QString& devicePath);
 
+    // COM number of a device path a user typed: the number it has, or for a device that
+    // exists the first free one (reported). A path that names nothing gets no number,
+    // so a typing error never takes one.
+    int comNumberOfTypedPath(const QString& devicePath);
+
     // The built-in path of COMn, "" outside the default ranges.
     static QString defaultDevicePath(int comNumber);
 

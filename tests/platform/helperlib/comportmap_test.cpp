@@ -68,3 +68,18 @@ TEST(ComPortMap, NoNumberWhenAllAreTaken)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(map.findComNumber("/dev/x200"), 200);
 }
+
+// A typed path that names nothing takes no number; an existing device without one gets
+// the first free number.
+TEST(ComPortMap, TypedPathsTakeANumberOnlyForAnExistingDevice)
+{
+    int calls = 0;
+    ComPortMap map({{5, "/dev/ttyUSB3"}}, [&](int, const QString&) { ++calls; });
+    EXPECT_EQ(map.comNumberOfTypedPath("/dev/ttyUSB3"), 5);
+    EXPECT_EQ(map.comNumberOfTypedPath("/dev/ttyS1"), 2) << "a default path needs no device";
+    EXPECT_EQ(map.comNumberOfTypedPath("/dev/no-such-device"), 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(map.comNumberOfTypedPath("/dev/null"), 161);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(map.findComNumber("/dev/null"), 161);
+}
