@@ -8,6 +8,7 @@
 #include "core/rtftext.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
+#include "mainwindow/filedrop.h"
 #include "mainwindow/panehost.h"
 #include "settings/programoptions.h"
 #include "mainwindow/statuswidgets.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextBlock>
@@ -30,7 +32,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kVisible = QStringLiteral("VIS");
 // The firmware version that the tap firmware loader installs.
 constexpr int kCurrentKavrinFirmware = 26;
 
@@ -161,39 +162,38 @@ CommWindowPane::CommWindowPane(PaneHost& host, QWidget* parent) : QWidget(parent
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    tsTabCommunication = new QTabBar(this);
-    tsTabCommunication->setObjectName(QStringLiteral("tsTabCommunication"));
-    tsTabCommunication->setDrawBase(false);
-    tsTabCommunication->setExpanding(false);
-    header->addWidget(tsTabCommunication);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("tsTabCommunication"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    header->addWidget(m_tabs);
     auto* linkRow = new QHBoxLayout;
     linkRow->setSpacing(12);
-    lblClickContentsFilter = new LinkLabel(QString(), this);
-    lblClickContentsFilter->setObjectName(QStringLiteral("lblClickContentsFilter"));
-    lblClickExpertSettings = new LinkLabel(QString(), this);
-    lblClickExpertSettings->setObjectName(QStringLiteral("lblClickExpertSettings"));
-    lblClickKeyboardConsole = new LinkLabel(QStringLiteral("Keyboard Console on - click to turn off"), this);
-    lblClickKeyboardConsole->setObjectName(QStringLiteral("lblClickKeyboardConsole"));
-    for (LinkLabel* label : {lblClickContentsFilter, lblClickExpertSettings, lblClickKeyboardConsole}) {
+    m_filterLink = new LinkLabel(QString(), this);
+    m_filterLink->setObjectName(QStringLiteral("lblClickContentsFilter"));
+    m_expertLink = new LinkLabel(QString(), this);
+    m_expertLink->setObjectName(QStringLiteral("lblClickExpertSettings"));
+    m_consoleLink = new LinkLabel(QStringLiteral("Keyboard Console on - click to turn off"), this);
+    m_consoleLink->setObjectName(QStringLiteral("lblClickKeyboardConsole"));
+    for (LinkLabel* label : {m_filterLink, m_expertLink, m_consoleLink}) {
         linkRow->addWidget(label);
         label->hide();
     }
-    connect(lblClickContentsFilter, &LinkLabel::clicked, this,
-            [this] { m_host.storeCommand(QStringLiteral("ProjectSettings3")); });
-    connect(lblClickExpertSettings, &LinkLabel::clicked, this, [this] {
-        m_host.storeCommand(lblClickExpertSettings->text().contains(QStringLiteral("update"))
-                                ? QStringLiteral("ExpOptions2")
-                                : QStringLiteral("ExpOptions"));
+    connect(m_filterLink, &LinkLabel::clicked, this, [this] { m_host.storeCommand(QStringLiteral("ProjectSettings3")); });
+    connect(m_expertLink, &LinkLabel::clicked, this, [this] {
+        m_host.storeCommand(m_expertLink->text().contains(QStringLiteral("update")) ? QStringLiteral("ExpOptions2")
+                                                                                   : QStringLiteral("ExpOptions"));
     });
-    connect(lblClickKeyboardConsole, &LinkLabel::clicked, this, [this] { m_host.keyboardConsoleOff(); });
+    connect(m_consoleLink, &LinkLabel::clicked, this, [this] { m_host.keyboardConsoleOff(); });
     header->addLayout(linkRow);
     header->addStretch(1);
-    lblTitle1 = new QLabel(QStringLiteral("Communication"), this);
-    lblTitle1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont titleFont = lblTitle1->font();
+    m_title = new QLabel(QStringLiteral("Communication"), this);
+    m_title->setObjectName(QStringLiteral("lblTitle1"));
+    m_title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont titleFont = m_title->font();
     titleFont.setBold(true);
-    lblTitle1->setFont(titleFont);
-    header->addWidget(lblTitle1);
+    m_title->setFont(titleFont);
+    header->addWidget(m_title);
     layout->addLayout(header);
 
     m_stack = new QStackedWidget(this);
@@ -213,47 +213,55 @@ CommWindowPane::CommWindowPane(PaneHost& host, QWidget* parent) : QWidget(parent
         box->installEventFilter(this);
         box->viewport()->installEventFilter(this);
         m_stack->addWidget(box);
-        rtfWin[static_cast<size_t>(i)] = box;
+        m_windows[static_cast<size_t>(i)] = box;
     }
-    PicCommModeDisabled = makeCover(QStringLiteral("This mode has been disabled. Click here to enable/disable"),
+    m_modeDisabledCover = makeCover(QStringLiteral("This mode has been disabled. Click here to enable/disable"),
                                     QStringLiteral("Communication Window Modes"), [this] {
                                         m_host.execUserStop();
                                         m_host.storeCommand(QStringLiteral("Options2"));
                                     });
-    picHighspeedLogging =
+    m_loggingCover =
         makeCover(QStringLiteral("Communication window disabled while logging. Click here to enable the "
                                  "communication window and  "),
                   QStringLiteral("Stop Logging"), [this] { m_host.stopLogging(false); });
-    picSnapshotMode = makeCover(QStringLiteral("Snapshot Mode: Waiting for a trigger receive sequence. Click here "
+    m_snapshotCover = makeCover(QStringLiteral("Snapshot Mode: Waiting for a trigger receive sequence. Click here "
                                                "to enable the communication window and"),
                                 QStringLiteral("Stop Snapshot Mode"), [this] { m_host.stopSnapshotMode(); });
-    PicCommModeDisabled->setObjectName(QStringLiteral("PicCommModeDisabled"));
-    picHighspeedLogging->setObjectName(QStringLiteral("picHighspeedLogging"));
-    picSnapshotMode->setObjectName(QStringLiteral("picSnapshotMode"));
+    m_modeDisabledCover->setObjectName(QStringLiteral("PicCommModeDisabled"));
+    m_loggingCover->setObjectName(QStringLiteral("picHighspeedLogging"));
+    m_snapshotCover->setObjectName(QStringLiteral("picSnapshotMode"));
 
-    mnuRTFPopup = new QMenu(this);
-    auto item = [this](const QString& caption, const QString& shortcut, void (CommWindowPane::*action)()) {
-        QAction* a = mnuRTFPopup->addAction(caption + QLatin1Char('\t') + shortcut);
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("mnuRTFPopup"));
+    auto item = [this](const char* name, const QString& caption, const QString& shortcut,
+                       void (CommWindowPane::*action)()) {
+        QAction* a = m_popup->addAction(caption + QLatin1Char('\t') + shortcut);
+        a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [this, action] {
-            if (popupTag == kVisible)
+            if (m_popupOpen)
                 (this->*action)();
         });
         return a;
     };
-    mnuRTFPopCut = item(QStringLiteral("Cut"), QStringLiteral("Ctrl+X"), &CommWindowPane::commWindowCut);
-    mnuRTFPopCopy = item(QStringLiteral("Copy"), QStringLiteral("Ctrl+C"), &CommWindowPane::commWindowCopy);
-    mnuRTFPopPaste = item(QStringLiteral("Paste"), QStringLiteral("Ctrl+V"), &CommWindowPane::commWindowPaste);
-    mnuRTFPopDelete = item(QStringLiteral("Delete"), QStringLiteral("Del"), &CommWindowPane::commWindowDelete);
-    mnuRTFPopup->addSeparator();
-    mnuRTFPopSelectAll =
-        item(QStringLiteral("Select All"), QStringLiteral("Ctrl+A"), &CommWindowPane::commWindowSelectAll);
-    mnuRTFPopup->addSeparator();
-    mnuRTFPopFind = mnuRTFPopup->addAction(QStringLiteral("Find Sequence ...\tCtrl+F"));
-    connect(mnuRTFPopFind, &QAction::triggered, this, [this] { m_host.storeCommand(QStringLiteral("Find")); });
-    mnuRTFPopClearComm = mnuRTFPopup->addAction(QStringLiteral("Clear All Communication Windows\tCtrl+W"));
-    connect(mnuRTFPopClearComm, &QAction::triggered, this, [this] { m_host.storeCommand(QStringLiteral("Clean")); });
+    m_popupCut = item("mnuRTFPopCut", QStringLiteral("Cut"), QStringLiteral("Ctrl+X"), &CommWindowPane::commWindowCut);
+    m_popupCopy =
+        item("mnuRTFPopCopy", QStringLiteral("Copy"), QStringLiteral("Ctrl+C"), &CommWindowPane::commWindowCopy);
+    m_popupPaste =
+        item("mnuRTFPopPaste", QStringLiteral("Paste"), QStringLiteral("Ctrl+V"), &CommWindowPane::commWindowPaste);
+    m_popupDelete =
+        item("mnuRTFPopDelete", QStringLiteral("Delete"), QStringLiteral("Del"), &CommWindowPane::commWindowDelete);
+    m_popup->addSeparator();
+    m_popupSelectAll = item("mnuRTFPopSelectAll", QStringLiteral("Select All"), QStringLiteral("Ctrl+A"),
+                            &CommWindowPane::commWindowSelectAll);
+    m_popup->addSeparator();
+    QAction* find = m_popup->addAction(QStringLiteral("Find Sequence ...\tCtrl+F"));
+    find->setObjectName(QStringLiteral("mnuRTFPopFind"));
+    connect(find, &QAction::triggered, this, [this] { m_host.storeCommand(QStringLiteral("Find")); });
+    QAction* clear = m_popup->addAction(QStringLiteral("Clear All Communication Windows\tCtrl+W"));
+    clear->setObjectName(QStringLiteral("mnuRTFPopClearComm"));
+    connect(clear, &QAction::triggered, this, [this] { m_host.storeCommand(QStringLiteral("Clean")); });
 
-    connect(tsTabCommunication, &QTabBar::currentChanged, this, [this](int) { setCommTabs(); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int) { setCommTabs(); });
 }
 
 QWidget* CommWindowPane::makeCover(const QString& text, const QString& link, const std::function<void()>& action)
@@ -273,7 +281,7 @@ QWidget* CommWindowPane::makeCover(const QString& text, const QString& link, con
     return cover;
 }
 
-UserOptions& CommWindowPane::options() const { return m_host.run()->options.values; }
+const UserOptions& CommWindowPane::options() const { return m_host.run()->options.values; }
 
 bool CommWindowPane::commRunning() const
 {
@@ -281,9 +289,7 @@ bool CommWindowPane::commRunning() const
     return parts && parts->commView.commRunning();
 }
 
-CommTextBox* CommWindowPane::current() const { return rtfWin[static_cast<size_t>(m_host.currentCommWindow())]; }
-
-QWidget* CommWindowPane::shownWidget() const { return m_stack->currentWidget(); }
+CommTextBox* CommWindowPane::current() const { return m_windows[static_cast<size_t>(m_host.currentCommWindow())]; }
 
 void CommWindowPane::applyOptions()
 {
@@ -291,7 +297,7 @@ void CommWindowPane::applyOptions()
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (o.textSetup.DispFontSize > 0)
         font.setPointSize(o.textSetup.DispFontSize);
-    for (CommTextBox* box : rtfWin) {
+    for (CommTextBox* box : m_windows) {
         QPalette p = box->palette();
         p.setColor(QPalette::Base, colorFromOption(o.colors.DispBack));
         p.setColor(QPalette::Text, Qt::black);
@@ -338,20 +344,11 @@ void CommWindowPane::copyCommWindowBuffers()
         parts.comm.updateLoadMonitor();
     }
 
+    // The window decides what the display gives up (it owns the options).
     const bool overload = parts.commView.displayOverload();
-    if (overload && !m_overloadNotified) {
-        m_overloadNotified = true;
-        UserOptions& o = options();
-        if (o.textSetup.plainTextDisplay == 0) {
-            o.textSetup.plainTextDisplay = 1;
-            m_host.updateAfterOptionsChanged();
-            m_host.showDisplayModeHint(QStringLiteral("Switched to 'Plain Text' for Performance!"));
-        } else {
-            m_host.showDisplayModeHint(QStringLiteral("Display output too slow. Try High Speed Logging!"));
-        }
-    } else if (!overload && m_overloadNotified) {
-        m_overloadNotified = false;
-        m_host.showDisplayModeHint(QString());
+    if (overload != m_overloadNotified) {
+        m_overloadNotified = overload;
+        m_host.displayOverloadChanged(overload);
     }
 }
 
@@ -365,7 +362,7 @@ void CommWindowPane::transfer(int view)
         views.copyCommBufferToRtfView(view, window);
 }
 
-CommTextBox& CommWindowPane::Transfer::box() const { return *m_pane.rtfWin[static_cast<size_t>(m_view)]; }
+CommTextBox& CommWindowPane::Transfer::box() const { return *m_pane.m_windows[static_cast<size_t>(m_view)]; }
 
 bool CommWindowPane::Transfer::isVisible() const { return box().isVisible(); }
 
@@ -498,7 +495,7 @@ void CommWindowPane::Transfer::select(int start, int length)
 
 void CommWindowPane::InitCommWindows()
 {
-    for (CommTextBox* box : rtfWin)
+    for (CommTextBox* box : m_windows)
         box->clear();
     m_host.run()->comm.views().initCommWindowBuffers();
     m_host.setFindStartPosition(0);
@@ -507,10 +504,50 @@ void CommWindowPane::InitCommWindows()
 
 void CommWindowPane::ClearCommWindows()
 {
-    for (CommTextBox* box : rtfWin)
+    for (CommTextBox* box : m_windows)
         box->clear();
     m_host.setFindStartPosition(0);
     m_host.run()->comm.views().initCommWindowBuffers();
+}
+
+void CommWindowPane::clearWindowTexts()
+{
+    for (CommTextBox* box : m_windows)
+        box->clear();
+}
+
+QString CommWindowPane::windowText(int index) const
+{
+    return m_windows[static_cast<size_t>(std::clamp(index, 0, 3))]->toPlainText();
+}
+
+void CommWindowPane::selectWindowText(int index, int start, int length)
+{
+    CommTextBox* box = m_windows[static_cast<size_t>(std::clamp(index, 0, 3))];
+    QTextCursor cursor = box->textCursor();
+    const int end = box->document()->characterCount() - 1;
+    cursor.setPosition(std::clamp(start, 0, end));
+    cursor.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+}
+
+QTextCursor CommWindowPane::currentSelection() const { return current()->textCursor(); }
+
+void CommWindowPane::focusCurrentWindow()
+{
+    CommTextBox* box = current();
+    if (box->isVisible())
+        box->setFocus();
+}
+
+void CommWindowPane::refuseFileDrops(FileDropFilter& drops)
+{
+    for (CommTextBox* box : m_windows) {
+        box->setAcceptDrops(false);
+        box->viewport()->setAcceptDrops(false);
+        drops.refuseOver(box);
+    }
 }
 
 // ---- labels above the windows ----------------------------------------------------------------------
@@ -527,7 +564,7 @@ void CommWindowPane::setAdditionalClickLabels()
     const QString& firmware = run.tapReports().firmwareVersion;
     const bool updateAvailable =
         run.isKavrinMode() && !firmware.isEmpty() && leadingNumber(firmware) < kCurrentKavrinFirmware;
-    lblClickExpertSettings->setVisible(expertShown || updateAvailable);
+    m_expertLink->setVisible(expertShown || updateAvailable);
     if (expertShown || updateAvailable) {
         QString caption = QStringLiteral("Expert option: ");
         if (updateAvailable) {
@@ -541,8 +578,8 @@ void CommWindowPane::setAdditionalClickLabels()
             if (o.expert.ExpertNoDataForwarding && monitoring)
                 caption += (any ? QStringLiteral(" / ") : QString()) + QStringLiteral("no data forwarding");
         }
-        if (lblClickExpertSettings->text() != caption)
-            lblClickExpertSettings->setText(caption);
+        if (m_expertLink->text() != caption)
+            m_expertLink->setText(caption);
     }
 
     QString filter;
@@ -563,12 +600,30 @@ void CommWindowPane::setAdditionalClickLabels()
     }
     if (!o.comm.ChannelAliasA.isEmpty() || !o.comm.ChannelAliasB.isEmpty())
         filter += (filter.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Channel Alias");
-    lblClickContentsFilter->setText(filter);
-    lblClickContentsFilter->setVisible(!filter.isEmpty());
-    lblClickKeyboardConsole->setVisible(run.commRunning() && run.runFlags().keyboardConsoleOn);
+    m_filterLink->setText(filter);
+    m_filterLink->setVisible(!filter.isEmpty());
+    m_consoleLink->setVisible(run.commRunning() && run.runFlags().keyboardConsoleOn);
 }
 
 // ---- tabs ----------------------------------------------------------------------------------------
+
+void CommWindowPane::loadTabs()
+{
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (const char* caption : {" ASCII", "  HEX", "Decimal", "Binary"})
+        m_tabs->addTab(QString::fromLatin1(caption));
+    m_tabs->setCurrentIndex(0);
+}
+
+void CommWindowPane::refreshTabGeometry() { m_tabs->updateGeometry(); }
+
+void CommWindowPane::selectWindow(int index)
+{
+    if (m_tabs->currentIndex() != index)
+        m_tabs->setCurrentIndex(index);
+}
 
 void CommWindowPane::setCommTabs()
 {
@@ -576,22 +631,22 @@ void CommWindowPane::setCommTabs()
     if (!m_host.windowShown() || !parts)
         return;
     const RunFlags& run = parts->commView.runFlags();
-    UserOptions& o = parts->options.values;
-    const int index = std::clamp(tsTabCommunication->currentIndex(), 0, 3);
-    o.textSetup.currentCommWindow = index;
+    const UserOptions& o = parts->options.values;
+    const int index = std::clamp(m_tabs->currentIndex(), 0, 3);
+    m_host.setCurrentCommWindow(index);
     QWidget* cover = nullptr;
     if (o.textSetup.CommDisplayModeEnabled[static_cast<size_t>(index)]) {
         if (parts->logging.loggingState() == LOGGING_ON && parts->logging.logDisablesCommWindow())
-            cover = picHighspeedLogging;
+            cover = m_loggingCover;
         if (run.snapshotArmed && !run.snapshotTriggered)
-            cover = picSnapshotMode;
+            cover = m_snapshotCover;
     } else {
-        cover = PicCommModeDisabled;
+        cover = m_modeDisabledCover;
         QString dropped;
         QString droppedCodes;
         parts->comm.views().takeScreenBuffer(index, dropped, droppedCodes);
     }
-    m_stack->setCurrentWidget(cover ? cover : rtfWin[static_cast<size_t>(index)]);
+    m_stack->setCurrentWidget(cover ? cover : m_windows[static_cast<size_t>(index)]);
     if (index != o.textSetup.sequenceDisplayMode)
         m_host.setSequencesDisplayMode(index);
 }
@@ -608,11 +663,11 @@ void CommWindowPane::selectNextCommTab()
         if (enabled[static_cast<size_t>(index)])
             break;
     }
-    if (tsTabCommunication->currentIndex() == index)
+    if (m_tabs->currentIndex() == index)
         setCommTabs();
     else
-        tsTabCommunication->setCurrentIndex(index);
-    tsTabCommunication->setFocus();
+        m_tabs->setCurrentIndex(index);
+    m_tabs->setFocus();
 }
 
 // ---- keys, mouse and popup --------------------------------------------------------------------------
@@ -620,7 +675,7 @@ void CommWindowPane::selectNextCommTab()
 int CommWindowPane::windowIndexOf(const QObject* widget) const
 {
     for (const QObject* o = widget; o; o = o->parent())
-        for (CommTextBox* box : rtfWin)
+        for (CommTextBox* box : m_windows)
             if (o == box)
                 return box->index();
     return -1;
@@ -683,21 +738,21 @@ int CommWindowPane::rtfWin_KeyPress(int index, int keyAscii)
 
 void CommWindowPane::updateCommPopupMenu(int index)
 {
-    const int n = rtfWin[static_cast<size_t>(index)]->selLength();
+    const int n = m_windows[static_cast<size_t>(index)]->selLength();
     const bool stopped = !commRunning();
-    mnuRTFPopCut->setEnabled(n > 0 && stopped);
-    mnuRTFPopDelete->setEnabled(n > 0 && stopped);
-    mnuRTFPopCopy->setEnabled(n > 0);
-    mnuRTFPopPaste->setEnabled(stopped);
-    mnuRTFPopSelectAll->setEnabled(true);
+    m_popupCut->setEnabled(n > 0 && stopped);
+    m_popupDelete->setEnabled(n > 0 && stopped);
+    m_popupCopy->setEnabled(n > 0);
+    m_popupPaste->setEnabled(stopped);
+    m_popupSelectAll->setEnabled(true);
 }
 
 void CommWindowPane::showPopup(int index, const QPoint& globalPosition)
 {
     updateCommPopupMenu(index);
-    popupTag = kVisible;
-    mnuRTFPopup->exec(globalPosition);
-    popupTag.clear();
+    m_popupOpen = true;
+    m_popup->exec(globalPosition);
+    m_popupOpen = false;
 }
 
 bool CommWindowPane::eventFilter(QObject* watched, QEvent* event)
@@ -705,7 +760,7 @@ bool CommWindowPane::eventFilter(QObject* watched, QEvent* event)
     const int index = windowIndexOf(watched);
     if (index < 0)
         return QWidget::eventFilter(watched, event);
-    CommTextBox* box = rtfWin[static_cast<size_t>(index)];
+    CommTextBox* box = m_windows[static_cast<size_t>(index)];
     switch (event->type()) {
     case QEvent::KeyRelease:
         m_host.setFindStartPosition(box->selStart());
@@ -822,7 +877,7 @@ void CommWindowPane::commWindowSelectAll()
 
 void CommWindowPane::setCommWindowTypingStyle(int index)
 {
-    rtfWin[static_cast<size_t>(index)]->setCurrentCharFormat(m_styleFormats[0]);
+    m_windows[static_cast<size_t>(index)]->setCurrentCharFormat(m_styleFormats[0]);
 }
 
 bool CommWindowPane::commWindowGetSelectedSequence(ClSequence& sequence)

@@ -20,6 +20,7 @@
 #include <functional>
 
 class ClSequence;
+class FileDropFilter;
 class LinkLabel;
 class PaneHost;
 class QHBoxLayout;
@@ -72,44 +73,42 @@ public:
 
     CommWindowPane(PaneHost& host, QWidget* parent = nullptr);
 
-    std::array<CommTextBox*, 4> rtfWin{};
-    QTabBar* tsTabCommunication = nullptr;
-    QWidget* PicCommModeDisabled = nullptr;
-    QWidget* picHighspeedLogging = nullptr;
-    QWidget* picSnapshotMode = nullptr;
-    QLabel* lblTitle1 = nullptr;
-    // The links beside the tab strip: the content filter and aliases, the expert
-    // options (or a tap firmware update), the keyboard console.
-    LinkLabel* lblClickContentsFilter = nullptr;
-    LinkLabel* lblClickExpertSettings = nullptr;
-    LinkLabel* lblClickKeyboardConsole = nullptr;
-
-    QMenu* mnuRTFPopup = nullptr;
-    // "VIS" while the popup is open; its editing items act only then.
-    QString popupTag;
-    QAction* mnuRTFPopCut = nullptr;
-    QAction* mnuRTFPopCopy = nullptr;
-    QAction* mnuRTFPopPaste = nullptr;
-    QAction* mnuRTFPopDelete = nullptr;
-    QAction* mnuRTFPopSelectAll = nullptr;
-    QAction* mnuRTFPopFind = nullptr;
-    QAction* mnuRTFPopClearComm = nullptr;
-
-    // The engine's display buffers into the windows; the load monitor and its reaction.
-    void copyCommWindowBuffers();
-    // Rebuilds the labels above the windows from the options and the run state.
-    void setAdditionalClickLabels();
-    void InitCommWindows();
-    void ClearCommWindows();
-    // Applies the selected tab: which window, which cover.
+    // ---- tabs ---------------------------------------------------------------------------
+    // The four tabs, the first one selected (nothing is refreshed).
+    void loadTabs();
+    // Tabs added while the bar was hidden leave the layout with their empty size.
+    void refreshTabGeometry();
+    // Selects the tab of window index; the selection is applied as a click's.
+    void selectWindow(int index);
+    // Applies the selected tab: which window, which cover; the window keeps the choice.
     void setCommTabs();
     void selectNextCommTab();
+
+    // ---- the windows' text -----------------------------------------------------------------
+    // The engine's display buffers into the windows; the load monitor and its reaction.
+    void copyCommWindowBuffers();
+    void InitCommWindows();
+    void ClearCommWindows();
+    // Empties the four windows; the engine's buffers stay.
+    void clearWindowTexts();
+    // The text of window index in document positions (a line break counts one).
+    QString windowText(int index) const;
+    // Selects in window index by document positions, brought into range, and shows it.
+    void selectWindowText(int index, int start, int length);
+    // The selection (or caret) of the current window.
+    QTextCursor currentSelection() const;
     bool commWindowGetSelectedSequence(ClSequence& sequence);
+    // The current window takes the focus when it is shown.
+    void focusCurrentWindow();
+    // The windows take no dropped files, and drags over them are refused.
+    void refuseFileDrops(FileDropFilter& drops);
+
+    // Rebuilds the labels above the windows from the options and the run state.
+    void setAdditionalClickLabels();
     // Fonts, background and text styles from the options.
     void applyOptions();
-    // The widget shown at the pane's place: a window or a cover panel.
-    QWidget* shownWidget() const;
 
+    // ---- keys and popup -----------------------------------------------------------------------
     // Index of the communication window that widget is (or is inside); -1 for none.
     int windowIndexOf(const QObject* widget) const;
     // The window's key handler: the key code left, 0 when consumed.
@@ -167,12 +166,34 @@ private:
     void insertRuns(QTextCursor& cursor, const RtfText& text);
     QWidget* makeCover(const QString& text, const QString& link, const std::function<void()>& action);
     CommTextBox* current() const;
-    UserOptions& options() const;
+    const UserOptions& options() const;
     bool commRunning() const;
 
     PaneHost& m_host;
-    QStackedWidget* m_stack = nullptr;
-    // The display was found too slow and the user told so (once until it keeps up).
+    // ---- controls (object names in the comments) ----------------------------------------------
+    std::array<CommTextBox*, 4> m_windows{}; // rtfWin0..3
+    QTabBar* m_tabs = nullptr;               // tsTabCommunication
+    QStackedWidget* m_stack = nullptr;       // commWindowStack: the windows and the covers
+    QWidget* m_modeDisabledCover = nullptr;  // PicCommModeDisabled
+    QWidget* m_loggingCover = nullptr;       // picHighspeedLogging
+    QWidget* m_snapshotCover = nullptr;      // picSnapshotMode
+    QLabel* m_title = nullptr;               // lblTitle1
+    // The links beside the tab strip: the content filter and aliases, the expert
+    // options (or a tap firmware update), the keyboard console.
+    LinkLabel* m_filterLink = nullptr;  // lblClickContentsFilter
+    LinkLabel* m_expertLink = nullptr;  // lblClickExpertSettings
+    LinkLabel* m_consoleLink = nullptr; // lblClickKeyboardConsole
+    // The popup mnuRTFPopup and its items mnuRTFPopCut, ...
+    QMenu* m_popup = nullptr;
+    QAction* m_popupCut = nullptr;
+    QAction* m_popupCopy = nullptr;
+    QAction* m_popupPaste = nullptr;
+    QAction* m_popupDelete = nullptr;
+    QAction* m_popupSelectAll = nullptr;
+    // While the popup is open; its editing items act only then.
+    bool m_popupOpen = false;
+
+    // The window was told that the display cannot keep up (once until it keeps up).
     bool m_overloadNotified = false;
     double m_lastTransferMs = -1e9;
     QTimer* m_transferTimer = nullptr; // wakes the main loop for a transfer put off

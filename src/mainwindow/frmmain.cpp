@@ -150,6 +150,12 @@ int frmMain::currentCommWindow() const
     return m_run ? std::clamp(m_run->options.values.textSetup.currentCommWindow, 0, 3) : 0;
 }
 
+void frmMain::setCurrentCommWindow(int index)
+{
+    if (m_run)
+        options().textSetup.currentCommWindow = index;
+}
+
 QString frmMain::noticeText() const { return m_noticeAction->isVisible() ? m_notice->text() : QString(); }
 
 void frmMain::notAvailable(const QString& what)
@@ -633,14 +639,7 @@ void frmMain::loadMainWindow()
     }
     m_mainLoopRunning = false;
 
-    {
-        const QSignalBlocker block(m_commPane->tsTabCommunication);
-        while (m_commPane->tsTabCommunication->count() > 0)
-            m_commPane->tsTabCommunication->removeTab(0);
-        for (const char* caption : {" ASCII", "  HEX", "Decimal", "Binary"})
-            m_commPane->tsTabCommunication->addTab(QString::fromLatin1(caption));
-        m_commPane->tsTabCommunication->setCurrentIndex(0);
-    }
+    m_commPane->loadTabs();
     {
         const QSignalBlocker block(m_docAndScriptTabs);
         while (m_docAndScriptTabs->count() > 0)
@@ -656,7 +655,7 @@ void frmMain::loadMainWindow()
     setProperty("helpContext", kHelpContextMainWindow);
     if (m_docAndScriptTabs->count() < 2)
         m_docAndScriptTabs->addTab(QStringLiteral("Script"));
-    m_commPane->tsTabCommunication->updateGeometry();
+    m_commPane->refreshTabGeometry();
     m_docAndScriptTabs->updateGeometry();
     mnuShowDocArea->setText(QStringLiteral("Show/Hide Doc+Script Area"));
     mnuScripting->menuAction()->setVisible(true);
@@ -673,7 +672,7 @@ void frmMain::showMainWindow()
 {
     show();
     // Tabs added while the bars were hidden leave the layout with their empty size.
-    m_commPane->tsTabCommunication->updateGeometry();
+    m_commPane->refreshTabGeometry();
     m_docAndScriptTabs->updateGeometry();
     raise();
     activateWindow();
@@ -829,9 +828,7 @@ void frmMain::updateAfterOptionsChanged()
     applyUserShortcuts();
     m_commPane->applyOptions();
     m_run->comm.views().initCommWindowBuffers();
-    const int index = currentCommWindow();
-    if (m_commPane->tsTabCommunication->currentIndex() != index)
-        m_commPane->tsTabCommunication->setCurrentIndex(index);
+    m_commPane->selectWindow(currentCommWindow());
     setMainScreenDisplayStatus();
     m_projectFiles->setScriptEditorLock();
 }
@@ -1078,8 +1075,7 @@ void frmMain::copyCommWindowBuffers()
 
 void frmMain::clearCommWindowTexts()
 {
-    for (CommTextBox* box : m_commPane->rtfWin)
-        box->clear();
+    m_commPane->clearWindowTexts();
     m_findStartPosition = 0;
 }
 
@@ -1091,7 +1087,7 @@ void frmMain::selectDocumentationTab() { m_docAndScriptTabs->setCurrentIndex(0);
 
 QTextCursor frmMain::commWindowSelection() const
 {
-    return m_commPane->rtfWin[static_cast<size_t>(currentCommWindow())]->textCursor();
+    return m_commPane->currentSelection();
 }
 
 void frmMain::selectDocumentationSubject(int sendIndex, int receiveIndex)

@@ -167,6 +167,8 @@ public:
     // Set when the program was ended from outside (nothing saved).
     bool endedFromOutside() const { return m_endedFromOutside; }
     int currentCommWindow() const override;
+    void setCurrentCommWindow(int index) override;
+    void displayOverloadChanged(bool overloaded) override;
 
     // ---- engine services (MainWindowServices) ---------------------------------------------
     void closeFindDialog() override;
@@ -183,7 +185,6 @@ public:
     void selectDocumentationTab() override;
     QTextCursor commWindowSelection() const override;
     void setFindStartPosition(int position) override { m_findStartPosition = position; }
-    void showDisplayModeHint(const QString& hint) override;
     QWidget* dialogOwner() override { return this; }
     void updateAfterOptionsChanged() override;
     void clearDisplayOverload() override;

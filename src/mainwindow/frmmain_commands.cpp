@@ -194,9 +194,8 @@ void frmMain::keyboardConsoleOn()
     m_run->comm.startCommunication(true);
     m_run->comm.setKeyboardConsole(m_run->commView.commRunning());
     setMainScreenDisplayStatus();
-    CommTextBox* box = m_commPane->rtfWin[static_cast<size_t>(currentCommWindow())];
-    if (m_run->commView.runFlags().keyboardConsoleOn && box->isVisible())
-        box->setFocus();
+    if (m_run->commView.runFlags().keyboardConsoleOn)
+        m_commPane->focusCurrentWindow();
 }
 
 void frmMain::keyboardConsoleOff()
@@ -235,8 +234,7 @@ void frmMain::setSequencesDisplayMode(int representation)
     text.sequenceEditMode = representation;
     m_projectFiles->RefreshSendSeqList1();
     m_projectFiles->RefreshReceiveSeqList1();
-    if (m_commPane->tsTabCommunication->currentIndex() != representation)
-        m_commPane->tsTabCommunication->setCurrentIndex(representation);
+    m_commPane->selectWindow(representation);
 }
 
 // ---- keys --------------------------------------------------------------------------------------------

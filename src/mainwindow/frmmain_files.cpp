@@ -97,11 +97,7 @@ void frmMain::FileCommandsPart::setUpDrops()
         },
         &m_window);
     m_drops->addTarget(&m_window);
-    for (CommTextBox* box : m_window.m_commPane->rtfWin) {
-        box->setAcceptDrops(false);
-        box->viewport()->setAcceptDrops(false);
-        m_drops->refuseOver(box);
-    }
+    m_window.m_commPane->refuseFileDrops(*m_drops);
     m_drops->addTarget(m_window.m_docPane->rtfDoc, true);
     m_drops->addTarget(m_window.m_scriptPane->rtfScript, true);
     // The list controls take drags themselves and hand them on; they take a file

@@ -10,10 +10,6 @@
 #include "model/productinfo.h"
 #include "settings/programoptions.h"
 
-#include <QTextCursor>
-
-#include <algorithm>
-
 // ---- commands ---------------------------------------------------------------------------------------
 
 SequenceDialogHost& frmMain::sequenceDialogHost()
@@ -90,18 +86,12 @@ void frmMain::SequenceDialogPart::RefreshReceiveSeqList1() { m_window.m_projectF
 QString frmMain::SequenceDialogPart::commWindowText(int representation)
 {
     // Document positions: a line break counts one, as in the selection.
-    return m_window.m_commPane->rtfWin[static_cast<size_t>(std::clamp(representation, 0, 3))]->toPlainText();
+    return m_window.m_commPane->windowText(representation);
 }
 
 void frmMain::SequenceDialogPart::selectCommWindowText(int representation, int start, int length)
 {
-    CommTextBox* box = m_window.m_commPane->rtfWin[static_cast<size_t>(std::clamp(representation, 0, 3))];
-    QTextCursor cursor = box->textCursor();
-    const int end = box->document()->characterCount() - 1;
-    cursor.setPosition(std::clamp(start, 0, end));
-    cursor.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
-    box->setTextCursor(cursor);
-    box->ensureCursorVisible();
+    m_window.m_commPane->selectWindowText(representation, start, length);
 }
 
 bool frmMain::SequenceDialogPart::commWindowGetSelectedSequence(ClSequence& sequence)

@@ -158,6 +158,21 @@ void frmMain::TimerAnimation_Timer() { m_status->TimerAnimation_Timer(); }
 
 int frmMain::activityPicture() const { return m_status->animationPicture(); }
 
-void frmMain::showDisplayModeHint(const QString& hint) { m_status->showDisplayModeHint(hint); }
+void frmMain::displayOverloadChanged(bool overloaded)
+{
+    if (!overloaded) {
+        m_status->showDisplayModeHint(QString());
+        return;
+    }
+    // Formatting costs the most: it goes first; when plain text cannot keep up
+    // either, only logging without the window can.
+    if (options().textSetup.plainTextDisplay == 0) {
+        options().textSetup.plainTextDisplay = 1;
+        updateAfterOptionsChanged();
+        m_status->showDisplayModeHint(QStringLiteral("Switched to 'Plain Text' for Performance!"));
+    } else {
+        m_status->showDisplayModeHint(QStringLiteral("Display output too slow. Try High Speed Logging!"));
+    }
+}
 
 void frmMain::setAdditionalClickLabels() { m_commPane->setAdditionalClickLabels(); }

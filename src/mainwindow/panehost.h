@@ -53,6 +53,11 @@ public:
     // ---- communication windows ---------------------------------------------------------
     // 0..3: ASCII, HEX, Decimal, Binary.
     virtual int currentCommWindow() const = 0;
+    // The tab selected: the window keeps it in the options.
+    virtual void setCurrentCommWindow(int index) = 0;
+    // The display cannot keep up with the traffic (true), or keeps up again (false):
+    // the window gives up formatting first, then points to logging.
+    virtual void displayOverloadChanged(bool overloaded) = 0;
     // The communication windows and the sequence lists show this representation.
     virtual void setSequencesDisplayMode(int representation) = 0;
 
@@ -66,7 +71,4 @@ public:
     virtual void setFindStartPosition(int position) = 0;
     // The keyboard console's part of a key: the key code left, 0 when it was sent.
     virtual int handleConsoleKeyDown(int keyCode, int shift) = 0;
-    // The display-mode panel of the status bar: a hint why the display changed (the
-    // display cannot keep up); an empty hint: it keeps up again.
-    virtual void showDisplayModeHint(const QString& hint) = 0;
 };

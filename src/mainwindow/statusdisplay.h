@@ -39,7 +39,8 @@ public:
     void TimerAnimation_Timer();
     // 1..10: the activity picture shown.
     int animationPicture() const { return m_animationPicture; }
-    // Panel 2's hint; an empty hint restores the panel (see PaneHost).
+    // Panel 2: a hint why the display changed (it cannot keep up); an empty hint
+    // restores the panel.
     void showDisplayModeHint(const QString& hint);
 
 private:

@@ -11,9 +11,13 @@
 #include "controls/sendlist/sendseqlist.h"
 #include "mainwindow/statuswidgets.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +27,23 @@ class CommPane : public ::testing::Test {
 protected:
     CommPane() { rig.enableAllWindows(); }
     CommWindowPane& pane() { return rig.commPane(); }
-    CommTextBox* box(int i) { return pane().rtfWin[static_cast<size_t>(i)]; }
-    void selectTab(int i) { pane().tsTabCommunication->setCurrentIndex(i); }
+    CommTextBox* box(int i) { return rig.commWindow(i); }
+    QTabBar* tabs() { return rig.child<QTabBar>("tsTabCommunication"); }
+    void selectTab(int i) { tabs()->setCurrentIndex(i); }
+    QWidget* shown() { return rig.shownInCommPane(); }
+    // Right-clicks window i and picks the item of its popup (nullptr: closes it).
+    void popupItem(int i, const char* item)
+    {
+        QTimer::singleShot(0, [item] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->objectName(), QStringLiteral("mnuRTFPopup"));
+            if (item)
+                findControl<QAction>(*popup, item)->trigger();
+            popup->close();
+        });
+        QTest::mouseRelease(box(i)->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    }
     // Text rendered into every view, moved into the windows by one step.
     void show(const QString& text)
     {
@@ -56,13 +75,13 @@ TEST_F(CommPane, ASwitchedOffRepresentationIsCoveredAndItsWaitingTextDropped)
     rig.engine->printSystemMessage(QStringLiteral("waiting"), false);
     rig.options.values.textSetup.CommDisplayModeEnabled[1] = false;
     selectTab(1);
-    EXPECT_EQ(pane().shownWidget(), pane().PicCommModeDisabled);
+    EXPECT_EQ(shown(), rig.child("PicCommModeDisabled"));
     EXPECT_EQ(rig.engine->views().screenBufferLength(1), 0);
     rig.steps(10);
     EXPECT_TRUE(rig.windowText(1).isEmpty());
     EXPECT_TRUE(rig.windowText(0).contains(QStringLiteral("waiting")));
     selectTab(0);
-    EXPECT_EQ(pane().shownWidget(), box(0));
+    EXPECT_EQ(shown(), box(0));
     EXPECT_FALSE(box(1)->isVisible());
 }
 
@@ -71,19 +90,19 @@ TEST_F(CommPane, CoversOfLoggingAndSnapshotAndTheirLinks)
     rig.logging.state = LOGGING_ON;
     rig.logging.disablesWindows = true;
     rig.window.setMainScreenDisplayStatus();
-    EXPECT_EQ(pane().shownWidget(), pane().picHighspeedLogging);
-    pane().picHighspeedLogging->findChild<PictureLink*>()->clicked();
+    EXPECT_EQ(shown(), rig.child("picHighspeedLogging"));
+    shown()->findChild<PictureLink*>()->clicked();
     EXPECT_TRUE(rig.dialogs.calls.contains(QStringLiteral("stopLogging 0")));
     rig.logging.state = LOGGING_OFF;
     rig.window.setMainScreenDisplayStatus();
-    EXPECT_EQ(pane().shownWidget(), box(0));
+    EXPECT_EQ(shown(), box(0));
 
     CommEngineProbe::run(*rig.engine).snapshotArmed = true;
     rig.window.setMainScreenDisplayStatus();
-    EXPECT_EQ(pane().shownWidget(), pane().picSnapshotMode);
-    pane().picSnapshotMode->findChild<PictureLink*>()->clicked();
+    EXPECT_EQ(shown(), rig.child("picSnapshotMode"));
+    shown()->findChild<PictureLink*>()->clicked();
     EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
-    EXPECT_EQ(pane().shownWidget(), box(0));
+    EXPECT_EQ(shown(), box(0));
 }
 
 TEST_F(CommPane, NextWindowSkipsSwitchedOffOnesAndEndsWhenNoneIsOn)
@@ -93,7 +112,7 @@ TEST_F(CommPane, NextWindowSkipsSwitchedOffOnesAndEndsWhenNoneIsOn)
     selectTab(2);
     rig.window.Form_KeyDown(vk::Tab, 2);
     EXPECT_EQ(rig.window.currentCommWindow(), 0) << "Binary is off, so Decimal is followed by ASCII";
-    EXPECT_TRUE(pane().tsTabCommunication->hasFocus());
+    EXPECT_TRUE(tabs()->hasFocus());
     rig.window.Form_KeyDown(vk::Tab, 2);
     EXPECT_EQ(rig.window.currentCommWindow(), 2);
     // Only reachable through an imported options file: the search ends, the tab stays.
@@ -178,9 +197,9 @@ TEST_F(CommPane, CopyPutsPlainAndRichTextAndTheSequenceOnTheClipboards)
     EXPECT_EQ(clipboard().plainText, QStringLiteral("41"));
     EXPECT_TRUE(box(1)->toPlainText().contains(QStringLiteral("41 42")));
     pane().updateCommPopupMenu(1);
-    EXPECT_FALSE(pane().mnuRTFPopPaste->isEnabled());
-    EXPECT_FALSE(pane().mnuRTFPopCut->isEnabled());
-    EXPECT_TRUE(pane().mnuRTFPopCopy->isEnabled());
+    EXPECT_FALSE(rig.child<QAction>("mnuRTFPopPaste")->isEnabled());
+    EXPECT_FALSE(rig.child<QAction>("mnuRTFPopCut")->isEnabled());
+    EXPECT_TRUE(rig.child<QAction>("mnuRTFPopCopy")->isEnabled());
 }
 
 TEST_F(CommPane, PasteWhileStoppedPrefersRichTextAndStylesPlainTextAsComment)
@@ -218,14 +237,12 @@ TEST_F(CommPane, ClearEmptiesAllFourWindowsAndThePopupEditsOnlyWhileOpen)
     for (int i = 0; i < 4; ++i)
         ASSERT_FALSE(rig.windowText(i).isEmpty()) << i;
     // The popup's Select All does nothing unless the popup is open...
-    pane().mnuRTFPopSelectAll->trigger();
+    rig.child<QAction>("mnuRTFPopSelectAll")->trigger();
     EXPECT_EQ(box(0)->selLength(), 0);
-    pane().popupTag = QStringLiteral("VIS");
-    pane().mnuRTFPopSelectAll->trigger();
-    pane().popupTag.clear();
+    popupItem(0, "mnuRTFPopSelectAll");
     EXPECT_EQ(box(0)->selLength(), box(0)->textLength());
     // ...while Clear always stores its key.
-    pane().mnuRTFPopClearComm->trigger();
+    rig.child<QAction>("mnuRTFPopClearComm")->trigger();
     EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("Clean"));
     rig.window.executeToolbarCommand();
     for (int i = 0; i < 4; ++i)

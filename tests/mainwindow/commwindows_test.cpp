@@ -105,7 +105,7 @@ TEST_F(CommWindows, BytesFromThePeerAppearInAllFourWindowsWithStampAndDirection)
     EXPECT_TRUE(rig.windowText(3).contains(QStringLiteral("01001000 01101001 00000001")))
         << rig.windowText(3).toStdString();
     // The data are in the colour of channel 2 (RX), the header in the comment colour.
-    CommTextBox* box = rig.commPane().rtfWin[1];
+    CommTextBox* box = rig.commWindow(1);
     auto colorAt = [box](const QString& text) {
         QTextCursor c(box->document());
         c.setPosition(static_cast<int>(box->toPlainText().indexOf(text)) + 1);
@@ -123,7 +123,7 @@ TEST_F(CommWindows, KeyboardConsoleSendsTypedCharactersEnterAndEscape)
     rig.steps(50, [&] { return rig.engine->runFlags().keyboardConsoleOn; });
     ASSERT_TRUE(rig.engine->runFlags().keyboardConsoleOn);
     EXPECT_TRUE(rig.child<LinkLabel>("lblClickKeyboardConsole")->isVisible());
-    CommTextBox* box = rig.commPane().rtfWin[0];
+    CommTextBox* box = rig.commWindow(0);
     EXPECT_TRUE(box->hasFocus());
 
     rig.type(QStringLiteral("A"));
@@ -143,7 +143,7 @@ TEST_F(CommWindows, KeyboardConsoleSendsTypedCharactersEnterAndEscape)
 
     // A paste sends the clipboard parsed in the shown window's representation.
     peer.received.clear();
-    rig.commPane().tsTabCommunication->setCurrentIndex(1);
+    rig.child<QTabBar>("tsTabCommunication")->setCurrentIndex(1);
     setClipboardText(QStringLiteral("30 31 FF"));
     rig.commPane().commWindowPaste();
     rig.steps(2000, [&] { return peer.received.size() >= 3; });

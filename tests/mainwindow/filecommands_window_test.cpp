@@ -394,7 +394,7 @@ TEST_F(WindowDrops, PanesTakeAProjectButTheCommunicationWindowsNone)
     EXPECT_TRUE(over(rowsOf("ReceiveSeqList1"), centre(rowsOf("ReceiveSeqList1"))));
     // A part without drops of its own: the window takes it.
     EXPECT_TRUE(over(&rig.window, onWindow(rig.child("lblClickShowHideSequence"))));
-    QWidget* commWindow = rig.commPane().rtfWin[0];
+    QWidget* commWindow = rig.commWindow(0);
     EXPECT_FALSE(commWindow->acceptDrops());
     EXPECT_FALSE(over(&rig.window, onWindow(commWindow)));
     drop(&rig.window, onWindow(commWindow));

@@ -109,7 +109,6 @@ public:
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->stateControlRect(row).center());
     }
-    CommWindowPane* commPane() { return window.findChild<CommWindowPane*>(QStringLiteral("commPane")); }
     bool commRunning() { return program.engine()->commRunning(); }
 
     MemorySettingsStore store;
@@ -268,12 +267,12 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
          }},
         {"the HEX window", [&] {
              run.window.execUserStop();
-             run.commPane()->tsTabCommunication->setCurrentIndex(1);
+             findControl<QTabBar>(run.window, "tsTabCommunication")->setCurrentIndex(1);
              return true;
          }},
         {"Find in it", [&] {
              EXPECT_EQ(run.window.currentCommWindow(), 1);
-             if (!run.commPane()->rtfWin[1]->toPlainText().contains(QStringLiteral("41 78 79 42")))
+             if (!findControl<CommTextBox>(run.window, "rtfWin1")->toPlainText().contains(QStringLiteral("41 78 79 42")))
                  return false;
              menuItem(run.window, QStringLiteral("&Find Sequence in Communication Window...      Ctrl+F"))->trigger();
              frmFind* find = run.dialogs.sequenceDialogs()->findDialog();
@@ -287,7 +286,7 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
              findControl<EditSequence>(*find, "EditSequence1")->SetCursor(0);
              typeAtFocus(QStringLiteral("4142"));
              findControl<QPushButton>(*find, "cmdFindDefinedSequence")->click();
-             hexSelection = run.commPane()->rtfWin[1]->textCursor().selectedText();
+             hexSelection = findControl<CommTextBox>(run.window, "rtfWin1")->textCursor().selectedText();
              findControl<QPushButton>(*find, "CmdCancel2")->click();
              return true;
          }},

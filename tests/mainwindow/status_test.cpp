@@ -371,7 +371,7 @@ TEST_F(Status, SnapshotModeNeedsAnActiveTriggerSequence)
     EXPECT_EQ(rig.engine->runFlags().commStopped, 0);
     EXPECT_TRUE(rig.engine->runFlags().snapshotArmed);
     EXPECT_FALSE(rig.engine->runFlags().keyboardConsoleOn) << "the console and snapshot mode exclude each other";
-    EXPECT_EQ(rig.commPane().shownWidget(), rig.commPane().picSnapshotMode);
+    EXPECT_EQ(rig.shownInCommPane(), rig.child("picSnapshotMode"));
     rig.window.stopSnapshotMode();
     EXPECT_FALSE(rig.engine->runFlags().snapshotArmed);
 }

@@ -109,7 +109,7 @@ void WindowRig::useChannel(const QString& settingsText)
     window.setMainScreenDisplayStatus();
 }
 
-QString WindowRig::windowText(int i) const { return commPane().rtfWin[static_cast<size_t>(i)]->plainTextCrLf(); }
+QString WindowRig::windowText(int i) const { return commWindow(i)->plainTextCrLf(); }
 
 void WindowRig::enableAllWindows()
 {

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 #include <QList>
+#include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -166,6 +167,10 @@ public:
         return findControl<T>(window, name);
     }
     CommWindowPane& commPane() const { return *child<CommWindowPane>("commPane"); }
+    // Communication window i (0..3: ASCII, HEX, Decimal, Binary).
+    CommTextBox* commWindow(int i) const { return child<CommTextBox>(QStringLiteral("rtfWin%1").arg(i)); }
+    // What the communication window pane shows: a window or a cover.
+    QWidget* shownInCommPane() const { return child<QStackedWidget>("commWindowStack")->currentWidget(); }
     DocumentationPane& docPane() const { return *child<DocumentationPane>("docPane"); }
 
     MemorySettingsStore store;
