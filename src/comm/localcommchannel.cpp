@@ -500,6 +500,8 @@ bool ClLocalCommChannel::transmitBufferEmpty()
     try {
         return comTransmitBufferEmpty();
     } catch (const ChannelCallError&) {
+        // A port that cannot tell counts as busy: the send queue waits, and the next
+        // hand-over sets the status with the failure.
         return false;
     }
 }
@@ -554,6 +556,7 @@ QString ClLocalCommChannel::server_remoteHost()
     try {
         return networkRemoteHost();
     } catch (const ChannelCallError&) {
+        // A socket that cannot name its peer has none to show.
         return {};
     }
 }
