@@ -1,6 +1,7 @@
 #include "channelhost/cllibwrapper.h"
 
 #include "comm/helperlibrarybinding.h"
+#include "core/travinelerror.h"
 #include "platform/helperlib/helperlibrary.h"
 
 static_assert(channelhost::ClLibWrapper::kReceiveBufferWords >= kRxRecordMaxWords,
@@ -22,23 +23,15 @@ std::int32_t ClLibWrapper::srvInit(const QString& mode)
 {
     (void)mode;
     m_initialised = true;
-    try {
-        return m_binding.checkHelperLibrary() ? 0 : -2;
-    } catch (...) {
-        return -1;
-    }
+    return m_binding.checkHelperLibrary() ? 0 : -2;
 }
 
 bool ClLibWrapper::srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& myChannelRef)
 {
     if (!m_initialised)
         return false;
-    try {
-        myChannelRef = std::make_unique<ClCommChannelSrv>(m_channelEnvironment);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    myChannelRef = std::make_unique<ClCommChannelSrv>(m_channelEnvironment);
+    return true;
 }
 
 std::int32_t ClLibWrapper::srvSetPriority(std::int32_t priorityLevel)
@@ -58,67 +51,45 @@ std::int32_t ClLibWrapper::srvSetPriority(std::int32_t priorityLevel)
         break;
     }
     m_priorityClass = wanted;
-    try {
-        return m_priority.setPriorityClass(wanted) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return m_priority.setPriorityClass(wanted) ? 1 : 0;
 }
 
 std::int32_t ClLibWrapper::srvRXQueueStatus()
 {
-    try {
-        return m_binding.library().libRXQueueStatus();
-    } catch (...) {
-        return 0;
-    }
+    return m_binding.library().libRXQueueStatus();
 }
 
 std::int32_t ClLibWrapper::srvRXQueueBytes()
 {
-    try {
-        return m_binding.library().libRXQueueBytes();
-    } catch (...) {
-        return 0;
-    }
+    return m_binding.library().libRXQueueBytes();
 }
 
 std::int32_t ClLibWrapper::srvRXQueueErase()
 {
     if (!m_initialised)
         return 0;
-    try {
-        return m_binding.library().libRXQueueErase();
-    } catch (...) {
-        return 0;
-    }
+    return m_binding.library().libRXQueueErase();
 }
 
 std::int32_t ClLibWrapper::srvRXQueueEraseSource(std::int16_t queueId)
 {
     if (!m_initialised)
         return 0;
-    try {
-        return m_binding.library().libRXQueueEraseSource(queueId);
-    } catch (...) {
-        return 0;
-    }
+    return m_binding.library().libRXQueueEraseSource(queueId);
 }
 
 std::int32_t ClLibWrapper::srvRXQueueRead(QList<qint16>& dataArray)
 {
     if (!m_initialised)
         return 0;
-    std::int32_t n = 0;
-    try {
-        n = m_binding.library().libRXQueueRead(m_receiveBuffer.data());
-    } catch (...) {
-        n = 0;
-    }
+    const std::int32_t n = m_binding.library().libRXQueueRead(m_receiveBuffer.data());
     if (n == -1)
         return -1;
+    // The buffer holds every record (see the static_assert above): any other count
+    // would be a broken library, which must not pass for an empty record.
     if (n < 0 || n + 10 > kReceiveBufferWords)
-        n = 0;
+        throw TravinelError(TravinelError::ProcessingError, QStringLiteral("TravinelChannelHost"),
+                            QStringLiteral("The helper library returned a receive record of %1 codes.").arg(n));
     dataArray = QList<qint16>(m_receiveBuffer.begin(), m_receiveBuffer.begin() + n + 10);
     return n;
 }
@@ -131,11 +102,7 @@ std::int32_t ClLibWrapper::srvRXQueueWriteWordsAndTime(const QList<qint16>& data
     constexpr qsizetype kLeadingWords = 8;
     if (!m_initialised || lSize < 0 || dataArray.size() < kLeadingWords + lSize)
         return 0;
-    try {
-        return m_binding.library().libRXQueueWriteWordsAndTime(dataArray.constData(), lSize, queueID);
-    } catch (...) {
-        return 0;
-    }
+    return m_binding.library().libRXQueueWriteWordsAndTime(dataArray.constData(), lSize, queueID);
 }
 
 // One clock reading for the whole host: the channels refresh it when they hand data

@@ -1,8 +1,8 @@
 #pragma once
 // The entry object of the channel host, one per client connection: the host's helper
 // library check, its receive queue and clock, the process priority, and the factory of
-// its channel objects. Every member catches its own errors and answers with its neutral
-// value; nothing raised reaches the client from here.
+// its channel objects. A member that fails outright (memory, a broken library) raises;
+// the server answers the call with a fault, and the client reports the host as lost.
 #include "channelhost/clcommchannelsrv.h"
 #include "platform/system/processpriority.h"
 #include "platform/helperlib/rxrecord.h"
@@ -33,8 +33,8 @@ public:
     ClLibWrapper& operator=(const ClLibWrapper&) = delete;
 
     // 0 when the helper library is present and of version 2.4.4 to 2.4.255 (its clock
-    // is restarted), -2 when it is missing or of another version, -1 on an unexpected
-    // error. Marks the wrapper initialised in every case.
+    // is restarted), -2 when it is missing or of another version. Marks the wrapper
+    // initialised in every case.
     std::int32_t srvInit(const QString& mode);
     // A new channel object; false (ref unchanged) before srvInit.
     bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& myChannelRef);

@@ -290,6 +290,8 @@ bool ChannelAccess::updateHiresTime(bool useLastValue)
             takeTimeBlock(time);
             return ok;
         } catch (const std::exception&) {
+            // The clock keeps its last reading; the step's next call into a host that
+            // does not answer raises again there and reports the host lost.
             return false;
         }
     }

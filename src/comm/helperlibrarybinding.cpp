@@ -66,25 +66,13 @@ bool HelperLibraryBinding::checkHelperLibrary()
 bool HelperLibraryBinding::readHiresTime()
 {
     LibSystemTime block = m_timeBlock;
-    try {
-        if (m_functions->libGetHiresTime(&block) == 0)
-            return false;
-    } catch (...) {
+    if (m_functions->libGetHiresTime(&block) == 0)
         return false;
-    }
     m_timeBlock = block;
     return true;
 }
 
-void HelperLibraryBinding::restartHiresTime()
-{
-    try {
-        m_functions->libInitHiresTime(0);
-    } catch (...) {
-        // A clock that cannot restart runs on from its last start: the stamps stay in
-        // order, only not aligned with the wall clock again.
-    }
-}
+void HelperLibraryBinding::restartHiresTime() { m_functions->libInitHiresTime(0); }
 
 QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
 {
@@ -103,12 +91,7 @@ QString HelperLibraryBinding::getSerialErrorText(std::int32_t code)
     case -106: return QStringLiteral("Cannot start thread");
     case -103: {
         char buffer[121] = {};
-        std::int32_t n = 0;
-        try {
-            n = m_functions->SioSystemError(buffer, 120);
-        } catch (...) {
-            buffer[0] = '\0';
-        }
+        const std::int32_t n = m_functions->SioSystemError(buffer, 120);
         // The number is this system's errno and the text its own: numbers that mean
         // something else on another system get no text of that system.
         return systemErrorMessage(n, QString::fromLocal8Bit(buffer));

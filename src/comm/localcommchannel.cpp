@@ -59,7 +59,7 @@ ChannelDataModeDef ClLocalCommChannel::channelDataMode() const
 
 bool ClLocalCommChannel::isDevicePort() const
 {
-    return m_type == CHNTP_COMPORT || m_type == CHNTP_FTDI || m_type == CHNTP_KAVRIN;
+    return isDevicePortType(m_type);
 }
 
 QString ClLocalCommChannel::channelName() const
@@ -500,6 +500,8 @@ bool ClLocalCommChannel::transmitBufferEmpty()
     try {
         return comTransmitBufferEmpty();
     } catch (const ChannelCallError&) {
+        // A port that cannot tell counts as busy: the send queue waits, and the next
+        // hand-over sets the status with the failure.
         return false;
     }
 }
@@ -554,6 +556,7 @@ QString ClLocalCommChannel::server_remoteHost()
     try {
         return networkRemoteHost();
     } catch (const ChannelCallError&) {
+        // A socket that cannot name its peer has none to show.
         return {};
     }
 }

@@ -41,9 +41,12 @@ public:
 class FakePriority : public PriorityControl {
 public:
     bool accept = true;
+    bool raise = false;
     QList<PriorityClass> requests;
     bool setPriorityClass(PriorityClass c) override
     {
+        if (raise)
+            throw std::runtime_error("priority refused outright");
         requests.append(c);
         return accept;
     }
@@ -237,6 +240,20 @@ TEST_F(Served, ObjectsComeAndGoByTheirIds)
     const Frame gone = call(channelId, qint32(CommChannelMember::channelStatus));
     EXPECT_EQ(gone.kind, FrameKind::Fault);
     EXPECT_EQ(first<qint32>(gone), qint32(FAULT_NO_OBJECT));
+}
+
+// A member that fails outright answers with a fault, which the client reports as a
+// failed call, instead of a neutral value.
+TEST_F(Served, AMemberThatRaisesIsAFaultOfTheCall)
+{
+    const qint32 wrapperId = first<qint32>(call(kHostObject, qint32(HostMember::createLibWrapper)));
+    priority.raise = true;
+    const Frame answer = call(wrapperId, qint32(LibWrapperMember::srvSetPriority), args(qint32(2)));
+    EXPECT_EQ(answer.kind, FrameKind::Fault);
+    EXPECT_EQ(first<qint32>(answer), qint32(FAULT_RAISED));
+    EXPECT_EQ(faultText(answer), QStringLiteral("priority refused outright"));
+    priority.raise = false;
+    EXPECT_EQ(first<qint32>(call(wrapperId, qint32(LibWrapperMember::srvSetPriority), args(qint32(2)))), 1);
 }
 
 TEST_F(Served, CallsThatCannotBeServedAreFaults)

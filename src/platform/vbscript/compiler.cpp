@@ -986,6 +986,8 @@ private:
             try {
                 call.args[i] = integer ? value.toInteger() : value.toLong();
             } catch (const ScriptError&) {
+                // A constant that does not convert: the call goes by name, which raises
+                // the conversion error when it runs.
                 return -1;
             }
             ops.push_back(constOperand(integer ? Variant::integer(std::int16_t(call.args[i]))
@@ -1308,6 +1310,8 @@ private:
             try {
                 return place(constOperand(ops::neg(e.left->value)), dst, false);
             } catch (const ScriptError&) {
+                // The negated literal overflows: compiled as an operation below, it
+                // raises when it runs.
             }
         }
         const int m = st->tempTop;

@@ -1,5 +1,7 @@
 #include "platform/vbscript/disassembler.h"
 
+#include "platform/vbscript/vbserrors.h"
+
 #include <QStringList>
 
 namespace vbs {
@@ -29,7 +31,9 @@ QString operand(const Unit& unit, std::int32_t op)
         QString text;
         try {
             text = v.isString() ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : v.toString();
-        } catch (...) {
+        } catch (const ScriptError&) {
+            // A constant without a text form (Null) is listed as "?": the listing is
+            // read by people only.
             text = QStringLiteral("?");
         }
         return QStringLiteral("k%1(%2)").arg(i).arg(text);

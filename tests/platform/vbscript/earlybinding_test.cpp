@@ -205,6 +205,15 @@ TEST(EarlyBinding, HookLinesAndPollsCompileToDirectCalls)
     EXPECT_FALSE(lateCode.contains(QStringLiteral("Early"))) << lateCode.toStdString();
 }
 
+// A constant without a text form is listed, not raised.
+TEST(EarlyBinding, TheListingShowsANullConstant)
+{
+    ProbeRun run(true);
+    const QString code = listing(run.control, QStringLiteral("x = Null\nx = \"t\"\n"));
+    EXPECT_TRUE(code.contains(QStringLiteral("(?)"))) << code.toStdString();
+    EXPECT_TRUE(code.contains(QStringLiteral("(\"t\")"))) << code.toStdString();
+}
+
 TEST(EarlyBinding, AnotherObjectUnderTheNameIsCalledByName)
 {
     // The engine's teardown empties the names before the code goes; a call compiled
