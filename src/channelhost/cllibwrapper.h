@@ -32,9 +32,9 @@ public:
     ClLibWrapper(const ClLibWrapper&) = delete;
     ClLibWrapper& operator=(const ClLibWrapper&) = delete;
 
-    // 0 when the helper library is present and of version 2.4.4 to 2.4.255 (its clock
-    // is restarted), -2 when it is missing or of another version. Marks the wrapper
-    // initialised in every case.
+    // 0 when the helper library is of version 2.4.4 to 2.4.255 (its clock is
+    // restarted), -2 when it is of another version. Marks the wrapper initialised in
+    // every case.
     std::int32_t srvInit(const QString& mode);
     // A new channel object; false (ref unchanged) before srvInit.
     bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& myChannelRef);

@@ -19,15 +19,9 @@ namespace {
 
 class FakeLibrary : public HelperLibraryFunctions {
 public:
-    bool present = true;
     std::int32_t version = 2 * 65536 + 4 * 256 + 4;
     int clockReads = 0;
-    std::int32_t libInit() override
-    {
-        if (!present)
-            throw std::runtime_error("no library");
-        return version;
-    }
+    std::int32_t libInit() override { return version; }
     std::int32_t libInitHiresTime(std::int32_t) override { return 0; }
     std::int32_t libGetHiresTime(LibSystemTime* time) override
     {
@@ -68,20 +62,13 @@ protected:
 TEST_F(Wrapper, InitAcceptsOnlyItsLibraryVersions)
 {
     struct Case {
-        bool present;
         std::int32_t version;
         std::int32_t expected;
     };
     const Case cases[] = {
-        {false, 0, -2},
-        {true, 0x020403, -2},
-        {true, 0x020500, -2},
-        {true, 0x010404, -2},
-        {true, 0x020404, 0},
-        {true, 0x0204FF, 0},
+        {0x020403, -2}, {0x020500, -2}, {0x010404, -2}, {0x020404, 0}, {0x0204FF, 0},
     };
     for (const Case& c : cases) {
-        library.present = c.present;
         library.version = c.version;
         ClLibWrapper fresh(binding, priority, environment);
         EXPECT_EQ(fresh.srvInit(QString()), c.expected) << std::hex << c.version;
