@@ -1,6 +1,7 @@
 // One rescan of the Project Settings dialog's device lists on this machine (it runs on
 // the UI thread every 4 s), and the cost of checking a settings text.
 #include "comm/devicediscovery.h"
+#include "comm/libraryftdilister.h"
 #include "comm/portenumeration.h"
 #include "model/channelsettings.h"
 
@@ -10,7 +11,9 @@
 
 static void BM_RescanSystemDevices(benchmark::State& state)
 {
-    ClDeviceDiscovery discovery(systemSerialPorts(), HelperLibrary::instance().comPortMap(), libraryFtdiLister());
+    HelperLibrary library;
+    LibraryFtdiLister ftdi(library);
+    ClDeviceDiscovery discovery(systemSerialPorts(), library.comPortMap(), ftdi);
     for (auto _ : state)
         benchmark::DoNotOptimize(discovery.rescan());
     state.SetLabel(QStringLiteral("%1 serial ports, %2 FTDI entries")

@@ -1,6 +1,9 @@
 #include "app/programdialogs.h"
 
 #include "app/programmain.h"
+#include "comm/devicediscovery.h"
+#include "comm/libraryftdilister.h"
+#include "comm/portenumeration.h"
 #include "dialogs/sequencedialogs.h"
 #include "mainwindow/frmmain.h"
 #include "model/productinfo.h"
@@ -8,6 +11,7 @@
 #include "output/gui/guilogdialogs.h"
 #include "output/gui/logdialogservices.h"
 #include "output/gui/mdprint.h"
+#include "platform/helperlib/helperlibrary.h"
 #include "settings/dialogs/settingsdialogs.h"
 
 // ---- logging and printing ---------------------------------------------------------------------------
@@ -33,7 +37,9 @@ ProgramDialogs::ProgramDialogs() = default;
 
 ProgramDialogs::ProgramDialogs(ProgramMain& program, frmMain& window)
     : m_program(&program), m_window(&window),
-      m_ownSettings(std::make_unique<SettingsDialogs>(program.options(), window)),
+      m_ftdi(std::make_unique<LibraryFtdiLister>(program.helperLibrary())),
+      m_devices(std::make_unique<ClDeviceDiscovery>(systemSerialPorts(), program.helperLibrary().comPortMap(), *m_ftdi)),
+      m_ownSettings(std::make_unique<SettingsDialogs>(program.options(), window, *m_devices)),
       m_sequenceDialogs(std::make_unique<SequenceDialogs>(window.sequenceDialogHost())),
       m_logServices(std::make_unique<ProgramLogDialogServices>(program)),
       m_printDialog(std::make_unique<QtPrintDialogService>(&window))

@@ -9,9 +9,11 @@
 
 #include <memory>
 
+class ClDeviceDiscovery;
 class ClMyPrinter;
 class frmMain;
 class GuiLogDialogs;
+class LibraryFtdiLister;
 class LogDialogServices;
 class PrintDialogService;
 class ProgramMain;
@@ -59,6 +61,9 @@ private:
     frmMain* m_window = nullptr;
 
     // ---- settings dialogs ------------------------------------------------------------
+    // The devices of the Project Settings dialog, over the run's helper library.
+    std::unique_ptr<LibraryFtdiLister> m_ftdi;
+    std::unique_ptr<ClDeviceDiscovery> m_devices;
     std::unique_ptr<SettingsDialogs> m_ownSettings;
     SettingsDialogs* m_settings = nullptr;
 

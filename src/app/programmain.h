@@ -66,6 +66,8 @@ public:
 
     // After (and during) Main.
     CommEngine* engine() { return m_engine.get(); }
+    // The helper library of the run.
+    HelperLibrary& helperLibrary() { return m_library.library(); }
     ProductServices& product() { return m_product; }
     ProgramOptions& options() { return m_options; }
     CommLogFiles& logging() { return m_logging; }

@@ -4,6 +4,7 @@
 
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
+#include "comm/portenumeration.h"
 #include "model/loggingservices.h"
 #include "model/productinfo.h"
 #include "core/sequence.h"
@@ -174,6 +175,11 @@ std::int32_t CommEngine::simulateReceivedData(std::int16_t queueId, const LibSys
                                               std::span<const qint16> codes)
 {
     return m_access.writeRxRecord(queueId, time, codes);
+}
+
+QStringList CommEngine::serialPortLines()
+{
+    return portLinesByNumber(enumerateComPorts(systemSerialPorts(), m_library.library().comPortMap()));
 }
 
 // ---- Views ----------------------------------------------------------------------------

@@ -166,6 +166,7 @@ public:
     {
         return m_access.getElapsedMs(msOfDay, noRefresh);
     }
+    QStringList serialPortLines() override;
 
     // ---- start-up -------------------------------------------------------------------------
     void createCommChannelObjects();

@@ -1,6 +1,7 @@
 #include "comm/devicediscovery.h"
 
 #include "comm/portenumeration.h"
+#include "platform/helperlib/comportmap.h"
 
 ClDeviceDiscovery::ClDeviceDiscovery(SerialPortEnumerator& ports, ComPortMap& map, FtdiDeviceLister& ftdi,
                                      ClFtdiSupport::DescriptionSource descriptions)
@@ -34,39 +35,14 @@ bool ClDeviceDiscovery::rescan()
     return true;
 }
 
-QStringList ClDeviceDiscovery::serialPortLines() const
-{
-    QStringList table;
-    parsePortListByNumber(m_portListText, table);
-    QStringList lines;
-    for (const QString& line : table)
-        if (!line.isEmpty())
-            lines.append(line);
-    return lines;
-}
+QStringList ClDeviceDiscovery::serialPortLines() const { return portLinesByNumber(m_portListText); }
 
 QStringList ClDeviceDiscovery::tapEntries(int channel) const
 {
     return channel == 2 ? m_tapEntries2 : m_tapEntries1;
 }
 
-ClDeviceWatcher::ClDeviceWatcher(ClDeviceDiscovery& discovery, QObject* parent)
-    : QObject(parent), m_discovery(discovery)
+int ClDeviceDiscovery::comNumberOfDevicePath(const QString& devicePath)
 {
-    m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ClDeviceWatcher::step);
-}
-
-void ClDeviceWatcher::start()
-{
-    step();
-    m_timer.start();
-}
-
-void ClDeviceWatcher::stop() { m_timer.stop(); }
-
-void ClDeviceWatcher::step()
-{
-    if (m_discovery.rescan())
-        emit devicesChanged();
+    return m_map.comNumberOfTypedPath(devicePath);
 }

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -203,4 +204,7 @@ public:
     // The communication clock: ms of the day, refreshed first; ms since a time of day.
     virtual std::int32_t getTimeOfDayMs() = 0;
     virtual std::int32_t getElapsedMs(std::int32_t msOfDay, bool noRefresh) = 0;
+    // The serial ports present, one line "COMn  (description)" per number, in
+    // ascending order (the port names of the engine's library).
+    virtual QStringList serialPortLines() = 0;
 };

@@ -32,9 +32,6 @@ public:
     virtual std::int32_t listDevices(std::vector<FtdiListEntry>& entries) = 0;
 };
 
-// The helper library's listing.
-FtdiDeviceLister& libraryFtdiLister();
-
 // The descriptions that tell tap ports apart (tuning options, read at every scan).
 struct TapDescriptionTexts {
     QString a = QStringLiteral("Dual RS232 A");

@@ -59,7 +59,7 @@ ChannelDataModeDef ClLocalCommChannel::channelDataMode() const
 
 bool ClLocalCommChannel::isDevicePort() const
 {
-    return m_type == CHNTP_COMPORT || m_type == CHNTP_FTDI || m_type == CHNTP_KAVRIN;
+    return isDevicePortType(m_type);
 }
 
 QString ClLocalCommChannel::channelName() const

@@ -1,7 +1,6 @@
 #include "comm/portenumeration.h"
 
 #include "platform/helperlib/comportmap.h"
-#include "platform/helperlib/helperlibrary.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -63,11 +62,6 @@ QString enumerateComPorts(SerialPortEnumerator& ports, ComPortMap& map)
     return list;
 }
 
-QString enumerateComPorts()
-{
-    return enumerateComPorts(systemSerialPorts(), HelperLibrary::instance().comPortMap());
-}
-
 void parsePortListByNumber(const QString& listText, QStringList& ports)
 {
     ports = QStringList(257, QString());
@@ -89,4 +83,15 @@ void parsePortListByNumber(const QString& listText, QStringList& ports)
         if (ok && number >= 1 && number <= 256)
             ports[number] = line;
     }
+}
+
+QStringList portLinesByNumber(const QString& listText)
+{
+    QStringList table;
+    parsePortListByNumber(listText, table);
+    QStringList lines;
+    for (const QString& line : std::as_const(table))
+        if (!line.isEmpty())
+            lines.append(line);
+    return lines;
 }

@@ -26,9 +26,10 @@ SerialPortEnumerator& systemSerialPorts();
 
 // The port list of the present ports.
 QString enumerateComPorts(SerialPortEnumerator& ports, ComPortMap& map);
-// The same with the system's ports and the helper library's map.
-QString enumerateComPorts();
 
 // Files the lines of a port list by COM number: `ports` gets 257 texts, index 1..256
 // holding the last line of that number ("(Standard " shortened to "("), the others "".
 void parsePortListByNumber(const QString& listText, QStringList& ports);
+// The lines of a port list in ascending COM-number order, one per number, as filed by
+// parsePortListByNumber.
+QStringList portLinesByNumber(const QString& listText);

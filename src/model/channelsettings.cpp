@@ -547,7 +547,7 @@ ChannelSettingsCheck checkAs(const QString& normalized, ChannelTypeDef type, con
     if (!c.accepted) {
         // A right port name with incomplete line settings is told so, not blamed on the
         // port number.
-        const bool devicePort = type == CHNTP_COMPORT || type == CHNTP_FTDI || type == CHNTP_KAVRIN;
+        const bool devicePort = isDevicePortType(type);
         ComSettings nameOnly;
         const QString problem =
             devicePort && parseComSettings(getColonField(normalized, 0, false), nameOnly) && nameOnly.type == type

@@ -15,6 +15,12 @@ enum ChannelTypeDef : std::int32_t {
     CHNTP_HID = 7,
 };
 
+// COM, TAP and QRL: the kinds with a serial port behind them.
+inline bool isDevicePortType(ChannelTypeDef type)
+{
+    return type == CHNTP_COMPORT || type == CHNTP_FTDI || type == CHNTP_KAVRIN;
+}
+
 enum ChannelStatusDef : std::int32_t {
     COMSTAT_CLOSED = 0,
     COMSTAT_OPEN = 1,

@@ -9,7 +9,6 @@
 #include "scripting/scripthost.h"
 
 #include "comm/engineinterfaces.h"
-#include "comm/portenumeration.h"
 #include "comm/viewbuffers.h"
 #include "core/pathutil.h"
 #include "core/representation.h"
@@ -374,15 +373,7 @@ QString ScriptApp::getEnvironment(const QString& varName)
     context.versionText = getVersionText();
     context.scriptDirectory = m_host.fileContext().scriptDirectory;
     context.lastDialogDirectory = m_host.fileContext().lastDialogDirectory;
-    context.portLines = [] {
-        QStringList ports;
-        parsePortListByNumber(enumerateComPorts(), ports);
-        QStringList lines;
-        for (const QString& line : ports)
-            if (!line.isEmpty())
-                lines << line;
-        return lines;
-    };
+    context.portLines = [&p] { return p.access.serialPortLines(); };
     context.sendSequences = [&p] {
         std::vector<EnvironmentKeywordContext::Sequence> all;
         for (const SendSequenceRecord& r : p.lists.sendSequences())

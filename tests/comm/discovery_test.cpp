@@ -1,6 +1,7 @@
 #include "comm/devicediscovery.h"
 #include "comm/ftdisupport.h"
 #include "comm/portenumeration.h"
+#include "model/devicewatcher.h"
 
 #include "platform/helperlib/comportmap.h"
 
@@ -41,6 +42,14 @@ public:
 };
 
 QList<std::int32_t> ints(std::initializer_list<std::int32_t> v) { return QList<std::int32_t>(v); }
+
+// An empty file in dir, standing for a device that is present; "" when it cannot be made.
+QString presentDevice(const QTemporaryDir& dir, const char* name)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) ? path : QString();
+}
 
 } // namespace
 
@@ -157,10 +166,8 @@ TEST(PortList, PresentPortsUnderTheirComNames)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString mappedDevice = dir.filePath(QStringLiteral("pty-stand-in"));
-    QFile f(mappedDevice);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString mappedDevice = presentDevice(dir, "pty-stand-in");
+    ASSERT_FALSE(mappedDevice.isEmpty());
 
     QList<std::pair<int, QString>> assigned;
     ComPortMap map({{200, mappedDevice}, {201, dir.filePath(QStringLiteral("absent"))}, {5, QString()}},
@@ -223,6 +230,30 @@ TEST(Discovery, RescanReportsOnlyChanges)
     EXPECT_TRUE(discovery.tapEntries(1).isEmpty());
     EXPECT_TRUE(discovery.serialPortLines().isEmpty());
     EXPECT_EQ(discovery.portListText(), QString());
+}
+
+// A typed device path: a mapped one keeps its number, a present device without one gets
+// the next free number (reported for storing), and a path that names nothing takes none.
+TEST(Discovery, ComNumbersOfDevicePaths)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString present = presentDevice(dir, "present");
+    ASSERT_FALSE(present.isEmpty());
+    const QString mapped = dir.filePath(QStringLiteral("mapped"));
+    QList<std::pair<int, QString>> assigned;
+    ComPortMap map({{200, mapped}}, [&](int n, const QString& path) { assigned.append({n, path}); });
+    FakeSerialPorts ports;
+    FakeFtdi ftdi;
+    ClDeviceDiscovery discovery(ports, map, ftdi);
+
+    EXPECT_EQ(discovery.comNumberOfDevicePath(mapped), 200); // known, although absent now
+    EXPECT_EQ(discovery.comNumberOfDevicePath(dir.filePath(QStringLiteral("absent"))), 0);
+    EXPECT_TRUE(assigned.isEmpty());
+    EXPECT_EQ(discovery.comNumberOfDevicePath(present), 161);
+    EXPECT_EQ(assigned, (QList<std::pair<int, QString>>{{161, present}}));
+    EXPECT_EQ(discovery.comNumberOfDevicePath(present), 161);
+    EXPECT_EQ(assigned.size(), 1);
 }
 
 TEST(Discovery, TapPairsAndProfessionalPorts)

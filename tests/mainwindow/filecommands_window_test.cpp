@@ -209,7 +209,7 @@ TEST_F(WindowFiles, SwapWritesThePaneBackAndCarriesTheDocumentation)
     rig.lists.sendSequence(0).documentation = QStringLiteral("old");
     rig.window.selectDocumentationSubject(0, -1);
     rig.window.setDocumentationLock(false);
-    QTextEdit* doc = rig.docPane().rtfDoc;
+    QTextEdit* doc = rig.child<QTextEdit>("rtfDoc");
     doc->setPlainText(QStringLiteral("typed into the pane"));
     rig.answers = {MessageAnswer::No, MessageAnswer::Ok};
     item("mnuEditSwap")->trigger();
@@ -220,8 +220,8 @@ TEST_F(WindowFiles, SwapWritesThePaneBackAndCarriesTheDocumentation)
     EXPECT_TRUE(carried.contains(QStringLiteral("typed into the pane")) ||
                 check.toPlainText().contains(QStringLiteral("typed into the pane")))
         << carried.toStdString();
-    EXPECT_EQ(rig.docPane().docShownSendIndex, -1) << "the pane shows the project notes";
-    EXPECT_EQ(rig.docPane().docShownReceiveIndex, -1);
+    EXPECT_EQ(rig.docPane().docShownSendIndex(), -1) << "the pane shows the project notes";
+    EXPECT_EQ(rig.docPane().docShownReceiveIndex(), -1);
 }
 
 // ---- the window's message boxes --------------------------------------------------------------------
@@ -401,7 +401,7 @@ TEST_F(WindowDrops, PanesTakeAProjectButTheCommunicationWindowsNone)
     EXPECT_TRUE(paths().projectName.isEmpty());
 
     // The documentation box shows copy for any file and opens a project.
-    QWidget* doc = rig.docPane().rtfDoc->viewport();
+    QWidget* doc = rig.child<QTextEdit>("rtfDoc")->viewport();
     EXPECT_TRUE(over(doc, doc->rect().center()));
     drop(doc, doc->rect().center());
     EXPECT_EQ(paths().projectName, QStringLiteral("dropped"));

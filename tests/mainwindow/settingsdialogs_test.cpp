@@ -6,6 +6,7 @@
 
 #include "app/programdialogs.h"
 #include "comm/commchannel.h"
+#include "comm/devicediscovery.h"
 #include "comm/ftdisupport.h"
 #include "comm/portenumeration.h"
 #include "platform/helperlib/comportmap.h"
@@ -47,7 +48,6 @@ class WindowWithSettingsDialogs : public ::testing::Test {
 protected:
     WindowWithSettingsDialogs()
     {
-        settings.devices = {&ports, &map, &ftdi};
         programDialogs.setSettingsDialogs(&settings);
         rig.window.setDialogs(&programDialogs);
     }
@@ -57,7 +57,8 @@ protected:
     NoPorts ports;
     ComPortMap map;
     NoFtdi ftdi;
-    SettingsDialogs settings{rig.options, rig.window};
+    ClDeviceDiscovery discovery{ports, map, ftdi};
+    SettingsDialogs settings{rig.options, rig.window, discovery};
     ProgramDialogs programDialogs;
 };
 

@@ -1,7 +1,9 @@
-// Channel settings of serial ports by script: the next port of the COM map, and serial
+// Serial ports by script: the next port of the COM map, the port list, and serial
 // parameters changed while communication runs. Pseudo-terminals stand for the ports.
 #include "scriptrig.h"
 #include "support/linestate.h"
+
+#include <algorithm>
 
 #include <pty.h>
 #include <unistd.h>
@@ -126,6 +128,25 @@ TEST(ComPorts, ADevicePathKeepsTheProjectsLineSettings)
     EXPECT_TRUE(r[1].endsWith(QStringLiteral(":19200,EVEN,8,1,OFF,63"))) << r[1].toStdString();
     EXPECT_NE(r[1].mid(5), r[0]) << "another port";
     EXPECT_EQ(readLineState(script.master()).baud, 19200u) << "the script's test opened it";
+}
+
+// A script's port list comes from the program's own COM map: a port mapped to a device
+// that exists is listed under its number.
+TEST(ComPorts, ThePortListOfAScriptNamesTheMappedPorts)
+{
+    Pty port;
+    ASSERT_FALSE(port.path.isEmpty());
+    ScriptRig rig;
+    rig.store.write(QStringLiteral("ComPorts"), QStringLiteral("COM201"), port.path);
+    EXPECT_EQ(rig.run(QStringLiteral("MsgBox TN.GetEnvironment(\"TRAVINEL_PORTLIST\")\r\n")), ProgramMain::kExitNormal)
+        << rig.failure().toStdString();
+    const QStringList r = rig.reports();
+    ASSERT_EQ(r.size(), 1);
+    const QStringList lines = r[0].split(QStringLiteral("\r\n"));
+    const auto mapped = std::find_if(lines.begin(), lines.end(),
+                                     [](const QString& line) { return line.startsWith(QLatin1String("COM201 ")); });
+    ASSERT_NE(mapped, lines.end()) << r[0].toStdString();
+    EXPECT_TRUE(mapped->contains(port.path)) << mapped->toStdString();
 }
 
 // A settings text that lacks line settings says which; a parity letter is taken and

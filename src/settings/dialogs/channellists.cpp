@@ -58,3 +58,28 @@ void seedRecentNetworks(ProgramOptions& options)
           QStringLiteral("SERVER:504"), channellists::kExampleTcpClient, QStringLiteral("10.0.0.1:4001")})
         options.addToRecentList(RecentNetworks, example);
 }
+
+ChannelBoxCheck::ChannelBoxCheck()
+{
+    const ChannelSettingsCheck start = checkChannelSettings(QStringLiteral("COM1"));
+    m_type = start.type;
+    m_settings = start.canonical;
+}
+
+void ChannelBoxCheck::check(const QString& text, const DevicePathResolver& resolveDevicePath)
+{
+    m_rejected = false;
+    m_message.clear();
+    const NormalizedSettings normalized = normalizeChannelSettings(text, resolveDevicePath);
+    // The canonical text of the last accepted one needs no second parse.
+    if (!normalized.unknownDevicePath && normalized.text == m_settings)
+        return;
+    const ChannelSettingsCheck result = checkNormalizedSettings(normalized);
+    if (!result.accepted) {
+        m_rejected = true;
+        m_message = result.message;
+        return;
+    }
+    m_type = result.type;
+    m_settings = result.canonical;
+}

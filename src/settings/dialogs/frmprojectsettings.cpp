@@ -1,12 +1,10 @@
 #include "settings/dialogs/frmprojectsettings.h"
 
-#include "comm/devicediscovery.h"
-#include "comm/localcommchannel.h"
-#include "comm/portenumeration.h"
 #include "core/ansi.h"
 #include "core/failurelog.h"
+#include "model/channeldevices.h"
+#include "model/devicewatcher.h"
 #include "model/serialvocabulary.h"
-#include "platform/helperlib/helperlibrary.h"
 #include "settings/dialogs/channellists.h"
 #include "settings/dialogs/dialogui.h"
 #include "settings/dialogs/dialogwidgets.h"
@@ -65,14 +63,11 @@ QComboBox* comboBox(bool editable, QWidget* parent, const char* name)
 } // namespace
 
 frmProjectSettings::frmProjectSettings(ProgramOptions& options, SettingsDialogHost& host, DialogUi& ui,
-                                       const DeviceSources& devices, QWidget* parent)
-    : SettingsDialog(QStringLiteral("Project Settings"), host, ui, parent), m_options(options)
+                                       ChannelDevices& devices, QWidget* parent)
+    : SettingsDialog(QStringLiteral("Project Settings"), host, ui, parent), m_options(options), m_devices(devices)
 {
     setObjectName(QStringLiteral("frmProjectSettings"));
-    m_discovery = std::make_unique<ClDeviceDiscovery>(devices.ports ? *devices.ports : systemSerialPorts(),
-                                                      devices.comPorts ? *devices.comPorts : HelperLibrary::instance().comPortMap(),
-                                                      devices.ftdi ? *devices.ftdi : libraryFtdiLister());
-    m_watcher = std::make_unique<ClDeviceWatcher>(*m_discovery);
+    m_watcher = std::make_unique<ClDeviceWatcher>(m_devices);
     connect(m_watcher.get(), &ClDeviceWatcher::devicesChanged, this, &frmProjectSettings::refreshChannelLists);
 
     buildCommunicationPage(addPage(QStringLiteral("Communication"), kHelpContexts[0]));
@@ -327,8 +322,6 @@ void frmProjectSettings::Form_Load()
                                    code);
 
     editedSettings = m_options.values.comm;
-    checkChannel1 = std::make_unique<ClLocalCommChannel>();
-    checkChannel2 = std::make_unique<ClLocalCommChannel>();
     const int mode = editedSettings.CommType == 0 ? 0 : 1;
     PicOp0OptionType[static_cast<size_t>(mode)]->setChecked(true);
     PicOp0OptionType_Click(mode);
@@ -336,8 +329,8 @@ void frmProjectSettings::Form_Load()
 
     comboChannel1->setEditText(editedSettings.CommChannelA);
     comboChannel2->setEditText(editedSettings.CommChannelB);
-    checkChannel1->setChannelSettings(editedSettings.CommChannelA);
-    checkChannel2->setChannelSettings(editedSettings.CommChannelB);
+    checkChannel1.check(editedSettings.CommChannelA, devicePathResolver());
+    checkChannel2.check(editedSettings.CommChannelB, devicePathResolver());
     fillCommSpeedCombo();
 
     PicOp0ParityCombo->setCurrentIndex(editedSettings.CommParity < 5 ? editedSettings.CommParity : -1);
@@ -392,12 +385,12 @@ QString frmProjectSettings::showParErrChar(int code)
     return text;
 }
 
-bool frmProjectSettings::isChannelSettingValid(const ClCommChannel& channel)
+DevicePathResolver frmProjectSettings::devicePathResolver()
 {
-    return channel.channelStatus() != COMSTAT_SETTINGSERROR;
+    return [this](const QString& path) { return m_devices.comNumberOfDevicePath(path); };
 }
 
-QString frmProjectSettings::portListText() const { return m_discovery->portListText(); }
+QString frmProjectSettings::portListText() const { return m_devices.portListText(); }
 
 bool frmProjectSettings::portListTimerRunning() const { return m_watcher->isActive(); }
 
@@ -430,11 +423,11 @@ int frmProjectSettings::checkedFlowControl() const
 void frmProjectSettings::updateControlStates()
 {
     const bool monitoring = monitoringSelected();
-    const ChannelTypeDef type1 = checkChannel1->channelType();
-    const ChannelTypeDef type2 = checkChannel2->channelType();
+    const ChannelTypeDef type1 = checkChannel1.type();
+    const ChannelTypeDef type2 = checkChannel2.type();
     kavrinPortSelected = type1 == CHNTP_KAVRIN || (monitoring && type2 == CHNTP_KAVRIN);
     usbTapSelected = !kavrinPortSelected && (type1 == CHNTP_FTDI || (monitoring && type2 == CHNTP_FTDI));
-    devicePortSelected = checkChannel1->isDevicePort() || (monitoring && checkChannel2->isDevicePort());
+    devicePortSelected = checkChannel1.isDevicePort() || (monitoring && checkChannel2.isDevicePort());
     speedNone = comboCommSpeed->currentText() == kNone;
     lineSettingsEnabled = devicePortSelected && !speedNone;
     flowControlEnabled = !monitoring && lineSettingsEnabled;
@@ -513,8 +506,8 @@ void frmProjectSettings::refreshChannelLists()
         // any typed text.
         logPassedOverFailure(QStringLiteral("Reading the recent network channels"), error);
     }
-    const ChannelLists lists = buildChannelLists(m_discovery->serialPortLines(), monitoringSelected(),
-                                                 m_discovery->tapEntries(1), m_discovery->tapEntries(2), networks);
+    const ChannelLists lists = buildChannelLists(m_devices.serialPortLines(), monitoringSelected(),
+                                                 m_devices.tapEntries(1), m_devices.tapEntries(2), networks);
     for (auto [box, entries, text] : {std::tuple{comboChannel1, &lists.channel1, &text1},
                                       std::tuple{comboChannel2, &lists.channel2, &text2}}) {
         const QSignalBlocker block(box);
@@ -527,18 +520,18 @@ void frmProjectSettings::refreshChannelLists()
 
 bool frmProjectSettings::checkChannelBox(int n, QString& message)
 {
-    ClCommChannel& channel = n == 1 ? *checkChannel1 : *checkChannel2;
+    ChannelBoxCheck& check = n == 1 ? checkChannel1 : checkChannel2;
     QComboBox* box = n == 1 ? comboChannel1 : comboChannel2;
-    channel.setChannelSettings(stripPortDescription(box->currentText()));
-    if (isChannelSettingValid(channel)) {
-        QString text = channel.channelSettings();
-        if (channel.isDevicePort())
+    check.check(stripPortDescription(box->currentText()), devicePathResolver());
+    if (!check.rejected()) {
+        QString text = check.settings();
+        if (check.isDevicePort())
             text = text.section(u':', 0, 0);
         box->setEditText(text);
         updateControlStates();
         return true;
     }
-    message = channel.channelLastError();
+    message = check.message();
     if (message.isEmpty())
         message = QStringLiteral("Illegal communication port. Valid ports are COM1 to COM256.");
     return false;
@@ -668,8 +661,8 @@ void frmProjectSettings::applyAndClose()
     bool ok = true;
     updateControlStates();
     const bool monitoring = monitoringSelected();
-    const ChannelTypeDef type1 = checkChannel1->channelType();
-    const ChannelTypeDef type2 = checkChannel2->channelType();
+    const ChannelTypeDef type1 = checkChannel1.type();
+    const ChannelTypeDef type2 = checkChannel2.type();
     if (monitoring) {
         if ((type1 == CHNTP_KAVRIN || type2 == CHNTP_KAVRIN) && type1 != type2) {
             fail(ok,
@@ -748,10 +741,10 @@ void frmProjectSettings::applyAndClose()
     m_options.values.comm = editedSettings;
     try {
         m_options.normalizeCommSettings();
-        if (monitoring && checkChannel2->isNetworkSocket())
-            m_options.addToRecentList(RecentNetworks, checkChannel2->channelSettings());
-        if (checkChannel1->isNetworkSocket())
-            m_options.addToRecentList(RecentNetworks, checkChannel1->channelSettings());
+        if (monitoring && checkChannel2.isNetworkSocket())
+            m_options.addToRecentList(RecentNetworks, checkChannel2.settings());
+        if (checkChannel1.isNetworkSocket())
+            m_options.addToRecentList(RecentNetworks, checkChannel1.settings());
     } catch (const std::exception& error) {
         // The settings are taken all the same; the user learns what did not follow.
         warn(QStringLiteral("The new communication settings could not be handed on completely: ") +

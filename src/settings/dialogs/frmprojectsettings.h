@@ -6,19 +6,17 @@
 //
 // The channel boxes list the serial ports, taps and recent network channels (rescanned
 // every 4 s while the dialog is open); what is typed or picked is checked and shown in
-// its canonical form by two channel objects that are never opened.
+// its canonical form.
 #include "model/commsettings.h"
+#include "settings/dialogs/channellists.h"
 #include "settings/dialogs/settingsdialog.h"
 
 #include <array>
 #include <memory>
 
-class ClCommChannel;
-class ClDeviceDiscovery;
+class ChannelDevices;
 class ClDeviceWatcher;
 class ClickLabel;
-class ComPortMap;
-class FtdiDeviceLister;
 class ProgramOptions;
 class QButtonGroup;
 class QComboBox;
@@ -26,28 +24,22 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class SerialPortEnumerator;
-
-// Where the channel lists find devices; nullptr members mean the system's.
-struct DeviceSources {
-    SerialPortEnumerator* ports = nullptr;
-    ComPortMap* comPorts = nullptr;
-    FtdiDeviceLister* ftdi = nullptr;
-};
 
 class frmProjectSettings : public SettingsDialog {
     Q_OBJECT
 public:
     static constexpr std::array<int, 3> kHelpContexts{6, 18, 22};
 
-    frmProjectSettings(ProgramOptions& options, SettingsDialogHost& host, DialogUi& ui,
-                       const DeviceSources& devices = {}, QWidget* parent = nullptr);
+    // devices: what the channel boxes list, and the COM numbers of device paths.
+    frmProjectSettings(ProgramOptions& options, SettingsDialogHost& host, DialogUi& ui, ChannelDevices& devices,
+                       QWidget* parent = nullptr);
     ~frmProjectSettings() override;
 
     // ---- state -----------------------------------------------------------------------
     CommSettings editedSettings;
-    std::unique_ptr<ClCommChannel> checkChannel1;
-    std::unique_ptr<ClCommChannel> checkChannel2;
+    // The checks of the two channel boxes.
+    ChannelBoxCheck checkChannel1;
+    ChannelBoxCheck checkChannel2;
     bool kavrinPortSelected = false;
     bool usbTapSelected = false;
     bool devicePortSelected = false;
@@ -74,7 +66,6 @@ public:
     bool checkParErrChar(QString& message);
     static QString showParErrChar(int code);
     static bool isStandardBaudRate(std::int32_t speed);
-    static bool isChannelSettingValid(const ClCommChannel& channel);
 
     // ---- controls ----------------------------------------------------------------------------
     std::array<QRadioButton*, 2> PicOp0OptionType{};
@@ -126,6 +117,8 @@ private:
     void Form_Load();
     void fillCommSpeedCombo();
     bool monitoringSelected() const;
+    // COM numbers of serial device paths typed into a channel box.
+    DevicePathResolver devicePathResolver();
     void selectChannelListEntry(QComboBox* box, QComboBox* other);
     void setFlowControlOption(int code);
     int checkedFlowControl() const;
@@ -133,6 +126,6 @@ private:
 
     ProgramOptions& m_options;
     QButtonGroup* m_flowGroup = nullptr;
-    std::unique_ptr<ClDeviceDiscovery> m_discovery;
+    ChannelDevices& m_devices;
     std::unique_ptr<ClDeviceWatcher> m_watcher;
 };

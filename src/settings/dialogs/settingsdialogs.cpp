@@ -6,8 +6,8 @@
 
 #include <QApplication>
 
-SettingsDialogs::SettingsDialogs(ProgramOptions& options, SettingsDialogHost& host)
-    : m_options(options), m_host(host), m_qtUi([&host](int contextId) { host.showHelpTopic(contextId); })
+SettingsDialogs::SettingsDialogs(ProgramOptions& options, SettingsDialogHost& host, ChannelDevices& devices)
+    : m_options(options), m_host(host), m_devices(devices), m_qtUi([&host](int contextId) { host.showHelpTopic(contextId); })
 {
 }
 
@@ -22,7 +22,7 @@ void SettingsDialogs::run(SettingsDialog& dialog, int tab)
 
 bool SettingsDialogs::showProjectSettings(int tab)
 {
-    frmProjectSettings dialog(m_options, m_host, ui ? *ui : m_qtUi, devices, m_host.dialogOwner());
+    frmProjectSettings dialog(m_options, m_host, ui ? *ui : m_qtUi, m_devices, m_host.dialogOwner());
     run(dialog, tab);
     return true;
 }

@@ -7,23 +7,24 @@
 
 #include <functional>
 
+class ChannelDevices;
 class ProgramOptions;
 class SettingsDialog;
 class SettingsDialogHost;
 
 class SettingsDialogs {
 public:
-    SettingsDialogs(ProgramOptions& options, SettingsDialogHost& host);
+    // devices: what the Project Settings dialog's channel boxes list.
+    SettingsDialogs(ProgramOptions& options, SettingsDialogHost& host, ChannelDevices& devices);
 
     bool showProjectSettings(int tab);
     bool showOptions(int tab);
     bool showExpertOptions(int tab);
 
     // Replaceable for tests: the message boxes and colour chooser, the loader's runner,
-    // the devices the channel lists show, and how a dialog is run (default: exec).
+    // and how a dialog is run (default: exec).
     DialogUi* ui = nullptr;
     FirmwareLoaderRunner* loader = nullptr;
-    DeviceSources devices;
     std::function<void(SettingsDialog&)> runDialog;
 
 private:
@@ -31,6 +32,7 @@ private:
 
     ProgramOptions& m_options;
     SettingsDialogHost& m_host;
+    ChannelDevices& m_devices;
     QtDialogUi m_qtUi;
     ProcessFirmwareLoaderRunner m_processLoader;
 };

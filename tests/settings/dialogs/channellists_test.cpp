@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<frmProjectSettings> open(int mode = 0)
     {
         options.values.comm.CommType = mode;
-        return std::make_unique<frmProjectSettings>(options, host, ui, DeviceSources{&ports, &map, &ftdi});
+        return std::make_unique<frmProjectSettings>(options, host, ui, discovery);
     }
     // One two-port USB tap (devices 0 and 1) and one professional tap (device 2).
     void connectTaps()
@@ -53,6 +53,7 @@ protected:
     FakeSerialPorts ports;
     ComPortMap map;
     FakeFtdi ftdi;
+    ClDeviceDiscovery discovery{ports, map, ftdi};
 };
 
 TEST_F(ChannelListsTest, WithNothingFoundTheRecentListIsSeededAndListedAlone)
@@ -200,6 +201,60 @@ TEST_F(ChannelListsTest, ADeviceAppearingBetweenTwoScansIsAddedWithoutTouchingTh
     ftdi.descriptions.clear();
     d->TimerPortList_Timer();
     EXPECT_EQ(comboItems(d->comboChannel1), QStringList{kNetworks} + kSeeded);
+}
+
+// A device path typed into a box is named by the COM number the devices give it; a
+// path that names nothing is no port.
+TEST_F(ChannelListsTest, ATypedDevicePathShowsItsComName)
+{
+    const QString adapter = QStringLiteral("/dev/serial/by-id/usb-Test_Adapter-if00-port0");
+    map.setOverrides({{200, adapter}});
+    auto d = open();
+    d->comboChannel1->setEditText(adapter + QStringLiteral(":19200,even,7,1"));
+    EXPECT_TRUE(d->validateField(d->comboChannel1));
+    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM200"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    d->comboChannel1->setEditText(QStringLiteral("/dev/serial/by-id/usb-Nothing-if00-port0"));
+    EXPECT_FALSE(d->validateField(d->comboChannel1));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are "
+                                                     "COM1 to COM256.")});
+}
+
+// One check of a box through a run of texts: a rejected text keeps the kind and text of
+// the last accepted one.
+TEST(ChannelBoxCheck, KeepsTheLastAcceptedTextThroughARejection)
+{
+    const DevicePathResolver resolver = [](const QString& path) { return path == QLatin1String("/dev/known") ? 7 : 0; };
+    ChannelBoxCheck check;
+    EXPECT_EQ(check.type(), CHNTP_COMPORT);
+    EXPECT_EQ(check.settings(), QStringLiteral("COM1:9600,NONE,8,1"));
+    struct Step {
+        const char* text;
+        bool rejected;
+        ChannelTypeDef type;
+        const char* settings;
+        const char* message;
+    };
+    const Step steps[] = {
+        {"server:3001", false, CHNTP_TCPSERVER, "SERVER:3001", ""},
+        {"COM300", true, CHNTP_TCPSERVER, "SERVER:3001",
+         "Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256."},
+        {"SERVER:3001", false, CHNTP_TCPSERVER, "SERVER:3001", ""},
+        {"tap0", false, CHNTP_FTDI, "TAP0:9600,NONE,8,1", ""},
+        {"/dev/known:19200,e,7,1", false, CHNTP_COMPORT, "COM7:19200,EVEN,7,1", ""},
+        {"SERVER:x", true, CHNTP_COMPORT, "COM7:19200,EVEN,7,1",
+         "Illegal settings for a TCP server. Specify a valid port number, e.g. SERVER:3001"},
+        {"pipe:Sniffer", false, CHNTP_NAMEDPIPE, "PIPE:Sniffer", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        check.check(QString::fromLatin1(s.text), resolver);
+        EXPECT_EQ(check.rejected(), s.rejected);
+        EXPECT_EQ(check.type(), s.type);
+        EXPECT_EQ(check.settings(), QString::fromLatin1(s.settings));
+        EXPECT_EQ(check.message(), QString::fromLatin1(s.message));
+        EXPECT_EQ(check.isDevicePort(), s.type == CHNTP_COMPORT || s.type == CHNTP_FTDI);
+    }
 }
 
 TEST(ChannelListText, StripPortDescription)

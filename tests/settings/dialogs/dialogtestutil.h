@@ -1,6 +1,7 @@
 #pragma once
 // Doubles for what the settings dialogs put before the user or ask of the window, and
 // the devices the channel lists find.
+#include "comm/devicediscovery.h"
 #include "comm/ftdisupport.h"
 #include "comm/portenumeration.h"
 #include "model/commsettings.h"

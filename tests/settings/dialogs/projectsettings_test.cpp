@@ -52,7 +52,7 @@ protected:
     }
     std::unique_ptr<frmProjectSettings> open()
     {
-        return std::make_unique<frmProjectSettings>(options, host, ui, DeviceSources{&ports, &map, &ftdi});
+        return std::make_unique<frmProjectSettings>(options, host, ui, discovery);
     }
     bool communicationWritten() const { return !store.list(QStringLiteral("Communication")).isEmpty(); }
 
@@ -64,6 +64,7 @@ protected:
     FakeSerialPorts ports;
     ComPortMap map;
     FakeFtdi ftdi;
+    ClDeviceDiscovery discovery{ports, map, ftdi};
     CommSettings before;
 };
 
