@@ -36,6 +36,8 @@ protected:
 
     ScriptEditorPane& pane() { return rig.window.scriptPane(); }
     ScriptEditorOptions& scripting() { return rig.options.values.scripting; }
+    // The name of the copy the external editor works on, in the panel.
+    QLabel* tempFile() { return rig.child<QLabel>("labTempEditorFile"); }
     QString standInText(const QString& closeLines = QStringLiteral("close: endtask\r\n"))
     {
         return standIn.pathLine() + QStringLiteral("\r\nopen: ") + standIn.command(QStringLiteral("\"%FILE%\"")) +
@@ -75,16 +77,16 @@ TEST_F(ExternalEditorWindowTest, TheScriptGoesToTheEditorAndItsTextComesBackWhen
     ASSERT_TRUE(rig.window.OpenExistingScript(folder + QStringLiteral("Demo.pts"), false));
     useStandIn();
     EXPECT_EQ(pane().title(), QStringLiteral("Script Viewer for Demo.pts - Use link below to edit"));
-    EXPECT_TRUE(pane().picExtEditor->isVisible());
-    EXPECT_TRUE(pane().rtfScript->isReadOnly());
-    EXPECT_FALSE(pane().labTempEditorFile->isVisible());
+    EXPECT_TRUE(rig.child("picExtEditor")->isVisible());
+    EXPECT_TRUE(rig.child<QPlainTextEdit>("rtfScript")->isReadOnly());
+    EXPECT_FALSE(tempFile()->isVisible());
 
     openInExternalEditor();
     const QString copy = pane().externalEditor().externalEditorTempFile();
     EXPECT_TRUE(copy.endsWith(QStringLiteral("Demo.vbs")));
-    EXPECT_EQ(pane().labTempEditorFile->text(), QFileInfo(copy).fileName());
-    EXPECT_TRUE(pane().labTempEditorFile->isVisible());
-    EXPECT_TRUE(pane().labTempFileCaption->isVisible());
+    EXPECT_EQ(tempFile()->text(), QFileInfo(copy).fileName());
+    EXPECT_TRUE(tempFile()->isVisible());
+    EXPECT_TRUE(rig.child<QLabel>("labTempFileCaption")->isVisible());
     // Opening counts as a change.
     EXPECT_TRUE(pane().files().scriptModified());
 
@@ -109,7 +111,7 @@ TEST_F(ExternalEditorWindowTest, TheScriptGoesToTheEditorAndItsTextComesBackWhen
     EXPECT_TRUE(standIn.gotSigterm());
     EXPECT_FALSE(QFileInfo::exists(copies));
     EXPECT_TRUE(pane().externalEditor().externalEditorTempFile().isEmpty());
-    EXPECT_FALSE(pane().labTempEditorFile->isVisible());
+    EXPECT_FALSE(tempFile()->isVisible());
     EXPECT_TRUE(rig.window.projectHost().scriptEditorText().isEmpty());
 }
 
@@ -140,7 +142,7 @@ TEST_F(ExternalEditorWindowTest, TheLinkDoesNothingWhileAScriptRuns)
     useStandIn();
     rig.scripting.state = SCRIPT_RUNNING;
     pane().setScriptEditorLock();
-    EXPECT_FALSE(pane().picExtEditor->isVisibleTo(pane().page));
+    EXPECT_FALSE(rig.child("picExtEditor")->isVisibleTo(rig.child("scriptPage")));
     EXPECT_EQ(pane().title(), QStringLiteral("Script Viewer "));
     rig.window.storeCommand(QStringLiteral("ScriptOpenExtEditor"));
     rig.window.executeToolbarCommand();
@@ -149,7 +151,7 @@ TEST_F(ExternalEditorWindowTest, TheLinkDoesNothingWhileAScriptRuns)
     // Paused, the link works again (the panel shows).
     rig.scripting.state = SCRIPT_PAUSED;
     pane().setScriptEditorLock();
-    EXPECT_TRUE(pane().picExtEditor->isVisibleTo(pane().page));
+    EXPECT_TRUE(rig.child("picExtEditor")->isVisibleTo(rig.child("scriptPage")));
 }
 
 TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStoresOnOk)
