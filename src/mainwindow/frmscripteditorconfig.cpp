@@ -25,46 +25,49 @@ FrmScriptEditorConfig::FrmScriptEditorConfig(ProgramOptions& options, ExternalSc
     auto* page = new QVBoxLayout(picOptions);
     auto* frame = new QGroupBox(QStringLiteral("External Script Editor"), picOptions);
     auto* fv = new QVBoxLayout(frame);
-    chkUseExternalEditor = new QCheckBox(QStringLiteral("Use external application as Travinel Script Editor"), frame);
-    chkUseExternalEditor->setObjectName(QStringLiteral("chkUseExternalEditor"));
-    labExtScriptDoc = new QLabel(QStringLiteral("Application Control - Define the command line and/or keyboard "
-                                                "characters to control the external editor:"),
-                                 frame);
-    labExtScriptDoc->setWordWrap(true);
-    txtExternalEditorLaunch = new QPlainTextEdit(frame);
-    txtExternalEditorLaunch->setObjectName(QStringLiteral("txtExternalEditorLaunch"));
-    txtExternalEditorLaunch->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtExternalEditorLaunch->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtExternalEditorLaunch->setMinimumSize(520, 260);
+    m_useExternalEditor = new QCheckBox(QStringLiteral("Use external application as Travinel Script Editor"), frame);
+    m_useExternalEditor->setObjectName(QStringLiteral("chkUseExternalEditor"));
+    m_controlTextLabel = new QLabel(QStringLiteral("Application Control - Define the command line and/or keyboard "
+                                                   "characters to control the external editor:"),
+                                    frame);
+    m_controlTextLabel->setObjectName(QStringLiteral("labExtScriptDoc"));
+    m_controlTextLabel->setWordWrap(true);
+    m_controlText = new QPlainTextEdit(frame);
+    m_controlText->setObjectName(QStringLiteral("txtExternalEditorLaunch"));
+    m_controlText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_controlText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_controlText->setMinimumSize(520, 260);
     auto* presetRow = new QHBoxLayout;
-    labExtEdTemplate = new QLabel(QStringLiteral("Load preset for ..."), frame);
-    comboDefaultEditor = new QComboBox(frame);
-    comboDefaultEditor->setObjectName(QStringLiteral("comboDefaultEditor"));
-    cmdUseTemplate = new QPushButton(QStringLiteral("Load"), frame);
-    cmdUseTemplate->setObjectName(QStringLiteral("cmdUseTemplate"));
-    presetRow->addWidget(labExtEdTemplate);
-    presetRow->addWidget(comboDefaultEditor, 1);
-    presetRow->addWidget(cmdUseTemplate);
-    labKeysNote = new QLabel(m_editor.keysUnavailableReason(), frame);
-    labKeysNote->setObjectName(QStringLiteral("labKeysNote"));
-    labKeysNote->setWordWrap(true);
-    labKeysNote->setVisible(!labKeysNote->text().isEmpty());
-    fv->addWidget(chkUseExternalEditor);
-    fv->addWidget(labExtScriptDoc);
-    fv->addWidget(txtExternalEditorLaunch, 1);
+    m_presetLabel = new QLabel(QStringLiteral("Load preset for ..."), frame);
+    m_presetLabel->setObjectName(QStringLiteral("labExtEdTemplate"));
+    m_presets = new QComboBox(frame);
+    m_presets->setObjectName(QStringLiteral("comboDefaultEditor"));
+    m_loadPreset = new QPushButton(QStringLiteral("Load"), frame);
+    m_loadPreset->setObjectName(QStringLiteral("cmdUseTemplate"));
+    presetRow->addWidget(m_presetLabel);
+    presetRow->addWidget(m_presets, 1);
+    presetRow->addWidget(m_loadPreset);
+    // Why keys and activation do nothing on this desktop (hidden when they work).
+    auto* keysNote = new QLabel(m_editor.keysUnavailableReason(), frame);
+    keysNote->setObjectName(QStringLiteral("labKeysNote"));
+    keysNote->setWordWrap(true);
+    keysNote->setVisible(!keysNote->text().isEmpty());
+    fv->addWidget(m_useExternalEditor);
+    fv->addWidget(m_controlTextLabel);
+    fv->addWidget(m_controlText, 1);
     fv->addLayout(presetRow);
-    fv->addWidget(labKeysNote);
+    fv->addWidget(keysNote);
     page->addWidget(frame);
     finishLayout();
 
-    chkUseExternalEditor->setChecked(m_options.values.scripting.externalEditorInUse);
-    txtExternalEditorLaunch->setPlainText(m_options.values.scripting.applicationControlText);
+    m_useExternalEditor->setChecked(m_options.values.scripting.externalEditorInUse);
+    m_controlText->setPlainText(m_options.values.scripting.applicationControlText);
     loadPresetList();
     updateEditorControls();
 
-    connect(chkUseExternalEditor, &QCheckBox::toggled, this, &FrmScriptEditorConfig::updateEditorControls);
-    connect(comboDefaultEditor, &QComboBox::currentIndexChanged, this, &FrmScriptEditorConfig::updateEditorControls);
-    connect(cmdUseTemplate, &QPushButton::clicked, this, &FrmScriptEditorConfig::cmdUseTemplate_Click);
+    connect(m_useExternalEditor, &QCheckBox::toggled, this, &FrmScriptEditorConfig::updateEditorControls);
+    connect(m_presets, &QComboBox::currentIndexChanged, this, &FrmScriptEditorConfig::updateEditorControls);
+    connect(m_loadPreset, &QPushButton::clicked, this, &FrmScriptEditorConfig::cmdUseTemplate_Click);
 }
 
 void FrmScriptEditorConfig::loadPresetList()
@@ -73,37 +76,37 @@ void FrmScriptEditorConfig::loadPresetList()
         const QString name = getExternalEditorPreset(i, true);
         if (name.isEmpty())
             break;
-        comboDefaultEditor->addItem(name);
+        m_presets->addItem(name);
     }
-    comboDefaultEditor->setCurrentIndex(-1);
+    m_presets->setCurrentIndex(-1);
     // Blanks count as content and are kept.
-    if (txtExternalEditorLaunch->toPlainText().isEmpty())
-        txtExternalEditorLaunch->setPlainText(getExternalEditorPreset(0, false));
+    if (m_controlText->toPlainText().isEmpty())
+        m_controlText->setPlainText(getExternalEditorPreset(0, false));
 }
 
 void FrmScriptEditorConfig::updateEditorControls()
 {
-    const bool on = chkUseExternalEditor->isChecked();
-    labExtScriptDoc->setEnabled(on);
-    txtExternalEditorLaunch->setEnabled(on);
-    labExtEdTemplate->setEnabled(on);
-    comboDefaultEditor->setEnabled(on);
-    cmdUseTemplate->setEnabled(on && comboDefaultEditor->currentIndex() >= 0);
+    const bool on = m_useExternalEditor->isChecked();
+    m_controlTextLabel->setEnabled(on);
+    m_controlText->setEnabled(on);
+    m_presetLabel->setEnabled(on);
+    m_presets->setEnabled(on);
+    m_loadPreset->setEnabled(on && m_presets->currentIndex() >= 0);
 }
 
 void FrmScriptEditorConfig::cmdUseTemplate_Click()
 {
-    txtExternalEditorLaunch->setPlainText(getExternalEditorPreset(comboDefaultEditor->currentIndex(), false));
+    m_controlText->setPlainText(getExternalEditorPreset(m_presets->currentIndex(), false));
 }
 
 void FrmScriptEditorConfig::applyAndClose()
 {
     ScriptEditorOptions& scripting = m_options.values.scripting;
     // The box gives LF line ends; the control text keeps CR LF.
-    QString text = txtExternalEditorLaunch->toPlainText();
+    QString text = m_controlText->toPlainText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const bool on = chkUseExternalEditor->isChecked();
+    const bool on = m_useExternalEditor->isChecked();
     // An open external edit ends under the old text: its close lines run, and the
     // script takes the editor's last changes.
     if (scripting.externalEditorInUse && (text != scripting.applicationControlText || !on))

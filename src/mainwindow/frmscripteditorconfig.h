@@ -22,15 +22,6 @@ public:
     FrmScriptEditorConfig(ProgramOptions& options, ExternalScriptEditor& editor, PaneHost& host, DialogUi& ui,
                           QWidget* owner);
 
-    QCheckBox* chkUseExternalEditor = nullptr;
-    QLabel* labExtScriptDoc = nullptr;
-    QPlainTextEdit* txtExternalEditorLaunch = nullptr;
-    QLabel* labExtEdTemplate = nullptr;
-    QComboBox* comboDefaultEditor = nullptr;
-    QPushButton* cmdUseTemplate = nullptr;
-    // Why keys and activation do nothing on this desktop (hidden when they work).
-    QLabel* labKeysNote = nullptr;
-
     void updateEditorControls();
     void cmdUseTemplate_Click();
 
@@ -43,4 +34,12 @@ private:
     ProgramOptions& m_options;
     ExternalScriptEditor& m_editor;
     PaneHost& m_pane;
+
+    // ---- controls (object names in the comments) ----------------------------------------------
+    QCheckBox* m_useExternalEditor = nullptr;  // chkUseExternalEditor
+    QLabel* m_controlTextLabel = nullptr;      // labExtScriptDoc
+    QPlainTextEdit* m_controlText = nullptr;   // txtExternalEditorLaunch
+    QLabel* m_presetLabel = nullptr;           // labExtEdTemplate
+    QComboBox* m_presets = nullptr;            // comboDefaultEditor
+    QPushButton* m_loadPreset = nullptr;       // cmdUseTemplate
 };

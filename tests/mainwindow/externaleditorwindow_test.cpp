@@ -162,14 +162,17 @@ TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStore
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Customize / External Editor"));
         EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->count(), 1);
         EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->tabText(0), QStringLiteral("Script Editor"));
-        EXPECT_FALSE(d.chkUseExternalEditor->isChecked());
+        auto* use = findControl<QCheckBox>(d, "chkUseExternalEditor");
+        auto* text = findControl<QPlainTextEdit>(d, "txtExternalEditorLaunch");
+        auto* presets = findControl<QComboBox>(d, "comboDefaultEditor");
+        EXPECT_FALSE(use->isChecked());
         // An empty text shows the first preset.
-        EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), getExternalEditorPreset(0, false).replace("\r\n", "\n"));
-        EXPECT_EQ(d.comboDefaultEditor->count(), 4);
-        EXPECT_EQ(d.comboDefaultEditor->currentIndex(), -1);
-        EXPECT_FALSE(d.txtExternalEditorLaunch->isEnabled());
-        EXPECT_FALSE(d.cmdUseTemplate->isEnabled());
-        d.chkUseExternalEditor->setChecked(false);
+        EXPECT_EQ(text->toPlainText(), getExternalEditorPreset(0, false).replace("\r\n", "\n"));
+        EXPECT_EQ(presets->count(), 4);
+        EXPECT_EQ(presets->currentIndex(), -1);
+        EXPECT_FALSE(text->isEnabled());
+        EXPECT_FALSE(findControl<QPushButton>(d, "cmdUseTemplate")->isEnabled());
+        use->setChecked(false);
         // Ctrl+Tab with the one tab keeps it.
         d.selectNextTab(false);
         d.selectNextTab(true);
@@ -189,17 +192,20 @@ TEST_F(ExternalEditorWindowTest, PresetsLoadOnlyWhenChosenAndCancelKeepsTheText)
 {
     scripting().applicationControlText = QStringLiteral("   ");
     configure([&](FrmScriptEditorConfig& d) {
+        auto* use = findControl<QCheckBox>(d, "chkUseExternalEditor");
+        auto* text = findControl<QPlainTextEdit>(d, "txtExternalEditorLaunch");
+        auto* load = findControl<QPushButton>(d, "cmdUseTemplate");
         // Blanks are content: no preset replaces them.
-        EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), QStringLiteral("   "));
-        d.chkUseExternalEditor->setChecked(true);
-        EXPECT_TRUE(d.txtExternalEditorLaunch->isEnabled());
-        EXPECT_FALSE(d.cmdUseTemplate->isEnabled());
-        d.comboDefaultEditor->setCurrentIndex(2);
-        EXPECT_TRUE(d.cmdUseTemplate->isEnabled());
-        d.cmdUseTemplate->click();
-        EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), getExternalEditorPreset(2, false).replace("\r\n", "\n"));
-        d.chkUseExternalEditor->setChecked(false);
-        EXPECT_FALSE(d.cmdUseTemplate->isEnabled());
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("   "));
+        use->setChecked(true);
+        EXPECT_TRUE(text->isEnabled());
+        EXPECT_FALSE(load->isEnabled());
+        findControl<QComboBox>(d, "comboDefaultEditor")->setCurrentIndex(2);
+        EXPECT_TRUE(load->isEnabled());
+        load->click();
+        EXPECT_EQ(text->toPlainText(), getExternalEditorPreset(2, false).replace("\r\n", "\n"));
+        use->setChecked(false);
+        EXPECT_FALSE(load->isEnabled());
         findControl<QPushButton>(d, "cmdCancel")->click();
     });
     EXPECT_EQ(scripting().applicationControlText, QStringLiteral("   "));
@@ -217,7 +223,7 @@ TEST_F(ExternalEditorWindowTest, ChangingTheTextEndsTheOpenEditWithTheOldCloseLi
     EXPECT_FALSE(pane().externalEditor().externalEditorTempFile().isEmpty());
     // New text without close lines: the old ones run, and the text comes back first.
     configure([&](FrmScriptEditorConfig& d) {
-        d.txtExternalEditorLaunch->setPlainText(standInText(QString()));
+        findControl<QPlainTextEdit>(d, "txtExternalEditorLaunch")->setPlainText(standInText(QString()));
         findControl<QPushButton>(d, "cmdOK")->click();
     });
     EXPECT_TRUE(standIn.gotSigterm());
