@@ -66,7 +66,7 @@ protected:
     }
     HeadlessDesktopServices& clipboard() { return headlessDesktopServices(); }
 
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
 };
 

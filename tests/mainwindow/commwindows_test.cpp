@@ -43,7 +43,7 @@ protected:
         return rig.child<QAction>(QString::fromLatin1(button))->isEnabled();
     }
 
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
 };
 

@@ -235,7 +235,7 @@ TEST_F(ExternalEditorWindowTest, ChangingTheTextEndsTheOpenEditWithTheOldCloseLi
 
 TEST_F(ExternalEditorWindowTest, TheDialogOpensOnlyWithCommunicationStopped)
 {
-    LoopbackPeer peer;
+    TcpPeer peer;
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     rig.engine->startCommunication(true);
     ASSERT_TRUE(rig.engine->commRunning()) << rig.engine->runFlags().lastCommErrorText.toStdString();

@@ -410,7 +410,7 @@ TEST_F(WindowDrops, PanesTakeAProjectButTheCommunicationWindowsNone)
 
 TEST_F(WindowDrops, ADropWhileCommunicationRunsStopsItFirst)
 {
-    LoopbackPeer peer;
+    TcpPeer peer;
     rig.useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     rig.engine->startCommunication(true);
     ASSERT_TRUE(rig.engine->commRunning());

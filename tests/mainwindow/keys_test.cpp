@@ -96,7 +96,7 @@ protected:
             << rig.engine->runFlags().lastCommErrorText.toStdString() << (rig.messages.isEmpty() ? std::string() : rig.messages.last().text.toStdString());
     }
 
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
 };
 

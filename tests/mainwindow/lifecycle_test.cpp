@@ -29,7 +29,7 @@ protected:
     }
     bool layoutSaved() const { return rig.store.contains(QStringLiteral("Settings"), QStringLiteral("MainWidth")); }
 
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
 };
 

@@ -117,7 +117,7 @@ protected:
     }
     bool saveEnabled() const { return rig.child<QAction>("Save")->isEnabled(); }
 
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
     SendSeqList* send = nullptr;
     ReceiveSeqList* receive = nullptr;

@@ -76,7 +76,7 @@ TEST(Samples, TheModemProjectHoldsTheCommandsAndTheAnswers)
 
 TEST(Samples, TheModemProjectTalksToAModemOnALocalPeer)
 {
-    LoopbackPeer modem;
+    TcpPeer modem;
     WindowRig rig;
     rig.enableAllWindows();
     ASSERT_TRUE(rig.lifecycle->openProject(getAppPath() + QStringLiteral("ScriptSamples/ModemATCommands.ptp"), false,

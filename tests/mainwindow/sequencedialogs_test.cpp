@@ -122,14 +122,14 @@ public:
 };
 
 // Waits (step after step) until the peer has received at least n bytes.
-std::function<bool()> received(LoopbackPeer& peer, int n)
+std::function<bool()> received(TcpPeer& peer, int n)
 {
     return [&peer, n] { return peer.received.size() >= n; };
 }
 
 TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
 {
-    LoopbackPeer peer;
+    TcpPeer peer;
     ASSERT_TRUE(peer.server.isListening());
     ProgramRun run;
     int wildcardAsks = 0;

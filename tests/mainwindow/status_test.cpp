@@ -40,7 +40,7 @@ protected:
         rig.window.setMainScreenDisplayStatus();
     }
 
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
 };
 

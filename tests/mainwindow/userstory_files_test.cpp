@@ -65,7 +65,7 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
-    LoopbackPeer peer;
+    TcpPeer peer;
     WindowRig rig;
 };
 

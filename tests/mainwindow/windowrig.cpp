@@ -23,21 +23,6 @@ bool TestScripting::runScript()
     return !stopRequest;
 }
 
-LoopbackPeer::LoopbackPeer()
-{
-    server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
-        socket.reset(server.nextPendingConnection());
-        QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
-    });
-}
-
-void LoopbackPeer::send(const QByteArray& bytes)
-{
-    socket->write(bytes);
-    socket->flush();
-}
-
 WindowRig::WindowRig()
 {
     library.checkHelperLibrary();

@@ -20,14 +20,12 @@
 #include "settings/projectlifecycle.h"
 #include "settings/settingsstore.h"
 #include "support/findcontrol.h"
+#include "support/tcppeer.h"
 #include "testcommondialog.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
 #include <QList>
 #include <QStackedWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <deque>
 #include <functional>
@@ -117,19 +115,6 @@ public:
         calls << QStringLiteral("stopLogging %1").arg(ignoreErrors);
         return true;
     }
-};
-
-// The far end of a TCP client channel: takes one connection and keeps what arrives.
-class LoopbackPeer {
-public:
-    LoopbackPeer();
-    quint16 port() const { return server.serverPort(); }
-    bool connected() const { return socket != nullptr; }
-    void send(const QByteArray& bytes);
-
-    QTcpServer server;
-    std::unique_ptr<QTcpSocket> socket;
-    QByteArray received;
 };
 
 // An item of the window's menus by its text; nullptr (and a test failure) when none.

@@ -14,6 +14,8 @@ class TcpPeer {
 public:
     TcpPeer();
     quint16 port() const { return server.serverPort(); }
+    // The channel's connection was taken.
+    bool connected() const { return socket != nullptr; }
     void send(const QByteArray& bytes);
     // Takes what still waits in the socket (the program may have ended meanwhile).
     void takeRemainingData();
