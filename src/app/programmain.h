@@ -38,8 +38,8 @@ public:
 
     // store: the user's options; library: the helper library of the run; mainWindow:
     // the window of the run, or nullptr for the headless `window` below; standIn: answers
-    // the library's version, clock and error calls (a test stands in for a missing or
-    // wrong library). All outlive this object.
+    // the library's version, clock and error calls (a test stands in for a library of
+    // the wrong version). All outlive this object.
     ProgramMain(SettingsStore& store, HelperLibrary& library, ProgramWindow* mainWindow = nullptr,
                 HelperLibraryFunctions* standIn = nullptr);
     ~ProgramMain();

@@ -62,9 +62,9 @@ ChannelHostServer::~ChannelHostServer()
 
 void ChannelHostServer::releaseAll()
 {
-    // Channels first: they may still use the wrappers' clock while closing.
+    // Channels first: they may still use the entries' clock while closing.
     m_channels.clear();
-    m_wrappers.clear();
+    m_entries.clear();
 }
 
 void ChannelHostServer::listen(int fd)
@@ -113,9 +113,9 @@ void ChannelHostServer::closeConnection()
 std::optional<Frame> ChannelHostServer::serve(const Frame& request)
 {
     if (request.kind == FrameKind::Release) {
-        // A released channel closes; its wrapper may go before it.
+        // A released channel closes; its entry object may go before it.
         m_channels.erase(request.objectId);
-        m_wrappers.erase(request.objectId);
+        m_entries.erase(request.objectId);
         return std::nullopt;
     }
     Frame answer;
@@ -132,12 +132,12 @@ std::optional<Frame> ChannelHostServer::serve(const Frame& request)
             if (request.memberId != qint32(HostMember::createLibWrapper) || request.kind != FrameKind::Call)
                 throw noMember(request.memberId);
             const qint32 id = m_nextObjectId++;
-            m_wrappers[id] = std::make_unique<ClLibWrapper>(m_binding, m_priority, m_environment);
+            m_entries[id] = std::make_unique<HostEntry>(m_binding, m_priority, m_environment);
             answer.arguments = results(id);
-        } else if (auto w = m_wrappers.find(request.objectId); w != m_wrappers.end()) {
+        } else if (auto w = m_entries.find(request.objectId); w != m_entries.end()) {
             if (request.kind != FrameKind::Call)
                 throw noMember(request.memberId);
-            answer.arguments = callWrapper(*w->second, request.memberId, in);
+            answer.arguments = callEntry(*w->second, request.memberId, in);
         } else if (auto c = m_channels.find(request.objectId); c != m_channels.end()) {
             answer.arguments = callChannel(*c->second, request.memberId, request.kind, in);
         } else {
@@ -156,18 +156,18 @@ std::optional<Frame> ChannelHostServer::serve(const Frame& request)
     return answer;
 }
 
-QByteArray ChannelHostServer::callWrapper(ClLibWrapper& wrapper, qint32 member, QDataStream& in)
+QByteArray ChannelHostServer::callEntry(HostEntry& entry, qint32 member, QDataStream& in)
 {
     using W = LibWrapperMember;
     switch (static_cast<W>(member)) {
     case W::srvInit: {
         QString mode;
         readArguments(in, mode);
-        return results(qint32(wrapper.srvInit(mode)));
+        return results(qint32(entry.srvInit(mode)));
     }
     case W::srvCreateCommChannel: {
-        std::unique_ptr<ClCommChannelSrv> channel;
-        const bool ok = wrapper.srvCreateCommChannel(channel);
+        std::unique_ptr<HostChannel> channel;
+        const bool ok = entry.srvCreateCommChannel(channel);
         qint32 id = 0;
         if (ok && channel) {
             id = m_nextObjectId++;
@@ -178,23 +178,23 @@ QByteArray ChannelHostServer::callWrapper(ClLibWrapper& wrapper, qint32 member, 
     case W::srvSetPriority: {
         qint32 level = 0;
         readArguments(in, level);
-        return results(qint32(wrapper.srvSetPriority(level)));
+        return results(qint32(entry.srvSetPriority(level)));
     }
     case W::srvRXQueueStatus:
-        return results(qint32(wrapper.srvRXQueueStatus()));
+        return results(qint32(entry.srvRXQueueStatus()));
     case W::srvRXQueueBytes:
-        return results(qint32(wrapper.srvRXQueueBytes()));
+        return results(qint32(entry.srvRXQueueBytes()));
     case W::srvRXQueueErase:
-        return results(qint32(wrapper.srvRXQueueErase()));
+        return results(qint32(entry.srvRXQueueErase()));
     case W::srvRXQueueEraseSource: {
         qint16 queueId = 0;
         readArguments(in, queueId);
-        return results(qint32(wrapper.srvRXQueueEraseSource(queueId)));
+        return results(qint32(entry.srvRXQueueEraseSource(queueId)));
     }
     case W::srvRXQueueRead: {
         // Only a changed array goes back.
         QList<qint16> record;
-        const qint32 n = wrapper.srvRXQueueRead(record);
+        const qint32 n = entry.srvRXQueueRead(record);
         const bool changed = !record.isEmpty();
         return changed ? results(n, changed, wordsOut(record)) : results(n, changed);
     }
@@ -203,20 +203,20 @@ QByteArray ChannelHostServer::callWrapper(ClLibWrapper& wrapper, qint32 member, 
         qint32 size = 0;
         qint16 queueId = 0;
         readArguments(in, wordsIn(words), size, queueId);
-        return results(qint32(wrapper.srvRXQueueWriteWordsAndTime(words, size, queueId)));
+        return results(qint32(entry.srvRXQueueWriteWordsAndTime(words, size, queueId)));
     }
     case W::srvGetHiresTime: {
         bool useLastValue = false;
         readArguments(in, useLastValue);
         LibSystemTime t;
-        const bool ok = wrapper.srvGetHiresTime(t, useLastValue);
+        const bool ok = entry.srvGetHiresTime(t, useLastValue);
         return results(ok, t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds);
     }
     }
     throw noMember(member);
 }
 
-QByteArray ChannelHostServer::callChannel(ClCommChannelSrv& channel, qint32 member, FrameKind kind, QDataStream& in)
+QByteArray ChannelHostServer::callChannel(HostChannel& channel, qint32 member, FrameKind kind, QDataStream& in)
 {
     if (member == qint32(ChannelSrvMember::srvInit) && kind == FrameKind::Call) {
         QString mode;

@@ -6,8 +6,8 @@
 //
 // When the client closes its end, every object is dropped (open channels close) and
 // `onClosed` runs; the program then ends.
-#include "channelhost/cllibwrapper.h"
-#include "channelhost/clcommchannelsrv.h"
+#include "channelhost/hostentry.h"
+#include "channelhost/hostchannel.h"
 #include "comm/channelenvironment.h"
 #include "comm/channelhostwire.h"
 #include "comm/helperlibrarybinding.h"
@@ -43,21 +43,21 @@ public:
     // Refuses new TCP peers while set; the host never sets it itself.
     bool hostTerminating = false;
 
-    int objectCount() const { return static_cast<int>(m_wrappers.size() + m_channels.size()); }
+    int objectCount() const { return static_cast<int>(m_entries.size() + m_channels.size()); }
     // Drops every object (open channels close).
     void releaseAll();
 
 private:
     void onReadable();
     void closeConnection();
-    QByteArray callWrapper(ClLibWrapper& wrapper, qint32 member, QDataStream& in);
-    QByteArray callChannel(ClCommChannelSrv& channel, qint32 member, hostwire::FrameKind kind, QDataStream& in);
+    QByteArray callEntry(HostEntry& entry, qint32 member, QDataStream& in);
+    QByteArray callChannel(HostChannel& channel, qint32 member, hostwire::FrameKind kind, QDataStream& in);
 
     PriorityControl& m_priority;
     HelperLibraryBinding m_binding;
     ChannelEnvironment m_environment;
-    std::map<qint32, std::unique_ptr<ClLibWrapper>> m_wrappers;
-    std::map<qint32, std::unique_ptr<ClCommChannelSrv>> m_channels;
+    std::map<qint32, std::unique_ptr<HostEntry>> m_entries;
+    std::map<qint32, std::unique_ptr<HostChannel>> m_channels;
     qint32 m_nextObjectId = 1;
 
     int m_fd = -1;

@@ -42,15 +42,8 @@ HelperLibraryBinding::~HelperLibraryBinding() = default;
 bool HelperLibraryBinding::checkHelperLibrary()
 {
     m_helperLibraryError.clear();
-    std::int32_t version = 0;
-    try {
-        version = m_functions->libInit();
-        m_functions->libInitHiresTime(0);
-    } catch (...) {
-        m_helperLibraryOk = false;
-        m_helperLibraryError = QStringLiteral("Could not find '%1'").arg(QLatin1String(kLibraryFileName));
-        return false;
-    }
+    const std::int32_t version = m_functions->libInit();
+    m_functions->libInitHiresTime(0);
     const std::uint32_t v = static_cast<std::uint32_t>(version);
     m_helperLibraryOk = ((v >> 8) & 0xFFFF) == 516 && (v & 0xFF) >= 4;
     if (!m_helperLibraryOk) {

@@ -12,7 +12,7 @@
 class HelperLibrary;
 
 // The version, clock and error calls of the library, so that a test can stand in for
-// a missing library (a call that throws) or another version.
+// another version or a clock that fails.
 class HelperLibraryFunctions {
 public:
     virtual ~HelperLibraryFunctions() = default;
@@ -38,8 +38,7 @@ public:
     HelperLibrary& library() const { return m_library; }
     HelperLibraryFunctions& functions() const { return *m_functions; }
 
-    // Checks presence and version, starts the clock; sets helperLibraryOk and
-    // helperLibraryError.
+    // Checks the version, starts the clock; sets helperLibraryOk and helperLibraryError.
     bool checkHelperLibrary();
     // Reads the clock into the current time block; false (block unchanged) on failure.
     bool readHiresTime();

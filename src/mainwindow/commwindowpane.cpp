@@ -179,7 +179,8 @@ CommWindowPane::CommWindowPane(PaneHost& host, QWidget* parent) : QWidget(parent
         linkRow->addWidget(label);
         label->hide();
     }
-    connect(m_filterLink, &LinkLabel::clicked, this, [this] { m_host.storeCommand(QStringLiteral("ProjectSettings3")); });
+    connect(m_filterLink, &LinkLabel::clicked, this,
+            [this] { m_host.storeCommand(QStringLiteral("ProjectSettings3")); });
     connect(m_expertLink, &LinkLabel::clicked, this, [this] {
         m_host.storeCommand(m_expertLink->text().contains(QStringLiteral("update")) ? QStringLiteral("ExpOptions2")
                                                                                    : QStringLiteral("ExpOptions"));

@@ -4,6 +4,7 @@
 #include "core/keycodes.h"
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
+#include "mainwindow/filedrop.h"
 #include "mainwindow/panehost.h"
 #include "mainwindow/statuswidgets.h"
 #include "output/gui/clprojectnotesmgr.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -53,29 +55,31 @@ QPixmap lockPicture(int which)
 
 } // namespace
 
-DocumentationPane::DocumentationPane(PaneHost& host, QWidget* parent, QWidget* iconParent)
-    : QObject(parent), m_host(host)
+DocumentationPane::DocumentationPane(PaneHost& host, QStackedWidget* stack, QWidget* headerOwner, QBoxLayout* header)
+    : QObject(stack), m_host(host)
 {
-    rtfDoc = new QTextEdit(parent);
-    rtfDoc->setObjectName(QStringLiteral("rtfDoc"));
-    rtfDoc->setAcceptRichText(false);
-    rtfDoc->setReadOnly(true);
-    rtfDoc->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_box = new QTextEdit(stack);
+    m_box->setObjectName(QStringLiteral("rtfDoc"));
+    m_box->setAcceptRichText(false);
+    m_box->setReadOnly(true);
+    m_box->setContextMenuPolicy(Qt::CustomContextMenu);
     // Dropped files go to the main window.
-    rtfDoc->setAcceptDrops(false);
-    rtfDoc->viewport()->setAcceptDrops(false);
-    rtfDoc->setPlainText(ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
+    m_box->setAcceptDrops(false);
+    m_box->viewport()->setAcceptDrops(false);
+    m_box->setPlainText(ClProjectNotesMgr::placeholderText(ClProjectNotesMgr::NOTE_EDITABLE));
     // As a rich-text box does, the selection shows only while the box has the focus
     // (a reset leaves the placeholder selected).
-    QPalette palette = rtfDoc->palette();
+    QPalette palette = m_box->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
-    rtfDoc->setPalette(palette);
-    rtfDoc->installEventFilter(this);
-    rtfDoc->viewport()->installEventFilter(this);
-    rtfNotesHiddenBuffer = new QTextDocument(this);
+    m_box->setPalette(palette);
+    m_box->installEventFilter(this);
+    m_box->viewport()->installEventFilter(this);
+    m_hiddenBuffer = new QTextDocument(this);
+    m_hiddenBuffer->setObjectName(QStringLiteral("rtfNotesHiddenBuffer"));
 
-    lockIcons = new QWidget(iconParent);
+    auto* lockIcons = new QWidget(headerOwner);
+    lockIcons->setObjectName(QStringLiteral("lockIcons"));
     auto* icons = new QHBoxLayout(lockIcons);
     icons->setContentsMargins(0, 0, 0, 0);
     icons->setSpacing(2);
@@ -83,48 +87,59 @@ DocumentationPane::DocumentationPane(PaneHost& host, QWidget* parent, QWidget* i
                                 "Click to lock documentation window and prevent accidental changes",
                                 "Click to go back to main project documentation / overview"};
     for (int i = 0; i < 3; ++i) {
-        imgLockDoc[i] = new LinkLabel(QString(), lockIcons);
-        imgLockDoc[i]->setPixmap(lockPicture(i));
-        imgLockDoc[i]->setToolTip(QLatin1String(tips[i]));
-        imgLockDoc[i]->setFixedSize(16, 16);
-        imgLockDoc[i]->hide();
+        LinkLabel* icon = new LinkLabel(QString(), lockIcons);
+        icon->setObjectName(QStringLiteral("imgLockDoc%1").arg(i));
+        icon->setPixmap(lockPicture(i));
+        icon->setToolTip(QLatin1String(tips[i]));
+        icon->setFixedSize(16, 16);
+        icon->hide();
+        m_lockIcons[static_cast<size_t>(i)] = icon;
     }
     // The two locks share one place; the back icon is beside them.
-    icons->addWidget(imgLockDoc[2]);
-    icons->addWidget(imgLockDoc[0]);
-    icons->addWidget(imgLockDoc[1]);
-    connect(imgLockDoc[0], &LinkLabel::clicked, this, [this] { setDocumentationLock(false); });
-    connect(imgLockDoc[1], &LinkLabel::clicked, this, [this] { setDocumentationLock(true); });
-    connect(imgLockDoc[2], &LinkLabel::clicked, this, [this] { selectDocumentationSubject(-1, -1); });
+    icons->addWidget(m_lockIcons[2]);
+    icons->addWidget(m_lockIcons[0]);
+    icons->addWidget(m_lockIcons[1]);
+    header->addWidget(lockIcons);
+    connect(m_lockIcons[0], &LinkLabel::clicked, this, [this] { setDocumentationLock(false); });
+    connect(m_lockIcons[1], &LinkLabel::clicked, this, [this] { setDocumentationLock(true); });
+    connect(m_lockIcons[2], &LinkLabel::clicked, this, [this] { selectDocumentationSubject(-1, -1); });
 
-    timerLock = new QTimer(this);
-    timerLock->setSingleShot(true);
-    timerLock->setInterval(kLockBlinkMs);
-    connect(timerLock, &QTimer::timeout, this, [this] { imgLockDoc[0]->setVisible(docLocked && paneShown()); });
+    m_lockTimer = new QTimer(this);
+    m_lockTimer->setObjectName(QStringLiteral("timerLock"));
+    m_lockTimer->setSingleShot(true);
+    m_lockTimer->setInterval(kLockBlinkMs);
+    connect(m_lockTimer, &QTimer::timeout, this, [this] { m_lockIcons[0]->setVisible(m_locked && paneShown()); });
 
-    mnuNotePopup = new QMenu(rtfDoc);
-    mnuNotePopCut = mnuNotePopup->addAction(QStringLiteral("Cut"));
-    mnuNotePopCopy = mnuNotePopup->addAction(QStringLiteral("Copy"));
-    mnuNotePopPaste = mnuNotePopup->addAction(QStringLiteral("Paste"));
-    mnuNotePopDelete = mnuNotePopup->addAction(QStringLiteral("Delete"));
-    mnuNotePopup->addSeparator();
-    mnuNotePopSelectAll = mnuNotePopup->addAction(QStringLiteral("Select All"));
-    mnuNotePopup->addSeparator();
-    mnuNotePopFont = mnuNotePopup->addAction(QStringLiteral("Default Font"));
-    connect(mnuNotePopCut, &QAction::triggered, this,
+    m_popup = new QMenu(m_box);
+    m_popup->setObjectName(QStringLiteral("mnuNotePopup"));
+    auto item = [this](const char* name, const char* caption) {
+        QAction* a = m_popup->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    m_popupCut = item("mnuNotePopCut", "Cut");
+    m_popupCopy = item("mnuNotePopCopy", "Copy");
+    m_popupPaste = item("mnuNotePopPaste", "Paste");
+    m_popupDelete = item("mnuNotePopDelete", "Delete");
+    m_popup->addSeparator();
+    m_popupSelectAll = item("mnuNotePopSelectAll", "Select All");
+    m_popup->addSeparator();
+    m_popupFont = item("mnuNotePopFont", "Default Font");
+    connect(m_popupCut, &QAction::triggered, this,
             [this] { popupAction(&ClProjectNotesMgr::NotepadCut, true, true); });
-    connect(mnuNotePopCopy, &QAction::triggered, this,
+    connect(m_popupCopy, &QAction::triggered, this,
             [this] { popupAction(&ClProjectNotesMgr::NotepadCopy, false, false); });
-    connect(mnuNotePopPaste, &QAction::triggered, this,
+    connect(m_popupPaste, &QAction::triggered, this,
             [this] { popupAction(&ClProjectNotesMgr::NotepadPaste, false, true); });
-    connect(mnuNotePopDelete, &QAction::triggered, this,
+    connect(m_popupDelete, &QAction::triggered, this,
             [this] { popupAction(&ClProjectNotesMgr::NotepadDelete, true, true); });
-    connect(mnuNotePopSelectAll, &QAction::triggered, this,
+    connect(m_popupSelectAll, &QAction::triggered, this,
             [this] { popupAction(&ClProjectNotesMgr::NotepadSelectAll, false, true); });
-    connect(mnuNotePopFont, &QAction::triggered, this,
+    connect(m_popupFont, &QAction::triggered, this,
             [this] { popupAction(&ClProjectNotesMgr::SetDefaultFont, false, false); });
-    connect(rtfDoc, &QTextEdit::customContextMenuRequested, this,
-            [this](const QPoint& at) { showPopup(rtfDoc->mapToGlobal(at)); });
+    connect(m_box, &QTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& at) { showPopup(m_box->mapToGlobal(at)); });
+    stack->addWidget(m_box);
 }
 
 DocumentationPane::~DocumentationPane() = default;
@@ -132,7 +147,7 @@ DocumentationPane::~DocumentationPane() = default;
 void DocumentationPane::detach()
 {
     m_notesMgr.reset();
-    docShownSendIndex = docShownReceiveIndex = -2;
+    m_shownSend = m_shownReceive = -2;
 }
 
 void DocumentationPane::setTitle(const QString& title)
@@ -148,56 +163,60 @@ bool DocumentationPane::paneShown() const
     return m_host.documentationTabSelected() && m_host.docAreaVisible();
 }
 
+bool DocumentationPane::isDocumentationBox(const QObject* widget) const { return widget && widget == m_box; }
+
+void DocumentationPane::takeFileDrops(FileDropFilter& drops) { drops.addTarget(m_box, true); }
+
 // ---- subjects -------------------------------------------------------------------------------------
 
 void DocumentationPane::selectDocumentationSubject(int sendIndex, int receiveIndex)
 {
     if (!m_notesMgr)
         return;
-    if (docShownSendIndex >= -1 && docShownReceiveIndex >= -1)
-        m_notesMgr->writeRtfToSequence(docShownSendIndex, docShownReceiveIndex);
-    docShownSendIndex = sendIndex;
-    docShownReceiveIndex = receiveIndex;
+    if (m_shownSend >= -1 && m_shownReceive >= -1)
+        m_notesMgr->writeRtfToSequence(m_shownSend, m_shownReceive);
+    m_shownSend = sendIndex;
+    m_shownReceive = receiveIndex;
     SequenceLists& lists = m_host.run()->lists;
     const bool sendInRange = sendIndex >= 0 && sendIndex < lists.sendSeqCount();
     const bool receiveInRange = receiveIndex >= 0 && receiveIndex < lists.receiveSeqCount();
     if (!sendInRange && !receiveInRange) {
-        m_notesMgr->readRtfFromSequence(docLocked, -1, -1);
+        m_notesMgr->readRtfFromSequence(m_locked, -1, -1);
         const QString name = m_host.run()->options.values.paths.projectName;
         setTitle(QStringLiteral("About project ") + (name.isEmpty() ? QString() : name + QStringLiteral(".ptp")));
-        imgLockDoc[2]->hide();
-        docShownSendIndex = -1;
-        docShownReceiveIndex = -1;
+        m_lockIcons[2]->hide();
+        m_shownSend = -1;
+        m_shownReceive = -1;
     } else {
-        m_notesMgr->readRtfFromSequence(docLocked, sendIndex, receiveIndex);
+        m_notesMgr->readRtfFromSequence(m_locked, sendIndex, receiveIndex);
         setTitle(QStringLiteral("About ") + m_notesMgr->getSequenceDocLabel(sendIndex, receiveIndex));
-        imgLockDoc[2]->setVisible(paneShown());
+        m_lockIcons[2]->setVisible(paneShown());
     }
 }
 
 void DocumentationPane::setDocumentationLock(bool isLocked)
 {
     const bool shown = paneShown();
-    docLocked = isLocked;
-    imgLockDoc[0]->setVisible(shown && docLocked);
-    imgLockDoc[1]->setVisible(shown && !docLocked);
-    imgLockDoc[2]->setVisible(shown && (docShownSendIndex > -1 || docShownReceiveIndex > -1));
-    rtfDoc->setReadOnly(docLocked);
+    m_locked = isLocked;
+    m_lockIcons[0]->setVisible(shown && m_locked);
+    m_lockIcons[1]->setVisible(shown && !m_locked);
+    m_lockIcons[2]->setVisible(shown && (m_shownSend > -1 || m_shownReceive > -1));
+    m_box->setReadOnly(m_locked);
     // Read-only boxes keep their caret visible so a selection can still be copied.
-    rtfDoc->setTextInteractionFlags(docLocked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+    m_box->setTextInteractionFlags(m_locked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                               : Qt::TextEditorInteraction);
     if (m_notesMgr)
-        m_notesMgr->adjustDefaultText(docLocked);
+        m_notesMgr->adjustDefaultText(m_locked);
 }
 
 bool DocumentationPane::docEditAllowed()
 {
-    if (docLocked) {
-        imgLockDoc[0]->hide();
-        timerLock->stop();
-        timerLock->start();
+    if (m_locked) {
+        m_lockIcons[0]->hide();
+        m_lockTimer->stop();
+        m_lockTimer->start();
     }
-    return !docLocked;
+    return !m_locked;
 }
 
 void DocumentationPane::ResetSequenceDoc()
@@ -210,10 +229,10 @@ void DocumentationPane::ResetSequenceDoc()
         state.projectModified = [this] { return m_host.projectModified(); };
         state.enableSave = [this] { m_host.EnableSave(); };
         m_notesMgr = std::make_unique<ClProjectNotesMgr>(parts->lists, parts->options.values, state);
-        m_notesMgr->SetRtfControl(rtfDoc);
+        m_notesMgr->SetRtfControl(m_box);
     }
-    docShownSendIndex = -2;
-    docShownReceiveIndex = -2;
+    m_shownSend = -2;
+    m_shownReceive = -2;
     selectDocumentationSubject(-1, -1);
     setDocumentationLock(true);
 }
@@ -240,7 +259,7 @@ bool DocumentationPane::LoadDocumentation(const QString& documentationFile, bool
         keptNotes = m_notesMgr->rtfDocNotepadPart;
     }
     // A failed load leaves the documentation and the pane as they were.
-    if (!m_notesMgr->LoadRTFContents(*rtfNotesHiddenBuffer, documentationFile, actionIdStartOffset,
+    if (!m_notesMgr->LoadRTFContents(*m_hiddenBuffer, documentationFile, actionIdStartOffset,
                                      eventIdStartOffset))
         return false;
     if (addToExistingProject)
@@ -257,18 +276,18 @@ bool DocumentationPane::SaveDocumentation(const QString& documentationFile)
 {
     if (!m_notesMgr)
         return false;
-    const int sendIndex = docShownSendIndex;
-    const int receiveIndex = docShownReceiveIndex;
+    const int sendIndex = m_shownSend;
+    const int receiveIndex = m_shownReceive;
     selectDocumentationSubject(-2, -2);
-    const bool saved = m_notesMgr->SaveRTFContents(*rtfNotesHiddenBuffer, documentationFile);
+    const bool saved = m_notesMgr->SaveRTFContents(*m_hiddenBuffer, documentationFile);
     selectDocumentationSubject(sendIndex, receiveIndex);
     return saved;
 }
 
 void DocumentationPane::storeShownDocumentation()
 {
-    if (m_notesMgr && docShownSendIndex >= -1 && docShownReceiveIndex >= -1)
-        m_notesMgr->writeRtfToSequence(docShownSendIndex, docShownReceiveIndex);
+    if (m_notesMgr && m_shownSend >= -1 && m_shownReceive >= -1)
+        m_notesMgr->writeRtfToSequence(m_shownSend, m_shownReceive);
 }
 
 // ---- keys, mouse and popup ---------------------------------------------------------------------------
@@ -278,12 +297,12 @@ void DocumentationPane::updateNotesPopupMenu()
     if (!m_notesMgr)
         return;
     const bool empty = m_notesMgr->IsEmpty();
-    const bool hasSelection = rtfDoc->textCursor().hasSelection() && !empty;
-    mnuNotePopCut->setEnabled(hasSelection && !docLocked);
-    mnuNotePopDelete->setEnabled(hasSelection && !docLocked);
-    mnuNotePopCopy->setEnabled(hasSelection);
-    mnuNotePopSelectAll->setEnabled(!empty);
-    mnuNotePopFont->setEnabled(true);
+    const bool hasSelection = m_box->textCursor().hasSelection() && !empty;
+    m_popupCut->setEnabled(hasSelection && !m_locked);
+    m_popupDelete->setEnabled(hasSelection && !m_locked);
+    m_popupCopy->setEnabled(hasSelection);
+    m_popupSelectAll->setEnabled(!empty);
+    m_popupFont->setEnabled(true);
 }
 
 int DocumentationPane::rtfDoc_KeyDown(int keyCode, int shift)
@@ -330,8 +349,8 @@ void DocumentationPane::rtfDoc_KeyPress(int keyAscii)
     if (!m_notesMgr || !docEditAllowed())
         return;
     m_notesMgr->clearDefaultText();
-    const QTextCursor cursor = rtfDoc->textCursor();
-    if (cursor.selectionStart() == rtfDoc->document()->characterCount() - 1)
+    const QTextCursor cursor = m_box->textCursor();
+    if (cursor.selectionStart() == m_box->document()->characterCount() - 1)
         m_notesMgr->SetDefaultFont();
     m_host.EnableSave();
 }
@@ -339,15 +358,15 @@ void DocumentationPane::rtfDoc_KeyPress(int keyAscii)
 void DocumentationPane::showPopup(const QPoint& globalPosition)
 {
     updateNotesPopupMenu();
-    mnuNotePopPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
-    popupTag = QStringLiteral("VIS");
-    mnuNotePopup->exec(globalPosition);
-    popupTag.clear();
+    m_popupPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
+    m_popupOpen = true;
+    m_popup->exec(globalPosition);
+    m_popupOpen = false;
 }
 
 void DocumentationPane::popupAction(void (ClProjectNotesMgr::*command)(), bool markModified, bool onlyWhileVisible)
 {
-    if (!m_notesMgr || (onlyWhileVisible && popupTag != QStringLiteral("VIS")))
+    if (!m_notesMgr || (onlyWhileVisible && !m_popupOpen))
         return;
     (m_notesMgr.get()->*command)();
     if (markModified)
@@ -358,24 +377,24 @@ bool DocumentationPane::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched == rtfDoc->viewport()) {
+        if (watched == m_box->viewport()) {
             updateNotesPopupMenu();
             docEditAllowed();
         }
         break;
     case QEvent::KeyRelease:
-        if (watched == rtfDoc)
+        if (watched == m_box)
             updateNotesPopupMenu();
         break;
     case QEvent::InputMethod:
         // Text of an input method (dead keys, compose, other scripts) comes without a
         // key press, and is an edit all the same.
-        if (watched == rtfDoc && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+        if (watched == m_box && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
             rtfDoc_KeyPress(0);
         break;
     case QEvent::FocusIn:
-        if (watched == rtfDoc)
-            mnuNotePopPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
+        if (watched == m_box)
+            m_popupPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
         break;
     default:
         break;

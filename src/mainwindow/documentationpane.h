@@ -16,10 +16,13 @@
 #include <memory>
 
 class ClProjectNotesMgr;
+class FileDropFilter;
 class LinkLabel;
+class QBoxLayout;
 class QAction;
 class QMenu;
 class QTextDocument;
+class QStackedWidget;
 class QTextEdit;
 class PaneHost;
 class QTimer;
@@ -29,31 +32,16 @@ class DocumentationPane : public QObject, public PrintHost {
 public:
     static constexpr int kLockBlinkMs = 250;
 
-    // The box goes into parent; the lock icons into iconParent (the area's header).
-    DocumentationPane(PaneHost& host, QWidget* parent, QWidget* iconParent);
+    // The box goes into stack (at index 0); the lock icons, children of headerOwner,
+    // into header.
+    DocumentationPane(PaneHost& host, QStackedWidget* stack, QWidget* headerOwner, QBoxLayout* header);
     ~DocumentationPane() override;
-
-    QTextEdit* rtfDoc = nullptr;
-    QTextDocument* rtfNotesHiddenBuffer = nullptr;
-    // 0 closed lock, 1 open lock, 2 back to the project documentation.
-    std::array<LinkLabel*, 3> imgLockDoc{};
-    QWidget* lockIcons = nullptr;
-    QTimer* timerLock = nullptr;
-    QMenu* mnuNotePopup = nullptr;
-    QAction* mnuNotePopCut = nullptr;
-    QAction* mnuNotePopCopy = nullptr;
-    QAction* mnuNotePopPaste = nullptr;
-    QAction* mnuNotePopDelete = nullptr;
-    QAction* mnuNotePopSelectAll = nullptr;
-    QAction* mnuNotePopFont = nullptr;
-    // "VIS" while the popup is open; its editing items act only then.
-    QString popupTag;
 
     // The subject shown: (i, -1) Send Sequence i, (-1, j) Receive Sequence j, (-1, -1)
     // the project notes, (-2, -2) nothing (the box is not written back).
-    int docShownSendIndex = -2;
-    int docShownReceiveIndex = -2;
-    bool docLocked = true;
+    int docShownSendIndex() const { return m_shownSend; }
+    int docShownReceiveIndex() const { return m_shownReceive; }
+    bool docLocked() const { return m_locked; }
 
     // The manager of the project's documentation; nullptr until the first reset.
     ClProjectNotesMgr* notesMgr() override { return m_notesMgr.get(); }
@@ -77,16 +65,20 @@ public:
     // True when unlocked; while locked the closed lock blinks.
     bool docEditAllowed();
     void updateNotesPopupMenu();
+    // The widget is the documentation box (the window's key handler asks).
+    bool isDocumentationBox(const QObject* widget) const;
     // The box's key handling: the key code left (0 when swallowed).
     int rtfDoc_KeyDown(int keyCode, int shift);
     // A character typed into the box (the box inserts it itself).
     void rtfDoc_KeyPress(int keyAscii);
     // The pane is on screen: the Documentation tab of a visible area.
     bool paneShown() const;
+    // Files dropped on the box go to the window; other drops the box keeps.
+    void takeFileDrops(FileDropFilter& drops);
 
     // ---- PrintHost ----------------------------------------------------------------------
     QTextCursor commWindowSelection() override;
-    QTextDocument& notesHiddenBuffer() override { return *rtfNotesHiddenBuffer; }
+    QTextDocument& notesHiddenBuffer() override { return *m_hiddenBuffer; }
     void storeShownDocumentation() override;
     void setBusyPointer(bool busy) override;
     void showPrintError(const QString& text) override;
@@ -105,4 +97,24 @@ private:
     PaneHost& m_host;
     std::unique_ptr<ClProjectNotesMgr> m_notesMgr;
     QString m_title;
+    int m_shownSend = -2;
+    int m_shownReceive = -2;
+    bool m_locked = true;
+
+    // ---- controls (object names in the comments) ----------------------------------------------
+    QTextEdit* m_box = nullptr;                // rtfDoc
+    QTextDocument* m_hiddenBuffer = nullptr;   // rtfNotesHiddenBuffer: files and printing
+    // imgLockDoc0..2: 0 closed lock, 1 open lock, 2 back to the project documentation.
+    std::array<LinkLabel*, 3> m_lockIcons{};
+    QTimer* m_lockTimer = nullptr; // timerLock: the closed lock's blink
+    // The popup mnuNotePopup and its items mnuNotePopCut, ...
+    QMenu* m_popup = nullptr;
+    QAction* m_popupCut = nullptr;
+    QAction* m_popupCopy = nullptr;
+    QAction* m_popupPaste = nullptr;
+    QAction* m_popupDelete = nullptr;
+    QAction* m_popupSelectAll = nullptr;
+    QAction* m_popupFont = nullptr;
+    // While the popup is open; its editing items act only then.
+    bool m_popupOpen = false;
 };

@@ -28,9 +28,9 @@ int findInText(const QString& text, const QString& searched, Qt::CaseSensitivity
     return static_cast<int>(text.lastIndexOf(searched, limit - searched.size(), cs)) + 1;
 }
 
-FrmFindInScriptEditor::FrmFindInScriptEditor(ScriptEditorPane& pane, QWidget* owner)
+FrmFindInScriptEditor::FrmFindInScriptEditor(ScriptEditorPane& pane, QPlainTextEdit& editor, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_pane(pane)
+      m_pane(pane), m_editor(editor)
 {
     setObjectName(QStringLiteral("frmFindInScriptEditor"));
     setWindowTitle(QStringLiteral("Find In Script Editor"));
@@ -38,33 +38,35 @@ FrmFindInScriptEditor::FrmFindInScriptEditor(ScriptEditorPane& pane, QWidget* ow
     setModal(false);
 
     auto* grid = new QGridLayout;
-    Label1 = new QLabel(QStringLiteral("Find what"), this);
-    txtFind = new QLineEdit(this);
-    txtFind->setObjectName(QStringLiteral("txtFind"));
-    LblReplace = new QLabel(QStringLiteral("Replace with"), this);
-    txtReplace = new QLineEdit(this);
-    txtReplace->setObjectName(QStringLiteral("txtReplace"));
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(txtFind, 0, 1);
-    grid->addWidget(LblReplace, 1, 0);
-    grid->addWidget(txtReplace, 1, 1);
-    LblReplace->hide();
-    txtReplace->hide();
+    auto* findLabel = new QLabel(QStringLiteral("Find what"), this);
+    findLabel->setObjectName(QStringLiteral("Label1"));
+    m_findText = new QLineEdit(this);
+    m_findText->setObjectName(QStringLiteral("txtFind"));
+    m_replaceLabel = new QLabel(QStringLiteral("Replace with"), this);
+    m_replaceLabel->setObjectName(QStringLiteral("LblReplace"));
+    m_replaceText = new QLineEdit(this);
+    m_replaceText->setObjectName(QStringLiteral("txtReplace"));
+    grid->addWidget(findLabel, 0, 0);
+    grid->addWidget(m_findText, 0, 1);
+    grid->addWidget(m_replaceLabel, 1, 0);
+    grid->addWidget(m_replaceText, 1, 1);
+    m_replaceLabel->hide();
+    m_replaceText->hide();
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* ov = new QVBoxLayout(options);
-    chkMatchCase = new QCheckBox(QStringLiteral("Match case"), options);
-    chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
-    ov->addWidget(chkMatchCase);
+    m_matchCase = new QCheckBox(QStringLiteral("Match case"), options);
+    m_matchCase->setObjectName(QStringLiteral("chkMatchCase"));
+    ov->addWidget(m_matchCase);
     auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
     auto* dv = new QHBoxLayout(direction);
-    optUp = new QRadioButton(QStringLiteral("Up"), direction);
-    optDown = new QRadioButton(QStringLiteral("Down"), direction);
-    optUp->setObjectName(QStringLiteral("optUp"));
-    optDown->setObjectName(QStringLiteral("optDown"));
-    optDown->setChecked(true);
-    dv->addWidget(optUp);
-    dv->addWidget(optDown);
+    auto* up = new QRadioButton(QStringLiteral("Up"), direction);
+    m_down = new QRadioButton(QStringLiteral("Down"), direction);
+    up->setObjectName(QStringLiteral("optUp"));
+    m_down->setObjectName(QStringLiteral("optDown"));
+    m_down->setChecked(true);
+    dv->addWidget(up);
+    dv->addWidget(m_down);
     auto* frames = new QHBoxLayout;
     frames->addWidget(options);
     frames->addWidget(direction);
@@ -75,17 +77,17 @@ FrmFindInScriptEditor::FrmFindInScriptEditor(ScriptEditorPane& pane, QWidget* ow
     left->addStretch(1);
 
     auto* buttons = new QVBoxLayout;
-    cmdFindNext = new QPushButton(QStringLiteral("Find next"), this);
-    cmdReplace = new QPushButton(QStringLiteral("Replace"), this);
-    cmdReplaceAll = new QPushButton(QStringLiteral("Replace all"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdFindNext->setObjectName(QStringLiteral("cmdFindNext"));
-    cmdReplace->setObjectName(QStringLiteral("cmdReplace"));
-    cmdReplaceAll->setObjectName(QStringLiteral("cmdReplaceAll"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdFindNext->setDefault(true);
-    cmdReplaceAll->setEnabled(false);
-    for (QPushButton* b : {cmdFindNext, cmdReplace, cmdReplaceAll, cmdCancel})
+    auto* findNext = new QPushButton(QStringLiteral("Find next"), this);
+    m_replaceButton = new QPushButton(QStringLiteral("Replace"), this);
+    m_replaceAll = new QPushButton(QStringLiteral("Replace all"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    findNext->setObjectName(QStringLiteral("cmdFindNext"));
+    m_replaceButton->setObjectName(QStringLiteral("cmdReplace"));
+    m_replaceAll->setObjectName(QStringLiteral("cmdReplaceAll"));
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    findNext->setDefault(true);
+    m_replaceAll->setEnabled(false);
+    for (QPushButton* b : {findNext, m_replaceButton, m_replaceAll, cancel})
         buttons->addWidget(b);
     buttons->addStretch(1);
 
@@ -93,26 +95,26 @@ FrmFindInScriptEditor::FrmFindInScriptEditor(ScriptEditorPane& pane, QWidget* ow
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    connect(cmdFindNext, &QPushButton::clicked, this, &FrmFindInScriptEditor::findNextInScript);
-    connect(cmdReplace, &QPushButton::clicked, this, &FrmFindInScriptEditor::replaceClick);
-    connect(cmdReplaceAll, &QPushButton::clicked, this, &FrmFindInScriptEditor::replaceAllClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(findNext, &QPushButton::clicked, this, &FrmFindInScriptEditor::findNextInScript);
+    connect(m_replaceButton, &QPushButton::clicked, this, &FrmFindInScriptEditor::replaceClick);
+    connect(m_replaceAll, &QPushButton::clicked, this, &FrmFindInScriptEditor::replaceAllClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     updateReplaceState();
 }
 
 void FrmFindInScriptEditor::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    txtFind->setFocus();
+    m_findText->setFocus();
 }
 
-void FrmFindInScriptEditor::setFindText(const QString& text) { txtFind->setText(text); }
+void FrmFindInScriptEditor::setFindText(const QString& text) { m_findText->setText(text); }
 
 void FrmFindInScriptEditor::showReplaceRow()
 {
-    LblReplace->show();
-    txtReplace->show();
-    cmdReplaceAll->setProperty("replaceRow", true);
+    m_replaceLabel->show();
+    m_replaceText->show();
+    m_replaceAll->setProperty("replaceRow", true);
     updateReplaceState();
 }
 
@@ -120,24 +122,23 @@ void FrmFindInScriptEditor::updateReplaceState()
 {
     // Replacing is refused while the editor is locked; the buttons say so.
     const bool editable = !m_pane.locked();
-    cmdReplace->setEnabled(editable);
-    cmdReplaceAll->setEnabled(editable && cmdReplaceAll->property("replaceRow").toBool());
+    m_replaceButton->setEnabled(editable);
+    m_replaceAll->setEnabled(editable && m_replaceAll->property("replaceRow").toBool());
 }
 
 Qt::CaseSensitivity FrmFindInScriptEditor::caseSensitivity() const
 {
-    return chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
 void FrmFindInScriptEditor::findNextInScript()
 {
-    QPlainTextEdit* editor = m_pane.rtfScript;
-    const QString text = editor->toPlainText();
-    const QString searched = txtFind->text();
+    const QString text = m_editor.toPlainText();
+    const QString searched = m_findText->text();
     if (text.isEmpty() || searched.isEmpty())
         return;
-    const bool down = optDown->isChecked();
-    QTextCursor cursor = editor->textCursor();
+    const bool down = m_down->isChecked();
+    QTextCursor cursor = m_editor.textCursor();
     int start = cursor.selectionStart();
     // The occurrence just found is not found again.
     if (start == m_lastFound)
@@ -147,18 +148,18 @@ void FrmFindInScriptEditor::findNextInScript()
     m_lastFound = found - 1;
     if (found == 0) {
         cursor.movePosition(down ? QTextCursor::End : QTextCursor::Start);
-        editor->setTextCursor(cursor);
+        m_editor.setTextCursor(cursor);
         return;
     }
     cursor.setPosition(m_lastFound);
     cursor.setPosition(m_lastFound + static_cast<int>(searched.size()), QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
-    editor->ensureCursorVisible();
+    m_editor.setTextCursor(cursor);
+    m_editor.ensureCursorVisible();
 }
 
 bool FrmFindInScriptEditor::replaceClick()
 {
-    if (!txtReplace->isVisibleTo(this)) {
+    if (!m_replaceText->isVisibleTo(this)) {
         showReplaceRow();
         return true;
     }
@@ -166,13 +167,12 @@ bool FrmFindInScriptEditor::replaceClick()
         desktopServices().beep();
         return false;
     }
-    QPlainTextEdit* editor = m_pane.rtfScript;
-    QTextCursor cursor = editor->textCursor();
+    QTextCursor cursor = m_editor.textCursor();
     QString selected = cursor.selectedText();
     selected.replace(QChar::ParagraphSeparator, u'\n');
-    if (cursor.hasSelection() && selected.compare(txtFind->text(), caseSensitivity()) == 0) {
-        cursor.insertText(txtReplace->text());
-        editor->setTextCursor(cursor);
+    if (cursor.hasSelection() && selected.compare(m_findText->text(), caseSensitivity()) == 0) {
+        cursor.insertText(m_replaceText->text());
+        m_editor.setTextCursor(cursor);
         findNextInScript();
         m_pane.files().EnableScriptSave();
         return true;
@@ -188,21 +188,20 @@ bool FrmFindInScriptEditor::replaceAllClick()
         desktopServices().beep();
         return false;
     }
-    QPlainTextEdit* editor = m_pane.rtfScript;
-    const QString searched = txtFind->text();
-    QString text = editor->toPlainText();
+    const QString searched = m_findText->text();
+    QString text = m_editor.toPlainText();
     if (!searched.isEmpty() && !text.isEmpty()) {
         QString result;
         qsizetype from = 0;
         for (qsizetype at = text.indexOf(searched, 0, caseSensitivity()); at >= 0;
              at = text.indexOf(searched, from, caseSensitivity())) {
             result += QStringView(text).mid(from, at - from);
-            result += txtReplace->text();
+            result += m_replaceText->text();
             from = at + searched.size();
         }
         result += QStringView(text).mid(from);
         if (result != text) {
-            QTextCursor all(editor->document());
+            QTextCursor all(m_editor.document());
             all.select(QTextCursor::Document);
             all.insertText(result.left(ScriptEditorPane::kMaxLength));
         }

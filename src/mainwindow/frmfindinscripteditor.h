@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class ScriptEditorPane;
@@ -23,19 +24,8 @@ int findInText(const QString& text, const QString& searched, Qt::CaseSensitivity
 class FrmFindInScriptEditor : public QDialog {
     Q_OBJECT
 public:
-    FrmFindInScriptEditor(ScriptEditorPane& pane, QWidget* owner);
-
-    QLabel* Label1 = nullptr;
-    QLineEdit* txtFind = nullptr;
-    QLabel* LblReplace = nullptr;
-    QLineEdit* txtReplace = nullptr;
-    QCheckBox* chkMatchCase = nullptr;
-    QRadioButton* optUp = nullptr;
-    QRadioButton* optDown = nullptr;
-    QPushButton* cmdFindNext = nullptr;
-    QPushButton* cmdReplace = nullptr;
-    QPushButton* cmdReplaceAll = nullptr;
-    QPushButton* cmdCancel = nullptr;
+    // editor: the pane's script editor, which the dialog searches and changes.
+    FrmFindInScriptEditor(ScriptEditorPane& pane, QPlainTextEdit& editor, QWidget* owner);
 
     void setFindText(const QString& text);
     // Shows the replace row and enables Replace all.
@@ -57,5 +47,15 @@ private:
     Qt::CaseSensitivity caseSensitivity() const;
 
     ScriptEditorPane& m_pane;
+    QPlainTextEdit& m_editor;
     int m_lastFound = -1;
+
+    // ---- controls (object names in the comments) ----------------------------------------------
+    QLineEdit* m_findText = nullptr;        // txtFind
+    QLabel* m_replaceLabel = nullptr;       // LblReplace
+    QLineEdit* m_replaceText = nullptr;     // txtReplace
+    QCheckBox* m_matchCase = nullptr;       // chkMatchCase
+    QRadioButton* m_down = nullptr;         // optDown (optUp beside it)
+    QPushButton* m_replaceButton = nullptr; // cmdReplace
+    QPushButton* m_replaceAll = nullptr;    // cmdReplaceAll
 };

@@ -308,9 +308,8 @@ QWidget* frmMain::buildDocArea()
     titleFont.setBold(true);
     m_docTitle->setFont(titleFont);
     m_docStack = new QStackedWidget(area);
-    m_docPane = new DocumentationPane(*this, m_docStack, area);
+    m_docPane = new DocumentationPane(*this, m_docStack, area, header);
     m_docPane->setObjectName(QStringLiteral("docPane"));
-    header->addWidget(m_docPane->lockIcons);
     header->addWidget(m_docTitle);
     m_showHideDoc = new LinkLabel(QStringLiteral("v"), area);
     QFont f = m_showHideDoc->font();
@@ -321,7 +320,6 @@ QWidget* frmMain::buildDocArea()
     header->addWidget(m_showHideDoc);
     v->addLayout(header);
 
-    m_docStack->addWidget(m_docPane->rtfDoc);
     m_scriptPane = new ScriptEditorPane(*this, m_docStack, m_docAndScriptTabs);
     v->addWidget(m_docStack, 1);
     connect(m_scriptPane, &ScriptEditorPane::titleChanged, this, [this](const QString& title) {

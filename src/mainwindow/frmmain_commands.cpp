@@ -353,7 +353,7 @@ bool frmMain::handleKeyPress(QKeyEvent* event, QWidget* target)
         if (pressed != 0 && keyCode == 0)
             return true;
     }
-    const bool documentation = target == m_docPane->rtfDoc;
+    const bool documentation = m_docPane->isDocumentationBox(target);
     if (documentation) {
         keyCode = m_docPane->rtfDoc_KeyDown(keyCode, shift);
         if (pressed != 0 && keyCode == 0)

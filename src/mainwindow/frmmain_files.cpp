@@ -98,8 +98,8 @@ void frmMain::FileCommandsPart::setUpDrops()
         &m_window);
     m_drops->addTarget(&m_window);
     m_window.m_commPane->refuseFileDrops(*m_drops);
-    m_drops->addTarget(m_window.m_docPane->rtfDoc, true);
-    m_drops->addTarget(m_window.m_scriptPane->rtfScript, true);
+    m_window.m_docPane->takeFileDrops(*m_drops);
+    m_window.m_scriptPane->takeFileDrops(*m_drops);
     // The list controls take drags themselves and hand them on; they take a file
     // only when the window would open it.
     for (SeqListControl* list : {static_cast<SeqListControl*>(m_window.m_listPanes->sendList()),

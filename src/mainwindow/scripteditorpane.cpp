@@ -5,6 +5,7 @@
 #include "core/keycodes.h"
 #include "core/sequencelists.h"
 #include "core/shortcuts.h"
+#include "mainwindow/filedrop.h"
 #include "mainwindow/frmfindinscripteditor.h"
 #include "mainwindow/frmscripteditorconfig.h"
 #include "mainwindow/panehost.h"
@@ -89,110 +90,105 @@ ScriptEditorPane::ScriptEditorPane(PaneHost& host, QStackedWidget* stack, QTabBa
     : QObject(stack), m_host(host), m_tabs(tabs), m_desktop(desktop)
 {
     setObjectName(QStringLiteral("scriptPane"));
-    page = new QWidget(stack);
-    page->setObjectName(QStringLiteral("scriptPage"));
-    auto* row = new QHBoxLayout(page);
+    m_page = new QWidget(stack);
+    m_page->setObjectName(QStringLiteral("scriptPage"));
+    auto* row = new QHBoxLayout(m_page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
 
-    rtfScript = new QPlainTextEdit(page);
-    rtfScript->setObjectName(QStringLiteral("rtfScript"));
+    m_editor = new QPlainTextEdit(m_page);
+    m_editor->setObjectName(QStringLiteral("rtfScript"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(kEditorPointSize);
-    rtfScript->setFont(font);
-    rtfScript->setLineWrapMode(QPlainTextEdit::NoWrap);
-    rtfScript->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_editor->setFont(font);
+    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     // Dropped files go to the main window.
-    rtfScript->setAcceptDrops(false);
-    rtfScript->viewport()->setAcceptDrops(false);
-    rtfScript->installEventFilter(this);
-    rtfScript->viewport()->installEventFilter(this);
-    row->addWidget(rtfScript, 1);
+    m_editor->setAcceptDrops(false);
+    m_editor->viewport()->setAcceptDrops(false);
+    m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
+    row->addWidget(m_editor, 1);
 
-    picExtEditor = new QWidget(page);
-    picExtEditor->setObjectName(QStringLiteral("picExtEditor"));
-    picExtEditor->setFixedWidth(kPanelWidth);
-    auto* panel = new QVBoxLayout(picExtEditor);
+    m_externalPanel = new QWidget(m_page);
+    m_externalPanel->setObjectName(QStringLiteral("picExtEditor"));
+    m_externalPanel->setFixedWidth(kPanelWidth);
+    auto* panel = new QVBoxLayout(m_externalPanel);
     panel->setContentsMargins(8, 8, 4, 4);
-    lblClickOpenExtEditor = new PictureLink(toolbarPicture(QStringLiteral("link"), kToolbarSetNormal),
-                                            QStringLiteral("Open In External Editor"), picExtEditor);
-    lblClickOpenExtEditor->setObjectName(QStringLiteral("lblClickOpenExtEditor"));
-    labClickConfigExtEditor = new PictureLink(toolbarPicture(QStringLiteral("options"), kToolbarSetNormal),
-                                              QStringLiteral("Customize External Editor"), picExtEditor);
-    labClickConfigExtEditor->setObjectName(QStringLiteral("labClickConfigExtEditor"));
+    auto* openLink = new PictureLink(toolbarPicture(QStringLiteral("link"), kToolbarSetNormal),
+                                     QStringLiteral("Open In External Editor"), m_externalPanel);
+    openLink->setObjectName(QStringLiteral("lblClickOpenExtEditor"));
+    auto* configureLink = new PictureLink(toolbarPicture(QStringLiteral("options"), kToolbarSetNormal),
+                                          QStringLiteral("Customize External Editor"), m_externalPanel);
+    configureLink->setObjectName(QStringLiteral("labClickConfigExtEditor"));
     auto* doc = new QLabel(QStringLiteral("Before starting, saving or closing a script, Travinel automatically "
                                           "imports the modifications made in the external editor."),
-                           picExtEditor);
+                           m_externalPanel);
     doc->setObjectName(QStringLiteral("labExternalEditorDoc"));
     doc->setWordWrap(true);
-    labTempFileCaption = new QLabel(QStringLiteral("Temporary editor file used:"), picExtEditor);
-    labTempFileCaption->setObjectName(QStringLiteral("labTempFileCaption"));
-    labTempEditorFile = new QLabel(QStringLiteral("tmpfile.vbs"), picExtEditor);
-    labTempEditorFile->setObjectName(QStringLiteral("labTempEditorFile"));
-    labTempEditorFile->setWordWrap(true);
-    labTempEditorFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    labTempFileCaption->hide();
-    labTempEditorFile->hide();
-    panel->addWidget(lblClickOpenExtEditor);
-    panel->addWidget(labClickConfigExtEditor);
+    m_tempFileCaption = new QLabel(QStringLiteral("Temporary editor file used:"), m_externalPanel);
+    m_tempFileCaption->setObjectName(QStringLiteral("labTempFileCaption"));
+    m_tempFile = new QLabel(QStringLiteral("tmpfile.vbs"), m_externalPanel);
+    m_tempFile->setObjectName(QStringLiteral("labTempEditorFile"));
+    m_tempFile->setWordWrap(true);
+    m_tempFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_tempFileCaption->hide();
+    m_tempFile->hide();
+    panel->addWidget(openLink);
+    panel->addWidget(configureLink);
     panel->addWidget(doc);
     panel->addSpacing(12);
-    panel->addWidget(labTempFileCaption);
-    panel->addWidget(labTempEditorFile);
+    panel->addWidget(m_tempFileCaption);
+    panel->addWidget(m_tempFile);
     panel->addStretch(1);
-    picExtEditor->hide();
-    row->addWidget(picExtEditor);
+    m_externalPanel->hide();
+    row->addWidget(m_externalPanel);
     fitExternalEditorPanel();
-    connect(lblClickOpenExtEditor, &PictureLink::clicked, this,
+    connect(openLink, &PictureLink::clicked, this,
             [this] { m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor")); });
-    connect(labClickConfigExtEditor, &PictureLink::clicked, this,
+    connect(configureLink, &PictureLink::clicked, this,
             [this] { m_host.storeCommand(QStringLiteral("ScriptEditCfg")); });
 
-    mnuScriptPopup = new QMenu(rtfScript);
-    mnuScriptPopup->setObjectName(QStringLiteral("mnuScriptPopup"));
+    m_popup = new QMenu(m_editor);
+    m_popup->setObjectName(QStringLiteral("mnuScriptPopup"));
     auto item = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    mnuScriptPopCut = item(mnuScriptPopup, "mnuScriptPopCut", "Cut",
-                           [this] { popupAction(&ScriptEditorPane::scriptWindowCut); });
-    mnuScriptPopCopy = item(mnuScriptPopup, "mnuScriptPopCopy", "Copy",
-                            [this] { popupAction(&ScriptEditorPane::scriptWindowCopy); });
-    mnuScriptPopPaste = item(mnuScriptPopup, "mnuScriptPopPaste", "Paste",
-                             [this] { popupAction(&ScriptEditorPane::scriptWindowPaste); });
-    mnuScriptPopDelete = item(mnuScriptPopup, "mnuScriptPopDelete", "Delete",
-                              [this] { popupAction(&ScriptEditorPane::scriptWindowDelete); });
-    mnuScriptPopup->addSeparator();
-    mnuScriptPopSelectAll = item(mnuScriptPopup, "mnuScriptPopSelectAll", "Select &All",
-                                 [this] { popupAction(&ScriptEditorPane::scriptWindowSelectAll); });
-    mnuScriptPopup->addSeparator();
-    mnuScriptPopFind = item(mnuScriptPopup, "mnuScriptPopFind", "Find...                  Ctrl+F",
-                            [this] { showScriptFindReplace(false); });
-    mnuScriptPopReplace = item(mnuScriptPopup, "mnuScriptPopReplace", "Replace...            Ctrl+H",
-                               [this] { showScriptFindReplace(true); });
-    mnuScriptPopup->addSeparator();
-    mnuScriptPopNew = item(mnuScriptPopup, "mnuScriptPopNew", "New Script", [this] { m_files->execNewScript(); });
-    mnuScriptPopOpen = item(mnuScriptPopup, "mnuScriptPopOpen", "Open Script...",
-                            [this] { m_files->execOpenScriptDialog(QString()); });
-    mnuScriptPopSave = item(mnuScriptPopup, "mnuScriptPopSave", "Save Script           Ctrl+T",
-                            [this] { m_files->execSaveScript(); });
-    mnuScriptPopSaveAs = item(mnuScriptPopup, "mnuScriptPopSaveAs", "Save Script As...",
-                              [this] { m_files->execSaveScriptAs(); });
-    mnuScriptPopSave->setEnabled(false);
-    mnuScriptPopExtEdit = new QMenu(rtfScript);
-    mnuScriptPopExtEdit->setObjectName(QStringLiteral("mnuScriptPopExtEdit"));
-    mnuScriptPopExtEditOpen = item(mnuScriptPopExtEdit, "mnuScriptPopExtEditOpen", "Open with external editor...",
-                                   [this] { m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor")); });
-    connect(rtfScript, &QPlainTextEdit::customContextMenuRequested, this,
-            [this](const QPoint& at) { showPopup(rtfScript->viewport()->mapToGlobal(at)); });
+    m_popupCut = item(m_popup, "mnuScriptPopCut", "Cut", [this] { popupAction(&ScriptEditorPane::scriptWindowCut); });
+    m_popupCopy =
+        item(m_popup, "mnuScriptPopCopy", "Copy", [this] { popupAction(&ScriptEditorPane::scriptWindowCopy); });
+    m_popupPaste =
+        item(m_popup, "mnuScriptPopPaste", "Paste", [this] { popupAction(&ScriptEditorPane::scriptWindowPaste); });
+    m_popupDelete =
+        item(m_popup, "mnuScriptPopDelete", "Delete", [this] { popupAction(&ScriptEditorPane::scriptWindowDelete); });
+    m_popup->addSeparator();
+    m_popupSelectAll = item(m_popup, "mnuScriptPopSelectAll", "Select &All",
+                            [this] { popupAction(&ScriptEditorPane::scriptWindowSelectAll); });
+    m_popup->addSeparator();
+    item(m_popup, "mnuScriptPopFind", "Find...                  Ctrl+F", [this] { showScriptFindReplace(false); });
+    item(m_popup, "mnuScriptPopReplace", "Replace...            Ctrl+H", [this] { showScriptFindReplace(true); });
+    m_popup->addSeparator();
+    item(m_popup, "mnuScriptPopNew", "New Script", [this] { m_files->execNewScript(); });
+    item(m_popup, "mnuScriptPopOpen", "Open Script...", [this] { m_files->execOpenScriptDialog(QString()); });
+    m_popupSave =
+        item(m_popup, "mnuScriptPopSave", "Save Script           Ctrl+T", [this] { m_files->execSaveScript(); });
+    item(m_popup, "mnuScriptPopSaveAs", "Save Script As...", [this] { m_files->execSaveScriptAs(); });
+    m_popupSave->setEnabled(false);
+    m_externalPopup = new QMenu(m_editor);
+    m_externalPopup->setObjectName(QStringLiteral("mnuScriptPopExtEdit"));
+    item(m_externalPopup, "mnuScriptPopExtEditOpen", "Open with external editor...",
+         [this] { m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor")); });
+    connect(m_editor, &QPlainTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& at) { showPopup(m_editor->viewport()->mapToGlobal(at)); });
 
-    stack->addWidget(page);
+    stack->addWidget(m_page);
     m_output = std::make_unique<ScriptOutputPane>(stack, tabs);
     m_files = std::make_unique<ScriptFileCommands>(host, *this);
     m_files->modifiedChanged = [this](bool modified) {
-        mnuScriptPopSave->setEnabled(modified);
+        m_popupSave->setEnabled(modified);
         emit scriptModifiedChanged(modified);
     };
     m_externalHost = std::make_unique<ExternalHost>(*this);
@@ -239,13 +235,13 @@ void ScriptEditorPane::SetUserOutput(const QString& text, bool isRtf, bool appen
 
 // ---- the script text --------------------------------------------------------------------------------
 
-QString ScriptEditorPane::text() const { return withCrLf(rtfScript->toPlainText()); }
+QString ScriptEditorPane::text() const { return withCrLf(m_editor->toPlainText()); }
 
 void ScriptEditorPane::setText(const QString& text)
 {
     m_markedLine = 0;
-    rtfScript->setExtraSelections({});
-    rtfScript->setPlainText(withLf(text).left(kMaxLength));
+    m_editor->setExtraSelections({});
+    m_editor->setPlainText(withLf(text).left(kMaxLength));
 }
 
 // ---- state and title -----------------------------------------------------------------------------------
@@ -258,7 +254,7 @@ void ScriptEditorPane::setTitle(const QString& title)
     emit titleChanged(title);
 }
 
-bool ScriptEditorPane::locked() const { return rtfScript->isReadOnly(); }
+bool ScriptEditorPane::locked() const { return m_editor->isReadOnly(); }
 
 void ScriptEditorPane::setScriptEditorLock()
 {
@@ -272,39 +268,41 @@ void ScriptEditorPane::setScriptEditorLock()
     else
         setTitle(QStringLiteral("Script Editor ") + namePart);
     // The panel is part of the Script page: it shows only with that tab and the area.
-    picExtEditor->setVisible(state != SCRIPT_RUNNING && external);
+    m_externalPanel->setVisible(state != SCRIPT_RUNNING && external);
     const bool isLocked = state != SCRIPT_IDLE || external;
-    QPalette p = rtfScript->palette();
+    QPalette p = m_editor->palette();
     const QPalette& system = QApplication::palette();
     p.setColor(QPalette::Active, QPalette::Text,
                isLocked ? system.color(QPalette::Disabled, QPalette::Text) : system.color(QPalette::Active, QPalette::Text));
     p.setColor(QPalette::Inactive, QPalette::Text,
                isLocked ? system.color(QPalette::Disabled, QPalette::Text)
                         : system.color(QPalette::Inactive, QPalette::Text));
-    rtfScript->setPalette(p);
-    QTextCursor start = rtfScript->textCursor();
+    m_editor->setPalette(p);
+    QTextCursor start = m_editor->textCursor();
     start.movePosition(QTextCursor::Start);
-    rtfScript->setTextCursor(start);
-    rtfScript->setReadOnly(isLocked);
+    m_editor->setTextCursor(start);
+    m_editor->setReadOnly(isLocked);
     // A locked script can still be selected and copied.
-    rtfScript->setTextInteractionFlags(isLocked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+    m_editor->setTextInteractionFlags(isLocked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                                 : Qt::TextEditorInteraction);
     if (m_findDialog)
         m_findDialog->updateReplaceState();
 }
 
+void ScriptEditorPane::takeFileDrops(FileDropFilter& drops) { drops.addTarget(m_editor, true); }
+
 void ScriptEditorPane::setConsoleMode(bool consoleOn)
 {
-    rtfScript->setFocusPolicy(consoleOn ? Qt::NoFocus : Qt::StrongFocus);
-    rtfScript->setEnabled(!consoleOn);
+    m_editor->setFocusPolicy(consoleOn ? Qt::NoFocus : Qt::StrongFocus);
+    m_editor->setEnabled(!consoleOn);
 }
 
 void ScriptEditorPane::showTempEditorFile(const QString& fileName)
 {
     if (!fileName.isEmpty())
-        labTempEditorFile->setText(fileName);
-    labTempFileCaption->setVisible(!fileName.isEmpty());
-    labTempEditorFile->setVisible(!fileName.isEmpty());
+        m_tempFile->setText(fileName);
+    m_tempFileCaption->setVisible(!fileName.isEmpty());
+    m_tempFile->setVisible(!fileName.isEmpty());
     fitExternalEditorPanel();
 }
 
@@ -312,7 +310,7 @@ void ScriptEditorPane::fitExternalEditorPanel()
 {
     // The panel's texts wrap in its fixed width; the area above gives way so that they
     // show whole (a layout's minimum alone leaves wrapped lines out).
-    picExtEditor->setMinimumHeight(picExtEditor->layout()->totalHeightForWidth(kPanelWidth));
+    m_externalPanel->setMinimumHeight(m_externalPanel->layout()->totalHeightForWidth(kPanelWidth));
 }
 
 // ---- lines ------------------------------------------------------------------------------------------
@@ -322,15 +320,15 @@ void ScriptEditorPane::SelectLineInScriptEditor(int lineNumber, bool marked)
     m_host.projectHost().showScript();
     if (externalEditorInUse())
         externalEditor().gotoLineInExternalEditor(lineNumber);
-    QTextCursor cursor = rtfScript->textCursor();
+    QTextCursor cursor = m_editor->textCursor();
     if (lineNumber < 1) {
         cursor.clearSelection();
-        rtfScript->setTextCursor(cursor);
+        m_editor->setTextCursor(cursor);
         return;
     }
-    const QTextBlock block = rtfScript->document()->findBlockByNumber(lineNumber - 1);
+    const QTextBlock block = m_editor->document()->findBlockByNumber(lineNumber - 1);
     // A line beyond the last one selects nothing at the end of the text.
-    const int start = block.isValid() ? block.position() : rtfScript->document()->characterCount() - 1;
+    const int start = block.isValid() ? block.position() : m_editor->document()->characterCount() - 1;
     const int end = block.isValid() ? start + block.length() - 1 : start;
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -339,45 +337,45 @@ void ScriptEditorPane::SelectLineInScriptEditor(int lineNumber, bool marked)
         QTextEdit::ExtraSelection mark;
         mark.cursor = cursor;
         mark.format.setFontWeight(QFont::Bold);
-        mark.format.setBackground(rtfScript->palette().color(QPalette::Active, QPalette::Highlight));
-        mark.format.setForeground(rtfScript->palette().color(QPalette::Active, QPalette::HighlightedText));
+        mark.format.setBackground(m_editor->palette().color(QPalette::Active, QPalette::Highlight));
+        mark.format.setForeground(m_editor->palette().color(QPalette::Active, QPalette::HighlightedText));
         marks << mark;
     }
     m_markedLine = marks.isEmpty() ? 0 : lineNumber;
-    rtfScript->setExtraSelections(marks);
+    m_editor->setExtraSelections(marks);
     if (!marked) {
         cursor.setPosition(end);
-        rtfScript->setTextCursor(cursor);
-        rtfScript->setFocus();
+        m_editor->setTextCursor(cursor);
+        m_editor->setFocus();
         return;
     }
-    rtfScript->setTextCursor(cursor);
-    rtfScript->ensureCursorVisible();
+    m_editor->setTextCursor(cursor);
+    m_editor->ensureCursorVisible();
 }
 
 int ScriptEditorPane::calcLineNoFromSelection() const
 {
-    const QTextCursor cursor = rtfScript->textCursor();
-    return rtfScript->document()->findBlock(cursor.selectionStart()).blockNumber() + 1;
+    const QTextCursor cursor = m_editor->textCursor();
+    return m_editor->document()->findBlock(cursor.selectionStart()).blockNumber() + 1;
 }
 
 // ---- editing ----------------------------------------------------------------------------------------
 
 void ScriptEditorPane::updateScriptPopupMenu()
 {
-    const bool hasSelection = rtfScript->textCursor().hasSelection();
+    const bool hasSelection = m_editor->textCursor().hasSelection();
     const bool external = externalEditorInUse();
-    mnuScriptPopCut->setEnabled(hasSelection && !external);
-    mnuScriptPopDelete->setEnabled(hasSelection && !external);
-    mnuScriptPopCopy->setEnabled(hasSelection);
-    mnuScriptPopSelectAll->setEnabled(true);
+    m_popupCut->setEnabled(hasSelection && !external);
+    m_popupDelete->setEnabled(hasSelection && !external);
+    m_popupCopy->setEnabled(hasSelection);
+    m_popupSelectAll->setEnabled(true);
 }
 
-void ScriptEditorPane::scriptWindowSelectAll() { rtfScript->selectAll(); }
+void ScriptEditorPane::scriptWindowSelectAll() { m_editor->selectAll(); }
 
 void ScriptEditorPane::scriptWindowCopy()
 {
-    const QTextCursor cursor = rtfScript->textCursor();
+    const QTextCursor cursor = m_editor->textCursor();
     if (cursor.hasSelection()) {
         clearClipboard();
         setClipboardText(withCrLf(cursor.selectedText()), CF_PLAINTEXT);
@@ -393,7 +391,7 @@ void ScriptEditorPane::scriptWindowDelete()
     if (externalEditorInUse())
         return;
     updateScriptPopupMenu();
-    if (!rtfScript->textCursor().hasSelection() || !mnuScriptPopDelete->isEnabled())
+    if (!m_editor->textCursor().hasSelection() || !m_popupDelete->isEnabled())
         return;
     replaceSelection(QString());
     m_files->EnableScriptSave();
@@ -419,22 +417,22 @@ void ScriptEditorPane::scriptWindowPaste()
 
 void ScriptEditorPane::replaceSelection(const QString& text)
 {
-    QTextCursor cursor = rtfScript->textCursor();
-    const int room = kMaxLength - (rtfScript->document()->characterCount() - 1) +
+    QTextCursor cursor = m_editor->textCursor();
+    const int room = kMaxLength - (m_editor->document()->characterCount() - 1) +
                      (cursor.selectionEnd() - cursor.selectionStart());
     cursor.insertText(withLf(text).left(std::max(0, room)));
-    rtfScript->setTextCursor(cursor);
+    m_editor->setTextCursor(cursor);
 }
 
 void ScriptEditorPane::showScriptFindReplace(bool replace)
 {
     if (!m_findDialog) {
-        m_findDialog = new FrmFindInScriptEditor(*this, m_host.dialogOwner());
+        m_findDialog = new FrmFindInScriptEditor(*this, *m_editor, m_host.dialogOwner());
         connect(m_findDialog, &QObject::destroyed, this, [this] { m_findDialog = nullptr; });
     }
     if (replace)
         m_findDialog->showReplaceRow();
-    const QTextCursor cursor = rtfScript->textCursor();
+    const QTextCursor cursor = m_editor->textCursor();
     if (cursor.hasSelection())
         m_findDialog->setFindText(withCrLf(cursor.selectedText()));
     m_findDialog->show();
@@ -493,15 +491,15 @@ void ScriptEditorPane::showPopup(const QPoint& globalPosition)
     updateScriptPopupMenu();
     if (scriptState() != SCRIPT_IDLE || (m_host.run() && m_host.run()->commView.runFlags().keyboardConsoleOn))
         return;
-    mnuScriptPopPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
-    popupTag = QStringLiteral("VIS");
-    (externalEditorInUse() ? mnuScriptPopExtEdit : mnuScriptPopup)->exec(globalPosition);
-    popupTag.clear();
+    m_popupPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
+    m_popupOpen = true;
+    (externalEditorInUse() ? m_externalPopup : m_popup)->exec(globalPosition);
+    m_popupOpen = false;
 }
 
 void ScriptEditorPane::popupAction(void (ScriptEditorPane::*command)())
 {
-    if (popupTag == QStringLiteral("VIS"))
+    if (m_popupOpen)
         (this->*command)();
 }
 
@@ -540,7 +538,7 @@ bool ScriptEditorPane::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched == rtfScript) {
+        if (watched == m_editor) {
             // The window's own keys have had their turn (its filter comes first).
             auto* key = static_cast<QKeyEvent*>(event);
             const int pressed = virtualKeyFromQt(key->key(), key->modifiers());
@@ -551,33 +549,33 @@ bool ScriptEditorPane::eventFilter(QObject* watched, QEvent* event)
                 // A full editor takes no more characters (deleting still works).
                 const QChar typed = key->text().at(0);
                 const bool adds = typed.isPrint() || typed == u'\r' || typed == u'\t';
-                if (adds && !rtfScript->isReadOnly() && !rtfScript->textCursor().hasSelection() &&
-                    rtfScript->document()->characterCount() - 1 >= kMaxLength)
+                if (adds && !m_editor->isReadOnly() && !m_editor->textCursor().hasSelection() &&
+                    m_editor->document()->characterCount() - 1 >= kMaxLength)
                     return true;
                 rtfScript_KeyPress(key->text().at(0).unicode());
             }
         }
         break;
     case QEvent::KeyRelease:
-        if (watched == rtfScript)
+        if (watched == m_editor)
             updateScriptPopupMenu();
         break;
     case QEvent::InputMethod:
         // Text of an input method comes without a key press.
-        if (watched == rtfScript && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+        if (watched == m_editor && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
             rtfScript_KeyPress(0);
         break;
     case QEvent::MouseButtonPress:
-        if (watched == rtfScript->viewport())
+        if (watched == m_editor->viewport())
             updateScriptPopupMenu();
         break;
     case QEvent::MouseButtonDblClick:
-        if (watched == rtfScript->viewport() && scriptState() == SCRIPT_IDLE)
+        if (watched == m_editor->viewport() && scriptState() == SCRIPT_IDLE)
             m_host.storeCommand(QStringLiteral("ScriptOpenExtEditor"));
         break;
     case QEvent::FocusIn:
-        if (watched == rtfScript)
-            mnuScriptPopPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
+        if (watched == m_editor)
+            m_popupPaste->setEnabled(clipboardHasText(CF_PLAINTEXT));
         break;
     default:
         break;

@@ -21,10 +21,9 @@
 class CommonDialog;
 class EditorDesktop;
 class ExternalScriptEditor;
+class FileDropFilter;
 class FrmFindInScriptEditor;
-class LinkLabel;
 class PaneHost;
-class PictureLink;
 class QAction;
 class QDialog;
 class QLabel;
@@ -46,31 +45,6 @@ public:
     // editor's keys and activation use (nullptr: xdotool).
     ScriptEditorPane(PaneHost& host, QStackedWidget* stack, QTabBar* tabs, EditorDesktop* desktop = nullptr);
     ~ScriptEditorPane() override;
-
-    // ---- controls ---------------------------------------------------------------------
-    QWidget* page = nullptr; // the Script tab: editor and panel
-    QPlainTextEdit* rtfScript = nullptr;
-    QWidget* picExtEditor = nullptr;
-    PictureLink* lblClickOpenExtEditor = nullptr;
-    PictureLink* labClickConfigExtEditor = nullptr;
-    QLabel* labTempFileCaption = nullptr;
-    QLabel* labTempEditorFile = nullptr;
-    QMenu* mnuScriptPopup = nullptr;
-    QAction* mnuScriptPopCut = nullptr;
-    QAction* mnuScriptPopCopy = nullptr;
-    QAction* mnuScriptPopPaste = nullptr;
-    QAction* mnuScriptPopDelete = nullptr;
-    QAction* mnuScriptPopSelectAll = nullptr;
-    QAction* mnuScriptPopFind = nullptr;
-    QAction* mnuScriptPopReplace = nullptr;
-    QAction* mnuScriptPopNew = nullptr;
-    QAction* mnuScriptPopOpen = nullptr;
-    QAction* mnuScriptPopSave = nullptr;
-    QAction* mnuScriptPopSaveAs = nullptr;
-    QMenu* mnuScriptPopExtEdit = nullptr;
-    QAction* mnuScriptPopExtEditOpen = nullptr;
-    // "VIS" while the popup is open; its editing items act only then.
-    QString popupTag;
 
     ScriptOutputPane& output() const { return *m_output; }
     ScriptFileCommands& files() const { return *m_files; }
@@ -95,6 +69,8 @@ public:
     bool locked() const;
     // No focus and no keys while the keyboard console is on.
     void setConsoleMode(bool consoleOn);
+    // Files dropped on the editor go to the window; other drops the editor keeps.
+    void takeFileDrops(FileDropFilter& drops);
     // The run's objects are going.
     void detach();
 
@@ -170,4 +146,26 @@ private:
     EditorDesktop* m_desktop;
     std::unique_ptr<ExternalScriptEditor> m_externalEditor;
     FrmFindInScriptEditor* m_findDialog = nullptr;
+
+    // ---- controls (object names in the comments) ----------------------------------------------
+    QWidget* m_page = nullptr;          // scriptPage: the Script tab, editor and panel
+    QPlainTextEdit* m_editor = nullptr; // rtfScript
+    // picExtEditor: the external editor's panel with its links lblClickOpenExtEditor and
+    // labClickConfigExtEditor, and the copy the editor works on (labTempFileCaption,
+    // labTempEditorFile).
+    QWidget* m_externalPanel = nullptr;
+    QLabel* m_tempFileCaption = nullptr;
+    QLabel* m_tempFile = nullptr;
+    // The popups mnuScriptPopup and, with the external editor, mnuScriptPopExtEdit; their
+    // items mnuScriptPopCut, ...
+    QMenu* m_popup = nullptr;
+    QMenu* m_externalPopup = nullptr;
+    QAction* m_popupCut = nullptr;
+    QAction* m_popupCopy = nullptr;
+    QAction* m_popupPaste = nullptr;
+    QAction* m_popupDelete = nullptr;
+    QAction* m_popupSelectAll = nullptr;
+    QAction* m_popupSave = nullptr;
+    // While a popup is open; its editing items act only then.
+    bool m_popupOpen = false;
 };

@@ -83,25 +83,26 @@ void limitLength(QTextDocument& document, int max)
 
 ScriptOutputPane::ScriptOutputPane(QStackedWidget* stack, QTabBar* tabs) : m_tabs(tabs)
 {
-    rtfScrOutput = new QTextEdit(stack);
-    rtfScrOutput->setObjectName(QStringLiteral("rtfScrOutput"));
-    rtfScrOutput->setReadOnly(true);
-    rtfScrOutput->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    rtfScrOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    rtfScrOutput->setToolTip(kTooltip);
+    m_box = new QTextEdit(stack);
+    m_box->setObjectName(QStringLiteral("rtfScrOutput"));
+    m_box->setReadOnly(true);
+    m_box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_box->setToolTip(kTooltip);
     // Dropped files go to the main window.
-    rtfScrOutput->setAcceptDrops(false);
-    rtfScrOutput->viewport()->setAcceptDrops(false);
-    rtfScrOutHiddenBuffer = new QTextDocument(rtfScrOutput);
-    stack->addWidget(rtfScrOutput);
+    m_box->setAcceptDrops(false);
+    m_box->viewport()->setAcceptDrops(false);
+    m_hiddenBuffer = new QTextDocument(m_box);
+    m_hiddenBuffer->setObjectName(QStringLiteral("rtfScrOutHiddenBuffer"));
+    stack->addWidget(m_box);
 }
 
-QString ScriptOutputPane::text() const { return rtfScrOutput->toPlainText(); }
+QString ScriptOutputPane::text() const { return m_box->toPlainText(); }
 
 void ScriptOutputPane::clearOutput()
 {
-    rtfScrOutput->clear();
-    rtfScrOutHiddenBuffer->clear();
+    m_box->clear();
+    m_hiddenBuffer->clear();
 }
 
 void ScriptOutputPane::SetUserOutput(const QString& text, bool isRtf, bool append, bool fromFile, int fontSize)
@@ -121,9 +122,9 @@ void ScriptOutputPane::SetUserOutput(const QString& text, bool isRtf, bool appen
     }
     if (m_tabs->currentIndex() != 2)
         m_tabs->setCurrentIndex(2);
-    QTextDocument& target = append ? *rtfScrOutHiddenBuffer : *rtfScrOutput->document();
+    QTextDocument& target = append ? *m_hiddenBuffer : *m_box->document();
     if (!append)
-        rtfScrOutput->clear();
+        m_box->clear();
     // A file that cannot be read leaves the output as it is now (emptied when not
     // appending); nothing is reported.
     if (fromFile) {
@@ -138,19 +139,19 @@ void ScriptOutputPane::SetUserOutput(const QString& text, bool isRtf, bool appen
     }
     limitLength(target, append ? kBufferMaxLength : kMaxLength);
     if (!append) {
-        rtfScrOutput->moveCursor(QTextCursor::Start);
+        m_box->moveCursor(QTextCursor::Start);
         return;
     }
     // The oldest output goes first, with some headroom removed at once.
-    const int excess = lengthOf(*rtfScrOutput->document()) + lengthOf(*rtfScrOutHiddenBuffer) + 100 - kMaxLength;
+    const int excess = lengthOf(*m_box->document()) + lengthOf(*m_hiddenBuffer) + 100 - kMaxLength;
     if (excess > 0) {
-        QTextCursor head(rtfScrOutput->document());
-        head.setPosition(std::min(excess + kHeadroom, lengthOf(*rtfScrOutput->document())), QTextCursor::KeepAnchor);
+        QTextCursor head(m_box->document());
+        head.setPosition(std::min(excess + kHeadroom, lengthOf(*m_box->document())), QTextCursor::KeepAnchor);
         head.removeSelectedText();
     }
-    QTextCursor end(rtfScrOutput->document());
+    QTextCursor end(m_box->document());
     end.movePosition(QTextCursor::End);
-    end.insertFragment(QTextDocumentFragment(rtfScrOutHiddenBuffer));
-    rtfScrOutHiddenBuffer->clear();
-    rtfScrOutput->moveCursor(QTextCursor::End);
+    end.insertFragment(QTextDocumentFragment(m_hiddenBuffer));
+    m_hiddenBuffer->clear();
+    m_box->moveCursor(QTextCursor::End);
 }

@@ -25,9 +25,6 @@ public:
     ScriptOutputPane(const ScriptOutputPane&) = delete;
     ScriptOutputPane& operator=(const ScriptOutputPane&) = delete;
 
-    QTextEdit* rtfScrOutput = nullptr;
-    QTextDocument* rtfScrOutHiddenBuffer = nullptr;
-
     // Non-empty text: the Output tab is added and selected, and the text (or with
     // fromFile the file it names) replaces or is appended to the output, as RTF with
     // isRtf, else as plain text in the communication windows' size. Empty text removes
@@ -40,4 +37,6 @@ private:
     void clearOutput();
 
     QTabBar* m_tabs;
+    QTextEdit* m_box = nullptr;              // rtfScrOutput
+    QTextDocument* m_hiddenBuffer = nullptr; // rtfScrOutHiddenBuffer: appended pieces are built here
 };

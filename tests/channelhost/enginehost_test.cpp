@@ -16,17 +16,14 @@
 #include "platform/helperlib/helperlibrary.h"
 
 #include "qtprint.h"
+#include "support/netpeers.h"
 #include "support/slowpeer.h"
 
 #include <gtest/gtest.h>
 
 #include <QTime>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -47,55 +44,22 @@ ClSequence hex(const QString& text)
 
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// A loopback listener and the one connection it takes.
-class TcpPeer {
-public:
-    TcpPeer()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listener, 2);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~TcpPeer()
-    {
-        if (m_connection >= 0)
-            ::close(m_connection);
-        ::close(m_listener);
-    }
+// A loopback listener and the one connection it takes, looked for between the
+// engine's steps.
+struct OnePeer {
+    netpeers::TcpListener listener;
+    std::optional<netpeers::TcpPeer> connection;
+
+    std::uint16_t port() const { return listener.port(); }
     bool accepted()
     {
-        if (m_connection < 0) {
-            pollfd p{m_listener, POLLIN, 0};
-            if (::poll(&p, 1, 0) == 1)
-                m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        }
-        return m_connection >= 0;
+        if (!connection)
+            connection = listener.accept(0ms);
+        return connection.has_value();
     }
-    void send(const QByteArray& bytes) { ASSERT_EQ(::send(m_connection, bytes.data(), bytes.size(), 0), bytes.size()); }
-    QByteArray take()
-    {
-        QByteArray got;
-        char buffer[1024];
-        pollfd p{m_connection, POLLIN, 0};
-        while (m_connection >= 0 && ::poll(&p, 1, 0) == 1) {
-            const ssize_t n = ::recv(m_connection, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            got.append(buffer, n);
-        }
-        return got;
-    }
-    std::uint16_t port = 0;
-
-private:
-    int m_listener = -1;
-    int m_connection = -1;
+    // What has arrived, without waiting for more.
+    QByteArray take() { return connection ? connection->receive(std::size_t(-1), 0ms) : QByteArray(); }
+    void send(const QByteArray& bytes) { ASSERT_TRUE(connection && connection->send(bytes)); }
 };
 
 // Forwards to a real host but reports that the priority could not be raised, as a
@@ -192,8 +156,8 @@ protected:
 
 TEST_F(EngineInHost, TcpDataBothWaysThenTheStopReleasesTheHost)
 {
-    TcpPeer peer;
-    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    OnePeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     const pid_t pid = startInHost();
     ASSERT_TRUE(steps(5000, [&] { return peer.accepted() && engine->access().channelReadyForTransmission(); }));
 
@@ -245,15 +209,14 @@ TEST_F(EngineInHost, AStopSendsWhatWaitsForASlowPeer)
 // settle: a peer's greeting at the connection is data and must not go with the noise.
 TEST_F(EngineInHost, GreetingOfAPeerAtTheConnectionIsShown)
 {
-    TcpPeer peer;
+    OnePeer peer;
     std::thread greeter([&] {
-        for (int i = 0; i < 500 && !peer.accepted(); ++i)
-            std::this_thread::sleep_for(1ms);
-        if (peer.accepted())
-            peer.send(QByteArray("HELLO"));
+        peer.connection = peer.listener.accept(500ms);
+        if (peer.connection)
+            peer.connection->send(QByteArray("HELLO"));
     });
     options.comm.CommChannelB = QStringLiteral("COM2");
-    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     startInHost();
     greeter.join();
     EXPECT_TRUE(steps(3000, [&] { return windowText(0).contains(QStringLiteral("HELLO")); }))
@@ -285,8 +248,8 @@ TEST_F(EngineInHost, PseudoTerminalDataBothWays)
 
 TEST_F(EngineInHost, RefusedPriorityIsReportedAndCommunicationRuns)
 {
-    TcpPeer peer;
-    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    OnePeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     engine->setChannelHostFactory([] {
         return std::make_unique<RefusingPriority>(RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST)));
     });
@@ -306,8 +269,8 @@ TEST_F(EngineInHost, RefusedPriorityIsReportedAndCommunicationRuns)
 TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
 {
     // The channel cannot be opened in the host: the host goes again.
-    TcpPeer taken;
-    useChannel(QStringLiteral("SERVER:%1").arg(taken.port));
+    netpeers::TcpListener taken;
+    useChannel(QStringLiteral("SERVER:%1").arg(taken.port()));
     pid_t pid = -1;
     engine->setChannelHostFactory([&pid]() -> std::unique_ptr<ClLibWrapper> {
         auto host = RemoteLibWrapper::create(QStringLiteral(TRAVINEL_CHANNEL_HOST));
@@ -317,7 +280,7 @@ TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
     engine->startCommunication(false);
     EXPECT_EQ(engine->runFlags().commStopped, 1);
     EXPECT_TRUE(engine->runFlags().lastCommErrorText.startsWith(
-        QStringLiteral("The communication port SERVER:%1 could not be opened. ").arg(taken.port)))
+        QStringLiteral("The communication port SERVER:%1 could not be opened. ").arg(taken.port())))
         << engine->runFlags().lastCommErrorText.toStdString();
     EXPECT_FALSE(engine->access().externalHostMode());
     ASSERT_GT(pid, 0);
@@ -332,8 +295,8 @@ TEST_F(EngineInHost, FailedStartsLeaveNoHostBehind)
 
 TEST_F(EngineInHost, HostThatDiesWhileRunningDoesNotStopTheProgram)
 {
-    TcpPeer peer;
-    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    OnePeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     const pid_t pid = startInHost();
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     // The next step finds the host gone: communication stops with a report, and the
@@ -355,8 +318,8 @@ TEST_F(EngineInHost, SentDataIsStampedWithTheMomentOfHandOver)
     options.stamp.Time = true;
     options.stamp.MilliSeconds = true;
     options.stamp.NewLine = true;
-    TcpPeer peer;
-    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port));
+    OnePeer peer;
+    useChannel(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
     startInHost();
     ASSERT_TRUE(steps(5000, [&] { return peer.accepted() && engine->access().channelReadyForTransmission(); }));
     peer.send(QByteArray("\x50", 1));

@@ -10,16 +10,13 @@
 #include "support/linestate.h"
 #include "platform/helperlib/helperlibrary.h"
 #include "qtprint.h"
+#include "support/netpeers.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -39,72 +36,6 @@ namespace {
 constexpr int kCom = 203;
 
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-// ---- Plain loopback sockets for the far ends ---------------------------------------------
-
-class Socket {
-public:
-    explicit Socket(int fd = -1) : m_fd(fd) {}
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(Socket&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
-    int fd() const { return m_fd; }
-
-    static Socket listener(std::uint16_t& port)
-    {
-        Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s.m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(s.m_fd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(s.m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        return s;
-    }
-    static std::optional<Socket> connectTo(std::uint16_t port)
-    {
-        Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(s.m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-            return std::nullopt;
-        return s;
-    }
-    std::optional<Socket> accept(std::chrono::milliseconds timeout)
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, int(timeout.count())) != 1)
-            return std::nullopt;
-        return Socket(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC));
-    }
-    bool send(const QByteArray& bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == bytes.size(); }
-    QByteArray receive(int count, std::chrono::milliseconds timeout)
-    {
-        QByteArray got;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) == 1) {
-                char buffer[4096];
-                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                got.append(buffer, n);
-            }
-        }
-        return got;
-    }
-
-private:
-    int m_fd;
-};
 
 QList<qint16> codes(const QByteArray& bytes)
 {
@@ -295,12 +226,11 @@ TEST_F(HostProcess, HostThatDiesFailsTheNextCallAndIsReleasedQuietly)
 TEST_F(HostProcess, ClosedWireEndsTheHostAndClosesItsChannels)
 {
     RemoteCommChannelSrv& server = newChannel();
-    std::uint16_t port = 0;
-    { Socket probe = Socket::listener(port); }
+    const std::uint16_t port = netpeers::freePort();
     server.setChannelSettings(QStringLiteral("SERVER:%1").arg(port));
     server.openChannel();
     ASSERT_EQ(server.channelStatus(), COMSTAT_OPEN) << server.channelLastError().toStdString();
-    ASSERT_TRUE(Socket::connectTo(port).has_value());
+    ASSERT_TRUE(netpeers::TcpPeer::connectTo(port).has_value());
 
     // Another program started meanwhile does not hold the wire open.
     QProcess other;
@@ -311,7 +241,7 @@ TEST_F(HostProcess, ClosedWireEndsTheHostAndClosesItsChannels)
     channels.clear();
     host.reset();
     EXPECT_TRUE(processGone(pid));
-    EXPECT_FALSE(Socket::connectTo(port).has_value());
+    EXPECT_FALSE(netpeers::TcpPeer::connectTo(port).has_value());
     other.kill();
     other.waitForFinished(5000);
 }
@@ -377,14 +307,14 @@ TEST_F(HostProcess, ChannelMembersAnswerAsTheLocalChannelDoes)
 
 TEST_F(HostProcess, TcpClientInTheHostSendsAndReceives)
 {
-    std::uint16_t port = 0;
-    Socket listener = Socket::listener(port);
+    netpeers::TcpListener listener;
+    const std::uint16_t port = listener.port();
     RemoteCommChannelSrv& channel = newChannel();
     channel.setQueueID(2);
     channel.setChannelSettings(QStringLiteral("127.0.0.1:%1").arg(port));
     channel.openChannel();
     ASSERT_EQ(channel.channelStatus(), COMSTAT_OPEN) << channel.channelLastError().toStdString();
-    std::optional<Socket> peer = listener.accept(5s);
+    std::optional<netpeers::TcpPeer> peer = listener.accept(5s);
     ASSERT_TRUE(peer.has_value());
     ASSERT_TRUE(waitUntil([&] { return channel.readyForTransmission(); }, 5s));
 
@@ -410,20 +340,16 @@ TEST_F(HostProcess, TcpClientInTheHostSendsAndReceives)
 TEST_F(HostProcess, TcpServerInTheHostWithItsInputBuffer)
 {
     RemoteCommChannelSrv& server = newChannel();
-    std::uint16_t port = 0;
-    { Socket probe = Socket::listener(port); }
+    const std::uint16_t port = netpeers::freePort();
     server.setQueueID(0); // no queue: the data wait in the channel's input buffer
     server.setChannelSettings(QStringLiteral("SERVER:%1").arg(port));
     server.openChannel();
     ASSERT_EQ(server.channelStatus(), COMSTAT_OPEN) << server.channelLastError().toStdString();
     EXPECT_FALSE(server.readyForTransmission());
-    std::optional<Socket> peer = Socket::connectTo(port);
+    std::optional<netpeers::TcpPeer> peer = netpeers::TcpPeer::connectTo(port);
     ASSERT_TRUE(peer.has_value());
     ASSERT_TRUE(waitUntil([&] { return server.readyForTransmission(); }, 5s));
-    sockaddr_in mine{};
-    socklen_t len = sizeof mine;
-    ::getsockname(peer->fd(), reinterpret_cast<sockaddr*>(&mine), &len);
-    EXPECT_EQ(server.server_remoteHost(), QStringLiteral("127.0.0.1:%1").arg(ntohs(mine.sin_port)));
+    EXPECT_EQ(server.server_remoteHost(), QStringLiteral("127.0.0.1:%1").arg(peer->localPort()));
 
     ASSERT_TRUE(peer->send("abc"));
     ASSERT_TRUE(waitUntil(

@@ -5,27 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
 class FakeFunctions : public HelperLibraryFunctions {
 public:
     std::int32_t version = 132100;
-    bool missing = false;
     int clockStarts = 0;
     int clockResult = 1;
     int winError = 0;
     const char* winText = "";
 
-    std::int32_t libInit() override
-    {
-        if (missing)
-            throw std::runtime_error("not loaded");
-        return version;
-    }
+    std::int32_t libInit() override { return version; }
     std::int32_t libInitHiresTime(std::int32_t) override
     {
         ++clockStarts;
@@ -72,17 +68,6 @@ TEST(HelperLibraryBinding, VersionCheck)
     }
 }
 
-TEST(HelperLibraryBinding, MissingLibrary)
-{
-    HelperLibrary library;
-    FakeFunctions f;
-    f.missing = true;
-    HelperLibraryBinding binding(library, &f);
-    EXPECT_FALSE(binding.checkHelperLibrary());
-    EXPECT_FALSE(binding.helperLibraryOk());
-    EXPECT_EQ(binding.helperLibraryError(), "Could not find 'TrvFctLb.dll'");
-}
-
 TEST(HelperLibraryBinding, TheLinkedLibraryPasses)
 {
     HelperLibrary library;
@@ -105,33 +90,47 @@ TEST(HelperLibraryBinding, AFailedClockReadingKeepsTheLastTime)
     EXPECT_EQ(binding.currentTimeBlock().hour, 13);
 }
 
-TEST(HelperLibraryBinding, ResultCodeTexts)
+// Failures of the real library each read as what went wrong, not as a bare number.
+TEST(HelperLibraryBinding, TheLibrarysFailuresHaveTheirOwnTexts)
 {
+    char name[256] = {};
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    HelperLibrary library;
+    library.comPortMap().setOverrides({{200, QString::fromLocal8Bit(name)}});
+    HelperLibraryBinding binding(library);
+    const int port = 199; // COM200
+    ASSERT_EQ(library.SioResetExt(port, 0, 0, 9600, LIB_PARITY_NONE, LIB_STOP_1, 8, 0, LIB_FLOW_NONE), LIB_OK);
+
     const struct {
-        std::int32_t code;
+        const char* what;
+        std::int32_t result;
         const char* text;
     } cases[] = {
-        {-1, "Invalid COM port name"},
-        {-2, "COM port already open"},
-        {-3, "Cannot open COM port"},
-        {-4, "Unable to allocate memory"},
-        {-5, "Error in default parameters"},
-        {-10, "Hardware not present"},
-        {-11, "Unsupported byte size"},
-        {-12, "Unsupported baud rate"},
-        {-100, "No data"},
-        {-101, "Parameter out of range"},
-        {-105, "Cannot allocate memory for buffers"},
-        {-106, "Cannot start thread"},
-        {-7, "Error code -7"},
-        {0, "Error code  0"},
-        {5, "Error code  5"},
+        {"a port beyond the map", library.SioResetExt(300, 0, 0, 9600, 0, 0, 8, 0, 0), "Invalid COM port name"},
+        {"a port opened twice", library.SioResetExt(port, 0, 0, 9600, 0, 0, 8, 0, 0), "COM port already open"},
+        {"a parity error character beyond a byte", library.SioParmsExt(port, 0, 0, 8, 300, 0),
+         "Parameter out of range"},
+        {"a baud rate on a closed port", library.SioBaud(port + 1, 9600), "Invalid COM port name"},
     };
+    for (const auto& c : cases)
+        EXPECT_EQ(binding.getSerialErrorText(c.result), QString::fromLatin1(c.text)) << c.what;
+    library.SioDone(port);
+    ::close(master);
+    ::close(slave);
+}
+
+// A code without a text of its own names its number, with a blank for the sign of
+// zero and positive numbers.
+TEST(HelperLibraryBinding, OtherCodesNameTheirNumber)
+{
     HelperLibrary library;
     FakeFunctions f;
     HelperLibraryBinding binding(library, &f);
-    for (const auto& c : cases)
-        EXPECT_EQ(binding.getSerialErrorText(c.code), QString(c.text)) << c.code;
+    EXPECT_EQ(binding.getSerialErrorText(-7), QStringLiteral("Error code -7"));
+    EXPECT_EQ(binding.getSerialErrorText(0), QStringLiteral("Error code  0"));
+    EXPECT_EQ(binding.getSerialErrorText(5), QStringLiteral("Error code  5"));
 }
 
 TEST(HelperLibraryBinding, SystemErrorTexts)

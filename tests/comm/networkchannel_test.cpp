@@ -1,6 +1,6 @@
 // Network channels against loopback peers on 127.0.0.1. The channel's socket events are
 // handled while the test pumps Qt events, as a main-loop step would.
-#include "netpeers.h"
+#include "queuedata.h"
 
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/rxrecord.h"

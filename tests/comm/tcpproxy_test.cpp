@@ -3,7 +3,7 @@
 // reports channel errors, runs the proxy supervision (open the client side when a peer
 // arrives, close it when the peer leaves) and forwards received records to the other
 // channel through the channel access layer. The channels' answers decide every step.
-#include "netpeers.h"
+#include "support/netpeers.h"
 
 #include "comm/channelaccess.h"
 #include "comm/helperlibrarybinding.h"

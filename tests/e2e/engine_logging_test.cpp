@@ -12,11 +12,10 @@
 #include "core/timing.h"
 #include "output/commlogfiles.h"
 #include "settings/optiongroups.h"
+#include "support/tcppeer.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,9 +34,6 @@ class EngineLogging : public ::testing::Test {
 protected:
     EngineLogging()
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection,
-                         [this] { socket.reset(server.nextPendingConnection()); });
         library.checkHelperLibrary();
         setDefaultHtmlTemplates(options.logFile);
         options.textSetup.CommDisplayModeEnabled = {true, true, false, false};
@@ -45,7 +41,7 @@ protected:
         options.textSetup.DispFontSize = 10;
         options.stamp.Time = true;
         options.stamp.NewLine = true;
-        options.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+        options.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer.port());
         engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                               CommEngine::Services{window, scripting, log, dialog});
         window.setEngine(engine.get());
@@ -73,16 +69,13 @@ protected:
         engine->startCommunication(true);
         ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
         ClCommChannel* channel = engine->access().getCommChannel(1);
-        steps(5000, [&] { return socket && channel->readyForTransmission(); });
-        ASSERT_TRUE(socket);
+        steps(5000, [&] { return peer.socket && channel->readyForTransmission(); });
+        ASSERT_TRUE(peer.socket);
         ClSequence sequence;
         sequence.parseText(REPR_HEX, QStringLiteral("41 42"), 100);
         engine->queueSendSequence(-1, &sequence);
-        QByteArray received;
-        QObject::connect(socket.get(), &QTcpSocket::readyRead, [&] { received += socket->readAll(); });
-        steps(3000, [&] { return received.size() >= 2; });
-        socket->write("OK");
-        socket->flush();
+        steps(3000, [&] { return peer.received.size() >= 2; });
+        peer.send("OK");
         // The ASCII window shows it unless logging keeps the windows empty.
         steps(1500, [&] { return window.windowText(0).contains(QStringLiteral("OK")); });
         engine->stopCommunication();
@@ -90,8 +83,7 @@ protected:
     }
     QString base() const { return dir.filePath(QStringLiteral("traffic")); }
 
-    QTcpServer server;
-    std::unique_ptr<QTcpSocket> socket;
+    TcpPeer peer;
     QTemporaryDir dir;
     UserOptions options;
     Tweaks tweaks;
@@ -148,10 +140,9 @@ TEST_F(EngineLogging, ALogStartedMidTrafficBeginsItsDataWithAHeader)
 {
     engine->startCommunication(true);
     ASSERT_EQ(engine->runFlags().commStopped, 0) << engine->runFlags().lastCommErrorText.toStdString();
-    steps(5000, [&] { return bool(socket); });
-    ASSERT_TRUE(socket);
-    socket->write("first");
-    socket->flush();
+    steps(5000, [&] { return bool(peer.socket); });
+    ASSERT_TRUE(peer.socket);
+    peer.send("first");
     steps(3000, [&] { return window.windowText(0).contains(QStringLiteral("first")); });
     ASSERT_TRUE(window.windowText(0).contains(QStringLiteral("[RX] - first")));
 
@@ -160,8 +151,7 @@ TEST_F(EngineLogging, ALogStartedMidTrafficBeginsItsDataWithAHeader)
         const QString name = base() + QString::number(format);
         ASSERT_TRUE(log.startLoggingFromScript(name, false, QStringLiteral("H"), format, false, true));
         const QByteArray more = "more" + QByteArray::number(format);
-        socket->write(more);
-        socket->flush();
+        peer.send(more);
         steps(3000, [&] { return window.windowText(0).contains(QString::fromLatin1(more)); });
         engine->renderer().flushRenderBuffers(true);
         ASSERT_TRUE(log.stopLogging(false));

@@ -10,11 +10,10 @@
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
+#include "support/tcppeer.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -37,29 +36,6 @@ ClSequence ascii(const char* text)
     sequence.parseText(REPR_ASCII, QString::fromLatin1(text), 4096);
     return sequence;
 }
-
-// A server on 127.0.0.1 that takes one connection and keeps what arrives.
-class Peer {
-public:
-    Peer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            socket.reset(server.nextPendingConnection());
-            QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
-            QObject::connect(socket.get(), &QTcpSocket::disconnected, [this] { closed = true; });
-        });
-    }
-    void send(const QByteArray& bytes)
-    {
-        socket->write(bytes);
-        socket->flush();
-    }
-    QTcpServer server;
-    std::unique_ptr<QTcpSocket> socket;
-    QByteArray received;
-    bool closed = false;
-};
 
 // A pipe server (a Unix-domain socket) that greets each client the moment it connects,
 // as many device servers do, and keeps the connection until it is destroyed.
@@ -109,8 +85,8 @@ protected:
         options.stamp.Time = true;
         options.stamp.MilliSeconds = true;
         options.stamp.NewLine = true;
-        options.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer1.server.serverPort());
-        options.comm.CommChannelB = QStringLiteral("127.0.0.1:%1").arg(peer2.server.serverPort());
+        options.comm.CommChannelA = QStringLiteral("127.0.0.1:%1").arg(peer1.port());
+        options.comm.CommChannelB = QStringLiteral("127.0.0.1:%1").arg(peer2.port());
     }
     ~EngineReceiving() override
     {
@@ -176,8 +152,8 @@ protected:
         return index;
     }
 
-    Peer peer1;
-    Peer peer2;
+    TcpPeer peer1;
+    TcpPeer peer2;
     UserOptions options;
     Tweaks tweaks;
     SequenceLists lists;
@@ -296,8 +272,8 @@ TEST_F(EngineReceiving, MonitoringForwardsBothWaysUnchanged)
     EXPECT_TRUE(engine->runFlags().commActivity[1]);
     // Both sides are shown with the channels' names.
     const QString text = windowText(1);
-    EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer1.server.serverPort())));
-    EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer2.server.serverPort())));
+    EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer1.port())));
+    EXPECT_TRUE(text.contains(QStringLiteral("[127.0.0.1:%1] - ").arg(peer2.port())));
 }
 
 // A greeting that arrives while the start lets a serial port settle is data of the

@@ -11,9 +11,8 @@
 #include "core/representation.h"
 #include "core/sequencelists.h"
 #include "core/timing.h"
+#include "support/tcppeer.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -30,31 +29,16 @@ ClSequence hex(const QString& text)
     return sequence;
 }
 
-// The far end: a server on 127.0.0.1 that takes one connection and stamps what arrives.
-class Peer {
-public:
+// The far end, noting the moment each byte arrived.
+struct Peer : TcpPeer {
     Peer()
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            socket.reset(server.nextPendingConnection());
-            QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] {
-                const double now = steadyMilliseconds();
-                const QByteArray bytes = socket->readAll();
-                for (char c : bytes)
-                    arrivals.push_back({c, now});
-            });
-        });
+        respond = [this](TcpPeer&) {
+            const double now = steadyMilliseconds();
+            for (; handled < received.size(); ++handled)
+                arrivals.push_back({received[handled], now});
+        };
     }
-    QByteArray received() const
-    {
-        QByteArray all;
-        for (const auto& a : arrivals)
-            all += a.byte;
-        return all;
-    }
-    QTcpServer server;
-    std::unique_ptr<QTcpSocket> socket;
     struct Arrival {
         char byte;
         double atMs;
@@ -138,7 +122,7 @@ TEST_F(EngineOnTcp, PauseBetweenTwoPartsArrivesAtThePeer)
     startConnected();
     engine->sendSequenceFromList(index, SENDBUTTON_ONCE);
     steps(3000, [&] { return peer.arrivals.size() >= 4; });
-    ASSERT_EQ(peer.received(), QByteArray("ABCD"));
+    ASSERT_EQ(peer.received, QByteArray("ABCD"));
     // 500 ms. The engine waits at least that on its clock of whole milliseconds; the
     // loopback and the peer's event add a little, a loaded machine more.
     const double gap = peer.arrivals[2].atMs - peer.arrivals[1].atMs;
@@ -214,13 +198,11 @@ TEST_F(EngineOnTcp, ChannelThatCannotOpenLeavesCommunicationStopped)
 TEST_F(EngineOnTcp, StopClosesTheChannel)
 {
     startConnected();
-    bool peerSawTheEnd = false;
-    QObject::connect(peer.socket.get(), &QTcpSocket::disconnected, [&] { peerSawTheEnd = true; });
     engine->stopCommunication();
     EXPECT_EQ(engine->runFlags().commStopped, 1);
     EXPECT_FALSE(engine->access().getCommChannel(1)->IsOpen());
-    steps(3000, [&] { return peerSawTheEnd; });
-    EXPECT_TRUE(peerSawTheEnd);
+    steps(3000, [&] { return peer.closed; });
+    EXPECT_TRUE(peer.closed);
 }
 
 } // namespace

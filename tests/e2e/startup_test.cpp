@@ -354,26 +354,27 @@ TEST_F(Startup, WithoutAWindowLostCharactersAreReportedOnStandardError)
     EXPECT_TRUE(script.readAll().endsWith("MsgBox \"?\"\r\n"));
 }
 
-class MissingLibrary : public HelperLibraryFunctions {
+class WrongLibrary : public HelperLibraryFunctions {
 public:
-    std::int32_t libInit() override { throw std::runtime_error("no library"); }
+    std::int32_t libInit() override { return 0x020403; }
     std::int32_t libInitHiresTime(std::int32_t) override { return 0; }
     std::int32_t libGetHiresTime(LibSystemTime*) override { return 0; }
     std::int32_t SioSystemError(char*, std::int32_t) override { return 0; }
 };
 
-TEST(StartupLibrary, MissingHelperLibraryEndsBeforeAnyWindow)
+TEST(StartupLibrary, AWrongHelperLibraryEndsBeforeAnyWindow)
 {
     MemorySettingsStore store;
     HelperLibrary library;
-    MissingLibrary missing;
-    ProgramMain program(store, library, nullptr, &missing);
+    WrongLibrary wrong;
+    ProgramMain program(store, library, nullptr, &wrong);
     EXPECT_EQ(program.Main({"demo.ptp"}), ProgramMain::kExitNoHelperLibrary);
     ASSERT_EQ(program.window.messages.size(), 1);
     const MessageBoxRequest& box = program.window.messages[0];
     EXPECT_EQ(box.title, getFullProductTitle());
     EXPECT_EQ(box.icon, MessageIcon::Critical);
-    EXPECT_EQ(box.text, QStringLiteral("Could not find 'TrvFctLb.dll'") + kCrLf +
+    EXPECT_EQ(box.text, QStringLiteral("Wrong version of 'TrvFctLb.dll'. Required version is V2.4.4, but the file "
+                                       "has V2.4.3.") + kCrLf +
                             QStringLiteral(" Please re-install the application or contact the Travinel support."));
     EXPECT_EQ(program.engine(), nullptr);
     EXPECT_FALSE(program.window.shown);

@@ -46,7 +46,9 @@ protected:
         box().setFocus();
         QApplication::processEvents();
     }
-    void unlock() { emit pane().imgLockDoc[0]->clicked(); }
+    // imgLockDoc0..2: the closed lock, the open lock, back to the project.
+    LinkLabel* lockIcon(int i) { return rig.child<LinkLabel>(QStringLiteral("imgLockDoc%1").arg(i)); }
+    void unlock() { emit lockIcon(0)->clicked(); }
     // "project notes" in the project's notes, "pong notes" in the Receive Sequence's;
     // the Receive Sequence stays shown.
     void typeProjectAndPongNotes()
@@ -66,27 +68,27 @@ protected:
 
 TEST_F(DocPaneTest, StartsLockedOnTheProjectNotes)
 {
-    EXPECT_TRUE(pane().docLocked);
+    EXPECT_TRUE(pane().docLocked());
     EXPECT_TRUE(box().isReadOnly());
     EXPECT_EQ(text(), placeholder(3));
     EXPECT_EQ(title(), QStringLiteral("About project "));
-    EXPECT_TRUE(pane().imgLockDoc[0]->isVisible());
-    EXPECT_FALSE(pane().imgLockDoc[1]->isVisible());
-    EXPECT_FALSE(pane().imgLockDoc[2]->isVisible());
+    EXPECT_TRUE(lockIcon(0)->isVisible());
+    EXPECT_FALSE(lockIcon(1)->isVisible());
+    EXPECT_FALSE(lockIcon(2)->isVisible());
 
     unlock();
-    EXPECT_FALSE(pane().docLocked);
+    EXPECT_FALSE(pane().docLocked());
     EXPECT_FALSE(box().isReadOnly());
     EXPECT_EQ(text(), placeholder(1));
-    EXPECT_TRUE(pane().imgLockDoc[1]->isVisible());
-    EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
+    EXPECT_TRUE(lockIcon(1)->isVisible());
+    EXPECT_FALSE(lockIcon(0)->isVisible());
 
     // Showing the script tab and back locks again.
     rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(1);
-    EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
+    EXPECT_FALSE(lockIcon(0)->isVisible());
     rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(0);
-    EXPECT_TRUE(pane().docLocked);
-    EXPECT_TRUE(pane().imgLockDoc[0]->isVisible());
+    EXPECT_TRUE(pane().docLocked());
+    EXPECT_TRUE(lockIcon(0)->isVisible());
 }
 
 TEST_F(DocPaneTest, TypingReplacesThePlaceholderAndMarksTheProject)
@@ -103,8 +105,8 @@ TEST_F(DocPaneTest, ALockedPaneTakesNoEditsAndBlinks)
     focusBox();
     rig.type(QStringLiteral("x"));
     EXPECT_EQ(text(), placeholder(3));
-    EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane().imgLockDoc[0]->isVisible(); }, 2000));
+    EXPECT_FALSE(lockIcon(0)->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockIcon(0)->isVisible(); }, 2000));
     EXPECT_FALSE(rig.window.projectModified());
 
     // Delete deletes nothing but marks the project.
@@ -129,7 +131,7 @@ TEST_F(DocPaneTest, EditingKeysOfTheLockedAndTheUnlockedPane)
     rig.window.projectHost().DisableSave();
     rig.press(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(text(), QStringLiteral("41 42"));
-    EXPECT_FALSE(pane().imgLockDoc[0]->isVisible());
+    EXPECT_FALSE(lockIcon(0)->isVisible());
     rig.press(Qt::Key_V, Qt::ControlModifier);
     rig.press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(text(), QStringLiteral("41 42"));
@@ -153,7 +155,7 @@ TEST_F(DocPaneTest, SubjectsKeepTheirEditsAndTitles)
     unlock();
     rig.window.selectDocumentationSubject(0, -1);
     EXPECT_EQ(title(), QStringLiteral("About Send Sequence Index 0 : Ping"));
-    EXPECT_TRUE(pane().imgLockDoc[2]->isVisible());
+    EXPECT_TRUE(lockIcon(2)->isVisible());
     focusBox();
     rig.type(QStringLiteral("send text"));
     rig.window.selectDocumentationSubject(-1, 0);
@@ -170,14 +172,14 @@ TEST_F(DocPaneTest, SubjectsKeepTheirEditsAndTitles)
     // The blank row at the end of a list is the project.
     rig.window.selectDocumentationSubject(2, -1);
     EXPECT_EQ(title(), QStringLiteral("About project demo.ptp"));
-    EXPECT_FALSE(pane().imgLockDoc[2]->isVisible());
-    EXPECT_EQ(pane().docShownSendIndex, -1);
+    EXPECT_FALSE(lockIcon(2)->isVisible());
+    EXPECT_EQ(pane().docShownSendIndex(), -1);
 
     // The back icon shows the project and keeps the lock state.
     rig.window.selectDocumentationSubject(1, -1);
-    emit pane().imgLockDoc[2]->clicked();
+    emit lockIcon(2)->clicked();
     EXPECT_EQ(title(), QStringLiteral("About project demo.ptp"));
-    EXPECT_FALSE(pane().docLocked);
+    EXPECT_FALSE(pane().docLocked());
 }
 
 TEST_F(DocPaneTest, SavingKeepsTheShownSubjectAndItsEdits)
@@ -210,7 +212,7 @@ TEST_F(DocPaneTest, ProjectFilesCarryTheDocumentation)
     rig.child<QTabBar>("tsTabDocAndScript")->setCurrentIndex(1);
     ASSERT_TRUE(rig.lifecycle->openProject(dir.filePath(QStringLiteral("demo.ptp")), false, false));
     EXPECT_EQ(rig.child<QTabBar>("tsTabDocAndScript")->currentIndex(), 0);
-    EXPECT_TRUE(pane().docLocked);
+    EXPECT_TRUE(pane().docLocked());
     EXPECT_EQ(text().trimmed(), QStringLiteral("project notes"));
     EXPECT_FALSE(rig.window.projectHost().documentationIsEmpty());
     rig.window.selectDocumentationSubject(-1, 0);
@@ -295,7 +297,7 @@ TEST_F(DocPaneTest, AFailedLoadChangesNothing)
     EXPECT_FALSE(rig.window.projectHost().LoadDocumentation(file, false, 0, 0));
     EXPECT_EQ(text(), QStringLiteral("pong"));
     EXPECT_EQ(title(), QStringLiteral("About Receive Sequence Index 0 : Pong"));
-    EXPECT_FALSE(pane().docLocked);
+    EXPECT_FALSE(pane().docLocked());
     rig.window.selectDocumentationSubject(-1, -1);
     EXPECT_EQ(text(), QStringLiteral("kept"));
 }

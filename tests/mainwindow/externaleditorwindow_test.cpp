@@ -36,6 +36,8 @@ protected:
 
     ScriptEditorPane& pane() { return rig.window.scriptPane(); }
     ScriptEditorOptions& scripting() { return rig.options.values.scripting; }
+    // The name of the copy the external editor works on, in the panel.
+    QLabel* tempFile() { return rig.child<QLabel>("labTempEditorFile"); }
     QString standInText(const QString& closeLines = QStringLiteral("close: endtask\r\n"))
     {
         return standIn.pathLine() + QStringLiteral("\r\nopen: ") + standIn.command(QStringLiteral("\"%FILE%\"")) +
@@ -75,16 +77,16 @@ TEST_F(ExternalEditorWindowTest, TheScriptGoesToTheEditorAndItsTextComesBackWhen
     ASSERT_TRUE(rig.window.OpenExistingScript(folder + QStringLiteral("Demo.pts"), false));
     useStandIn();
     EXPECT_EQ(pane().title(), QStringLiteral("Script Viewer for Demo.pts - Use link below to edit"));
-    EXPECT_TRUE(pane().picExtEditor->isVisible());
-    EXPECT_TRUE(pane().rtfScript->isReadOnly());
-    EXPECT_FALSE(pane().labTempEditorFile->isVisible());
+    EXPECT_TRUE(rig.child("picExtEditor")->isVisible());
+    EXPECT_TRUE(rig.child<QPlainTextEdit>("rtfScript")->isReadOnly());
+    EXPECT_FALSE(tempFile()->isVisible());
 
     openInExternalEditor();
     const QString copy = pane().externalEditor().externalEditorTempFile();
     EXPECT_TRUE(copy.endsWith(QStringLiteral("Demo.vbs")));
-    EXPECT_EQ(pane().labTempEditorFile->text(), QFileInfo(copy).fileName());
-    EXPECT_TRUE(pane().labTempEditorFile->isVisible());
-    EXPECT_TRUE(pane().labTempFileCaption->isVisible());
+    EXPECT_EQ(tempFile()->text(), QFileInfo(copy).fileName());
+    EXPECT_TRUE(tempFile()->isVisible());
+    EXPECT_TRUE(rig.child<QLabel>("labTempFileCaption")->isVisible());
     // Opening counts as a change.
     EXPECT_TRUE(pane().files().scriptModified());
 
@@ -109,7 +111,7 @@ TEST_F(ExternalEditorWindowTest, TheScriptGoesToTheEditorAndItsTextComesBackWhen
     EXPECT_TRUE(standIn.gotSigterm());
     EXPECT_FALSE(QFileInfo::exists(copies));
     EXPECT_TRUE(pane().externalEditor().externalEditorTempFile().isEmpty());
-    EXPECT_FALSE(pane().labTempEditorFile->isVisible());
+    EXPECT_FALSE(tempFile()->isVisible());
     EXPECT_TRUE(rig.window.projectHost().scriptEditorText().isEmpty());
 }
 
@@ -140,7 +142,7 @@ TEST_F(ExternalEditorWindowTest, TheLinkDoesNothingWhileAScriptRuns)
     useStandIn();
     rig.scripting.state = SCRIPT_RUNNING;
     pane().setScriptEditorLock();
-    EXPECT_FALSE(pane().picExtEditor->isVisibleTo(pane().page));
+    EXPECT_FALSE(rig.child("picExtEditor")->isVisibleTo(rig.child("scriptPage")));
     EXPECT_EQ(pane().title(), QStringLiteral("Script Viewer "));
     rig.window.storeCommand(QStringLiteral("ScriptOpenExtEditor"));
     rig.window.executeToolbarCommand();
@@ -149,7 +151,7 @@ TEST_F(ExternalEditorWindowTest, TheLinkDoesNothingWhileAScriptRuns)
     // Paused, the link works again (the panel shows).
     rig.scripting.state = SCRIPT_PAUSED;
     pane().setScriptEditorLock();
-    EXPECT_TRUE(pane().picExtEditor->isVisibleTo(pane().page));
+    EXPECT_TRUE(rig.child("picExtEditor")->isVisibleTo(rig.child("scriptPage")));
 }
 
 TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStoresOnOk)
@@ -158,8 +160,8 @@ TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStore
     configure([&](FrmScriptEditorConfig& d) {
         shown = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Customize / External Editor"));
-        EXPECT_EQ(d.tbsOptions->count(), 1);
-        EXPECT_EQ(d.tbsOptions->tabText(0), QStringLiteral("Script Editor"));
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->count(), 1);
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->tabText(0), QStringLiteral("Script Editor"));
         EXPECT_FALSE(d.chkUseExternalEditor->isChecked());
         // An empty text shows the first preset.
         EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), getExternalEditorPreset(0, false).replace("\r\n", "\n"));
@@ -171,9 +173,9 @@ TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStore
         // Ctrl+Tab with the one tab keeps it.
         d.selectNextTab(false);
         d.selectNextTab(true);
-        EXPECT_EQ(d.tbsOptions->currentIndex(), 0);
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->currentIndex(), 0);
         EXPECT_EQ(d.helpContextOfPage(0), FrmScriptEditorConfig::kHelpContext);
-        d.cmdOK->click();
+        findControl<QPushButton>(d, "cmdOK")->click();
     });
     EXPECT_TRUE(shown);
     // Stored although the box stayed clear.
@@ -198,7 +200,7 @@ TEST_F(ExternalEditorWindowTest, PresetsLoadOnlyWhenChosenAndCancelKeepsTheText)
         EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), getExternalEditorPreset(2, false).replace("\r\n", "\n"));
         d.chkUseExternalEditor->setChecked(false);
         EXPECT_FALSE(d.cmdUseTemplate->isEnabled());
-        d.cmdCancel->click();
+        findControl<QPushButton>(d, "cmdCancel")->click();
     });
     EXPECT_EQ(scripting().applicationControlText, QStringLiteral("   "));
     EXPECT_FALSE(scripting().externalEditorInUse);
@@ -211,12 +213,12 @@ TEST_F(ExternalEditorWindowTest, ChangingTheTextEndsTheOpenEditWithTheOldCloseLi
     ASSERT_TRUE(standIn.saves(1, "last words\n"));
     const QString copies = pane().externalEditor().tempFolder();
     // Switching it on again, unchanged: nothing is closed.
-    configure([&](FrmScriptEditorConfig& d) { d.cmdOK->click(); });
+    configure([&](FrmScriptEditorConfig& d) { findControl<QPushButton>(d, "cmdOK")->click(); });
     EXPECT_FALSE(pane().externalEditor().externalEditorTempFile().isEmpty());
     // New text without close lines: the old ones run, and the text comes back first.
     configure([&](FrmScriptEditorConfig& d) {
         d.txtExternalEditorLaunch->setPlainText(standInText(QString()));
-        d.cmdOK->click();
+        findControl<QPushButton>(d, "cmdOK")->click();
     });
     EXPECT_TRUE(standIn.gotSigterm());
     EXPECT_FALSE(QFileInfo::exists(copies));
@@ -234,7 +236,7 @@ TEST_F(ExternalEditorWindowTest, TheDialogOpensOnlyWithCommunicationStopped)
     bool shown = false;
     configure([&](FrmScriptEditorConfig& d) {
         shown = true;
-        d.cmdCancel->click();
+        findControl<QPushButton>(d, "cmdCancel")->click();
     });
     // The user stop comes first; then the dialog.
     EXPECT_FALSE(rig.engine->commRunning());

@@ -47,7 +47,7 @@ TEST(FindInText, PositionsUpAndDown)
 class FindReplaceTest : public ::testing::Test {
 protected:
     ScriptEditorPane& pane() { return rig.window.scriptPane(); }
-    QPlainTextEdit& editor() { return *pane().rtfScript; }
+    QPlainTextEdit& editor() { return *rig.child<QPlainTextEdit>("rtfScript"); }
     void select(int start, int length)
     {
         QTextCursor c = editor().textCursor();
@@ -58,7 +58,7 @@ protected:
     // Cancel unloads the dialog.
     static void closeDialog(FrmFindInScriptEditor* dialog)
     {
-        dialog->cmdCancel->click();
+        findControl<QPushButton>(*dialog, "cmdCancel")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::pair<int, int> selection()
@@ -119,14 +119,13 @@ TEST_F(FindReplaceTest, SearchesAndReplacements)
         pane().showScriptFindReplace(true);
         FrmFindInScriptEditor* dialog = pane().findDialog();
         ASSERT_NE(dialog, nullptr);
-        dialog->txtFind->setText(QString::fromLatin1(c.find));
-        dialog->txtReplace->setText(QString::fromLatin1(c.replace));
-        dialog->chkMatchCase->setChecked(c.matchCase);
-        (c.up ? dialog->optUp : dialog->optDown)->setChecked(true);
+        findControl<QLineEdit>(*dialog, "txtFind")->setText(QString::fromLatin1(c.find));
+        findControl<QLineEdit>(*dialog, "txtReplace")->setText(QString::fromLatin1(c.replace));
+        findControl<QCheckBox>(*dialog, "chkMatchCase")->setChecked(c.matchCase);
+        findControl<QRadioButton>(*dialog, c.up ? "optUp" : "optDown")->setChecked(true);
         for (const char* click = c.clicks; *click; ++click) {
-            QPushButton* button = *click == 'F'   ? dialog->cmdFindNext
-                                  : *click == 'R' ? dialog->cmdReplace
-                                                  : dialog->cmdReplaceAll;
+            const char* name = *click == 'F' ? "cmdFindNext" : *click == 'R' ? "cmdReplace" : "cmdReplaceAll";
+            QPushButton* button = findControl<QPushButton>(*dialog, name);
             ASSERT_TRUE(button->isEnabled()) << c.what;
             button->click();
         }
@@ -150,23 +149,23 @@ TEST_F(FindReplaceTest, TheDialogTakesTheSelectionAndShowsItsReplaceRowForReplac
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Find In Script Editor"));
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->parentWidget(), &rig.window);
-    EXPECT_EQ(dialog->txtFind->text(), QStringLiteral("Pause"));
-    EXPECT_FALSE(dialog->txtReplace->isVisibleTo(dialog));
-    EXPECT_FALSE(dialog->cmdReplaceAll->isEnabled());
-    EXPECT_TRUE(dialog->optDown->isChecked());
+    EXPECT_EQ(findControl<QLineEdit>(*dialog, "txtFind")->text(), QStringLiteral("Pause"));
+    EXPECT_FALSE(findControl<QLineEdit>(*dialog, "txtReplace")->isVisibleTo(dialog));
+    EXPECT_FALSE(findControl<QPushButton>(*dialog, "cmdReplaceAll")->isEnabled());
+    EXPECT_TRUE(findControl<QRadioButton>(*dialog, "optDown")->isChecked());
     // Without a selection the search text stays; Replace shows the replace row.
     select(3, 0);
     pane().showScriptFindReplace(true);
     EXPECT_EQ(pane().findDialog(), dialog);
-    EXPECT_EQ(dialog->txtFind->text(), QStringLiteral("Pause"));
-    EXPECT_TRUE(dialog->txtReplace->isVisibleTo(dialog));
-    EXPECT_TRUE(dialog->cmdReplaceAll->isEnabled());
+    EXPECT_EQ(findControl<QLineEdit>(*dialog, "txtFind")->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(findControl<QLineEdit>(*dialog, "txtReplace")->isVisibleTo(dialog));
+    EXPECT_TRUE(findControl<QPushButton>(*dialog, "cmdReplaceAll")->isEnabled());
     // Ctrl+F and Ctrl+H in the editor open it too.
     closeDialog(dialog);
     editor().setFocus();
     rig.press(Qt::Key_H, Qt::ControlModifier);
     ASSERT_NE(pane().findDialog(), nullptr);
-    EXPECT_TRUE(pane().findDialog()->txtReplace->isVisibleTo(pane().findDialog()));
+    EXPECT_TRUE(findControl(*pane().findDialog(), "txtReplace")->isVisibleTo(pane().findDialog()));
 }
 
 TEST_F(FindReplaceTest, NothingIsReplacedWhileTheEditorIsLocked)
@@ -176,14 +175,14 @@ TEST_F(FindReplaceTest, NothingIsReplacedWhileTheEditorIsLocked)
         pane().files().DisableScriptSave();
         pane().showScriptFindReplace(true);
         FrmFindInScriptEditor* dialog = pane().findDialog();
-        dialog->txtFind->setText(QStringLiteral("x"));
-        dialog->txtReplace->setText(QStringLiteral("y"));
+        findControl<QLineEdit>(*dialog, "txtFind")->setText(QStringLiteral("x"));
+        findControl<QLineEdit>(*dialog, "txtReplace")->setText(QStringLiteral("y"));
         // A running script, or the external editor holding the script.
         rig.scripting.state = running ? SCRIPT_RUNNING : SCRIPT_IDLE;
         rig.options.values.scripting.externalEditorInUse = !running;
         pane().setScriptEditorLock();
-        EXPECT_FALSE(dialog->cmdReplace->isEnabled());
-        EXPECT_FALSE(dialog->cmdReplaceAll->isEnabled());
+        EXPECT_FALSE(findControl<QPushButton>(*dialog, "cmdReplace")->isEnabled());
+        EXPECT_FALSE(findControl<QPushButton>(*dialog, "cmdReplaceAll")->isEnabled());
         select(0, 1);
         const int beeps = headlessDesktopServices().beeps;
         EXPECT_FALSE(dialog->replaceClick());
@@ -198,7 +197,7 @@ TEST_F(FindReplaceTest, NothingIsReplacedWhileTheEditorIsLocked)
         rig.scripting.state = SCRIPT_IDLE;
         rig.options.values.scripting.externalEditorInUse = false;
         pane().setScriptEditorLock();
-        EXPECT_TRUE(dialog->cmdReplaceAll->isEnabled());
+        EXPECT_TRUE(findControl<QPushButton>(*dialog, "cmdReplaceAll")->isEnabled());
         EXPECT_TRUE(dialog->replaceAllClick());
         EXPECT_EQ(editor().toPlainText(), QStringLiteral("y = 1"));
         closeDialog(dialog);

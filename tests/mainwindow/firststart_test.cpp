@@ -121,7 +121,7 @@ TEST_F(FirstStart, TheExternalEditorPanelShowsItsTextsWhole)
         EXPECT_TRUE(wholeInView(label, label->rect()));
     };
     settle();
-    ASSERT_TRUE(pane.picExtEditor->isVisible());
+    ASSERT_TRUE(rig.child("picExtEditor")->isVisible());
     EXPECT_EQ(rig.window.size(), firstSize);
     whole(text);
 
@@ -130,7 +130,7 @@ TEST_F(FirstStart, TheExternalEditorPanelShowsItsTextsWhole)
     ASSERT_FALSE(pane.externalEditor().externalEditorTempFile().isEmpty());
     settle();
     EXPECT_EQ(rig.window.size(), firstSize);
-    for (QLabel* label : {text, pane.labTempFileCaption, pane.labTempEditorFile})
+    for (QLabel* label : {text, rig.child<QLabel>("labTempFileCaption"), rig.child<QLabel>("labTempEditorFile")})
         whole(label);
 }
 

@@ -343,7 +343,7 @@ TEST_F(ListPanes, EditOpensTheDialogAfterTheDocumentationWasWrittenBack)
 {
     QTest::mouseClick(send->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell(send, 1, SeqListModel::ColName));
     rig.docPane().setDocumentationLock(false);
-    rig.docPane().rtfDoc->setPlainText(QStringLiteral("Asks for the status."));
+    rig.child<QTextEdit>("rtfDoc")->setPlainText(QStringLiteral("Asks for the status."));
     QString seenByDialog;
     rig.dialogs.onEdit = [&] { seenByDialog = rig.lists.sendSequence(1).documentation; };
     QTest::mouseDClick(send->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell(send, 1, SeqListModel::ColSequence));

@@ -32,7 +32,8 @@ protected:
     ScriptPaneTest() { headlessDesktopServices().clearClipboard(); }
 
     ScriptEditorPane& pane() { return rig.window.scriptPane(); }
-    QPlainTextEdit& editor() { return *pane().rtfScript; }
+    QPlainTextEdit& editor() const { return *rig.child<QPlainTextEdit>("rtfScript"); }
+    QTextEdit& output() const { return *rig.child<QTextEdit>("rtfScrOutput"); }
     QTabBar& tabs() { return *rig.child<QTabBar>("tsTabDocAndScript"); }
     bool modified() { return pane().files().scriptModified(); }
     QAction* saveItem() { return rig.child<QAction>("mnuScriptingSaveScript"); }
@@ -61,7 +62,7 @@ protected:
     }
     bool grey() const
     {
-        return rig.window.scriptPane().rtfScript->palette().color(QPalette::Active, QPalette::Text) ==
+        return editor().palette().color(QPalette::Active, QPalette::Text) ==
                QApplication::palette().color(QPalette::Disabled, QPalette::Text);
     }
 
@@ -97,7 +98,7 @@ TEST_F(ScriptPaneTest, TitleLockAndPanelFollowTheScriptStateAndTheExternalEditor
         EXPECT_EQ(pane().title(), QString::fromLatin1(c.title)) << what;
         EXPECT_EQ(editor().isReadOnly(), c.locked) << what;
         EXPECT_EQ(grey(), c.locked) << what;
-        EXPECT_EQ(pane().picExtEditor->isVisible(), c.panel) << what;
+        EXPECT_EQ(rig.child("picExtEditor")->isVisible(), c.panel) << what;
     }
 }
 
@@ -117,7 +118,7 @@ TEST_F(ScriptPaneTest, TypingMarksTheScriptModifiedAndEnablesSaveScript)
     EXPECT_EQ(editor().toPlainText(), QStringLiteral("Dim x"));
     EXPECT_TRUE(modified());
     EXPECT_TRUE(saveItem()->property("itemEnabled").toBool());
-    EXPECT_TRUE(pane().mnuScriptPopSave->isEnabled());
+    EXPECT_TRUE(rig.child<QAction>("mnuScriptPopSave")->isEnabled());
     // Saved or replaced, it is not modified any more.
     rig.lifecycle->newScript();
     EXPECT_FALSE(modified());
@@ -237,34 +238,36 @@ TEST_F(ScriptPaneTest, ThePopupOnlyWhileTheScriptIsIdle)
     rig.window.projectHost().setScriptEditorText(QStringLiteral("abc"));
     focusEditor();
     select(0, 3);
-    QMenu* shown = nullptr;
-    auto rightClick = [&] {
-        shown = nullptr;
-        QTimer::singleShot(0, [&] {
-            shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (shown) {
-                EXPECT_EQ(pane().popupTag, QStringLiteral("VIS"));
-                shown->close();
+    // The popup shown (its name), with item picked in it (nullptr: it is closed).
+    QString shown;
+    auto rightClick = [&](const char* item = nullptr) {
+        shown.clear();
+        QTimer::singleShot(0, [&shown, item] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = popup->objectName();
+                if (item)
+                    findControl<QAction>(*popup, item)->trigger();
+                popup->close();
             }
         });
         emit editor().customContextMenuRequested(QPoint(5, 5));
         QApplication::processEvents();
     };
-    rightClick();
-    EXPECT_EQ(shown, pane().mnuScriptPopup);
-    EXPECT_TRUE(pane().mnuScriptPopCut->isEnabled());
-    EXPECT_TRUE(pane().popupTag.isEmpty());
+    rightClick("mnuScriptPopCopy");
+    EXPECT_EQ(shown, QStringLiteral("mnuScriptPopup"));
+    EXPECT_TRUE(rig.child<QAction>("mnuScriptPopCut")->isEnabled());
+    EXPECT_EQ(getClipboardText(), QStringLiteral("abc")) << "the items act in the open popup";
     useExternalEditor(true);
     rightClick();
-    EXPECT_EQ(shown, pane().mnuScriptPopExtEdit);
+    EXPECT_EQ(shown, QStringLiteral("mnuScriptPopExtEdit"));
     useExternalEditor(false);
     setScriptState(SCRIPT_RUNNING);
     rightClick();
-    EXPECT_EQ(shown, nullptr);
+    EXPECT_TRUE(shown.isEmpty());
     // Outside the popup its editing items do nothing.
     setScriptState(SCRIPT_IDLE);
     select(0, 3);
-    pane().mnuScriptPopDelete->trigger();
+    rig.child<QAction>("mnuScriptPopDelete")->trigger();
     EXPECT_EQ(editor().toPlainText(), QStringLiteral("abc"));
 }
 
@@ -329,16 +332,16 @@ TEST_F(ScriptPaneTest, UserOutputAddsItsTabAndEmptyOutputTakesItAway)
     EXPECT_EQ(tabs().tabText(0), QStringLiteral("Doc."));
     EXPECT_EQ(tabs().tabText(2), QStringLiteral("Output"));
     EXPECT_EQ(tabs().currentIndex(), 2);
-    EXPECT_TRUE(out.rtfScrOutput->isVisible());
+    EXPECT_TRUE(output().isVisible());
     EXPECT_EQ(out.text(), QStringLiteral("first"));
     out.SetUserOutput(QStringLiteral(" second"), false, true, false, 10);
     out.SetUserOutput(QStringLiteral("\r\nthird"), false, true, false, 10);
     EXPECT_EQ(out.text(), QStringLiteral("first second\nthird"));
-    EXPECT_EQ(out.rtfScrOutput->textCursor().position(), out.text().size());
+    EXPECT_EQ(output().textCursor().position(), out.text().size());
     // Replacing starts at the top.
     out.SetUserOutput(QStringLiteral("new"), false, false, false, 10);
     EXPECT_EQ(out.text(), QStringLiteral("new"));
-    EXPECT_EQ(out.rtfScrOutput->textCursor().position(), 0);
+    EXPECT_EQ(output().textCursor().position(), 0);
 
     out.SetUserOutput(QString(), false, false, false, 10);
     EXPECT_EQ(tabs().count(), 2);
@@ -378,13 +381,13 @@ TEST_F(ScriptPaneTest, OutputFromPlainAndRtfTextsAndFiles)
     rich.append({QStringLiteral(" plain"), -1});
     out.SetUserOutput(rtfFromText(rich), true, false, false, 10);
     EXPECT_EQ(out.text(), QStringLiteral("bold plain"));
-    QTextCursor c(out.rtfScrOutput->document());
+    QTextCursor c(output().document());
     c.setPosition(2);
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
     // Plain text is in the communication windows' size.
     out.SetUserOutput(QStringLiteral("sized"), false, false, false, 17);
-    c = QTextCursor(out.rtfScrOutput->document());
+    c = QTextCursor(output().document());
     c.setPosition(2);
     EXPECT_EQ(c.charFormat().font().pointSize(), 17);
 
@@ -412,9 +415,9 @@ TEST_F(ScriptPaneTest, OutputFromPlainAndRtfTextsAndFiles)
 TEST_F(ScriptPaneTest, TheLinksStoreTheirCommandKeys)
 {
     useExternalEditor(true);
-    emit pane().lblClickOpenExtEditor->clicked();
+    emit rig.child<PictureLink>("lblClickOpenExtEditor")->clicked();
     EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("ScriptOpenExtEditor"));
-    emit pane().labClickConfigExtEditor->clicked();
+    emit rig.child<PictureLink>("labClickConfigExtEditor")->clicked();
     EXPECT_EQ(rig.window.pendingCommand(), QStringLiteral("ScriptEditCfg"));
     // A double click in the idle editor asks for the external editor as well.
     rig.window.storeCommand(QString());

@@ -272,7 +272,8 @@ TEST(SequenceDialogsInTheProgram, EditSendReceiveWildcardsAndFind)
          }},
         {"Find in it", [&] {
              EXPECT_EQ(run.window.currentCommWindow(), 1);
-             if (!findControl<CommTextBox>(run.window, "rtfWin1")->toPlainText().contains(QStringLiteral("41 78 79 42")))
+             const QString hex = findControl<CommTextBox>(run.window, "rtfWin1")->toPlainText();
+             if (!hex.contains(QStringLiteral("41 78 79 42")))
                  return false;
              menuItem(run.window, QStringLiteral("&Find Sequence in Communication Window...      Ctrl+F"))->trigger();
              frmFind* find = run.dialogs.sequenceDialogs()->findDialog();

@@ -13,6 +13,7 @@
 #include "platform/vbscript/dialoghost.h"
 #include "settings/programoptions.h"
 #include "settings/projecthost.h"
+#include "support/findcontrol.h"
 #include "support/standineditor.h"
 
 #include <QAction>
@@ -309,8 +310,8 @@ TEST(ScriptWindow, TheEditorIsLockedWhileAScriptRunsAndFreeAgainAfter)
             QTest::keyClicks(r.editor(), QStringLiteral("x"));
             textAfterTyping = r.window.projectHost().scriptEditorText();
             pane.showScriptFindReplace(true);
-            pane.findDialog()->txtFind->setText(QStringLiteral("Pause"));
-            pane.findDialog()->txtReplace->setText(QStringLiteral("Sleep"));
+            findControl<QLineEdit>(*pane.findDialog(), "txtFind")->setText(QStringLiteral("Pause"));
+            findControl<QLineEdit>(*pane.findDialog(), "txtReplace")->setText(QStringLiteral("Sleep"));
             replacedWhileRunning = pane.findDialog()->replaceAllClick();
             pane.findDialog()->close();
             modifiedWhileRunning = pane.files().scriptModified();

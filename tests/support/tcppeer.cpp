@@ -10,6 +10,7 @@ TcpPeer::TcpPeer()
             if (respond)
                 respond(*this);
         });
+        QObject::connect(socket.get(), &QTcpSocket::disconnected, [this] { closed = true; });
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The far end of a TCP client channel in the test's own process: listens on 127.0.0.1,
-// takes one connection, keeps what arrives and may answer. It runs while the test's
-// thread handles events (the program's steps, or waitForData).
+// takes one connection, keeps what arrives and may answer, and notes the close. It runs
+// while the test's thread handles events (the program's steps, or waitForData); for a
+// peer the test drives itself see support/netpeers.h.
 #include <QByteArray>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,6 +21,7 @@ public:
     QTcpServer server;
     std::unique_ptr<QTcpSocket> socket;
     QByteArray received;
+    bool closed = false; // the channel closed the connection
     qsizetype handled = 0; // for respond: how much of received it has answered
     // Called after each arrival.
     std::function<void(TcpPeer&)> respond;

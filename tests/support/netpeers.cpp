@@ -1,7 +1,4 @@
-#include "netpeers.h"
-
-#include "platform/helperlib/rxrecord.h"
-#include "platform/helperlib/helperlibrary.h"
+#include "support/netpeers.h"
 
 #include <QCoreApplication>
 
@@ -77,7 +74,7 @@ bool pumpUntil(const std::function<bool()>& condition, Ms timeout)
 
 std::uint16_t freePort()
 {
-    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in a = loopback(0);
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) < 0)
         return 0;
@@ -107,7 +104,7 @@ void Fd::reset(int fd)
 
 std::optional<TcpPeer> TcpPeer::connectTo(std::uint16_t port, int* error)
 {
-    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in a = loopback(port);
     if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
         if (error)
@@ -173,7 +170,7 @@ void TcpPeer::abort()
 
 TcpListener::TcpListener(std::uint16_t port)
 {
-    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int one = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a = loopback(port);
@@ -187,7 +184,7 @@ std::optional<TcpPeer> TcpListener::accept(Ms timeout)
 {
     if (!m_fd || !readable(m_fd.get(), Clock::now() + timeout))
         return std::nullopt;
-    const int fd = ::accept(m_fd.get(), nullptr, nullptr);
+    const int fd = ::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     return TcpPeer(Fd(fd));
@@ -195,7 +192,7 @@ std::optional<TcpPeer> TcpListener::accept(Ms timeout)
 
 UdpPeer::UdpPeer(std::uint16_t port)
 {
-    Fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+    Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in a = loopback(port);
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) < 0)
         return;
@@ -221,43 +218,6 @@ std::optional<Datagram> UdpPeer::receive(Ms timeout)
     if (n < 0)
         return std::nullopt;
     return Datagram{QByteArray(buffer, n), ntohs(from.sin_port)};
-}
-
-std::vector<Record> collectRecords(const std::function<bool(const std::vector<Record>&)>& done, Ms timeout)
-{
-    std::vector<Record> records;
-    std::vector<std::int16_t> words(kRxRecordMaxWords);
-    pumpUntil(
-        [&] {
-            for (;;) {
-                const std::int32_t n = HelperLibrary::instance().libRXQueueRead(words.data());
-                if (n < 0)
-                    break;
-                Record r;
-                r.source = words[RXW_SOURCE];
-                for (std::int32_t i = 0; i < n; ++i)
-                    r.data.append(static_cast<char>(words[std::size_t(RXW_DATA + i)]));
-                records.push_back(std::move(r));
-            }
-            return done(records);
-        },
-        timeout);
-    return records;
-}
-
-QByteArray receiveFromQueue(int source, std::size_t count, Ms timeout)
-{
-    QByteArray got;
-    collectRecords(
-        [&](const std::vector<Record>& records) {
-            got.clear();
-            for (const Record& r : records)
-                if (r.source == source)
-                    got += r.data;
-            return std::size_t(got.size()) >= count;
-        },
-        timeout);
-    return got;
 }
 
 } // namespace netpeers

@@ -1,14 +1,14 @@
 #pragma once
-// Loopback peers for the network channel tests, on plain sockets so that what the far
-// end sees (a refusal, a reset, the bytes) is visible without Qt. Every wait pumps the
-// Qt events meanwhile, so the channel under test keeps working on the same thread.
+// Loopback peers on plain sockets, so that what the far end sees (a refusal, a reset,
+// the bytes) is visible without Qt. Every wait pumps the Qt events meanwhile, so the
+// channel or engine under test keeps working on the same thread. The sockets are not
+// inherited by programs the test starts (the channel host).
 #include <QByteArray>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace netpeers {
 
@@ -91,15 +91,5 @@ private:
     Fd m_fd;
     std::uint16_t m_port = 0;
 };
-
-// Records of the helper library's receive queue.
-struct Record {
-    int source = 0;
-    QByteArray data;
-};
-// Takes records (pumping meanwhile) until `done` says so; what arrived on time-out.
-std::vector<Record> collectRecords(const std::function<bool(const std::vector<Record>&)>& done, Ms timeout);
-// The data of records of one source until `count` bytes arrived.
-QByteArray receiveFromQueue(int source, std::size_t count, Ms timeout);
 
 } // namespace netpeers

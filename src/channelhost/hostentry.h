@@ -3,7 +3,7 @@
 // library check, its receive queue and clock, the process priority, and the factory of
 // its channel objects. A member that fails outright (memory, a broken library) raises;
 // the server answers the call with a fault, and the client reports the host as lost.
-#include "channelhost/clcommchannelsrv.h"
+#include "channelhost/hostchannel.h"
 #include "platform/system/processpriority.h"
 #include "platform/helperlib/rxrecord.h"
 
@@ -19,25 +19,25 @@ struct ChannelEnvironment;
 
 namespace channelhost {
 
-class ClLibWrapper {
+class HostEntry {
 public:
     // Words of the buffer one receive record is copied into.
     static constexpr int kReceiveBufferWords = 8203;
 
     // binding: the host's helper library, checked and read through the binding's
     // functions; channelEnvironment: given to every channel made here. All must outlive
-    // the wrapper.
-    ClLibWrapper(HelperLibraryBinding& binding, PriorityControl& priority, ChannelEnvironment& channelEnvironment);
-    ~ClLibWrapper();
-    ClLibWrapper(const ClLibWrapper&) = delete;
-    ClLibWrapper& operator=(const ClLibWrapper&) = delete;
+    // the entry object.
+    HostEntry(HelperLibraryBinding& binding, PriorityControl& priority, ChannelEnvironment& channelEnvironment);
+    ~HostEntry();
+    HostEntry(const HostEntry&) = delete;
+    HostEntry& operator=(const HostEntry&) = delete;
 
-    // 0 when the helper library is present and of version 2.4.4 to 2.4.255 (its clock
-    // is restarted), -2 when it is missing or of another version. Marks the wrapper
-    // initialised in every case.
+    // 0 when the helper library is of version 2.4.4 to 2.4.255 (its clock is
+    // restarted), -2 when it is of another version. Marks the entry initialised in
+    // every case.
     std::int32_t srvInit(const QString& mode);
     // A new channel object; false (ref unchanged) before srvInit.
-    bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& myChannelRef);
+    bool srvCreateCommChannel(std::unique_ptr<HostChannel>& myChannelRef);
     // 3 real-time, 1 idle, 2 high, any other value normal; nonzero when it was set.
     std::int32_t srvSetPriority(std::int32_t priorityLevel);
     std::int32_t srvRXQueueStatus();

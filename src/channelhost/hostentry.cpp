@@ -1,15 +1,15 @@
-#include "channelhost/cllibwrapper.h"
+#include "channelhost/hostentry.h"
 
 #include "comm/helperlibrarybinding.h"
 #include "core/travinelerror.h"
 #include "platform/helperlib/helperlibrary.h"
 
-static_assert(channelhost::ClLibWrapper::kReceiveBufferWords >= kRxRecordMaxWords,
+static_assert(channelhost::HostEntry::kReceiveBufferWords >= kRxRecordMaxWords,
               "every record of the helper library fits the receive buffer");
 
 namespace channelhost {
 
-ClLibWrapper::ClLibWrapper(HelperLibraryBinding& binding, PriorityControl& priority,
+HostEntry::HostEntry(HelperLibraryBinding& binding, PriorityControl& priority,
                            ChannelEnvironment& channelEnvironment)
     : m_binding(binding), m_priority(priority), m_channelEnvironment(channelEnvironment)
 {
@@ -17,24 +17,24 @@ ClLibWrapper::ClLibWrapper(HelperLibraryBinding& binding, PriorityControl& prior
 
 // The timer resolution asked for with the real-time class needs no giving back here:
 // the system's timers are not coarsened per process.
-ClLibWrapper::~ClLibWrapper() = default;
+HostEntry::~HostEntry() = default;
 
-std::int32_t ClLibWrapper::srvInit(const QString& mode)
+std::int32_t HostEntry::srvInit(const QString& mode)
 {
     (void)mode;
     m_initialised = true;
     return m_binding.checkHelperLibrary() ? 0 : -2;
 }
 
-bool ClLibWrapper::srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& myChannelRef)
+bool HostEntry::srvCreateCommChannel(std::unique_ptr<HostChannel>& myChannelRef)
 {
     if (!m_initialised)
         return false;
-    myChannelRef = std::make_unique<ClCommChannelSrv>(m_channelEnvironment);
+    myChannelRef = std::make_unique<HostChannel>(m_channelEnvironment);
     return true;
 }
 
-std::int32_t ClLibWrapper::srvSetPriority(std::int32_t priorityLevel)
+std::int32_t HostEntry::srvSetPriority(std::int32_t priorityLevel)
 {
     PriorityClass wanted = PriorityClass::Normal;
     switch (priorityLevel) {
@@ -54,31 +54,31 @@ std::int32_t ClLibWrapper::srvSetPriority(std::int32_t priorityLevel)
     return m_priority.setPriorityClass(wanted) ? 1 : 0;
 }
 
-std::int32_t ClLibWrapper::srvRXQueueStatus()
+std::int32_t HostEntry::srvRXQueueStatus()
 {
     return m_binding.library().libRXQueueStatus();
 }
 
-std::int32_t ClLibWrapper::srvRXQueueBytes()
+std::int32_t HostEntry::srvRXQueueBytes()
 {
     return m_binding.library().libRXQueueBytes();
 }
 
-std::int32_t ClLibWrapper::srvRXQueueErase()
+std::int32_t HostEntry::srvRXQueueErase()
 {
     if (!m_initialised)
         return 0;
     return m_binding.library().libRXQueueErase();
 }
 
-std::int32_t ClLibWrapper::srvRXQueueEraseSource(std::int16_t queueId)
+std::int32_t HostEntry::srvRXQueueEraseSource(std::int16_t queueId)
 {
     if (!m_initialised)
         return 0;
     return m_binding.library().libRXQueueEraseSource(queueId);
 }
 
-std::int32_t ClLibWrapper::srvRXQueueRead(QList<qint16>& dataArray)
+std::int32_t HostEntry::srvRXQueueRead(QList<qint16>& dataArray)
 {
     if (!m_initialised)
         return 0;
@@ -94,7 +94,7 @@ std::int32_t ClLibWrapper::srvRXQueueRead(QList<qint16>& dataArray)
     return n;
 }
 
-std::int32_t ClLibWrapper::srvRXQueueWriteWordsAndTime(const QList<qint16>& dataArray, std::int32_t lSize,
+std::int32_t HostEntry::srvRXQueueWriteWordsAndTime(const QList<qint16>& dataArray, std::int32_t lSize,
                                                        std::int16_t queueID)
 {
     // The library reads 8 words and lSize data words from the array: a shorter array
@@ -107,7 +107,7 @@ std::int32_t ClLibWrapper::srvRXQueueWriteWordsAndTime(const QList<qint16>& data
 
 // One clock reading for the whole host: the channels refresh it when they hand data
 // over, so the last value is the moment of the last hand-over.
-bool ClLibWrapper::srvGetHiresTime(LibSystemTime& hiresSystemtime, bool useLastValue)
+bool HostEntry::srvGetHiresTime(LibSystemTime& hiresSystemtime, bool useLastValue)
 {
     const bool result = useLastValue || m_binding.readHiresTime();
     hiresSystemtime = m_binding.currentTimeBlock();

@@ -1,16 +1,16 @@
-#include "channelhost/clcommchannelsrv.h"
+#include "channelhost/hostchannel.h"
 
 namespace channelhost {
 
-ClCommChannelSrv::ClCommChannelSrv(ChannelEnvironment& environment) { setEnvironment(&environment); }
+HostChannel::HostChannel(ChannelEnvironment& environment) { setEnvironment(&environment); }
 
-std::int32_t ClCommChannelSrv::srvInit(const QString& mode)
+std::int32_t HostChannel::srvInit(const QString& mode)
 {
     (void)mode;
     return 0;
 }
 
-bool ClCommChannelSrv::srvTransmitData(QList<qint16>& newData)
+bool HostChannel::srvTransmitData(QList<qint16>& newData)
 {
     const auto last = static_cast<std::int32_t>(newData.size()) - 2;
     const bool result = transmitData(newData, 0, last);

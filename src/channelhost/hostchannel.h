@@ -13,10 +13,10 @@
 
 namespace channelhost {
 
-class ClCommChannelSrv : public ClLocalCommChannel {
+class HostChannel : public ClLocalCommChannel {
 public:
     // environment: the host's (hostProcess set); it must outlive the channel.
-    explicit ClCommChannelSrv(ChannelEnvironment& environment);
+    explicit HostChannel(ChannelEnvironment& environment);
 
     // Always 0; mode has no meaning.
     std::int32_t srvInit(const QString& mode);
