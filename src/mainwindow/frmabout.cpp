@@ -27,55 +27,63 @@ frmAbout::frmAbout(std::function<QString()> configurationReport, QWidget* parent
     picture->setFixedSize(twipsToPixels(this, 960), twipsToPixels(this, 960));
     grid->addWidget(picture, 0, 0, Qt::AlignTop);
 
-    lblTitle = new QLabel(this);
-    QFont titleFont = lblTitle->font();
+    auto* title = new QLabel(getProductName(), this);
+    QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 11.25 / 9.0);
-    lblTitle->setFont(titleFont);
-    lblVersion = new QLabel(this);
-    lblDescription = new QLabel(QStringLiteral("A development tool for serial communication protocols. "), this);
-    lblNotice = new QLabel(QStringLiteral("Copyright (C) the Travinel developers. Travinel and Travinel Studio are "
-                                          "names of the Travinel project."),
-                           this);
-    lblWarranty = new QLabel(QStringLiteral("This program is provided as it is, without warranty of any kind."), this);
-    labDlNews = new QLabel(QStringLiteral("Free updates and other news on Travinel -"), this);
-    labWebNews = makeHighlightLink(newsPageAddress(), this);
-    labWeb = makeHighlightLink(homePageAddress(), this);
-    labEmail = makeHighlightLink(getSupportAddress(), this);
-    for (QLabel* label : {lblDescription, lblNotice, lblWarranty})
+    title->setFont(titleFont);
+    auto* version = new QLabel(getVersionText(), this);
+    auto* description = new QLabel(QStringLiteral("A development tool for serial communication protocols. "), this);
+    auto* notice = new QLabel(QStringLiteral("Copyright (C) the Travinel developers. Travinel and Travinel Studio are "
+                                             "names of the Travinel project."),
+                              this);
+    auto* warranty =
+        new QLabel(QStringLiteral("This program is provided as it is, without warranty of any kind."), this);
+    auto* news = new QLabel(QStringLiteral("Free updates and other news on Travinel -"), this);
+    LinkLabel* newsLink = makeHighlightLink(newsPageAddress(), this);
+    LinkLabel* webLink = makeHighlightLink(homePageAddress(), this);
+    LinkLabel* mailLink = makeHighlightLink(getSupportAddress(), this);
+    for (QLabel* label : {description, notice, warranty})
         label->setWordWrap(true);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    version->setObjectName(QStringLiteral("lblVersion"));
+    description->setObjectName(QStringLiteral("lblDescription"));
+    notice->setObjectName(QStringLiteral("lblNotice"));
+    warranty->setObjectName(QStringLiteral("lblWarranty"));
+    news->setObjectName(QStringLiteral("labDlNews"));
+    newsLink->setObjectName(QStringLiteral("labWebNews"));
+    webLink->setObjectName(QStringLiteral("labWeb"));
+    mailLink->setObjectName(QStringLiteral("labEmail"));
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    text->addWidget(lblTitle);
-    text->addWidget(lblVersion);
-    text->addWidget(lblDescription);
+    text->addWidget(title);
+    text->addWidget(version);
+    text->addWidget(description);
     text->addSpacing(6);
-    text->addWidget(lblNotice);
-    text->addWidget(lblWarranty);
+    text->addWidget(notice);
+    text->addWidget(warranty);
     text->addSpacing(12);
-    text->addWidget(labDlNews);
-    text->addWidget(labWebNews);
+    text->addWidget(news);
+    text->addWidget(newsLink);
     text->addStretch(1);
     grid->addLayout(text, 0, 1, 1, 2);
     grid->addWidget(makeGreySeparator(this), 1, 0, 1, 3);
-    grid->addWidget(labWeb, 2, 1);
-    grid->addWidget(labEmail, 3, 1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    cmdOK->setMinimumSize(twipsToPixels(this, 1470), twipsToPixels(this, 345));
-    grid->addWidget(cmdOK, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(webLink, 2, 1);
+    grid->addWidget(mailLink, 3, 1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    ok->setMinimumSize(twipsToPixels(this, 1470), twipsToPixels(this, 345));
+    grid->addWidget(ok, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
 
-    connect(labWebNews, &LinkLabel::clicked, this, &frmAbout::labWebNews_Click);
-    connect(labWeb, &LinkLabel::clicked, this, &frmAbout::labWeb_Click);
-    connect(labEmail, &LinkLabel::clicked, this, &frmAbout::labEmail_Click);
+    connect(newsLink, &LinkLabel::clicked, this, &frmAbout::labWebNews_Click);
+    connect(webLink, &LinkLabel::clicked, this, &frmAbout::labWeb_Click);
+    connect(mailLink, &LinkLabel::clicked, this, &frmAbout::labEmail_Click);
     // OK is also the cancel button; Esc rejects, which closes the dialog the same way.
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-
-    lblTitle->setText(getProductName());
-    lblVersion->setText(getVersionText());
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(sizeHint().expandedTo(QSize(twipsToPixels(this, 6270), twipsToPixels(this, 5310))));
 }

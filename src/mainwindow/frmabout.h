@@ -6,26 +6,13 @@
 
 #include <functional>
 
-class LinkLabel;
-class QLabel;
-class QPushButton;
-
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
     // configurationReport gives the short report that the support mail carries.
+    // Its controls are found by their names: lblTitle, lblVersion, lblDescription,
+    // lblNotice, lblWarranty, labDlNews, the links labWebNews, labWeb, labEmail, cmdOK.
     explicit frmAbout(std::function<QString()> configurationReport, QWidget* parent = nullptr);
-
-    QLabel* lblTitle = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblDescription = nullptr;
-    QLabel* lblNotice = nullptr;
-    QLabel* lblWarranty = nullptr;
-    QLabel* labDlNews = nullptr;
-    LinkLabel* labWebNews = nullptr;
-    LinkLabel* labWeb = nullptr;
-    LinkLabel* labEmail = nullptr;
-    QPushButton* cmdOK = nullptr;
 
     void labWebNews_Click();
     void labWeb_Click();

@@ -69,15 +69,17 @@ frmWelcome::frmWelcome(const QString& appPath, bool& skipWelcomeScreen, WelcomeA
     grid->setHorizontalSpacing(8);
     grid->setColumnMinimumWidth(0, twipsToPixels(this, 960));
 
-    lblWelcome = new QLabel(QStringLiteral("Welcome to Travinel Studio. Choose from the following options and start "
-                                           "discovering some basic functions and features."),
-                            this);
-    lblWelcome->setWordWrap(true);
-    grid->addWidget(lblWelcome, 0, 0, 1, 3);
+    auto* welcome = new QLabel(QStringLiteral("Welcome to Travinel Studio. Choose from the following options and "
+                                              "start discovering some basic functions and features."),
+                               this);
+    welcome->setObjectName(QStringLiteral("lblWelcome"));
+    welcome->setWordWrap(true);
+    grid->addWidget(welcome, 0, 0, 1, 3);
 
     m_group = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
         auto* button = new QRadioButton(this);
+        button->setObjectName(QStringLiteral("optAction%1").arg(SampleScript + i));
         m_options[static_cast<size_t>(i)] = button;
         m_group->addButton(button, SampleScript + i);
         auto* text = new OptionLabel(QString::fromUtf8(kOptionTexts[i]), button, this);
@@ -88,28 +90,33 @@ frmWelcome::frmWelcome(const QString& appPath, bool& skipWelcomeScreen, WelcomeA
         grid->addWidget(button, row, 1, Qt::AlignTop);
         grid->addWidget(text, row, 2);
     }
-    chkSkipNextTime = new QCheckBox(QStringLiteral("Do not show this dialog again in the future"), this);
+    m_skipNextTime = new QCheckBox(QStringLiteral("Do not show this dialog again in the future"), this);
+    m_skipNextTime->setObjectName(QStringLiteral("chkSkipNextTime"));
     grid->addWidget(picture(QStringLiteral("skip"), this), 6, 0, Qt::AlignRight);
-    grid->addWidget(chkSkipNextTime, 6, 1, 1, 2);
+    grid->addWidget(m_skipNextTime, 6, 1, 1, 2);
 
     grid->addWidget(makeGreySeparator(this), 7, 0, 1, 3);
 
-    labWeb = makeHighlightLink(homePageAddress(), this);
-    labSendEMailTo = new QLabel(QStringLiteral("E-Mail to:"), this);
-    labEmail = makeHighlightLink(getSupportAddress(), this);
-    grid->addWidget(labWeb, 8, 1, 1, 2);
-    grid->addWidget(labSendEMailTo, 9, 0, Qt::AlignRight);
-    grid->addWidget(labEmail, 9, 1, 1, 2);
-    cmdContinue = new QPushButton(QStringLiteral("Continue"), this);
-    cmdContinue->setDefault(true);
-    cmdContinue->setAutoDefault(true);
-    cmdContinue->setMinimumSize(twipsToPixels(this, 1590), twipsToPixels(this, 465));
-    grid->addWidget(cmdContinue, 8, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    LinkLabel* webLink = makeHighlightLink(homePageAddress(), this);
+    webLink->setObjectName(QStringLiteral("labWeb"));
+    auto* mailTo = new QLabel(QStringLiteral("E-Mail to:"), this);
+    mailTo->setObjectName(QStringLiteral("labSendEMailTo"));
+    LinkLabel* mailLink = makeHighlightLink(getSupportAddress(), this);
+    mailLink->setObjectName(QStringLiteral("labEmail"));
+    grid->addWidget(webLink, 8, 1, 1, 2);
+    grid->addWidget(mailTo, 9, 0, Qt::AlignRight);
+    grid->addWidget(mailLink, 9, 1, 1, 2);
+    m_continue = new QPushButton(QStringLiteral("Continue"), this);
+    m_continue->setObjectName(QStringLiteral("cmdContinue"));
+    m_continue->setDefault(true);
+    m_continue->setAutoDefault(true);
+    m_continue->setMinimumSize(twipsToPixels(this, 1590), twipsToPixels(this, 465));
+    grid->addWidget(m_continue, 8, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
     grid->setColumnStretch(2, 1);
 
-    connect(labWeb, &LinkLabel::clicked, this, [] { shellOpen(homePageAddress()); });
-    connect(labEmail, &LinkLabel::clicked, this, [] { openMailClient(getSupportAddress(), QString(), QString()); });
-    connect(cmdContinue, &QPushButton::clicked, this, &frmWelcome::cmdContinue_Click);
+    connect(webLink, &LinkLabel::clicked, this, [] { shellOpen(homePageAddress()); });
+    connect(mailLink, &LinkLabel::clicked, this, [] { openMailClient(getSupportAddress(), QString(), QString()); });
+    connect(m_continue, &QPushButton::clicked, this, &frmWelcome::cmdContinue_Click);
 
     // Load.
     setWindowTitle(QStringLiteral("Welcome to ") + getProductName());
@@ -117,19 +124,14 @@ frmWelcome::frmWelcome(const QString& appPath, bool& skipWelcomeScreen, WelcomeA
     explore->setText(explore->text().replace(QStringLiteral("Samples"), QStringLiteral("ScriptSamples")));
     m_options[ExploreSamples - SampleScript]->setAccessibleName(explore->text());
     m_options[BlankStart - SampleScript]->setChecked(true);
-    chkSkipNextTime->setChecked(false);
+    m_skipNextTime->setChecked(false);
     // Enter continues at once; the box is one Shift+Tab away.
-    setTabOrder(chkSkipNextTime, cmdContinue);
-    cmdContinue->setFocus();
+    setTabOrder(m_skipNextTime, m_continue);
+    m_continue->setFocus();
 
     for (QLabel* text : m_optionLabels)
         text->setMinimumWidth(twipsToPixels(this, 5880 - 1500));
     setFixedSize(sizeHint().expandedTo(QSize(twipsToPixels(this, 6165), twipsToPixels(this, 5370))));
-}
-
-QRadioButton* frmWelcome::optAction(int index) const
-{
-    return index >= SampleScript && index <= BlankStart ? m_options[static_cast<size_t>(index - SampleScript)] : nullptr;
 }
 
 QString frmWelcome::optionText(int index) const
@@ -144,7 +146,7 @@ void frmWelcome::keyPressEvent(QKeyEvent* event)
 {
     // Continue is the cancel button too: Esc continues.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdContinue->click();
+        m_continue->click();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -153,7 +155,7 @@ void frmWelcome::keyPressEvent(QKeyEvent* event)
 void frmWelcome::cmdContinue_Click()
 {
     // An unticked box leaves the choice of an earlier start.
-    if (chkSkipNextTime->isChecked())
+    if (m_skipNextTime->isChecked())
         m_skip = true;
     hide();
     const QString scriptSamples = m_appPath + QStringLiteral("ScriptSamples/");

@@ -6,7 +6,6 @@
 
 #include <array>
 
-class LinkLabel;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -38,20 +37,14 @@ public:
 
     // appPath: the program folder with its trailing separator, which holds the
     // folders "Samples" and "ScriptSamples". skipWelcomeScreen is set when the user
-    // ticks the box and continues.
+    // ticks the box and continues. Its controls are found by their names: lblWelcome,
+    // the options' buttons optAction2..6, chkSkipNextTime, the links labWeb and
+    // labEmail, labSendEMailTo, cmdContinue.
     frmWelcome(const QString& appPath, bool& skipWelcomeScreen, WelcomeActions& actions, QWidget* parent = nullptr);
 
-    // The option's button and text (index 2..6).
-    QRadioButton* optAction(int index) const;
+    // The option's text (index 2..6).
     QString optionText(int index) const;
     int selectedAction() const;
-
-    QLabel* lblWelcome = nullptr;
-    QCheckBox* chkSkipNextTime = nullptr;
-    LinkLabel* labWeb = nullptr;
-    QLabel* labSendEMailTo = nullptr;
-    LinkLabel* labEmail = nullptr;
-    QPushButton* cmdContinue = nullptr;
 
     // Continue (also Enter and Esc): the chosen step, then the dialog closes. Closing
     // it with the window's close box does nothing of this.
@@ -67,4 +60,6 @@ private:
     QButtonGroup* m_group = nullptr;
     std::array<QRadioButton*, 5> m_options{};
     std::array<QLabel*, 5> m_optionLabels{};
+    QCheckBox* m_skipNextTime = nullptr; // chkSkipNextTime
+    QPushButton* m_continue = nullptr;   // cmdContinue
 };

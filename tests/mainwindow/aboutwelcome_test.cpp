@@ -7,6 +7,7 @@
 #include "mainwindow/frmwelcome.h"
 #include "mainwindow/statuswidgets.h"
 #include "model/productinfo.h"
+#include "support/findcontrol.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,23 +41,25 @@ TEST(AboutDialog, ShowsTheProductAndOpensItsLinks)
         return QStringLiteral("Travinel Studio V1.0.0\r\nOS: Linux\r\n");
     });
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Travinel"));
-    EXPECT_EQ(dialog.lblTitle->text(), getProductName());
-    EXPECT_EQ(dialog.lblVersion->text(), getVersionText());
-    EXPECT_EQ(dialog.lblDescription->text(), QStringLiteral("A development tool for serial communication protocols. "));
-    EXPECT_EQ(dialog.labDlNews->text(), QStringLiteral("Free updates and other news on Travinel -"));
-    EXPECT_EQ(dialog.labWebNews->text(), newsPageAddress());
-    EXPECT_EQ(dialog.labWeb->text(), homePageAddress());
-    EXPECT_EQ(dialog.labEmail->text(), getSupportAddress());
-    EXPECT_TRUE(dialog.cmdOK->isDefault());
+    EXPECT_EQ(findControl<QLabel>(dialog, "lblTitle")->text(), getProductName());
+    EXPECT_EQ(findControl<QLabel>(dialog, "lblVersion")->text(), getVersionText());
+    EXPECT_EQ(findControl<QLabel>(dialog, "lblDescription")->text(),
+              QStringLiteral("A development tool for serial communication protocols. "));
+    EXPECT_EQ(findControl<QLabel>(dialog, "labDlNews")->text(),
+              QStringLiteral("Free updates and other news on Travinel -"));
+    EXPECT_EQ(findControl<LinkLabel>(dialog, "labWebNews")->text(), newsPageAddress());
+    EXPECT_EQ(findControl<LinkLabel>(dialog, "labWeb")->text(), homePageAddress());
+    EXPECT_EQ(findControl<LinkLabel>(dialog, "labEmail")->text(), getSupportAddress());
+    EXPECT_TRUE(findControl<QPushButton>(dialog, "cmdOK")->isDefault());
     EXPECT_EQ(reports, 0) << "the report is made only for the mail";
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::mouseClick(dialog.labWebNews, Qt::LeftButton);
+    QTest::mouseClick(findControl(dialog, "labWebNews"), Qt::LeftButton);
     EXPECT_EQ(lastOpened(), newsPageAddress());
-    QTest::mouseClick(dialog.labWeb, Qt::LeftButton);
+    QTest::mouseClick(findControl(dialog, "labWeb"), Qt::LeftButton);
     EXPECT_EQ(lastOpened(), homePageAddress());
-    QTest::mouseClick(dialog.labEmail, Qt::LeftButton);
+    QTest::mouseClick(findControl(dialog, "labEmail"), Qt::LeftButton);
     const QString mail = lastOpened();
     EXPECT_TRUE(mail.startsWith(QStringLiteral("mailto:") + urlEncode(getSupportAddress()))) << mail.toStdString();
     EXPECT_FALSE(mail.contains(QStringLiteral("subject="))) << "the subject is empty";
@@ -104,14 +107,21 @@ public:
 
 const QString kApp = QStringLiteral("/opt/travinel/");
 
+// The button of an option of the dialog (frmWelcome::SampleScript .. BlankStart).
+QRadioButton* option(frmWelcome& dialog, int action)
+{
+    return findControl<QRadioButton>(dialog, QStringLiteral("optAction%1").arg(action));
+}
+
 TEST(WelcomeDialog, ShowsItsOptionsWithTheBlankStartSelected)
 {
     RecordingActions actions;
     bool skip = false;
     frmWelcome dialog(kApp, skip, actions);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Welcome to ") + getProductName());
-    EXPECT_EQ(dialog.lblWelcome->text(), QStringLiteral("Welcome to Travinel Studio. Choose from the following options "
-                                                        "and start discovering some basic functions and features."));
+    EXPECT_EQ(findControl<QLabel>(dialog, "lblWelcome")->text(),
+              QStringLiteral("Welcome to Travinel Studio. Choose from the following options and start discovering "
+                             "some basic functions and features."));
     const QStringList texts = {
         QStringLiteral("Open a sample / demo script to perform an automated test run for your analog modem. This will "
                        "demonstrate basic Travinel functions and script commands."),
@@ -123,20 +133,21 @@ TEST(WelcomeDialog, ShowsItsOptionsWithTheBlankStartSelected)
     for (int i = 0; i < texts.size(); ++i)
         EXPECT_EQ(dialog.optionText(frmWelcome::SampleScript + i), texts[i]);
     EXPECT_EQ(dialog.selectedAction(), frmWelcome::BlankStart);
-    EXPECT_FALSE(dialog.chkSkipNextTime->isChecked());
-    EXPECT_EQ(dialog.chkSkipNextTime->text(), QStringLiteral("Do not show this dialog again in the future"));
-    EXPECT_EQ(dialog.labWeb->text(), homePageAddress());
-    EXPECT_EQ(dialog.labSendEMailTo->text(), QStringLiteral("E-Mail to:"));
-    EXPECT_EQ(dialog.labEmail->text(), getSupportAddress());
-    EXPECT_EQ(dialog.cmdContinue->text(), QStringLiteral("Continue"));
-    EXPECT_TRUE(dialog.cmdContinue->isDefault());
+    EXPECT_FALSE(findControl<QCheckBox>(dialog, "chkSkipNextTime")->isChecked());
+    EXPECT_EQ(findControl<QCheckBox>(dialog, "chkSkipNextTime")->text(),
+              QStringLiteral("Do not show this dialog again in the future"));
+    EXPECT_EQ(findControl<LinkLabel>(dialog, "labWeb")->text(), homePageAddress());
+    EXPECT_EQ(findControl<QLabel>(dialog, "labSendEMailTo")->text(), QStringLiteral("E-Mail to:"));
+    EXPECT_EQ(findControl<LinkLabel>(dialog, "labEmail")->text(), getSupportAddress());
+    EXPECT_EQ(findControl<QPushButton>(dialog, "cmdContinue")->text(), QStringLiteral("Continue"));
+    EXPECT_TRUE(findControl<QPushButton>(dialog, "cmdContinue")->isDefault());
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     // The mail of the Welcome dialog has no subject and no body.
-    QTest::mouseClick(dialog.labEmail, Qt::LeftButton);
+    QTest::mouseClick(findControl(dialog, "labEmail"), Qt::LeftButton);
     EXPECT_EQ(lastOpened(), QStringLiteral("mailto:") + urlEncode(getSupportAddress()));
-    QTest::mouseClick(dialog.labWeb, Qt::LeftButton);
+    QTest::mouseClick(findControl(dialog, "labWeb"), Qt::LeftButton);
     EXPECT_EQ(lastOpened(), homePageAddress());
     EXPECT_TRUE(actions.calls.isEmpty());
 }
@@ -165,9 +176,9 @@ TEST(WelcomeDialog, ContinueTakesTheChosenFirstStepAfterHidingItself)
         frmWelcome dialog(kApp, skip, actions);
         actions.dialog = &dialog;
         dialog.show();
-        QTest::mouseClick(dialog.optAction(c.action), Qt::LeftButton);
+        QTest::mouseClick(option(dialog, c.action), Qt::LeftButton);
         EXPECT_EQ(dialog.selectedAction(), c.action);
-        QTest::mouseClick(dialog.cmdContinue, Qt::LeftButton);
+        QTest::mouseClick(findControl(dialog, "cmdContinue"), Qt::LeftButton);
         EXPECT_EQ(actions.calls, c.calls);
         EXPECT_FALSE(actions.dialogShownDuringAStep);
         EXPECT_FALSE(dialog.isVisible());
@@ -190,8 +201,8 @@ TEST(WelcomeDialog, TheCheckBoxSwitchesItOffAndOnlyContinueReadsIt)
         frmWelcome dialog(kApp, skip, actions);
         dialog.show();
         if (c.ticked)
-            QTest::mouseClick(dialog.chkSkipNextTime, Qt::LeftButton);
-        QTest::mouseClick(dialog.cmdContinue, Qt::LeftButton);
+            QTest::mouseClick(findControl(dialog, "chkSkipNextTime"), Qt::LeftButton);
+        QTest::mouseClick(findControl(dialog, "cmdContinue"), Qt::LeftButton);
         EXPECT_EQ(skip, c.after);
     }
 
@@ -201,8 +212,8 @@ TEST(WelcomeDialog, TheCheckBoxSwitchesItOffAndOnlyContinueReadsIt)
     {
         frmWelcome dialog(kApp, skip, actions);
         dialog.show();
-        dialog.optAction(frmWelcome::ExploreSamples)->setChecked(true);
-        dialog.chkSkipNextTime->setChecked(true);
+        option(dialog, frmWelcome::ExploreSamples)->setChecked(true);
+        findControl<QCheckBox>(dialog, "chkSkipNextTime")->setChecked(true);
         dialog.close();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
@@ -212,8 +223,8 @@ TEST(WelcomeDialog, TheCheckBoxSwitchesItOffAndOnlyContinueReadsIt)
     // Esc is Continue.
     frmWelcome again(kApp, skip, actions);
     again.show();
-    again.chkSkipNextTime->setChecked(true);
-    again.optAction(frmWelcome::ExploreSamples)->setChecked(true);
+    findControl<QCheckBox>(again, "chkSkipNextTime")->setChecked(true);
+    option(again, frmWelcome::ExploreSamples)->setChecked(true);
     QTest::keyClick(&again, Qt::Key_Escape);
     EXPECT_TRUE(skip);
     EXPECT_EQ(actions.calls, QStringList{QStringLiteral("explore ") + kApp + QStringLiteral("ScriptSamples/")});
@@ -234,7 +245,7 @@ TEST(WelcomeDialog, ClickingAnOptionsTextSelectsItAndOneOptionStaysSelected)
     EXPECT_EQ(dialog.selectedAction(), frmWelcome::OpenProject);
     int checked = 0;
     for (int i = frmWelcome::SampleScript; i <= frmWelcome::BlankStart; ++i)
-        checked += dialog.optAction(i)->isChecked() ? 1 : 0;
+        checked += option(dialog, i)->isChecked() ? 1 : 0;
     EXPECT_EQ(checked, 1);
 }
 

@@ -160,8 +160,8 @@ TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStore
     configure([&](FrmScriptEditorConfig& d) {
         shown = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Customize / External Editor"));
-        EXPECT_EQ(d.tbsOptions->count(), 1);
-        EXPECT_EQ(d.tbsOptions->tabText(0), QStringLiteral("Script Editor"));
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->count(), 1);
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->tabText(0), QStringLiteral("Script Editor"));
         EXPECT_FALSE(d.chkUseExternalEditor->isChecked());
         // An empty text shows the first preset.
         EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), getExternalEditorPreset(0, false).replace("\r\n", "\n"));
@@ -173,9 +173,9 @@ TEST_F(ExternalEditorWindowTest, TheConfigurationDialogStartsWithAPresetAndStore
         // Ctrl+Tab with the one tab keeps it.
         d.selectNextTab(false);
         d.selectNextTab(true);
-        EXPECT_EQ(d.tbsOptions->currentIndex(), 0);
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->currentIndex(), 0);
         EXPECT_EQ(d.helpContextOfPage(0), FrmScriptEditorConfig::kHelpContext);
-        d.cmdOK->click();
+        findControl<QPushButton>(d, "cmdOK")->click();
     });
     EXPECT_TRUE(shown);
     // Stored although the box stayed clear.
@@ -200,7 +200,7 @@ TEST_F(ExternalEditorWindowTest, PresetsLoadOnlyWhenChosenAndCancelKeepsTheText)
         EXPECT_EQ(d.txtExternalEditorLaunch->toPlainText(), getExternalEditorPreset(2, false).replace("\r\n", "\n"));
         d.chkUseExternalEditor->setChecked(false);
         EXPECT_FALSE(d.cmdUseTemplate->isEnabled());
-        d.cmdCancel->click();
+        findControl<QPushButton>(d, "cmdCancel")->click();
     });
     EXPECT_EQ(scripting().applicationControlText, QStringLiteral("   "));
     EXPECT_FALSE(scripting().externalEditorInUse);
@@ -213,12 +213,12 @@ TEST_F(ExternalEditorWindowTest, ChangingTheTextEndsTheOpenEditWithTheOldCloseLi
     ASSERT_TRUE(standIn.saves(1, "last words\n"));
     const QString copies = pane().externalEditor().tempFolder();
     // Switching it on again, unchanged: nothing is closed.
-    configure([&](FrmScriptEditorConfig& d) { d.cmdOK->click(); });
+    configure([&](FrmScriptEditorConfig& d) { findControl<QPushButton>(d, "cmdOK")->click(); });
     EXPECT_FALSE(pane().externalEditor().externalEditorTempFile().isEmpty());
     // New text without close lines: the old ones run, and the text comes back first.
     configure([&](FrmScriptEditorConfig& d) {
         d.txtExternalEditorLaunch->setPlainText(standInText(QString()));
-        d.cmdOK->click();
+        findControl<QPushButton>(d, "cmdOK")->click();
     });
     EXPECT_TRUE(standIn.gotSigterm());
     EXPECT_FALSE(QFileInfo::exists(copies));
@@ -236,7 +236,7 @@ TEST_F(ExternalEditorWindowTest, TheDialogOpensOnlyWithCommunicationStopped)
     bool shown = false;
     configure([&](FrmScriptEditorConfig& d) {
         shown = true;
-        d.cmdCancel->click();
+        findControl<QPushButton>(d, "cmdCancel")->click();
     });
     // The user stop comes first; then the dialog.
     EXPECT_FALSE(rig.engine->commRunning());

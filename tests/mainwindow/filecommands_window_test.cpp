@@ -456,7 +456,7 @@ TEST_F(WindowFiles, HelpShowsAboutAndTheWelcomeDialogAgain)
     QString version;
     whenModal<frmAbout>([&](frmAbout& about) {
         aboutTitle = about.windowTitle();
-        version = about.lblVersion->text();
+        version = findControl<QLabel>(about, "lblVersion")->text();
         QTest::keyClick(&about, Qt::Key_Escape);
     });
     item("mnuHelpAbout")->trigger();
@@ -466,8 +466,8 @@ TEST_F(WindowFiles, HelpShowsAboutAndTheWelcomeDialogAgain)
     rig.options.values.paths.skipWelcomeScreen = true;
     bool ticked = true;
     whenModal<frmWelcome>([&](frmWelcome& welcome) {
-        ticked = welcome.chkSkipNextTime->isChecked();
-        welcome.cmdContinue->click();
+        ticked = findControl<QCheckBox>(welcome, "chkSkipNextTime")->isChecked();
+        findControl<QPushButton>(welcome, "cmdContinue")->click();
     });
     item("mnuHelpWelcome")->trigger();
     EXPECT_FALSE(ticked);
@@ -479,8 +479,8 @@ TEST_F(WindowFiles, HelpShowsAboutAndTheWelcomeDialogAgain)
 void continueWith(frmMain& window, int option)
 {
     whenModal<frmWelcome>([option](frmWelcome& welcome) {
-        welcome.optAction(option)->setChecked(true);
-        welcome.cmdContinue->click();
+        findControl<QRadioButton>(welcome, QStringLiteral("optAction%1").arg(option))->setChecked(true);
+        findControl<QPushButton>(welcome, "cmdContinue")->click();
     });
     window.showWelcomeDialog();
 }
@@ -541,7 +541,7 @@ int runProgram(SettingsStore& store, const QStringList& arguments, const std::fu
         if (onWelcome)
             onWelcome(welcome);
         else
-            welcome.cmdContinue->click();
+            findControl<QPushButton>(welcome, "cmdContinue")->click();
     });
     int passes = 0;
     window.setSystemCloseRequest([&] {
@@ -563,8 +563,8 @@ TEST(WelcomeAtStartUp, ShownUntilSwitchedOffAndNeverWithAFileToOpen)
     EXPECT_EQ(runProgram(store, {QStringLiteral(TRAVINEL_SAMPLES_DIR "/demo.ptp")}, {}), 0);
     EXPECT_EQ(runProgram(store, {}, {}), 1) << "the first start";
     const auto tick = [](frmWelcome& welcome) {
-        welcome.chkSkipNextTime->setChecked(true);
-        welcome.cmdContinue->click();
+        findControl<QCheckBox>(welcome, "chkSkipNextTime")->setChecked(true);
+        findControl<QPushButton>(welcome, "cmdContinue")->click();
     };
     EXPECT_EQ(runProgram(store, {}, tick), 1);
     EXPECT_EQ(runProgram(store, {}, {}), 0) << "switched off at the last start";

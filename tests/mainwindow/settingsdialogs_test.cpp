@@ -67,10 +67,10 @@ TEST_F(WindowWithSettingsDialogs, OptionsOpenOnTheirTabAndTheirOkReachesTheWindo
     CommEngineProbe::loadMonitor(*rig.engine).setOverload();
     int shownTab = -1;
     settings.runDialog = [&](SettingsDialog& d) {
-        shownTab = d.tbsOptions->currentIndex();
-        auto& options = dynamic_cast<frmOptions&>(d);
-        options.ComboFontSize->setEditText(QStringLiteral("14"));
-        options.cmdOK->click();
+        ASSERT_NE(dynamic_cast<frmOptions*>(&d), nullptr);
+        shownTab = findControl<QTabWidget>(d, "tbsOptions")->currentIndex();
+        findControl<QComboBox>(d, "ComboFontSize")->setEditText(QStringLiteral("14"));
+        findControl<QPushButton>(d, "cmdOK")->click();
     };
     rig.window.showOptions(2);
     EXPECT_EQ(shownTab, 1);
@@ -85,11 +85,12 @@ TEST_F(WindowWithSettingsDialogs, ProjectSettingsHandTheNewChannelToTheEngineAnd
 {
     rig.window.projectHost().DisableSave();
     settings.runDialog = [&](SettingsDialog& d) {
-        auto& project = dynamic_cast<frmProjectSettings&>(d);
-        EXPECT_EQ(d.tbsOptions->currentIndex(), 0);
-        project.comboChannel1->setEditText(QStringLiteral("server:4711"));
-        ASSERT_TRUE(project.validateField(project.comboChannel1));
-        project.cmdOK->click();
+        ASSERT_NE(dynamic_cast<frmProjectSettings*>(&d), nullptr);
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->currentIndex(), 0);
+        auto* channel = findControl<QComboBox>(d, "comboChannel1");
+        channel->setEditText(QStringLiteral("server:4711"));
+        ASSERT_TRUE(d.validateField(channel));
+        findControl<QPushButton>(d, "cmdOK")->click();
     };
     rig.window.showProjectSettings(1);
     EXPECT_EQ(rig.options.values.comm.CommChannelA, QStringLiteral("SERVER:4711"));
@@ -100,10 +101,10 @@ TEST_F(WindowWithSettingsDialogs, ProjectSettingsHandTheNewChannelToTheEngineAnd
 TEST_F(WindowWithSettingsDialogs, ExpertOptionsOpenOnTheDevicesTabAndStoreOnOk)
 {
     settings.runDialog = [&](SettingsDialog& d) {
-        auto& expert = dynamic_cast<frmExpertOptions&>(d);
-        EXPECT_EQ(d.tbsOptions->currentIndex(), 1);
-        expert.optDataForwarding[1]->setChecked(true);
-        expert.cmdOK->click();
+        ASSERT_NE(dynamic_cast<frmExpertOptions*>(&d), nullptr);
+        EXPECT_EQ(findControl<QTabWidget>(d, "tbsOptions")->currentIndex(), 1);
+        findControl<QRadioButton>(d, "optDataForwarding1")->setChecked(true);
+        findControl<QPushButton>(d, "cmdOK")->click();
     };
     rig.window.showExpertOptions(2);
     EXPECT_TRUE(rig.options.values.expert.ExpertNoDataForwarding);

@@ -25,6 +25,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Gives a control its object name, by which the focus checks and tests find it.
+template <typename T>
+T* named(T* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
 // The button with its wrapping text in one row; a click on the text clicks the button.
 QWidget* wrappedButtonRow(QAbstractButton* button, const QString& text, QWidget* parent);
 // The text a button shows (its own or the wrapping label's).

@@ -77,36 +77,38 @@ void frmExpertOptions::buildPerformancePage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     auto* modeFrame = new QGroupBox(QStringLiteral("Communication Driver Mode"), page);
     auto* modeLayout = new QVBoxLayout(modeFrame);
-    optProgramMode[0] = new QRadioButton(modeFrame);
-    optProgramMode[1] = new QRadioButton(modeFrame);
-    labExternWarning = wrappedLabel(QStringLiteral("Warning - External Process Mode uses the highest process priority "
-                                                   "available. High amounts of data traffic can freeze your PC!"),
-                                    modeFrame);
+    for (size_t i = 0; i < m_programModes.size(); ++i)
+        m_programModes[i] = named(new QRadioButton(modeFrame), QStringLiteral("optProgramMode%1").arg(i));
+    m_externalWarning = wrappedLabel(QStringLiteral("Warning - External Process Mode uses the highest process "
+                                                    "priority available. High amounts of data traffic can freeze "
+                                                    "your PC!"),
+                                     modeFrame);
+    m_externalWarning->setObjectName(QStringLiteral("labExternWarning"));
     modeLayout->addWidget(wrappedButtonRow(
-        optProgramMode[0],
+        m_programModes[0],
         QStringLiteral("Internal (default) - High data throughput, but lower monitoring accuracy (typ. 15 milliseconds)"),
         modeFrame));
     modeLayout->addWidget(wrappedButtonRow(
-        optProgramMode[1],
+        m_programModes[1],
         QStringLiteral("External / High Priority Process - High monitoring accuracy (limited by serial device latency), "
                        "but lower data throughput and high CPU usage. Use 'Administrator' user account for best "
                        "results."),
         modeFrame));
-    modeLayout->addWidget(warningRow(labExternWarning, modeFrame));
+    modeLayout->addWidget(warningRow(m_externalWarning, modeFrame));
     layout->addWidget(modeFrame);
 
     auto* forwardFrame = new QGroupBox(QStringLiteral("Travinel Monitoring Mode"), page);
     auto* forwardLayout = new QVBoxLayout(forwardFrame);
-    optDataForwarding[0] = new QRadioButton(forwardFrame);
-    optDataForwarding[1] = new QRadioButton(forwardFrame);
+    for (size_t i = 0; i < m_dataForwarding.size(); ++i)
+        m_dataForwarding[i] = named(new QRadioButton(forwardFrame), QStringLiteral("optDataForwarding%1").arg(i));
     forwardLayout->addWidget(wrappedButtonRow(
-        optDataForwarding[0],
+        m_dataForwarding[0],
         QStringLiteral("Data Forwarding for COM ports (default) - The data received on the first COM port is re-sent "
                        "on the second COM, and the data received on the second COM port is re-sent on the first one. "
                        "This allows routing serial data traffic through Travinel."),
         forwardFrame));
     forwardLayout->addWidget(wrappedButtonRow(
-        optDataForwarding[1],
+        m_dataForwarding[1],
         QStringLiteral("No Data Forwarding -  passive COM port monitoring only. This can improve performance for "
                        "RS232 data monitoring using Travinel Monitoring Cable."),
         forwardFrame));
@@ -114,7 +116,7 @@ void frmExpertOptions::buildPerformancePage(QWidget* page)
     layout->addStretch(1);
     page->setMinimumWidth(560);
     // The buttons stand in rows of their own: the groups keep each pair exclusive.
-    for (const auto& pair : {optProgramMode, optDataForwarding}) {
+    for (const auto& pair : {m_programModes, m_dataForwarding}) {
         auto* group = new QButtonGroup(page);
         group->addButton(pair[0]);
         group->addButton(pair[1]);
@@ -126,8 +128,8 @@ void frmExpertOptions::buildDevicesPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     auto* comFrame = new QGroupBox(QStringLiteral("Windows COM Devices"), page);
     auto* comLayout = new QVBoxLayout(comFrame);
-    chkDisableHotplug = new QCheckBox(comFrame);
-    comLayout->addWidget(wrappedButtonRow(chkDisableHotplug,
+    m_disableHotplug = named(new QCheckBox(comFrame), QStringLiteral("chkDisableHotplug"));
+    comLayout->addWidget(wrappedButtonRow(m_disableHotplug,
                                           QStringLiteral("Disable I/O error detection / hotplug feature for Windows COM "
                                                          "devices.  (Use this to fix \"general I/O error\" for "
                                                          "specific COM drivers.)"),
@@ -136,57 +138,62 @@ void frmExpertOptions::buildDevicesPage(QWidget* page)
 
     auto* tapFrame = new QGroupBox(QStringLiteral("Kavrin / Kavrin 485"), page);
     auto* tapLayout = new QVBoxLayout(tapFrame);
-    labFirmware = wrappedLabel(QStringLiteral("Check and update the firmware of your Travinel Kavrin or Travinel "
-                                              "Kavrin 485 hardware accessory."),
-                               tapFrame);
-    labFirmwareWarning = wrappedLabel(QStringLiteral("Warning - Before starting the update, please unplug any other "
-                                                     "USB device besides the Tap, if possible. Disconnect any "
-                                                     "USB-to- RS232/422/485 interfaces or any other Embedded "
-                                                     "development equipment! "),
-                                      tapFrame);
-    chkUnderstand = new QCheckBox(QStringLiteral("I understand the warning"), tapFrame);
-    cmdFirmwareUpdate = new QPushButton(QStringLiteral("Update Kavrin / Kavrin 485 now!"), tapFrame);
-    cmdFirmwareUpdate->setObjectName(QStringLiteral("cmdFirmwareUpdate"));
-    tapLayout->addWidget(labFirmware);
-    tapLayout->addWidget(warningRow(labFirmwareWarning, tapFrame));
-    tapLayout->addWidget(chkUnderstand);
-    tapLayout->addWidget(cmdFirmwareUpdate, 0, Qt::AlignLeft);
+    m_firmwareText = wrappedLabel(QStringLiteral("Check and update the firmware of your Travinel Kavrin or Travinel "
+                                                 "Kavrin 485 hardware accessory."),
+                                  tapFrame);
+    m_firmwareWarning = wrappedLabel(QStringLiteral("Warning - Before starting the update, please unplug any other "
+                                                    "USB device besides the Tap, if possible. Disconnect any "
+                                                    "USB-to- RS232/422/485 interfaces or any other Embedded "
+                                                    "development equipment! "),
+                                     tapFrame);
+    m_firmwareText->setObjectName(QStringLiteral("labFirmware"));
+    m_firmwareWarning->setObjectName(QStringLiteral("labFirmwareWarning"));
+    m_understood = named(new QCheckBox(QStringLiteral("I understand the warning"), tapFrame),
+                         QStringLiteral("chkUnderstand"));
+    m_firmwareUpdate = named(new QPushButton(QStringLiteral("Update Kavrin / Kavrin 485 now!"), tapFrame),
+                             QStringLiteral("cmdFirmwareUpdate"));
+    tapLayout->addWidget(m_firmwareText);
+    tapLayout->addWidget(warningRow(m_firmwareWarning, tapFrame));
+    tapLayout->addWidget(m_understood);
+    tapLayout->addWidget(m_firmwareUpdate, 0, Qt::AlignLeft);
     layout->addWidget(tapFrame);
 
-    labUpdateProgress =
+    m_updateProgress =
         wrappedLabel(QStringLiteral("Waiting for the following external command line program to complete:"), page);
-    labUpdatePath = wrappedLabel(QString(), page);
-    labUpdatePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(labUpdateProgress);
-    layout->addWidget(labUpdatePath);
+    m_updatePath = wrappedLabel(QString(), page);
+    m_updateProgress->setObjectName(QStringLiteral("labUpdateProgress"));
+    m_updatePath->setObjectName(QStringLiteral("labUpdatePath"));
+    m_updatePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_updateProgress);
+    layout->addWidget(m_updatePath);
     layout->addStretch(1);
 
-    connect(chkUnderstand, &QCheckBox::toggled, this,
-            [this](bool ticked) { cmdFirmwareUpdate->setEnabled(ticked); });
-    connect(cmdFirmwareUpdate, &QPushButton::clicked, this, &frmExpertOptions::cmdFirmwareUpdate_Click);
+    connect(m_understood, &QCheckBox::toggled, this,
+            [this](bool ticked) { m_firmwareUpdate->setEnabled(ticked); });
+    connect(m_firmwareUpdate, &QPushButton::clicked, this, &frmExpertOptions::cmdFirmwareUpdate_Click);
 }
 
 void frmExpertOptions::Form_Load()
 {
-    labUpdatePath->hide();
-    labUpdateProgress->hide();
+    m_updatePath->hide();
+    m_updateProgress->hide();
     const ExpertOptions& o = m_options.values.expert;
-    optProgramMode[o.ExpertExternalProcessMode ? 1 : 0]->setChecked(true);
-    optDataForwarding[o.ExpertNoDataForwarding ? 1 : 0]->setChecked(true);
-    chkDisableHotplug->setChecked(o.ExpertDisableComHotplug);
-    cmdFirmwareUpdate->setEnabled(false);
+    m_programModes[o.ExpertExternalProcessMode ? 1 : 0]->setChecked(true);
+    m_dataForwarding[o.ExpertNoDataForwarding ? 1 : 0]->setChecked(true);
+    m_disableHotplug->setChecked(o.ExpertDisableComHotplug);
+    m_firmwareUpdate->setEnabled(false);
 }
 
 void frmExpertOptions::cmdFirmwareUpdate_Click()
 {
-    cmdFirmwareUpdate->setEnabled(false);
+    m_firmwareUpdate->setEnabled(false);
     QString folder = programFolder;
     if (!folder.endsWith(u'/'))
         folder += u'/';
     const QString loaderPath = folder + loaderName();
-    labUpdatePath->setText(loaderPath);
-    labUpdatePath->show();
-    labUpdateProgress->show();
+    m_updatePath->setText(loaderPath);
+    m_updatePath->show();
+    m_updateProgress->show();
     repaint();
     const double start = secondsClock();
     int result = -1;
@@ -204,30 +211,30 @@ void frmExpertOptions::cmdFirmwareUpdate_Click()
                                QStringLiteral("Expert Options: Kavrin / 485 Update"), MessageIcon::Critical,
                                MessageButtons::Ok, false, 0});
     }
-    labUpdatePath->hide();
-    labUpdateProgress->hide();
-    chkUnderstand->setChecked(false);
-    cmdFirmwareUpdate->setEnabled(false);
+    m_updatePath->hide();
+    m_updateProgress->hide();
+    m_understood->setChecked(false);
+    m_firmwareUpdate->setEnabled(false);
 }
 
 void frmExpertOptions::applyAndClose()
 {
-    if (optProgramMode[1]->isChecked()) {
+    if (m_programModes[1]->isChecked()) {
         const QString question =
             QStringLiteral("You have choosen Expert Options: High Priority Mode. ") + kCrLf +
             QStringLiteral("This can influence other applications and basic Windows operations, or even freeze / "
                            "block your computer completely. ") +
             kCrLf + QStringLiteral("Are you sure you want use this settings?");
         if (askOkCancel(question, kHelpContext) != MessageAnswer::Ok) {
-            tbsOptions->setCurrentIndex(0);
-            optProgramMode[1]->setFocus(Qt::OtherFocusReason);
+            showPage(0);
+            m_programModes[1]->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
     ExpertOptions& o = m_options.values.expert;
-    o.ExpertExternalProcessMode = optProgramMode[1]->isChecked();
-    o.ExpertNoDataForwarding = optDataForwarding[1]->isChecked();
-    o.ExpertDisableComHotplug = chkDisableHotplug->isChecked();
+    o.ExpertExternalProcessMode = m_programModes[1]->isChecked();
+    o.ExpertNoDataForwarding = m_dataForwarding[1]->isChecked();
+    o.ExpertDisableComHotplug = m_disableHotplug->isChecked();
     const bool saved = m_options.saveAllSettings(false);
     applyToWindow();
     if (!saved)

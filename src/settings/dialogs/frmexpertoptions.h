@@ -11,6 +11,7 @@ class FirmwareLoaderRunner;
 class ProgramOptions;
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 class frmExpertOptions : public SettingsDialog {
@@ -30,19 +31,6 @@ public:
     std::function<double()> secondsClock;
     static QString loaderName() { return QStringLiteral("TapFwLoader"); }
 
-    void cmdFirmwareUpdate_Click();
-
-    std::array<QRadioButton*, 2> optProgramMode{};
-    std::array<QRadioButton*, 2> optDataForwarding{};
-    QLabel* labExternWarning = nullptr;
-    QCheckBox* chkDisableHotplug = nullptr;
-    QLabel* labFirmware = nullptr;
-    QLabel* labFirmwareWarning = nullptr;
-    QCheckBox* chkUnderstand = nullptr;
-    QPushButton* cmdFirmwareUpdate = nullptr;
-    QLabel* labUpdateProgress = nullptr;
-    QLabel* labUpdatePath = nullptr;
-
 protected:
     void applyAndClose() override;
 
@@ -50,7 +38,20 @@ private:
     void buildPerformancePage(QWidget* page);
     void buildDevicesPage(QWidget* page);
     void Form_Load();
+    void cmdFirmwareUpdate_Click();
 
     ProgramOptions& m_options;
     FirmwareLoaderRunner& m_loader;
+
+    // ---- controls (object names as in the comments; arrays: the name and the index) ---
+    std::array<QRadioButton*, 2> m_programModes{};    // optProgramMode0..1
+    std::array<QRadioButton*, 2> m_dataForwarding{};  // optDataForwarding0..1
+    QLabel* m_externalWarning = nullptr;              // labExternWarning
+    QCheckBox* m_disableHotplug = nullptr;            // chkDisableHotplug
+    QLabel* m_firmwareText = nullptr;                 // labFirmware
+    QLabel* m_firmwareWarning = nullptr;              // labFirmwareWarning
+    QCheckBox* m_understood = nullptr;                // chkUnderstand
+    QPushButton* m_firmwareUpdate = nullptr;          // cmdFirmwareUpdate
+    QLabel* m_updateProgress = nullptr;               // labUpdateProgress
+    QLabel* m_updatePath = nullptr;                   // labUpdatePath
 };

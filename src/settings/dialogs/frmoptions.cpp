@@ -50,18 +50,18 @@ frmOptions::frmOptions(ProgramOptions& options, SettingsDialogHost& host, Dialog
     buildStampPage(addPage(QStringLiteral("Date/Time Stamps"), kHelpContexts[2]));
     QWidget* shortcuts = addPage(QStringLiteral("Control Characters Shortcuts"), kHelpContexts[3]);
     auto* shortcutLayout = new QVBoxLayout(shortcuts);
-    shortcutPage = new ShortcutGridPage(shortcuts);
-    shortcutPage->warn = [this](const QString& text) { warn(text); };
-    shortcutLayout->addWidget(shortcutPage);
+    m_shortcutPage = named(new ShortcutGridPage(shortcuts), QStringLiteral("shortcutPage"));
+    connect(m_shortcutPage, &ShortcutGridPage::warning, this, &frmOptions::warn);
+    shortcutLayout->addWidget(m_shortcutPage);
     finishLayout();
 
-    addCheckedField(ComboFontSize, [this](QString&) { return checkFontSize(); });
-    addCheckedField(txtStampIntervals, [this](QString& m) { return checkStampInterval(txtStampIntervals, m); });
-    addCheckedField(txtStampPause, [this](QString& m) { return checkStampInterval(txtStampPause, m); });
+    addCheckedField(m_fontSize, [this](QString&) { return checkFontSize(); });
+    addCheckedField(m_stampIntervalText, [this](QString& m) { return checkStampInterval(m_stampIntervalText, m); });
+    addCheckedField(m_stampPauseText, [this](QString& m) { return checkStampInterval(m_stampPauseText, m); });
     // Checked as the focus moves: the click on another mode box must not tick it first.
     for (int i = 0; i < 4; ++i)
         addCheckedField(
-            CheckCommWindowModes[static_cast<size_t>(i)], [this, i](QString& m) { return checkDisplayMode(i, m); },
+            m_displayModes[static_cast<size_t>(i)], [this, i](QString& m) { return checkDisplayMode(i, m); },
             CheckTime::AtTheMove);
     Form_Load();
 }
@@ -71,77 +71,80 @@ void frmOptions::buildDisplayPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     auto* format = new QGroupBox(QStringLiteral("Communication Window Format"), page);
     auto* grid = new QGridLayout(format);
-    OptionOutputFormatting[0] = new QRadioButton(QStringLiteral("Formatted Text Output (Rich Text Format) "), format);
-    OptionOutputFormatting[1] =
+    m_outputFormats[0] = new QRadioButton(QStringLiteral("Formatted Text Output (Rich Text Format) "), format);
+    m_outputFormats[1] =
         new QRadioButton(QStringLiteral("Plain Text Output (faster display, but no colors && fonts)"), format);
-    grid->addWidget(OptionOutputFormatting[0], 0, 0, 1, 6);
+    for (size_t i = 0; i < m_outputFormats.size(); ++i)
+        m_outputFormats[i]->setObjectName(QStringLiteral("OptionOutputFormatting%1").arg(i));
+    grid->addWidget(m_outputFormats[0], 0, 0, 1, 6);
 
-    PicOp1lblDispBackColor = new QLabel(QStringLiteral("Background Color"), format);
-    PicOp1PicDispBackColor = new ColorSwatch(format);
-    PicOp1PicDispBackColor->setObjectName(QStringLiteral("PicOp1PicDispBackColor"));
-    PicOpt1lblCmtFontSize = new QLabel(QStringLiteral("Font Size"), format);
-    ComboFontSize = new QComboBox(format);
-    ComboFontSize->setObjectName(QStringLiteral("ComboFontSize"));
-    ComboFontSize->setEditable(true);
-    ComboFontSize->setInsertPolicy(QComboBox::NoInsert);
-    ComboFontSize->addItems({QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+    m_backColorLabel = named(new QLabel(QStringLiteral("Background Color"), format),
+                             QStringLiteral("PicOp1lblDispBackColor"));
+    m_backColor = named(new ColorSwatch(format), QStringLiteral("PicOp1PicDispBackColor"));
+    m_fontSizeLabel = named(new QLabel(QStringLiteral("Font Size"), format), QStringLiteral("PicOpt1lblCmtFontSize"));
+    m_fontSize = named(new QComboBox(format), QStringLiteral("ComboFontSize"));
+    m_fontSize->setEditable(true);
+    m_fontSize->setInsertPolicy(QComboBox::NoInsert);
+    m_fontSize->addItems({QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
                              QStringLiteral("12")});
-    ComboFontSize->setToolTip(QStringLiteral("You can type in font sizes between 6 - 32 pt"));
-    grid->addWidget(PicOp1lblDispBackColor, 1, 0);
-    grid->addWidget(PicOp1PicDispBackColor, 1, 1);
-    grid->addWidget(PicOpt1lblCmtFontSize, 1, 3);
-    grid->addWidget(ComboFontSize, 1, 4, 1, 2);
+    m_fontSize->setToolTip(QStringLiteral("You can type in font sizes between 6 - 32 pt"));
+    grid->addWidget(m_backColorLabel, 1, 0);
+    grid->addWidget(m_backColor, 1, 1);
+    grid->addWidget(m_fontSizeLabel, 1, 3);
+    grid->addWidget(m_fontSize, 1, 4, 1, 2);
 
-    PictBld = styleHead(QStringLiteral("B"), true, false, false, format);
-    PictItl = styleHead(QStringLiteral("I"), false, true, false, format);
-    PictUndrln = styleHead(QStringLiteral("U"), false, false, true, format);
-    grid->addWidget(PictBld, 2, 3);
-    grid->addWidget(PictItl, 2, 4);
-    grid->addWidget(PictUndrln, 2, 5);
-    Line1 = new QFrame(format);
-    Line1->setFrameShape(QFrame::VLine);
-    Line1->setLineWidth(1);
-    grid->addWidget(Line1, 2, 2, 4, 1);
+    m_boldHead = named(styleHead(QStringLiteral("B"), true, false, false, format), QStringLiteral("PictBld"));
+    m_italicHead = named(styleHead(QStringLiteral("I"), false, true, false, format), QStringLiteral("PictItl"));
+    m_underlineHead = named(styleHead(QStringLiteral("U"), false, false, true, format), QStringLiteral("PictUndrln"));
+    grid->addWidget(m_boldHead, 2, 3);
+    grid->addWidget(m_italicHead, 2, 4);
+    grid->addWidget(m_underlineHead, 2, 5);
+    m_styleLine = named(new QFrame(format), QStringLiteral("Line1"));
+    m_styleLine->setFrameShape(QFrame::VLine);
+    m_styleLine->setLineWidth(1);
+    grid->addWidget(m_styleLine, 2, 2, 4, 1);
 
     // Rows in the order of the page: channel 1, channel 2, comments.
     const std::array<int, 3> kinds{1, 2, 0};
     const std::array<const char*, 3> captions{"Channel 1 Text Color", "Channel 2 Text Color", "Comments Text Color"};
     const std::array<const char*, 3> swatchNames{"PicOp1PicCmtColor", "PicOp1PicDir1Color", "PicOp1PicDir2Color"};
+    const std::array<const char*, 3> labelNames{"PicOp1lblCmtColor", "PicOp1lblDir1Color", "PicOp1lblDir2Color"};
     for (size_t r = 0; r < 3; ++r) {
         const auto k = static_cast<size_t>(kinds[r]);
-        textColorLabels[k] = new QLabel(QString::fromLatin1(captions[r]), format);
-        textColorSwatches[k] = new ColorSwatch(format);
-        textColorSwatches[k]->setObjectName(QString::fromLatin1(swatchNames[k]));
-        CheckBld[k] = new QCheckBox(format);
-        CheckItl[k] = new QCheckBox(format);
-        CheckUndrln[k] = new QCheckBox(format);
+        m_textColorLabels[k] =
+            named(new QLabel(QString::fromLatin1(captions[r]), format), QString::fromLatin1(labelNames[k]));
+        m_textColors[k] = named(new ColorSwatch(format), QString::fromLatin1(swatchNames[k]));
+        m_bold[k] = named(new QCheckBox(format), QStringLiteral("CheckBld%1").arg(k));
+        m_italic[k] = named(new QCheckBox(format), QStringLiteral("CheckItl%1").arg(k));
+        m_underline[k] = named(new QCheckBox(format), QStringLiteral("CheckUndrln%1").arg(k));
         const int row = 3 + static_cast<int>(r);
-        grid->addWidget(textColorLabels[k], row, 0);
-        grid->addWidget(textColorSwatches[k], row, 1);
-        grid->addWidget(CheckBld[k], row, 3, Qt::AlignCenter);
-        grid->addWidget(CheckItl[k], row, 4, Qt::AlignCenter);
-        grid->addWidget(CheckUndrln[k], row, 5, Qt::AlignCenter);
+        grid->addWidget(m_textColorLabels[k], row, 0);
+        grid->addWidget(m_textColors[k], row, 1);
+        grid->addWidget(m_bold[k], row, 3, Qt::AlignCenter);
+        grid->addWidget(m_italic[k], row, 4, Qt::AlignCenter);
+        grid->addWidget(m_underline[k], row, 5, Qt::AlignCenter);
     }
-    grid->addWidget(OptionOutputFormatting[1], 6, 0, 1, 6);
-    ComboFontSize->setMaximumWidth(90);
+    grid->addWidget(m_outputFormats[1], 6, 0, 1, 6);
+    m_fontSize->setMaximumWidth(90);
     grid->setColumnStretch(6, 1);
     layout->addWidget(format);
 
     auto* control = new QGroupBox(QStringLiteral("Control Characters (ASCII 0 - 31)"), page);
     auto* controlLayout = new QVBoxLayout(control);
-    CheckControlCharName = new QCheckBox(
+    m_controlCharNames = new QCheckBox(
         QStringLiteral("Add the character description in the ASCII communication window (e.g. <STX>, <ETX>)"), control);
-    CheckControlCharSuppress =
+    m_controlCharSuppress =
         new QCheckBox(QStringLiteral("Suppress original control char. except <CR>/<LF> (line break)"), control);
-    controlLayout->addWidget(CheckControlCharName);
-    controlLayout->addWidget(CheckControlCharSuppress);
+    m_controlCharNames->setObjectName(QStringLiteral("CheckControlCharName"));
+    m_controlCharSuppress->setObjectName(QStringLiteral("CheckControlCharSuppress"));
+    controlLayout->addWidget(m_controlCharNames);
+    controlLayout->addWidget(m_controlCharSuppress);
     layout->addWidget(control);
     layout->addStretch(1);
 
-    for (ColorSwatch* swatch : {PicOp1PicDispBackColor, textColorSwatches[0], textColorSwatches[1],
-                                textColorSwatches[2]})
+    for (ColorSwatch* swatch : {m_backColor, m_textColors[0], m_textColors[1], m_textColors[2]})
         connect(swatch, &ColorSwatch::clicked, this, [this, swatch] { swatch->setColor(pickColor(swatch->color())); });
-    for (QRadioButton* b : OptionOutputFormatting)
+    for (QRadioButton* b : m_outputFormats)
         connect(b, &QRadioButton::clicked, this, &frmOptions::updateOptionControlStates);
 }
 
@@ -152,13 +155,14 @@ void frmOptions::buildModesPage(QWidget* page)
     auto* frameLayout = new QVBoxLayout(frame);
     const std::array<const char*, 4> names{"ASCII", "HEX", "Decimal", "Binary"};
     for (size_t i = 0; i < 4; ++i) {
-        CheckCommWindowModes[i] = new QCheckBox(QString::fromLatin1(names[i]), frame);
-        CheckCommWindowModes[i]->setObjectName(QStringLiteral("CheckCommWindowModes%1").arg(i));
-        frameLayout->addWidget(CheckCommWindowModes[i]);
+        m_displayModes[i] = new QCheckBox(QString::fromLatin1(names[i]), frame);
+        m_displayModes[i]->setObjectName(QStringLiteral("CheckCommWindowModes%1").arg(i));
+        frameLayout->addWidget(m_displayModes[i]);
     }
-    LabelCommWinDisable =
+    m_displayModesNote =
         new QLabel(QStringLiteral("(Disable some of these serial data repesentations for faster display) "), frame);
-    frameLayout->addWidget(LabelCommWinDisable);
+    m_displayModesNote->setObjectName(QStringLiteral("LabelCommWinDisable"));
+    frameLayout->addWidget(m_displayModesNote);
     layout->addWidget(frame);
     layout->addStretch(1);
 }
@@ -172,28 +176,31 @@ void frmOptions::buildStampPage(QWidget* page)
         QStringLiteral("Add the following information when the data flow switches between channel 1 and channel 2:"),
         adding);
     label1->setWordWrap(true);
-    PicOp1CheckTimeStamp = new QCheckBox(QStringLiteral("Time stamp (hour/minutes/seconds)"), adding);
-    PicOp1CheckDateStamp = new QCheckBox(QStringLiteral("Date stamp (day/month/year)"), adding);
-    PicOp1CheckStampReturnToLine = new QCheckBox(QStringLiteral("Begin a new line / line break"), adding);
-    chkStampIntervals = new QCheckBox(QStringLiteral("Clock - additional date/time stamp every "), adding);
-    txtStampIntervals = new QLineEdit(adding);
-    txtStampIntervals->setObjectName(QStringLiteral("txtStampIntervals"));
-    chkStampPause =
+    m_timeStamp = named(new QCheckBox(QStringLiteral("Time stamp (hour/minutes/seconds)"), adding),
+                        QStringLiteral("PicOp1CheckTimeStamp"));
+    m_dateStamp = named(new QCheckBox(QStringLiteral("Date stamp (day/month/year)"), adding),
+                        QStringLiteral("PicOp1CheckDateStamp"));
+    m_stampNewLine = named(new QCheckBox(QStringLiteral("Begin a new line / line break"), adding),
+                           QStringLiteral("PicOp1CheckStampReturnToLine"));
+    m_stampIntervals = named(new QCheckBox(QStringLiteral("Clock - additional date/time stamp every "), adding),
+                             QStringLiteral("chkStampIntervals"));
+    m_stampIntervalText = named(new QLineEdit(adding), QStringLiteral("txtStampIntervals"));
+    m_stampPause = named(
         new QCheckBox(QStringLiteral("Pause detection - additional date/time stamp after communication pauses for "),
-                      adding);
-    txtStampPause = new QLineEdit(adding);
-    txtStampPause->setObjectName(QStringLiteral("txtStampPause"));
+                      adding),
+        QStringLiteral("chkStampPause"));
+    m_stampPauseText = named(new QLineEdit(adding), QStringLiteral("txtStampPause"));
     grid->addWidget(label1, 0, 0, 1, 3);
-    grid->addWidget(PicOp1CheckTimeStamp, 1, 0, 1, 3);
-    grid->addWidget(PicOp1CheckDateStamp, 2, 0, 1, 3);
-    grid->addWidget(PicOp1CheckStampReturnToLine, 3, 0, 1, 3);
-    grid->addWidget(chkStampIntervals, 4, 0);
-    grid->addWidget(txtStampIntervals, 4, 1);
+    grid->addWidget(m_timeStamp, 1, 0, 1, 3);
+    grid->addWidget(m_dateStamp, 2, 0, 1, 3);
+    grid->addWidget(m_stampNewLine, 3, 0, 1, 3);
+    grid->addWidget(m_stampIntervals, 4, 0);
+    grid->addWidget(m_stampIntervalText, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("seconds"), adding), 4, 2);
-    grid->addWidget(chkStampPause, 5, 0);
-    grid->addWidget(txtStampPause, 5, 1);
+    grid->addWidget(m_stampPause, 5, 0);
+    grid->addWidget(m_stampPauseText, 5, 1);
     grid->addWidget(new QLabel(QStringLiteral("seconds"), adding), 5, 2);
-    for (QLineEdit* box : {txtStampIntervals, txtStampPause}) {
+    for (QLineEdit* box : {m_stampIntervalText, m_stampPauseText}) {
         box->setMaximumWidth(80);
         box->installEventFilter(new NumericKeyFilter(box));
     }
@@ -201,71 +208,73 @@ void frmOptions::buildStampPage(QWidget* page)
 
     auto* format = new QGroupBox(QStringLiteral("Time Format"), page);
     auto* formatLayout = new QVBoxLayout(format);
-    optTimeResolution[0] = new QRadioButton(QStringLiteral("1/1000 seconds resolution (format 23:59:59.999)"), format);
-    optTimeResolution[1] =
+    m_timeResolutions[0] = new QRadioButton(QStringLiteral("1/1000 seconds resolution (format 23:59:59.999)"), format);
+    m_timeResolutions[1] =
         new QRadioButton(QStringLiteral("1/100 seconds resolution (23:59:59.99, as in Travinel V1.0-V1.8)"), format);
-    optTimeResolution[2] = new QRadioButton(QStringLiteral("1 seconds resolution (format 23:59:59)"), format);
-    for (QRadioButton* b : optTimeResolution)
-        formatLayout->addWidget(b);
+    m_timeResolutions[2] = new QRadioButton(QStringLiteral("1 seconds resolution (format 23:59:59)"), format);
+    for (size_t i = 0; i < m_timeResolutions.size(); ++i) {
+        m_timeResolutions[i]->setObjectName(QStringLiteral("optTimeResolution%1").arg(i));
+        formatLayout->addWidget(m_timeResolutions[i]);
+    }
     layout->addWidget(format);
     layout->addStretch(1);
 
-    connect(chkStampIntervals, &QCheckBox::clicked, this, &frmOptions::updateOptionControlStates);
-    connect(chkStampPause, &QCheckBox::clicked, this, &frmOptions::updateOptionControlStates);
+    connect(m_stampIntervals, &QCheckBox::clicked, this, &frmOptions::updateOptionControlStates);
+    connect(m_stampPause, &QCheckBox::clicked, this, &frmOptions::updateOptionControlStates);
 }
 
 void frmOptions::Form_Load()
 {
     const UserOptions& o = m_options.values;
-    PicOp1PicDispBackColor->setColor(colorFromOption(o.colors.DispBack));
+    m_backColor->setColor(colorFromOption(o.colors.DispBack));
     for (size_t k = 0; k < 3; ++k) {
-        textColorSwatches[k]->setColor(colorFromOption(o.colors.CommTextColor[k]));
-        CheckBld[k]->setChecked(o.textSetup.CommTextBold[k]);
-        CheckItl[k]->setChecked(o.textSetup.CommTextItalics[k]);
-        CheckUndrln[k]->setChecked(o.textSetup.CommTextUnderline[k]);
+        m_textColors[k]->setColor(colorFromOption(o.colors.CommTextColor[k]));
+        m_bold[k]->setChecked(o.textSetup.CommTextBold[k]);
+        m_italic[k]->setChecked(o.textSetup.CommTextItalics[k]);
+        m_underline[k]->setChecked(o.textSetup.CommTextUnderline[k]);
     }
-    ComboFontSize->setEditText(QString::number(o.textSetup.DispFontSize));
+    m_fontSize->setEditText(QString::number(o.textSetup.DispFontSize));
     for (size_t i = 0; i < 4; ++i)
-        CheckCommWindowModes[i]->setChecked(o.textSetup.CommDisplayModeEnabled[i]);
-    OptionOutputFormatting[o.textSetup.plainTextDisplay == 1 ? 1 : 0]->setChecked(true);
-    CheckControlCharName->setChecked(o.textSetup.ControlCharNameInASCII);
-    CheckControlCharSuppress->setChecked(o.textSetup.ControlCharSuppress);
-    PicOp1CheckDateStamp->setChecked(o.stamp.Date);
-    PicOp1CheckTimeStamp->setChecked(o.stamp.Time);
-    PicOp1CheckStampReturnToLine->setChecked(o.stamp.NewLine);
-    optTimeResolution[!o.stamp.MilliSeconds ? 2 : (o.stamp.MilliSecondsV18Stamp ? 1 : 0)]->setChecked(true);
-    chkStampIntervals->setChecked(o.stamp.AdditionalStampIntervals);
-    txtStampIntervals->setText(intervalText(o.stamp.AdditionalStampIntervalsMs / 1000.0));
-    chkStampPause->setChecked(o.stamp.AdditionalStampPause);
-    txtStampPause->setText(intervalText(o.stamp.AdditionalStampPauseMs / 1000.0));
+        m_displayModes[i]->setChecked(o.textSetup.CommDisplayModeEnabled[i]);
+    m_outputFormats[o.textSetup.plainTextDisplay == 1 ? 1 : 0]->setChecked(true);
+    m_controlCharNames->setChecked(o.textSetup.ControlCharNameInASCII);
+    m_controlCharSuppress->setChecked(o.textSetup.ControlCharSuppress);
+    m_dateStamp->setChecked(o.stamp.Date);
+    m_timeStamp->setChecked(o.stamp.Time);
+    m_stampNewLine->setChecked(o.stamp.NewLine);
+    m_timeResolutions[!o.stamp.MilliSeconds ? 2 : (o.stamp.MilliSecondsV18Stamp ? 1 : 0)]->setChecked(true);
+    m_stampIntervals->setChecked(o.stamp.AdditionalStampIntervals);
+    m_stampIntervalText->setText(intervalText(o.stamp.AdditionalStampIntervalsMs / 1000.0));
+    m_stampPause->setChecked(o.stamp.AdditionalStampPause);
+    m_stampPauseText->setText(intervalText(o.stamp.AdditionalStampPauseMs / 1000.0));
 
     ControlCharShortcutTable table;
     userShortcutsFromString(o.edit.userShortcuts, table);
-    shortcutPage->load(table);
-    tbsOptions->setCurrentIndex(0);
+    m_shortcutPage->load(table);
+    showPage(0);
     updateOptionControlStates();
 }
 
-QColor frmOptions::line1Color() const { return Line1->palette().color(QPalette::WindowText); }
+QColor frmOptions::line1Color() const { return m_styleLine->palette().color(QPalette::WindowText); }
 
 void frmOptions::updateOptionControlStates()
 {
-    const bool rich = OptionOutputFormatting[0]->isChecked();
-    QPalette p = Line1->palette();
+    const bool rich = m_outputFormats[0]->isChecked();
+    QPalette p = m_styleLine->palette();
     p.setColor(QPalette::WindowText, palette().color(rich ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    Line1->setPalette(p);
+    m_styleLine->setPalette(p);
     for (size_t k = 0; k < 3; ++k) {
-        textColorLabels[k]->setEnabled(rich);
-        textColorSwatches[k]->setEnabled(rich);
-        CheckBld[k]->setEnabled(rich);
-        CheckItl[k]->setEnabled(rich);
-        CheckUndrln[k]->setEnabled(rich);
+        m_textColorLabels[k]->setEnabled(rich);
+        m_textColors[k]->setEnabled(rich);
+        m_bold[k]->setEnabled(rich);
+        m_italic[k]->setEnabled(rich);
+        m_underline[k]->setEnabled(rich);
     }
-    PictBld->setEnabled(rich);
-    PictItl->setEnabled(rich);
-    PictUndrln->setEnabled(rich);
-    txtStampIntervals->setEnabled(chkStampIntervals->isChecked());
-    txtStampPause->setEnabled(chkStampPause->isChecked());
+    m_boldHead->setEnabled(rich);
+    m_italicHead->setEnabled(rich);
+    m_underlineHead->setEnabled(rich);
+    m_stampIntervalText->setEnabled(m_stampIntervals->isChecked());
+    m_stampPauseText->setEnabled(m_stampPause->isChecked());
 }
 
 QColor frmOptions::pickColor(const QColor& oldColor)
@@ -282,23 +291,23 @@ QColor frmOptions::pickColor(const QColor& oldColor)
 
 int frmOptions::fontSizeFromText() const
 {
-    const double size = roundHalfEven(lenientNumber(ComboFontSize->currentText()));
+    const double size = roundHalfEven(lenientNumber(m_fontSize->currentText()));
     return static_cast<int>(std::clamp(size, 6.0, 32.0));
 }
 
 bool frmOptions::checkFontSize()
 {
-    const double size = roundHalfEven(lenientNumber(ComboFontSize->currentText()));
+    const double size = roundHalfEven(lenientNumber(m_fontSize->currentText()));
     if (size < 6)
-        ComboFontSize->setEditText(QStringLiteral("6"));
+        m_fontSize->setEditText(QStringLiteral("6"));
     else if (size > 32)
-        ComboFontSize->setEditText(QStringLiteral("32"));
+        m_fontSize->setEditText(QStringLiteral("32"));
     return true;
 }
 
 bool frmOptions::checkStampInterval(QLineEdit* box, QString& message)
 {
-    const double minimum = box == txtStampPause ? kPauseMinimum : kIntervalMinimum;
+    const double minimum = box == m_stampPauseText ? kPauseMinimum : kIntervalMinimum;
     double value = 0;
     bool ok = strictNumber(box->text(), value);
     if (!ok) {
@@ -323,10 +332,10 @@ bool frmOptions::checkStampInterval(QLineEdit* box, QString& message)
 
 bool frmOptions::checkDisplayMode(int index, QString& message)
 {
-    for (QCheckBox* box : CheckCommWindowModes)
+    for (QCheckBox* box : m_displayModes)
         if (box->isChecked())
             return true;
-    CheckCommWindowModes[static_cast<size_t>(index)]->setChecked(true);
+    m_displayModes[static_cast<size_t>(index)]->setChecked(true);
     message = QStringLiteral("At least one of the display modes (ASCII, HEX, ...) must be selected.");
     return false;
 }
@@ -334,35 +343,35 @@ bool frmOptions::checkDisplayMode(int index, QString& message)
 void frmOptions::applyAndClose()
 {
     UserOptions& o = m_options.values;
-    o.colors.DispBack = colorToOption(PicOp1PicDispBackColor->color());
+    o.colors.DispBack = colorToOption(m_backColor->color());
     for (size_t k = 0; k < 3; ++k)
-        o.colors.CommTextColor[k] = colorToOption(textColorSwatches[k]->color());
+        o.colors.CommTextColor[k] = colorToOption(m_textColors[k]->color());
     for (size_t k = 0; k < 3; ++k) {
-        o.textSetup.CommTextBold[k] = CheckBld[k]->checkState() != Qt::Unchecked;
-        o.textSetup.CommTextItalics[k] = CheckItl[k]->checkState() != Qt::Unchecked;
-        o.textSetup.CommTextUnderline[k] = CheckUndrln[k]->checkState() != Qt::Unchecked;
+        o.textSetup.CommTextBold[k] = m_bold[k]->checkState() != Qt::Unchecked;
+        o.textSetup.CommTextItalics[k] = m_italic[k]->checkState() != Qt::Unchecked;
+        o.textSetup.CommTextUnderline[k] = m_underline[k]->checkState() != Qt::Unchecked;
     }
     o.textSetup.DispFontSize = fontSizeFromText();
     for (size_t i = 0; i < 4; ++i)
-        o.textSetup.CommDisplayModeEnabled[i] = CheckCommWindowModes[i]->isChecked();
-    o.textSetup.plainTextDisplay = OptionOutputFormatting[1]->isChecked() ? 1 : 0;
-    o.textSetup.ControlCharNameInASCII = CheckControlCharName->isChecked();
-    o.textSetup.ControlCharSuppress = CheckControlCharSuppress->isChecked();
-    o.stamp.Date = PicOp1CheckDateStamp->isChecked();
-    o.stamp.Time = PicOp1CheckTimeStamp->isChecked();
-    o.stamp.NewLine = PicOp1CheckStampReturnToLine->isChecked();
-    o.stamp.MilliSeconds = optTimeResolution[0]->isChecked() || optTimeResolution[1]->isChecked();
-    o.stamp.MilliSecondsV18Stamp = optTimeResolution[1]->isChecked();
+        o.textSetup.CommDisplayModeEnabled[i] = m_displayModes[i]->isChecked();
+    o.textSetup.plainTextDisplay = m_outputFormats[1]->isChecked() ? 1 : 0;
+    o.textSetup.ControlCharNameInASCII = m_controlCharNames->isChecked();
+    o.textSetup.ControlCharSuppress = m_controlCharSuppress->isChecked();
+    o.stamp.Date = m_dateStamp->isChecked();
+    o.stamp.Time = m_timeStamp->isChecked();
+    o.stamp.NewLine = m_stampNewLine->isChecked();
+    o.stamp.MilliSeconds = m_timeResolutions[0]->isChecked() || m_timeResolutions[1]->isChecked();
+    o.stamp.MilliSecondsV18Stamp = m_timeResolutions[1]->isChecked();
     double seconds = 0;
-    o.stamp.AdditionalStampIntervals = chkStampIntervals->isChecked();
-    if (strictNumber(txtStampIntervals->text(), seconds))
+    o.stamp.AdditionalStampIntervals = m_stampIntervals->isChecked();
+    if (strictNumber(m_stampIntervalText->text(), seconds))
         o.stamp.AdditionalStampIntervalsMs = static_cast<int>(std::lround(static_cast<float>(seconds) * 1000.0));
-    o.stamp.AdditionalStampPause = chkStampPause->isChecked();
-    if (strictNumber(txtStampPause->text(), seconds))
+    o.stamp.AdditionalStampPause = m_stampPause->isChecked();
+    if (strictNumber(m_stampPauseText->text(), seconds))
         o.stamp.AdditionalStampPauseMs = static_cast<int>(std::lround(static_cast<float>(seconds) * 1000.0));
 
-    o.edit.userShortcuts = userShortcutsToString(shortcutPage->workingShortcuts);
-    copyUserShortcuts(userShortcutTable(), shortcutPage->workingShortcuts);
+    o.edit.userShortcuts = userShortcutsToString(m_shortcutPage->workingShortcuts());
+    copyUserShortcuts(userShortcutTable(), m_shortcutPage->workingShortcuts());
     const bool saved = m_options.saveAllSettings(false);
     m_host.clearDisplayOverload();
     applyToWindow();

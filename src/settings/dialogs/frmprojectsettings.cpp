@@ -73,14 +73,15 @@ frmProjectSettings::frmProjectSettings(ProgramOptions& options, SettingsDialogHo
     buildCommunicationPage(addPage(QStringLiteral("Communication"), kHelpContexts[0]));
     buildFlowControlPage(addPage(QStringLiteral("Flow Control"), kHelpContexts[1]));
     buildFilterPage(addPage(QStringLiteral("Comm. Filter / Alias"), kHelpContexts[2]));
+    nameControls();
     finishLayout();
     connect(this, &SettingsDialog::pageShown, this, &frmProjectSettings::updateControlStates);
 
-    addCheckedField(comboChannel1, [this](QString& m) { return checkChannelBox(1, m); });
-    addCheckedField(comboChannel2, [this](QString& m) { return checkChannelBox(2, m); });
-    addCheckedField(comboCommSpeed, [this](QString& m) { return checkCommSpeed(m); });
-    addCheckedField(PicOp0ParErrCombo, [this](QString& m) { return checkParErrChar(m); });
-    for (QLineEdit* alias : {txtAlias1, txtAlias2})
+    addCheckedField(m_channel1, [this](QString& m) { return checkChannelBox(1, m); });
+    addCheckedField(m_channel2, [this](QString& m) { return checkChannelBox(2, m); });
+    addCheckedField(m_speed, [this](QString& m) { return checkCommSpeed(m); });
+    addCheckedField(m_parityErrorChar, [this](QString& m) { return checkParErrChar(m); });
+    for (QLineEdit* alias : {m_alias1, m_alias2})
         addCheckedField(alias, [this, alias](QString&) {
             alias->setText(alias->text().trimmed());
             updateControlStates();
@@ -89,14 +90,14 @@ frmProjectSettings::frmProjectSettings(ProgramOptions& options, SettingsDialogHo
     Form_Load();
     // The size of the largest state: the dialog keeps it, whatever mode, channel or
     // baud rate it shows later.
-    comboChannel1->setFixedWidth(kChannel1WidthSendReceive);
-    keepSizeOfLargestState({PicOp0lblSelectPortA, PicOp0lblSelectPortA_Intercept, PicOp0lblSelectPortB, comboChannel2,
-                            labCommChnlHelp[2], labCommChnlHelp[3], FrameCOMPortSettings, labParity, PicOp0ParityCombo,
-                            ParParityErrorChar, PicOp0ParErrCombo, labDataBits, PicOp0DataBitsCombo, labStopBits,
-                            PicOp0StopBitsCombo, labQuorrelSigLevel, comboQuorrelSigLevel, labNoBaudRate,
-                            labNoBaudRate2, labNoBaudRateProScan, labNoBaudRateTap, labFlowWarning,
-                            labFlowControlUnavailable1, labNoBaudRate3, labChangeCommMode});
-    comboChannel1->setFixedWidth(monitoringSelected() ? kChannel1WidthMonitoring : kChannel1WidthSendReceive);
+    m_channel1->setFixedWidth(kChannel1WidthSendReceive);
+    keepSizeOfLargestState({m_sendReceiveLabel, m_receive1Label, m_receive2Label, m_channel2, m_channelHelp[2],
+                            m_channelHelp[3], m_comSettingsFrame, m_parityLabel, m_parity, m_parityErrorCharLabel,
+                            m_parityErrorChar, m_dataBitsLabel, m_dataBits, m_stopBitsLabel, m_stopBits,
+                            m_signalLevelLabel, m_signalLevel, m_noBaudRateNote, m_noBaudRateNote2, m_scanNote,
+                            m_tapNeedsBaudRateNote, m_flowWarning, m_flowUnavailableNote, m_noFlowWithoutBaudRateNote,
+                            m_changeCommModeLink});
+    m_channel1->setFixedWidth(monitoringSelected() ? kChannel1WidthMonitoring : kChannel1WidthSendReceive);
 }
 
 frmProjectSettings::~frmProjectSettings()
@@ -117,64 +118,64 @@ void frmProjectSettings::buildCommunicationPage(QWidget* page)
         auto* picture = new QLabel(modeFrame);
         const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
         picture->setPixmap(style()->standardIcon(pictures[i]).pixmap(size, size));
-        PicOp0OptionType[i] = new QRadioButton(QString::fromLatin1(modes[i]), modeFrame);
+        m_modes[i] = new QRadioButton(QString::fromLatin1(modes[i]), modeFrame);
         modeLayout->addWidget(picture);
-        modeLayout->addWidget(PicOp0OptionType[i]);
+        modeLayout->addWidget(m_modes[i]);
         modeLayout->addSpacing(12);
-        connect(PicOp0OptionType[i], &QRadioButton::clicked, this,
+        connect(m_modes[i], &QRadioButton::clicked, this,
                 [this, i] { PicOp0OptionType_Click(static_cast<int>(i)); });
     }
     modeLayout->addStretch(1);
     layout->addWidget(modeFrame);
 
     auto* channels = new QGridLayout;
-    PicOp0lblSelectPortA = new QLabel(QStringLiteral("Send/Receive on Comm. Channel "), page);
-    PicOp0lblSelectPortA_Intercept = new QLabel(QStringLiteral("Receive Channel 1 "), page);
-    PicOp0lblSelectPortB = new QLabel(QStringLiteral("Receive Channel 2"), page);
-    comboChannel1 = comboBox(true, page, "comboChannel1");
-    comboChannel2 = comboBox(true, page, "comboChannel2");
+    m_sendReceiveLabel = new QLabel(QStringLiteral("Send/Receive on Comm. Channel "), page);
+    m_receive1Label = new QLabel(QStringLiteral("Receive Channel 1 "), page);
+    m_receive2Label = new QLabel(QStringLiteral("Receive Channel 2"), page);
+    m_channel1 = comboBox(true, page, "comboChannel1");
+    m_channel2 = comboBox(true, page, "comboChannel2");
     // Widgets that take turns share a cell, so the dialog need not grow for them.
-    channels->addWidget(PicOp0lblSelectPortA, 0, 0);
-    channels->addWidget(PicOp0lblSelectPortA_Intercept, 0, 0);
-    channels->addWidget(comboChannel1, 0, 1);
-    channels->addWidget(PicOp0lblSelectPortB, 0, 2);
-    channels->addWidget(comboChannel2, 0, 3);
+    channels->addWidget(m_sendReceiveLabel, 0, 0);
+    channels->addWidget(m_receive1Label, 0, 0);
+    channels->addWidget(m_channel1, 0, 1);
+    channels->addWidget(m_receive2Label, 0, 2);
+    channels->addWidget(m_channel2, 0, 3);
     channels->setColumnStretch(4, 1);
-    comboChannel2->setFixedWidth(kChannel1WidthMonitoring);
+    m_channel2->setFixedWidth(kChannel1WidthMonitoring);
     layout->addLayout(channels);
-    labCommChnlHelp[2] = wrapped(QStringLiteral("Choose a COM port (e.g. COM3) or specify a network connection. See the "
-                                                "Online Help (F1) for details."),
-                                 page);
-    labCommChnlHelp[3] = wrapped(QStringLiteral("Choose a COM port (e.g. COM3) or a USB Monitoring Tap (e.g. TAP0), or "
-                                                "specify a network connection. See the Online Help (F1) for details."),
-                                 page);
+    m_channelHelp[2] = wrapped(QStringLiteral("Choose a COM port (e.g. COM3) or specify a network connection. See the "
+                                              "Online Help (F1) for details."),
+                               page);
+    m_channelHelp[3] = wrapped(QStringLiteral("Choose a COM port (e.g. COM3) or a USB Monitoring Tap (e.g. TAP0), or "
+                                              "specify a network connection. See the Online Help (F1) for details."),
+                               page);
     auto* help = new QGridLayout;
-    help->addWidget(labCommChnlHelp[2], 0, 0);
-    help->addWidget(labCommChnlHelp[3], 0, 0);
+    help->addWidget(m_channelHelp[2], 0, 0);
+    help->addWidget(m_channelHelp[3], 0, 0);
     layout->addLayout(help);
     for (int n : {1, 2}) {
-        QComboBox* box = n == 1 ? comboChannel1 : comboChannel2;
+        QComboBox* box = n == 1 ? m_channel1 : m_channel2;
         connect(box, &QComboBox::activated, this, [this, n](int) { comboChannel_Click(n); });
     }
 
-    FrameCOMPortSettings = new QGroupBox(QStringLiteral("COM Port Settings"), page);
-    auto* grid = new QGridLayout(FrameCOMPortSettings);
-    labCommSpeed = new QLabel(QStringLiteral("Baud Rate"), FrameCOMPortSettings);
-    comboCommSpeed = comboBox(true, FrameCOMPortSettings, "comboCommSpeed");
-    labParity = new QLabel(QStringLiteral("Parity"), FrameCOMPortSettings);
-    PicOp0ParityCombo = comboBox(false, FrameCOMPortSettings, "PicOp0ParityCombo");
-    ParParityErrorChar = new QLabel(QStringLiteral("Parity Error Char."), FrameCOMPortSettings);
-    PicOp0ParErrCombo = comboBox(true, FrameCOMPortSettings, "PicOp0ParErrCombo");
-    labDataBits = new QLabel(QStringLiteral("Data Bits"), FrameCOMPortSettings);
-    PicOp0DataBitsCombo = comboBox(false, FrameCOMPortSettings, "PicOp0DataBitsCombo");
-    labStopBits = new QLabel(QStringLiteral("Stop Bits"), FrameCOMPortSettings);
-    PicOp0StopBitsCombo = comboBox(false, FrameCOMPortSettings, "PicOp0StopBitsCombo");
-    labQuorrelSigLevel = new QLabel(QStringLiteral("Kavrin 485 Sign.Level"), FrameCOMPortSettings);
-    comboQuorrelSigLevel = comboBox(false, FrameCOMPortSettings, "comboQuorrelSigLevel");
+    m_comSettingsFrame = new QGroupBox(QStringLiteral("COM Port Settings"), page);
+    auto* grid = new QGridLayout(m_comSettingsFrame);
+    m_speedLabel = new QLabel(QStringLiteral("Baud Rate"), m_comSettingsFrame);
+    m_speed = comboBox(true, m_comSettingsFrame, "comboCommSpeed");
+    m_parityLabel = new QLabel(QStringLiteral("Parity"), m_comSettingsFrame);
+    m_parity = comboBox(false, m_comSettingsFrame, "PicOp0ParityCombo");
+    m_parityErrorCharLabel = new QLabel(QStringLiteral("Parity Error Char."), m_comSettingsFrame);
+    m_parityErrorChar = comboBox(true, m_comSettingsFrame, "PicOp0ParErrCombo");
+    m_dataBitsLabel = new QLabel(QStringLiteral("Data Bits"), m_comSettingsFrame);
+    m_dataBits = comboBox(false, m_comSettingsFrame, "PicOp0DataBitsCombo");
+    m_stopBitsLabel = new QLabel(QStringLiteral("Stop Bits"), m_comSettingsFrame);
+    m_stopBits = comboBox(false, m_comSettingsFrame, "PicOp0StopBitsCombo");
+    m_signalLevelLabel = new QLabel(QStringLiteral("Kavrin 485 Sign.Level"), m_comSettingsFrame);
+    m_signalLevel = comboBox(false, m_comSettingsFrame, "comboQuorrelSigLevel");
     const std::array<std::pair<QLabel*, QComboBox*>, 6> rows{
-        std::pair{labCommSpeed, comboCommSpeed},           std::pair{labParity, PicOp0ParityCombo},
-        std::pair{ParParityErrorChar, PicOp0ParErrCombo}, std::pair{labDataBits, PicOp0DataBitsCombo},
-        std::pair{labStopBits, PicOp0StopBitsCombo},      std::pair{labQuorrelSigLevel, comboQuorrelSigLevel}};
+        std::pair{m_speedLabel, m_speed},        std::pair{m_parityLabel, m_parity},
+        std::pair{m_parityErrorCharLabel, m_parityErrorChar}, std::pair{m_dataBitsLabel, m_dataBits},
+        std::pair{m_stopBitsLabel, m_stopBits},  std::pair{m_signalLevelLabel, m_signalLevel}};
     int row = 0;
     for (const auto& [label, box] : rows) {
         grid->addWidget(label, row, 0);
@@ -183,40 +184,39 @@ void frmProjectSettings::buildCommunicationPage(QWidget* page)
         ++row;
     }
     // The notes stand where the line settings are while the baud rate is "None".
-    labNoBaudRate = wrapped(QStringLiteral("No RS232/RS485/RS422 line properties (Baud Rate, Parity, Data Bits, Stop "
-                                           "Bits, ..) are set when opening this COM port."),
-                            FrameCOMPortSettings);
-    labNoBaudRate2 = wrapped(QStringLiteral("Use this for virtual COM ports, e.g. USB or Bluetooth devices that do not "
-                                            "accept / support the classic RS232 properties."),
-                             FrameCOMPortSettings);
-    labNoBaudRateProScan = wrapped(QStringLiteral("Kavrin/485 scan mode to determine baud rate / parity / data bit "
-                                                  "settings"),
-                                   FrameCOMPortSettings);
-    labNoBaudRateTap = wrapped(QStringLiteral("For a TAP port you always need to specify COM Settings  (baud rate, "
-                                              "...). Please correct."),
-                               FrameCOMPortSettings);
+    m_noBaudRateNote = wrapped(QStringLiteral("No RS232/RS485/RS422 line properties (Baud Rate, Parity, Data Bits, "
+                                              "Stop Bits, ..) are set when opening this COM port."),
+                               m_comSettingsFrame);
+    m_noBaudRateNote2 = wrapped(QStringLiteral("Use this for virtual COM ports, e.g. USB or Bluetooth devices that do "
+                                               "not accept / support the classic RS232 properties."),
+                                m_comSettingsFrame);
+    m_scanNote = wrapped(QStringLiteral("Kavrin/485 scan mode to determine baud rate / parity / data bit settings"),
+                         m_comSettingsFrame);
+    m_tapNeedsBaudRateNote = wrapped(QStringLiteral("For a TAP port you always need to specify COM Settings  (baud "
+                                                    "rate, ...). Please correct."),
+                                     m_comSettingsFrame);
     // The notes stand in the rows of the line settings, which they replace.
     int noteRow = 1;
-    for (QLabel* note : {labNoBaudRate, labNoBaudRate2, labNoBaudRateProScan, labNoBaudRateTap})
+    for (QLabel* note : {m_noBaudRateNote, m_noBaudRateNote2, m_scanNote, m_tapNeedsBaudRateNote})
         grid->addWidget(note, noteRow++, 0, 1, 2);
     grid->setColumnStretch(2, 1);
-    layout->addWidget(FrameCOMPortSettings);
+    layout->addWidget(m_comSettingsFrame);
     layout->addStretch(1);
     page->setMinimumWidth(620);
 
-    connect(comboCommSpeed, &QComboBox::activated, this, [this](int index) {
-        if (comboCommSpeed->itemText(index) == kCustomRate)
-            comboCommSpeed->setEditText(QString());
+    connect(m_speed, &QComboBox::activated, this, [this](int index) {
+        if (m_speed->itemText(index) == kCustomRate)
+            m_speed->setEditText(QString());
         updateControlStates();
     });
-    PicOp0ParErrCombo->installEventFilter(this);
+    m_parityErrorChar->installEventFilter(this);
 }
 
 void frmProjectSettings::buildFlowControlPage(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    FrameFlowControl = new QGroupBox(QStringLiteral("Flow Control Support"), page);
-    auto* frameLayout = new QVBoxLayout(FrameFlowControl);
+    m_flowControlFrame = new QGroupBox(QStringLiteral("Flow Control Support"), page);
+    auto* frameLayout = new QVBoxLayout(m_flowControlFrame);
     const std::array<const char*, 5> texts{
         "Off",
         "Manual  -  RTS / DTR can be set or reset manually. CTS / DSR lines are displayed, but not used for "
@@ -225,35 +225,35 @@ void frmProjectSettings::buildFlowControlPage(QWidget* page)
         "RS485 Transceiver Control - Set RTS high while sending"};
     m_flowGroup = new QButtonGroup(this);
     for (size_t i = 0; i < kFlowCodes.size(); ++i) {
-        auto* button = new QRadioButton(FrameFlowControl);
+        auto* button = new QRadioButton(m_flowControlFrame);
         m_flowGroup->addButton(button, kFlowCodes[i]);
         button->setObjectName(QStringLiteral("optFlowControl%1").arg(kFlowCodes[i]));
-        optFlowControl[static_cast<size_t>(kFlowCodes[i])] = button;
-        frameLayout->addWidget(wrappedButtonRow(button, QString::fromLatin1(texts[i]), FrameFlowControl));
+        m_flowControls[static_cast<size_t>(kFlowCodes[i])] = button;
+        frameLayout->addWidget(wrappedButtonRow(button, QString::fromLatin1(texts[i]), m_flowControlFrame));
     }
-    layout->addWidget(FrameFlowControl);
-    labFlowWarning = wrapped(QStringLiteral("Warning: RS485 Transceiver Control is an advanced setting for RS485 "
-                                            "converters that need the RTS signal to switch between sending and "
-                                            "receiving. It is not supported by many USB-to-serial devices or virtual "
-                                            "COM drivers."),
-                             page);
-    labFlowControlUnavailable1 = wrapped(QStringLiteral("Flow control support is only available for serial COM ports "
-                                                        "and communication mode Send/Receive. Click here to"),
-                                         page);
-    labNoBaudRate3 = wrapped(QStringLiteral("No Flow Control options selectable when RS232/RS485/RS422 line properties "
-                                            "are disabled. Click here to"),
-                             page);
-    labChangeCommMode = new ClickLabel(QStringLiteral("change communication settings"), page);
-    labChangeCommMode->makeLink();
+    layout->addWidget(m_flowControlFrame);
+    m_flowWarning = wrapped(QStringLiteral("Warning: RS485 Transceiver Control is an advanced setting for RS485 "
+                                           "converters that need the RTS signal to switch between sending and "
+                                           "receiving. It is not supported by many USB-to-serial devices or virtual "
+                                           "COM drivers."),
+                            page);
+    m_flowUnavailableNote = wrapped(QStringLiteral("Flow control support is only available for serial COM ports "
+                                                   "and communication mode Send/Receive. Click here to"),
+                                    page);
+    m_noFlowWithoutBaudRateNote = wrapped(QStringLiteral("No Flow Control options selectable when RS232/RS485/RS422 "
+                                                         "line properties are disabled. Click here to"),
+                                          page);
+    m_changeCommModeLink = new ClickLabel(QStringLiteral("change communication settings"), page);
+    m_changeCommModeLink->makeLink();
     // At most one of the three notes shows at a time.
     auto* notes = new QGridLayout;
-    notes->addWidget(labFlowWarning, 0, 0);
-    notes->addWidget(labFlowControlUnavailable1, 0, 0);
-    notes->addWidget(labNoBaudRate3, 0, 0);
+    notes->addWidget(m_flowWarning, 0, 0);
+    notes->addWidget(m_flowUnavailableNote, 0, 0);
+    notes->addWidget(m_noFlowWithoutBaudRateNote, 0, 0);
     layout->addLayout(notes);
-    layout->addWidget(labChangeCommMode);
+    layout->addWidget(m_changeCommModeLink);
     layout->addStretch(1);
-    connect(labChangeCommMode, &ClickLabel::clicked, this, [this] { tbsOptions->setCurrentIndex(0); });
+    connect(m_changeCommModeLink, &ClickLabel::clicked, this, [this] { showPage(0); });
 }
 
 void frmProjectSettings::buildFilterPage(QWidget* page)
@@ -265,8 +265,8 @@ void frmProjectSettings::buildFilterPage(QWidget* page)
                                            "Show channel 1 or [TX] data only", "Show channel 2 or [RX] data only",
                                            "Hide all communication data, show comments only"};
     for (size_t i = 0; i < 4; ++i) {
-        optContentFilter[i] = new QRadioButton(QString::fromLatin1(texts[i]), filter);
-        filterLayout->addWidget(optContentFilter[i]);
+        m_contentFilters[i] = new QRadioButton(QString::fromLatin1(texts[i]), filter);
+        filterLayout->addWidget(m_contentFilters[i]);
     }
     layout->addWidget(filter);
 
@@ -277,13 +277,11 @@ void frmProjectSettings::buildFilterPage(QWidget* page)
         0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Original channel name"), alias), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Use this alias instead"), alias), 1, 2);
-    txtDefault1 = new QLineEdit(alias);
-    txtDefault2 = new QLineEdit(alias);
-    txtAlias1 = new QLineEdit(alias);
-    txtAlias2 = new QLineEdit(alias);
-    txtAlias1->setObjectName(QStringLiteral("txtAlias1"));
-    txtAlias2->setObjectName(QStringLiteral("txtAlias2"));
-    for (QLineEdit* box : {txtDefault1, txtDefault2}) {
+    m_defaultName1 = new QLineEdit(alias);
+    m_defaultName2 = new QLineEdit(alias);
+    m_alias1 = new QLineEdit(alias);
+    m_alias2 = new QLineEdit(alias);
+    for (QLineEdit* box : {m_defaultName1, m_defaultName2}) {
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         QPalette p = box->palette();
@@ -291,13 +289,50 @@ void frmProjectSettings::buildFilterPage(QWidget* page)
         box->setPalette(p);
     }
     grid->addWidget(new QLabel(QStringLiteral("Channel 1"), alias), 2, 0);
-    grid->addWidget(txtDefault1, 2, 1);
-    grid->addWidget(txtAlias1, 2, 2);
+    grid->addWidget(m_defaultName1, 2, 1);
+    grid->addWidget(m_alias1, 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("Channel 2"), alias), 3, 0);
-    grid->addWidget(txtDefault2, 3, 1);
-    grid->addWidget(txtAlias2, 3, 2);
+    grid->addWidget(m_defaultName2, 3, 1);
+    grid->addWidget(m_alias2, 3, 2);
     layout->addWidget(alias);
     layout->addStretch(1);
+}
+
+void frmProjectSettings::nameControls()
+{
+    const std::initializer_list<std::pair<QWidget*, const char*>> controls{
+        {m_sendReceiveLabel, "PicOp0lblSelectPortA"},
+        {m_receive1Label, "PicOp0lblSelectPortA_Intercept"},
+        {m_receive2Label, "PicOp0lblSelectPortB"},
+        {m_channelHelp[2], "labCommChnlHelp2"},
+        {m_channelHelp[3], "labCommChnlHelp3"},
+        {m_comSettingsFrame, "FrameCOMPortSettings"},
+        {m_speedLabel, "labCommSpeed"},
+        {m_parityLabel, "labParity"},
+        {m_parityErrorCharLabel, "ParParityErrorChar"},
+        {m_dataBitsLabel, "labDataBits"},
+        {m_stopBitsLabel, "labStopBits"},
+        {m_signalLevelLabel, "labQuorrelSigLevel"},
+        {m_noBaudRateNote, "labNoBaudRate"},
+        {m_noBaudRateNote2, "labNoBaudRate2"},
+        {m_scanNote, "labNoBaudRateProScan"},
+        {m_tapNeedsBaudRateNote, "labNoBaudRateTap"},
+        {m_flowControlFrame, "FrameFlowControl"},
+        {m_flowWarning, "labFlowWarning"},
+        {m_flowUnavailableNote, "labFlowControlUnavailable1"},
+        {m_noFlowWithoutBaudRateNote, "labNoBaudRate3"},
+        {m_changeCommModeLink, "labChangeCommMode"},
+        {m_defaultName1, "txtDefault1"},
+        {m_defaultName2, "txtDefault2"},
+        {m_alias1, "txtAlias1"},
+        {m_alias2, "txtAlias2"},
+    };
+    for (const auto& [control, name] : controls)
+        control->setObjectName(QString::fromLatin1(name));
+    for (size_t i = 0; i < m_modes.size(); ++i)
+        m_modes[i]->setObjectName(QStringLiteral("PicOp0OptionType%1").arg(i));
+    for (size_t i = 0; i < m_contentFilters.size(); ++i)
+        m_contentFilters[i]->setObjectName(QStringLiteral("optContentFilter%1").arg(i));
 }
 
 // ---- loading --------------------------------------------------------------------------------
@@ -306,66 +341,66 @@ void frmProjectSettings::Form_Load()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int i = 0; i < 5; ++i)
-        PicOp0ParityCombo->addItem(getParityName(i));
+        m_parity->addItem(getParityName(i));
     // Data-bits codes 1 to 4 ("5" to "8") stand at list positions 0 to 3.
     for (int i = 1; i <= 4; ++i)
-        PicOp0DataBitsCombo->addItem(getDataBitsName(i));
+        m_dataBits->addItem(getDataBitsName(i));
     for (int i = 0; i < 3; ++i)
-        PicOp0StopBitsCombo->addItem(getStopBitsName(i));
+        m_stopBits->addItem(getStopBitsName(i));
     for (int i = 0; i < 3; ++i)
-        comboQuorrelSigLevel->addItem(getLineModeName(i));
+        m_signalLevel->addItem(getLineModeName(i));
     const std::array<int, 5> parErrCodes{0, 35, 42, 63, 248};
     for (int code : parErrCodes)
-        PicOp0ParErrCombo->addItem(showParErrChar(code) + (code == 248 ? QStringLiteral(" ('") +
+        m_parityErrorChar->addItem(showParErrChar(code) + (code == 248 ? QStringLiteral(" ('") +
                                                                               ansi::toChar(248) + QStringLiteral("')")
                                                                         : QString()),
                                    code);
 
-    editedSettings = m_options.values.comm;
-    const int mode = editedSettings.CommType == 0 ? 0 : 1;
-    PicOp0OptionType[static_cast<size_t>(mode)]->setChecked(true);
+    m_editedSettings = m_options.values.comm;
+    const int mode = m_editedSettings.CommType == 0 ? 0 : 1;
+    m_modes[static_cast<size_t>(mode)]->setChecked(true);
     PicOp0OptionType_Click(mode);
     m_watcher->start();
 
-    comboChannel1->setEditText(editedSettings.CommChannelA);
-    comboChannel2->setEditText(editedSettings.CommChannelB);
-    checkChannel1.check(editedSettings.CommChannelA, devicePathResolver());
-    checkChannel2.check(editedSettings.CommChannelB, devicePathResolver());
+    m_channel1->setEditText(m_editedSettings.CommChannelA);
+    m_channel2->setEditText(m_editedSettings.CommChannelB);
+    m_channelCheck1.check(m_editedSettings.CommChannelA, devicePathResolver());
+    m_channelCheck2.check(m_editedSettings.CommChannelB, devicePathResolver());
     fillCommSpeedCombo();
 
-    PicOp0ParityCombo->setCurrentIndex(editedSettings.CommParity < 5 ? editedSettings.CommParity : -1);
-    PicOp0ParErrCombo->setEditText(showParErrChar(editedSettings.CommParErrChar));
-    const int dataBits = editedSettings.CommDataBits - 1;
-    PicOp0DataBitsCombo->setCurrentIndex(dataBits >= 0 && dataBits < 4 ? dataBits : -1);
-    PicOp0StopBitsCombo->setCurrentIndex(editedSettings.CommStopBits < 3 ? editedSettings.CommStopBits : -1);
-    comboQuorrelSigLevel->setCurrentIndex(
-        editedSettings.QuorrelSignalingLevel < 3 ? editedSettings.QuorrelSignalingLevel : -1);
-    txtAlias1->setText(editedSettings.ChannelAliasA);
-    txtAlias2->setText(editedSettings.ChannelAliasB);
-    setFlowControlOption(editedSettings.CommFlowControl);
+    m_parity->setCurrentIndex(m_editedSettings.CommParity < 5 ? m_editedSettings.CommParity : -1);
+    m_parityErrorChar->setEditText(showParErrChar(m_editedSettings.CommParErrChar));
+    const int dataBits = m_editedSettings.CommDataBits - 1;
+    m_dataBits->setCurrentIndex(dataBits >= 0 && dataBits < 4 ? dataBits : -1);
+    m_stopBits->setCurrentIndex(m_editedSettings.CommStopBits < 3 ? m_editedSettings.CommStopBits : -1);
+    m_signalLevel->setCurrentIndex(
+        m_editedSettings.QuorrelSignalingLevel < 3 ? m_editedSettings.QuorrelSignalingLevel : -1);
+    m_alias1->setText(m_editedSettings.ChannelAliasA);
+    m_alias2->setText(m_editedSettings.ChannelAliasB);
+    setFlowControlOption(m_editedSettings.CommFlowControl);
     const int filter = m_options.values.ContentFilter;
     if (filter >= 0 && filter < 4)
-        optContentFilter[static_cast<size_t>(filter)]->setChecked(true);
-    tbsOptions->setCurrentIndex(0);
+        m_contentFilters[static_cast<size_t>(filter)]->setChecked(true);
+    showPage(0);
     updateControlStates();
     QApplication::restoreOverrideCursor();
 }
 
 void frmProjectSettings::fillCommSpeedCombo()
 {
-    comboCommSpeed->clear();
+    m_speed->clear();
     for (int i = 0; i < 15; ++i)
-        comboCommSpeed->addItem(getBaudRateName(i), i);
-    comboCommSpeed->addItem(kCustomRate, 15);
-    comboCommSpeed->addItem(kNone, 16);
-    const std::int32_t speed = editedSettings.CommSpeed;
+        m_speed->addItem(getBaudRateName(i), i);
+    m_speed->addItem(kCustomRate, 15);
+    m_speed->addItem(kNone, 16);
+    const std::int32_t speed = m_editedSettings.CommSpeed;
     if (isStandardBaudRate(speed)) {
-        comboCommSpeed->setCurrentIndex(getBaudRateIndex(longToText(speed)));
+        m_speed->setCurrentIndex(getBaudRateIndex(longToText(speed)));
     } else if (speed != 0) {
-        comboCommSpeed->setCurrentIndex(15);
-        comboCommSpeed->setEditText(longToText(speed));
+        m_speed->setCurrentIndex(15);
+        m_speed->setEditText(longToText(speed));
     } else {
-        comboCommSpeed->setCurrentIndex(16);
+        m_speed->setCurrentIndex(16);
     }
 }
 
@@ -394,17 +429,17 @@ QString frmProjectSettings::portListText() const { return m_devices.portListText
 
 bool frmProjectSettings::portListTimerRunning() const { return m_watcher->isActive(); }
 
-bool frmProjectSettings::monitoringSelected() const { return PicOp0OptionType[1]->isChecked(); }
+bool frmProjectSettings::monitoringSelected() const { return m_modes[1]->isChecked(); }
 
 void frmProjectSettings::setFlowControlOption(int code)
 {
-    if (code >= 0 && code < static_cast<int>(optFlowControl.size()) && optFlowControl[static_cast<size_t>(code)]) {
-        optFlowControl[static_cast<size_t>(code)]->setChecked(true);
+    if (code >= 0 && code < static_cast<int>(m_flowControls.size()) && m_flowControls[static_cast<size_t>(code)]) {
+        m_flowControls[static_cast<size_t>(code)]->setChecked(true);
         return;
     }
     // No option for this code: none checked.
     m_flowGroup->setExclusive(false);
-    for (QRadioButton* b : optFlowControl)
+    for (QRadioButton* b : m_flowControls)
         if (b)
             b->setChecked(false);
     m_flowGroup->setExclusive(true);
@@ -413,7 +448,7 @@ void frmProjectSettings::setFlowControlOption(int code)
 int frmProjectSettings::checkedFlowControl() const
 {
     for (int code : kFlowCodes)
-        if (optFlowControl[static_cast<size_t>(code)]->isChecked())
+        if (m_flowControls[static_cast<size_t>(code)]->isChecked())
             return code;
     return -1;
 }
@@ -423,47 +458,47 @@ int frmProjectSettings::checkedFlowControl() const
 void frmProjectSettings::updateControlStates()
 {
     const bool monitoring = monitoringSelected();
-    const ChannelTypeDef type1 = checkChannel1.type();
-    const ChannelTypeDef type2 = checkChannel2.type();
-    kavrinPortSelected = type1 == CHNTP_KAVRIN || (monitoring && type2 == CHNTP_KAVRIN);
-    usbTapSelected = !kavrinPortSelected && (type1 == CHNTP_FTDI || (monitoring && type2 == CHNTP_FTDI));
-    devicePortSelected = checkChannel1.isDevicePort() || (monitoring && checkChannel2.isDevicePort());
-    speedNone = comboCommSpeed->currentText() == kNone;
-    lineSettingsEnabled = devicePortSelected && !speedNone;
-    flowControlEnabled = !monitoring && lineSettingsEnabled;
+    const ChannelTypeDef type1 = m_channelCheck1.type();
+    const ChannelTypeDef type2 = m_channelCheck2.type();
+    m_kavrinPortSelected = type1 == CHNTP_KAVRIN || (monitoring && type2 == CHNTP_KAVRIN);
+    m_usbTapSelected = !m_kavrinPortSelected && (type1 == CHNTP_FTDI || (monitoring && type2 == CHNTP_FTDI));
+    m_devicePortSelected = m_channelCheck1.isDevicePort() || (monitoring && m_channelCheck2.isDevicePort());
+    m_speedNone = m_speed->currentText() == kNone;
+    m_lineSettingsEnabled = m_devicePortSelected && !m_speedNone;
+    m_flowControlEnabled = !monitoring && m_lineSettingsEnabled;
 
-    FrameCOMPortSettings->setVisible(devicePortSelected);
-    labNoBaudRate->setVisible(speedNone && !kavrinPortSelected && !usbTapSelected);
-    labNoBaudRate2->setVisible(speedNone && !kavrinPortSelected && !usbTapSelected);
-    labNoBaudRateProScan->setVisible(kavrinPortSelected && speedNone);
-    labNoBaudRateTap->setVisible(speedNone && usbTapSelected);
-    for (QWidget* w : std::initializer_list<QWidget*>{PicOp0ParityCombo, labParity, PicOp0ParErrCombo,
-                                                      ParParityErrorChar, PicOp0DataBitsCombo, labDataBits,
-                                                      PicOp0StopBitsCombo, labStopBits}) {
-        w->setVisible(!speedNone);
-        w->setEnabled(lineSettingsEnabled);
+    m_comSettingsFrame->setVisible(m_devicePortSelected);
+    m_noBaudRateNote->setVisible(m_speedNone && !m_kavrinPortSelected && !m_usbTapSelected);
+    m_noBaudRateNote2->setVisible(m_speedNone && !m_kavrinPortSelected && !m_usbTapSelected);
+    m_scanNote->setVisible(m_kavrinPortSelected && m_speedNone);
+    m_tapNeedsBaudRateNote->setVisible(m_speedNone && m_usbTapSelected);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_parity, m_parityLabel, m_parityErrorChar,
+                                                      m_parityErrorCharLabel, m_dataBits, m_dataBitsLabel,
+                                                      m_stopBits, m_stopBitsLabel}) {
+        w->setVisible(!m_speedNone);
+        w->setEnabled(m_lineSettingsEnabled);
     }
-    labCommSpeed->setEnabled(devicePortSelected);
-    comboCommSpeed->setEnabled(devicePortSelected);
-    if (!lineSettingsEnabled)
-        optFlowControl[0]->setChecked(true);
-    FrameFlowControl->setEnabled(flowControlEnabled);
+    m_speedLabel->setEnabled(m_devicePortSelected);
+    m_speed->setEnabled(m_devicePortSelected);
+    if (!m_lineSettingsEnabled)
+        m_flowControls[0]->setChecked(true);
+    m_flowControlFrame->setEnabled(m_flowControlEnabled);
     for (int code : kFlowCodes)
-        optFlowControl[static_cast<size_t>(code)]->setEnabled(flowControlEnabled);
-    labFlowWarning->setVisible(flowControlEnabled);
-    labFlowControlUnavailable1->setVisible(!speedNone && !flowControlEnabled);
-    labNoBaudRate3->setVisible(speedNone && !monitoring);
-    labChangeCommMode->setVisible(!flowControlEnabled);
-    labCommChnlHelp[2]->setVisible(!monitoring);
-    labCommChnlHelp[3]->setVisible(monitoring);
-    comboQuorrelSigLevel->setVisible(kavrinPortSelected);
-    labQuorrelSigLevel->setVisible(kavrinPortSelected);
-    if (!comboChannel2->isHidden()) {
-        txtDefault1->setText(comboChannel1->currentText());
-        txtDefault2->setText(comboChannel2->currentText());
+        m_flowControls[static_cast<size_t>(code)]->setEnabled(m_flowControlEnabled);
+    m_flowWarning->setVisible(m_flowControlEnabled);
+    m_flowUnavailableNote->setVisible(!m_speedNone && !m_flowControlEnabled);
+    m_noFlowWithoutBaudRateNote->setVisible(m_speedNone && !monitoring);
+    m_changeCommModeLink->setVisible(!m_flowControlEnabled);
+    m_channelHelp[2]->setVisible(!monitoring);
+    m_channelHelp[3]->setVisible(monitoring);
+    m_signalLevel->setVisible(m_kavrinPortSelected);
+    m_signalLevelLabel->setVisible(m_kavrinPortSelected);
+    if (!m_channel2->isHidden()) {
+        m_defaultName1->setText(m_channel1->currentText());
+        m_defaultName2->setText(m_channel2->currentText());
     } else {
-        txtDefault1->setText(QStringLiteral("TX"));
-        txtDefault2->setText(QStringLiteral("RX"));
+        m_defaultName1->setText(QStringLiteral("TX"));
+        m_defaultName2->setText(QStringLiteral("RX"));
     }
 }
 
@@ -472,11 +507,11 @@ void frmProjectSettings::updateControlStates()
 void frmProjectSettings::PicOp0OptionType_Click(int index)
 {
     const bool monitoring = index == 1;
-    PicOp0lblSelectPortB->setVisible(monitoring);
-    comboChannel2->setVisible(monitoring);
-    PicOp0lblSelectPortA_Intercept->setVisible(monitoring);
-    PicOp0lblSelectPortA->setVisible(!monitoring);
-    comboChannel1->setFixedWidth(monitoring ? kChannel1WidthMonitoring : kChannel1WidthSendReceive);
+    m_receive2Label->setVisible(monitoring);
+    m_channel2->setVisible(monitoring);
+    m_receive1Label->setVisible(monitoring);
+    m_sendReceiveLabel->setVisible(!monitoring);
+    m_channel1->setFixedWidth(monitoring ? kChannel1WidthMonitoring : kChannel1WidthSendReceive);
     refreshChannelLists();
     // Channel 2 only where its box is shown: Send/Receive does not use it.
     for (int n : {1, 2}) {
@@ -491,8 +526,8 @@ void frmProjectSettings::TimerPortList_Timer() { m_watcher->step(); }
 
 void frmProjectSettings::refreshChannelLists()
 {
-    const QString text1 = comboChannel1->currentText();
-    const QString text2 = comboChannel2->currentText();
+    const QString text1 = m_channel1->currentText();
+    const QString text2 = m_channel2->currentText();
     QStringList networks;
     try {
         seedRecentNetworks(m_options);
@@ -508,8 +543,8 @@ void frmProjectSettings::refreshChannelLists()
     }
     const ChannelLists lists = buildChannelLists(m_devices.serialPortLines(), monitoringSelected(),
                                                  m_devices.tapEntries(1), m_devices.tapEntries(2), networks);
-    for (auto [box, entries, text] : {std::tuple{comboChannel1, &lists.channel1, &text1},
-                                      std::tuple{comboChannel2, &lists.channel2, &text2}}) {
+    for (auto [box, entries, text] : {std::tuple{m_channel1, &lists.channel1, &text1},
+                                      std::tuple{m_channel2, &lists.channel2, &text2}}) {
         const QSignalBlocker block(box);
         box->clear();
         box->addItems(*entries);
@@ -520,8 +555,8 @@ void frmProjectSettings::refreshChannelLists()
 
 bool frmProjectSettings::checkChannelBox(int n, QString& message)
 {
-    ChannelBoxCheck& check = n == 1 ? checkChannel1 : checkChannel2;
-    QComboBox* box = n == 1 ? comboChannel1 : comboChannel2;
+    ChannelBoxCheck& check = n == 1 ? m_channelCheck1 : m_channelCheck2;
+    QComboBox* box = n == 1 ? m_channel1 : m_channel2;
     check.check(stripPortDescription(box->currentText()), devicePathResolver());
     if (!check.rejected()) {
         QString text = check.settings();
@@ -561,13 +596,13 @@ void frmProjectSettings::selectChannelListEntry(QComboBox* box, QComboBox* other
 void frmProjectSettings::comboChannel_Click(int n)
 {
     if (n == 1)
-        selectChannelListEntry(comboChannel1, comboChannel2);
+        selectChannelListEntry(m_channel1, m_channel2);
     else
-        selectChannelListEntry(comboChannel2, comboChannel1);
+        selectChannelListEntry(m_channel2, m_channel1);
     QString message;
     if (!checkChannelBox(1, message) && !message.isEmpty())
         warn(message);
-    if (n == 2 || !comboChannel2->isHidden()) {
+    if (n == 2 || !m_channel2->isHidden()) {
         message.clear();
         if (!checkChannelBox(2, message) && !message.isEmpty())
             warn(message);
@@ -578,20 +613,20 @@ void frmProjectSettings::comboChannel_Click(int n)
 
 bool frmProjectSettings::checkCommSpeed(QString& message)
 {
-    const QString text = comboCommSpeed->currentText();
+    const QString text = m_speed->currentText();
     bool ok = true;
     if (text.compare(kNone, Qt::CaseInsensitive) == 0 || text == QLatin1String("0")) {
-        comboCommSpeed->setEditText(kNone);
+        m_speed->setEditText(kNone);
     } else {
         double value = 0;
         if (!strictNumber(text, value) || value < 1) {
-            comboCommSpeed->setEditText(QStringLiteral("1"));
+            m_speed->setEditText(QStringLiteral("1"));
             ok = false;
         } else if (value > kMaxSpeed) {
-            comboCommSpeed->setEditText(longToText(kMaxSpeed));
+            m_speed->setEditText(longToText(kMaxSpeed));
             ok = false;
         } else {
-            comboCommSpeed->setEditText(longToText(static_cast<std::int32_t>(roundHalfEven(value))));
+            m_speed->setEditText(longToText(static_cast<std::int32_t>(roundHalfEven(value))));
         }
     }
     updateControlStates();
@@ -602,8 +637,8 @@ bool frmProjectSettings::checkCommSpeed(QString& message)
 
 bool frmProjectSettings::checkParErrChar(QString& message)
 {
-    const QString text = PicOp0ParErrCombo->currentText();
-    int value = editedSettings.CommParErrChar;
+    const QString text = m_parityErrorChar->currentText();
+    int value = m_editedSettings.CommParErrChar;
     bool ok = true;
     if (text == QLatin1String("(ignore)")) {
         value = 0;
@@ -627,8 +662,8 @@ bool frmProjectSettings::checkParErrChar(QString& message)
             }
         }
     }
-    PicOp0ParErrCombo->setEditText(showParErrChar(value));
-    editedSettings.CommParErrChar = value;
+    m_parityErrorChar->setEditText(showParErrChar(value));
+    m_editedSettings.CommParErrChar = value;
     if (!ok)
         message = kIllegalValue;
     return ok;
@@ -636,10 +671,10 @@ bool frmProjectSettings::checkParErrChar(QString& message)
 
 bool frmProjectSettings::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PicOp0ParErrCombo && event->type() == QEvent::KeyPress) {
+    if (watched == m_parityErrorChar && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            validateField(PicOp0ParErrCombo);
+            validateField(m_parityErrorChar);
             return true;
         }
     }
@@ -652,7 +687,7 @@ void frmProjectSettings::fail(bool& ok, const QString& message, int tab, QWidget
 {
     ok = false;
     warn(message);
-    tbsOptions->setCurrentIndex(tab - 1);
+    showPage(tab - 1);
     focusWithoutCheck(focus);
 }
 
@@ -661,32 +696,32 @@ void frmProjectSettings::applyAndClose()
     bool ok = true;
     updateControlStates();
     const bool monitoring = monitoringSelected();
-    const ChannelTypeDef type1 = checkChannel1.type();
-    const ChannelTypeDef type2 = checkChannel2.type();
+    const ChannelTypeDef type1 = m_channelCheck1.type();
+    const ChannelTypeDef type2 = m_channelCheck2.type();
     if (monitoring) {
         if ((type1 == CHNTP_KAVRIN || type2 == CHNTP_KAVRIN) && type1 != type2) {
             fail(ok,
                  QStringLiteral("You need to use a QRL (Kavrin / Quorrel) port for BOTH monitoring directions. Please "
                                 "correct."),
-                 1, type1 == CHNTP_KAVRIN ? comboChannel2 : comboChannel1);
-        } else if (comboChannel1->currentText().trimmed().compare(comboChannel2->currentText().trimmed(),
+                 1, type1 == CHNTP_KAVRIN ? m_channel2 : m_channel1);
+        } else if (m_channel1->currentText().trimmed().compare(m_channel2->currentText().trimmed(),
                                                                   Qt::CaseInsensitive) == 0) {
             fail(ok,
                  QStringLiteral("You cannot use the same communication port for channel 1 and channel 2. Please "
                                 "correct."),
-                 1, comboChannel2);
+                 1, m_channel2);
         }
     } else if (type1 == CHNTP_FTDI || type1 == CHNTP_KAVRIN) {
         fail(ok, QStringLiteral("The TAP ports are for Monitoring Mode only. For Send/Receive, use a COM port."), 1,
-             comboChannel1);
+             m_channel1);
     }
-    if (speedNone && usbTapSelected)
+    if (m_speedNone && m_usbTapSelected)
         fail(ok,
              QStringLiteral("For a TAP port you always need to specify serial communication parameters (baud rate, "
                             "...). Please correct."),
-             1, comboCommSpeed);
-    const std::int32_t speed = speedNone ? 0 : parseBaudRate(comboCommSpeed->currentText());
-    if (ok && lineSettingsEnabled && !isStandardBaudRate(speed)) {
+             1, m_speed);
+    const std::int32_t speed = m_speedNone ? 0 : parseBaudRate(m_speed->currentText());
+    if (ok && m_lineSettingsEnabled && !isStandardBaudRate(speed)) {
         QString question;
         if (speed < 110)
             question = QStringLiteral("You are using an extremly low baud rate (") + longToText(speed) +
@@ -705,46 +740,46 @@ void frmProjectSettings::applyAndClose()
                        QStringLiteral("Are you sure you want to apply the new settings?");
         if (askOkCancel(question) != MessageAnswer::Ok) {
             ok = false;
-            tbsOptions->setCurrentIndex(0);
-            focusWithoutCheck(comboCommSpeed);
+            showPage(0);
+            focusWithoutCheck(m_speed);
         }
     }
-    if (ok && flowControlEnabled && optFlowControl[6]->isChecked()) {
+    if (ok && m_flowControlEnabled && m_flowControls[6]->isChecked()) {
         if (askOkCancel(QStringLiteral("You are using Flow Control: RS485 Transceiver Control. ") +
                         QStringLiteral("This option can cause problems with many USB-to-Serial or Virtual COM "
                                        "devices. ") +
                         QStringLiteral("Are you sure you want to apply the new settings?")) != MessageAnswer::Ok) {
             ok = false;
-            tbsOptions->setCurrentIndex(1);
-            focusWithoutCheck(optFlowControl[6]);
+            showPage(1);
+            focusWithoutCheck(m_flowControls[6]);
         }
     }
     if (!ok)
         return;
 
-    editedSettings.CommType = PicOp0OptionType[0]->isChecked() ? 0 : 1;
-    editedSettings.CommChannelA = comboChannel1->currentText();
-    editedSettings.CommChannelB = comboChannel2->currentText();
-    editedSettings.CommSpeed = speed;
-    editedSettings.CommParity = PicOp0ParityCombo->currentIndex();
-    editedSettings.CommStopBits = PicOp0StopBitsCombo->currentIndex();
-    editedSettings.QuorrelSignalingLevel = comboQuorrelSigLevel->currentIndex();
-    editedSettings.CommDataBits = PicOp0DataBitsCombo->currentIndex() + 1;
+    m_editedSettings.CommType = m_modes[0]->isChecked() ? 0 : 1;
+    m_editedSettings.CommChannelA = m_channel1->currentText();
+    m_editedSettings.CommChannelB = m_channel2->currentText();
+    m_editedSettings.CommSpeed = speed;
+    m_editedSettings.CommParity = m_parity->currentIndex();
+    m_editedSettings.CommStopBits = m_stopBits->currentIndex();
+    m_editedSettings.QuorrelSignalingLevel = m_signalLevel->currentIndex();
+    m_editedSettings.CommDataBits = m_dataBits->currentIndex() + 1;
     const int flow = checkedFlowControl();
     if (flow >= 0)
-        editedSettings.CommFlowControl = flow;
-    editedSettings.ChannelAliasA = txtAlias1->text();
-    editedSettings.ChannelAliasB = txtAlias2->text();
+        m_editedSettings.CommFlowControl = flow;
+    m_editedSettings.ChannelAliasA = m_alias1->text();
+    m_editedSettings.ChannelAliasB = m_alias2->text();
     for (int i = 0; i < 4; ++i)
-        if (optContentFilter[static_cast<size_t>(i)]->isChecked())
+        if (m_contentFilters[static_cast<size_t>(i)]->isChecked())
             m_options.values.ContentFilter = i;
-    m_options.values.comm = editedSettings;
+    m_options.values.comm = m_editedSettings;
     try {
         m_options.normalizeCommSettings();
-        if (monitoring && checkChannel2.isNetworkSocket())
-            m_options.addToRecentList(RecentNetworks, checkChannel2.settings());
-        if (checkChannel1.isNetworkSocket())
-            m_options.addToRecentList(RecentNetworks, checkChannel1.settings());
+        if (monitoring && m_channelCheck2.isNetworkSocket())
+            m_options.addToRecentList(RecentNetworks, m_channelCheck2.settings());
+        if (m_channelCheck1.isNetworkSocket())
+            m_options.addToRecentList(RecentNetworks, m_channelCheck1.settings());
     } catch (const std::exception& error) {
         // The settings are taken all the same; the user learns what did not follow.
         warn(QStringLiteral("The new communication settings could not be handed on completely: ") +

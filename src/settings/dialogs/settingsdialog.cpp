@@ -17,21 +17,21 @@ SettingsDialog::SettingsDialog(const QString& caption, SettingsDialogHost& host,
     setWindowFlags((windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) &
                    ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
     setModal(true);
-    tbsOptions = new QTabWidget(this);
-    tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton* b : {cmdOK, cmdCancel, cmdHelp})
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tbsOptions"));
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
+    m_okButton->setObjectName(QStringLiteral("cmdOK"));
+    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    m_helpButton->setObjectName(QStringLiteral("cmdHelp"));
+    for (QPushButton* b : {m_okButton, m_cancelButton, m_helpButton})
         b->setFocusPolicy(Qt::TabFocus);
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &SettingsDialog::okClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, &SettingsDialog::helpClicked);
-    connect(tbsOptions, &QTabWidget::currentChanged, this, [this](int index) { emit pageShown(index); });
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::okClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_helpButton, &QPushButton::clicked, this, &SettingsDialog::helpClicked);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { emit pageShown(index); });
     connect(qApp, &QApplication::focusChanged, this, &SettingsDialog::onFocusChanged);
 }
 
@@ -40,7 +40,7 @@ SettingsDialog::~SettingsDialog()
     // Nothing may reach the parts of the dialog that are already gone while the widgets
     // are taken down.
     disconnect(qApp, nullptr, this, nullptr);
-    disconnect(tbsOptions, nullptr, this, nullptr);
+    disconnect(m_tabs, nullptr, this, nullptr);
     if (m_filterInstalled)
         qApp->removeEventFilter(this);
 }
@@ -48,7 +48,7 @@ SettingsDialog::~SettingsDialog()
 QWidget* SettingsDialog::addPage(const QString& title, int helpContext)
 {
     auto* page = new QWidget;
-    tbsOptions->addTab(page, title);
+    m_tabs->addTab(page, title);
     m_helpContexts.append(helpContext);
     return page;
 }
@@ -62,23 +62,23 @@ void SettingsDialog::finishLayout()
 {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdHelp);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_helpButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tbsOptions);
+    layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // The pages were filled after the buttons existed, which put the buttons first in
     // the focus chain: Tab goes through the page before it reaches OK, Cancel and Help.
     QWidget* last = previousInFocusChain();
-    while (last != this &&
-           (last == cmdOK || last == cmdCancel || last == cmdHelp || !(last->focusPolicy() & Qt::TabFocus)))
+    while (last != this && (last == m_okButton || last == m_cancelButton || last == m_helpButton ||
+                            !(last->focusPolicy() & Qt::TabFocus)))
         last = last->previousInFocusChain();
     if (last != this) {
-        setTabOrder(last, cmdOK);
-        setTabOrder(cmdOK, cmdCancel);
-        setTabOrder(cmdCancel, cmdHelp);
+        setTabOrder(last, m_okButton);
+        setTabOrder(m_okButton, m_cancelButton);
+        setTabOrder(m_cancelButton, m_helpButton);
     }
 }
 
@@ -102,27 +102,29 @@ void SettingsDialog::keepSizeOfLargestState(const QList<QWidget*>& shownSometime
 
 void SettingsDialog::selectStartTab(int tab)
 {
-    if (tab > 1 && tab <= tbsOptions->count())
-        tbsOptions->setCurrentIndex(tab - 1);
+    if (tab > 1 && tab <= m_tabs->count())
+        m_tabs->setCurrentIndex(tab - 1);
 }
 
 void SettingsDialog::selectNextTab(bool backwards)
 {
-    const int count = tbsOptions->count();
+    const int count = m_tabs->count();
     if (count == 0)
         return;
-    const int current = tbsOptions->currentIndex();
-    tbsOptions->setCurrentIndex(backwards ? (current + count - 1) % count : (current + 1) % count);
+    const int current = m_tabs->currentIndex();
+    m_tabs->setCurrentIndex(backwards ? (current + count - 1) % count : (current + 1) % count);
 }
+
+void SettingsDialog::showPage(int index) { m_tabs->setCurrentIndex(index); }
 
 int SettingsDialog::helpContextOfPage(int index) const { return m_helpContexts.value(index, 0); }
 
 void SettingsDialog::showPageOf(QWidget* widget)
 {
-    for (int i = 0; i < tbsOptions->count(); ++i)
-        if (tbsOptions->widget(i)->isAncestorOf(widget)) {
-            if (tbsOptions->currentIndex() != i)
-                tbsOptions->setCurrentIndex(i);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (m_tabs->widget(i)->isAncestorOf(widget)) {
+            if (m_tabs->currentIndex() != i)
+                m_tabs->setCurrentIndex(i);
             return;
         }
 }
@@ -228,7 +230,7 @@ void SettingsDialog::failedAtTheMove(QWidget* field, QWidget* target, const QStr
 bool SettingsDialog::isShown(const QWidget* field) const
 {
     for (const QWidget* w = field; w && w != this; w = w->parentWidget()) {
-        if (w->parentWidget() && w->parentWidget()->parentWidget() == tbsOptions)
+        if (w->parentWidget() && w->parentWidget()->parentWidget() == m_tabs)
             return true; // a page: only the selected one is shown, all can be reached
         if (w->isHidden())
             return false;
@@ -251,7 +253,7 @@ void SettingsDialog::okClicked()
     applyAndClose();
 }
 
-void SettingsDialog::helpClicked() { m_host.showHelpTopic(helpContextOfPage(tbsOptions->currentIndex())); }
+void SettingsDialog::helpClicked() { m_host.showHelpTopic(helpContextOfPage(m_tabs->currentIndex())); }
 
 const QString SettingsDialog::kOptionsNotSaved =
     QStringLiteral("The options could not be saved to the options file. They apply until the program ends.");

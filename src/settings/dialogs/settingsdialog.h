@@ -31,11 +31,6 @@ public:
     SettingsDialog(const QString& caption, SettingsDialogHost& host, DialogUi& ui, QWidget* parent);
     ~SettingsDialog() override;
 
-    QTabWidget* tbsOptions = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdHelp = nullptr;
-
     // Selects a start tab (1-based) when it is above 1 and names a tab.
     void selectStartTab(int tab);
     // Ctrl+Tab (forward) and Ctrl+Shift+Tab.
@@ -80,6 +75,8 @@ protected:
     // A warning question with OK and Cancel, Cancel the default.
     MessageAnswer askOkCancel(const QString& text, int helpContext = 0);
     void showPageOf(QWidget* widget);
+    // Selects the page of this index (0-based).
+    void showPage(int index);
     // Puts the focus into a control (its page to the front) without checking the field
     // it leaves.
     void focusWithoutCheck(QWidget* widget);
@@ -108,6 +105,12 @@ private:
     void failedAtTheMove(QWidget* field, QWidget* target, const QString& message);
     void okClicked();
     void helpClicked();
+
+    // ---- controls (object names as in the comments) ----------------------------------
+    QTabWidget* m_tabs = nullptr;          // tbsOptions
+    QPushButton* m_okButton = nullptr;     // cmdOK
+    QPushButton* m_cancelButton = nullptr; // cmdCancel
+    QPushButton* m_helpButton = nullptr;   // cmdHelp
 
     QList<Checked> m_checked;
     QList<int> m_helpContexts;

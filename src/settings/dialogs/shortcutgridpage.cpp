@@ -24,29 +24,30 @@ bool isCharacterRow(int row) { return ShortcutGridPage::gridRowToCharCode(row) >
 
 ShortcutGridPage::ShortcutGridPage(QWidget* parent) : QWidget(parent)
 {
-    gridCtrlCharacters = new QTableWidget(kRows - 1, 6, this);
-    gridCtrlCharacters->setObjectName(QStringLiteral("gridCtrlCharacters"));
-    gridCtrlCharacters->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridCtrlCharacters->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridCtrlCharacters->setSelectionBehavior(QAbstractItemView::SelectItems);
-    gridCtrlCharacters->verticalHeader()->hide();
-    gridCtrlCharacters->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    gridCtrlCharacters->setMinimumHeight(260);
-    gridCtrlCharacters->installEventFilter(this);
-    Label3 = new QLabel(QStringLiteral("Use combinations of Ctrl/Alt/Shift plus a regular key to define a new shortcut"),
+    m_grid = new QTableWidget(kRows - 1, 6, this);
+    m_grid->setObjectName(QStringLiteral("gridCtrlCharacters"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_grid->setMinimumHeight(260);
+    m_grid->installEventFilter(this);
+    m_hint = new QLabel(QStringLiteral("Use combinations of Ctrl/Alt/Shift plus a regular key to define a new shortcut"),
                         this);
+    m_hint->setObjectName(QStringLiteral("Label3"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(gridCtrlCharacters, 1);
-    layout->addWidget(Label3);
-    connect(gridCtrlCharacters, &QTableWidget::cellDoubleClicked, this,
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_hint);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int tableRow, int column) { gridDblClick(tableRow + 1, column); });
 }
 
 void ShortcutGridPage::load(const ControlCharShortcutTable& table)
 {
-    copyUserShortcuts(workingShortcuts, table);
-    editRow = -1;
-    editCol = -1;
+    copyUserShortcuts(m_workingShortcuts, table);
+    m_editRow = -1;
+    m_editCol = -1;
     fillShortcutGrid();
     refreshShortcutGrid();
 }
@@ -80,13 +81,13 @@ int ShortcutGridPage::keyCodeToEditorChar(int keyCode, int shift)
 
 QFont ShortcutGridPage::cellFont() const
 {
-    const QTableWidgetItem* item = gridCtrlCharacters->item(0, 1);
-    return item ? item->font() : gridCtrlCharacters->font();
+    const QTableWidgetItem* item = m_grid->item(0, 1);
+    return item ? item->font() : m_grid->font();
 }
 
 void ShortcutGridPage::fillShortcutGrid()
 {
-    QTableWidget* g = gridCtrlCharacters;
+    QTableWidget* g = m_grid;
     g->setHorizontalHeaderLabels(
         {QStringLiteral("Dec"), QStringLiteral("Hex "), QStringLiteral("Char."), QString(), QStringLiteral("Editor"),
          QStringLiteral(" Shortcut")});
@@ -109,7 +110,7 @@ void ShortcutGridPage::fillShortcutGrid()
         }
         if (code < 0)
             continue;
-        const ControlCharShortcut& e = workingShortcuts[static_cast<size_t>(code)];
+        const ControlCharShortcut& e = m_workingShortcuts[static_cast<size_t>(code)];
         g->item(row - 1, 0)->setText(QString::number(code));
         g->item(row - 1, 1)->setText(hexCode(code));
         if (code < 32) {
@@ -128,7 +129,7 @@ void ShortcutGridPage::fillShortcutGrid()
 
 void ShortcutGridPage::refreshShortcutGrid()
 {
-    QTableWidget* g = gridCtrlCharacters;
+    QTableWidget* g = m_grid;
     const int currentRow = g->currentRow();
     const int currentColumn = g->currentColumn();
     const QFont f = cellFont();
@@ -140,7 +141,7 @@ void ShortcutGridPage::refreshShortcutGrid()
         const int code = gridRowToCharCode(row);
         if (code < 0)
             continue;
-        const ControlCharShortcut& e = workingShortcuts[static_cast<size_t>(code)];
+        const ControlCharShortcut& e = m_workingShortcuts[static_cast<size_t>(code)];
         QTableWidgetItem* editor = g->item(row - 1, kEditorColumn);
         editor->setForeground(code < 127 ? text : grey);
         editor->setBackground(back);
@@ -158,9 +159,9 @@ void ShortcutGridPage::refreshShortcutGrid()
 
 void ShortcutGridPage::beginGridCellEdit(int row, int column)
 {
-    editRow = row;
-    editCol = column;
-    QTableWidgetItem* item = gridCtrlCharacters->item(row - 1, column);
+    m_editRow = row;
+    m_editCol = column;
+    QTableWidgetItem* item = m_grid->item(row - 1, column);
     if (!item)
         return;
     item->setBackground(palette().color(QPalette::Active, QPalette::Highlight));
@@ -177,8 +178,7 @@ void ShortcutGridPage::gridDblClick(int row, int column)
     if ((column != kEditorColumn && column != kShortcutColumn) || !isCharacterRow(row))
         return;
     if (column == kEditorColumn && gridRowToCharCode(row) >= 127) {
-        if (warn)
-            warn(QStringLiteral("The editor character can only be set for control characters (ASCII code < 32)"));
+        emit warning(QStringLiteral("The editor character can only be set for control characters (ASCII code < 32)"));
         return;
     }
     beginGridCellEdit(row, column);
@@ -186,31 +186,31 @@ void ShortcutGridPage::gridDblClick(int row, int column)
 
 bool ShortcutGridPage::gridKeyDown(int keyCode, int shift)
 {
-    if (editRow <= 0 || editCol <= 0)
+    if (m_editRow <= 0 || m_editCol <= 0)
         return false;
     const bool plainDelete = (keyCode == vk::Delete || keyCode == vk::Back) && shift == 0;
-    if (editCol == kShortcutColumn) {
+    if (m_editCol == kShortcutColumn) {
         if (plainDelete) {
-            assignShortcut(editRow, 0, 0);
+            assignShortcut(m_editRow, 0, 0);
         } else if (shift > 1 && keyCode < vk::F1 && keyCode != vk::Shift && keyCode != vk::Control &&
                    keyCode != vk::Menu && keyCode != 0) {
-            assignShortcut(editRow, keyCode, shift);
-            editRow = -1;
-            editCol = -1;
+            assignShortcut(m_editRow, keyCode, shift);
+            m_editRow = -1;
+            m_editCol = -1;
         } else {
             return true; // ignored, still waiting
         }
     } else {
         if (plainDelete) {
-            assignEditorChar(editRow, QString(), true);
+            assignEditorChar(m_editRow, QString(), true);
         } else {
             const int letter = keyCodeToEditorChar(keyCode, shift);
             if (letter < 0)
                 return true;
-            assignEditorChar(editRow, QString(QChar(letter)), true);
+            assignEditorChar(m_editRow, QString(QChar(letter)), true);
         }
-        editRow = -1;
-        editCol = -1;
+        m_editRow = -1;
+        m_editCol = -1;
     }
     refreshShortcutGrid();
     return true;
@@ -218,14 +218,14 @@ bool ShortcutGridPage::gridKeyDown(int keyCode, int shift)
 
 void ShortcutGridPage::assignShortcut(int row, int keyCode, int shift)
 {
-    for (ControlCharShortcut& e : workingShortcuts)
+    for (ControlCharShortcut& e : m_workingShortcuts)
         if (e.keyCode == keyCode && e.shift == shift) {
             e.keyCode = 0;
             e.shift = 0;
         }
     const int code = gridRowToCharCode(row);
     if (code >= 0) {
-        ControlCharShortcut& e = workingShortcuts[static_cast<size_t>(code)];
+        ControlCharShortcut& e = m_workingShortcuts[static_cast<size_t>(code)];
         e.keyCode = static_cast<qint16>(keyCode);
         e.shift = static_cast<qint16>(shift);
         if (code < 32 && e.editorText.isEmpty() && keyCode >= 'A' && keyCode <= 'Z') {
@@ -239,7 +239,7 @@ void ShortcutGridPage::assignShortcut(int row, int keyCode, int shift)
 void ShortcutGridPage::assignEditorChar(int row, const QString& letter, bool takeFromOthers)
 {
     bool taken = false;
-    for (ControlCharShortcut& e : workingShortcuts)
+    for (ControlCharShortcut& e : m_workingShortcuts)
         if (e.editorText == letter) {
             taken = true;
             if (takeFromOthers)
@@ -249,17 +249,17 @@ void ShortcutGridPage::assignEditorChar(int row, const QString& letter, bool tak
         return;
     const int code = gridRowToCharCode(row);
     if (code >= 0)
-        workingShortcuts[static_cast<size_t>(code)].editorText = letter;
+        m_workingShortcuts[static_cast<size_t>(code)].editorText = letter;
     refreshShortcutGrid();
 }
 
 QString ShortcutGridPage::cellText(int row, int column) const
 {
     if (row == 0) {
-        const QTableWidgetItem* head = gridCtrlCharacters->horizontalHeaderItem(column);
+        const QTableWidgetItem* head = m_grid->horizontalHeaderItem(column);
         return head ? head->text() : QString();
     }
-    const QTableWidgetItem* item = gridCtrlCharacters->item(row - 1, column);
+    const QTableWidgetItem* item = m_grid->item(row - 1, column);
     return item ? item->text() : QString();
 }
 
@@ -278,14 +278,14 @@ QString ShortcutGridPage::toolTipText(int row, int column) const
 
 bool ShortcutGridPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == gridCtrlCharacters && event->type() == QEvent::KeyPress && editRow > 0 && editCol > 0) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress && m_editRow > 0 && m_editCol > 0) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int keyCode = virtualKeyFromQt(key->key(), key->modifiers());
         const int shift = shiftMaskFromQt(key->modifiers());
         const bool taken = gridKeyDown(keyCode, shift);
         // Keys of the dialog itself (Esc, Enter, Tab) go on when the cell did not take them.
         const bool dialogKey = shift <= SHORTCUT_SHIFT && (keyCode == vk::Escape || keyCode == vk::Return || keyCode == vk::Tab);
-        const bool stillWaiting = editRow > 0;
+        const bool stillWaiting = m_editRow > 0;
         if (taken && !(dialogKey && stillWaiting))
             return true;
     }

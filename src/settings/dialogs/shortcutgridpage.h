@@ -12,8 +12,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QTableWidget;
 
@@ -27,26 +25,15 @@ public:
 
     explicit ShortcutGridPage(QWidget* parent = nullptr);
 
-    // Shows the warning of a double click that starts no edit (title "Options").
-    std::function<void(const QString& text)> warn;
-
-    ControlCharShortcutTable workingShortcuts;
-    int editRow = -1;
-    int editCol = -1;
-    QTableWidget* gridCtrlCharacters = nullptr;
-    QLabel* Label3 = nullptr;
-
     // Takes a copy of the table, editing off, and draws the grid.
     void load(const ControlCharShortcutTable& table);
+    // The copy as edited.
+    const ControlCharShortcutTable& workingShortcuts() const { return m_workingShortcuts; }
+    // The cell that waits for a key (grid row and column), -1 when none.
+    int editRow() const { return m_editRow; }
+    int editCol() const { return m_editCol; }
 
-    void fillShortcutGrid();
-    void refreshShortcutGrid();
-    void beginGridCellEdit(int row, int column);
     void assignShortcut(int row, int keyCode, int shift);
-    void assignEditorChar(int row, const QString& letter, bool takeFromOthers);
-    // A key while a cell waits; true when the key was taken or ignored by the rules
-    // (so the grid does nothing else with it).
-    bool gridKeyDown(int keyCode, int shift);
     // A double click on a cell (grid row and column).
     void gridDblClick(int row, int column);
 
@@ -58,9 +45,28 @@ public:
     QString cellText(int row, int column) const;
     QString toolTipText(int row, int column) const;
 
+signals:
+    // The warning of a double click that starts no edit (the dialog shows it).
+    void warning(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QFont cellFont() const;
+    void fillShortcutGrid();
+    void refreshShortcutGrid();
+    void beginGridCellEdit(int row, int column);
+    void assignEditorChar(int row, const QString& letter, bool takeFromOthers);
+    // A key while a cell waits; true when the key was taken or ignored by the rules
+    // (so the grid does nothing else with it).
+    bool gridKeyDown(int keyCode, int shift);
+
+    ControlCharShortcutTable m_workingShortcuts;
+    int m_editRow = -1;
+    int m_editCol = -1;
+
+    // ---- controls (object names as in the comments) ----------------------------------
+    QTableWidget* m_grid = nullptr; // gridCtrlCharacters
+    QLabel* m_hint = nullptr;       // Label3
 };

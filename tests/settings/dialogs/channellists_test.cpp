@@ -60,20 +60,20 @@ TEST_F(ChannelListsTest, WithNothingFoundTheRecentListIsSeededAndListedAlone)
 {
     auto d = open();
     const QStringList expected = QStringList{kNetworks} + kSeeded;
-    EXPECT_EQ(comboItems(d->comboChannel1), expected);
-    EXPECT_EQ(comboItems(d->comboChannel2), expected);
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")), expected);
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel2")), expected);
     QStringList recent;
     ASSERT_TRUE(options.getRecentList(RecentNetworks, recent));
     EXPECT_EQ(recent, kSeeded);
     // The texts of the boxes are those of the settings.
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("COM1"));
 }
 
 TEST_F(ChannelListsTest, AStoredRecentListIsNotSeeded)
 {
     options.addToRecentList(RecentNetworks, QStringLiteral("LOCALHOST:502"));
     auto d = open();
-    EXPECT_EQ(comboItems(d->comboChannel1), (QStringList{kNetworks, QStringLiteral("LOCALHOST:502")}));
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")), (QStringList{kNetworks, QStringLiteral("LOCALHOST:502")}));
 }
 
 TEST_F(ChannelListsTest, SerialPortsAreListedInComNumberOrderInBothBoxes)
@@ -85,8 +85,8 @@ TEST_F(ChannelListsTest, SerialPortsAreListedInComNumberOrderInBothBoxes)
     const QStringList serial{kSerial, QStringLiteral("COM1  (16550A (port) - /dev/ttyS0)"),
                              QStringLiteral("COM3  (/dev/ttyS2)"),
                              QStringLiteral("COM34  (FT232R USB UART - /dev/ttyUSB1)")};
-    EXPECT_EQ(comboItems(d->comboChannel1), serial + QStringList{kNetworks} + kSeeded);
-    EXPECT_EQ(comboItems(d->comboChannel2), comboItems(d->comboChannel1));
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")), serial + QStringList{kNetworks} + kSeeded);
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel2")), comboItems(combo(*d, "comboChannel1")));
 }
 
 TEST_F(ChannelListsTest, TapsAreListedOnlyInMonitoringAsPartnersPositionByPosition)
@@ -94,26 +94,26 @@ TEST_F(ChannelListsTest, TapsAreListedOnlyInMonitoringAsPartnersPositionByPositi
     connectTaps();
     ports.ports = {{QStringLiteral("/dev/ttyS2"), QStringLiteral("Built-in")}};
     auto d = open(0);
-    EXPECT_EQ(comboItems(d->comboChannel1).indexOf(kTaps), -1);
-    d->PicOp0OptionType[1]->click();
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")).indexOf(kTaps), -1);
+    option(*d, "PicOp0OptionType1")->click();
     const QStringList head{kSerial, QStringLiteral("COM3  (Built-in - /dev/ttyS2)"), kTaps};
-    EXPECT_EQ(comboItems(d->comboChannel1), (head + QStringList{"TAP0", "QRL4", kNetworks} + kSeeded));
-    EXPECT_EQ(comboItems(d->comboChannel2), (head + QStringList{"TAP1", "QRL5", kNetworks} + kSeeded));
-    d->PicOp0OptionType[0]->click();
-    EXPECT_EQ(comboItems(d->comboChannel1).indexOf(kTaps), -1);
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")), (head + QStringList{"TAP0", "QRL4", kNetworks} + kSeeded));
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel2")), (head + QStringList{"TAP1", "QRL5", kNetworks} + kSeeded));
+    option(*d, "PicOp0OptionType0")->click();
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")).indexOf(kTaps), -1);
 }
 
 TEST_F(ChannelListsTest, PickingATapPortPutsItsPartnerIntoTheOtherBox)
 {
     connectTaps();
     auto d = open(1);
-    pick(d->comboChannel1, QStringLiteral("TAP0"), 1);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("TAP0"));
-    EXPECT_EQ(d->comboChannel2->currentText(), QStringLiteral("TAP1"));
-    pick(d->comboChannel2, QStringLiteral("QRL5"), 2);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("QRL4"));
-    EXPECT_EQ(d->comboChannel2->currentText(), QStringLiteral("QRL5"));
-    EXPECT_TRUE(d->kavrinPortSelected);
+    pick(combo(*d, "comboChannel1"), QStringLiteral("TAP0"), 1);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("TAP0"));
+    EXPECT_EQ(combo(*d, "comboChannel2")->currentText(), QStringLiteral("TAP1"));
+    pick(combo(*d, "comboChannel2"), QStringLiteral("QRL5"), 2);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("QRL4"));
+    EXPECT_EQ(combo(*d, "comboChannel2")->currentText(), QStringLiteral("QRL5"));
+    EXPECT_TRUE(d->kavrinPortSelected());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -121,14 +121,14 @@ TEST_F(ChannelListsTest, PickingASeparatorSelectsTheEntryBelowIt)
 {
     ports.ports = {{QStringLiteral("/dev/ttyS2"), QStringLiteral("Built-in")}};
     auto d = open();
-    pick(d->comboChannel1, kSerial, 1);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM3"));
-    pick(d->comboChannel1, kNetworks, 1);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("10.0.0.1:4001"));
-    pick(d->comboChannel1, QStringLiteral("COM3  (Built-in - /dev/ttyS2)"), 1);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM3"));
-    pick(d->comboChannel1, QStringLiteral("UDP:LOCALHOST:10001"), 1);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("UDP:LOCALHOST:10001"));
+    pick(combo(*d, "comboChannel1"), kSerial, 1);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("COM3"));
+    pick(combo(*d, "comboChannel1"), kNetworks, 1);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("10.0.0.1:4001"));
+    pick(combo(*d, "comboChannel1"), QStringLiteral("COM3  (Built-in - /dev/ttyS2)"), 1);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("COM3"));
+    pick(combo(*d, "comboChannel1"), QStringLiteral("UDP:LOCALHOST:10001"), 1);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("UDP:LOCALHOST:10001"));
 }
 
 TEST_F(ChannelListsTest, APickChecksTheSecondChannelOnlyWhileItIsShown)
@@ -136,13 +136,13 @@ TEST_F(ChannelListsTest, APickChecksTheSecondChannelOnlyWhileItIsShown)
     options.values.comm.CommChannelB = QStringLiteral("SERVER:0");
     auto d = open(0); // channel 2 hidden: its wrong text is checked at the mode switch only
     ui.messages.clear();
-    pick(d->comboChannel1, QStringLiteral("SERVER:504"), 1);
+    pick(combo(*d, "comboChannel1"), QStringLiteral("SERVER:504"), 1);
     EXPECT_TRUE(ui.messages.isEmpty());
-    d->PicOp0OptionType[1]->click();
+    option(*d, "PicOp0OptionType1")->click();
     EXPECT_EQ(ui.texts(),
               QStringList{QStringLiteral("Illegal settings for a TCP server. Specify a valid port number, e.g. "
                                          "SERVER:3001")});
-    pick(d->comboChannel1, QStringLiteral("10.0.0.1:4001"), 1);
+    pick(combo(*d, "comboChannel1"), QStringLiteral("10.0.0.1:4001"), 1);
     EXPECT_EQ(ui.messages.size(), 2);
 }
 
@@ -166,9 +166,9 @@ TEST_F(ChannelListsTest, TypedTextsAreCheckedAndShownInTheirCanonicalForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ui.messages.clear();
-        d->comboChannel1->setEditText(QString::fromLatin1(c.typed));
-        EXPECT_EQ(d->validateField(d->comboChannel1), c.message == nullptr);
-        EXPECT_EQ(d->comboChannel1->currentText(), QString::fromLatin1(c.shown));
+        combo(*d, "comboChannel1")->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(d->validateField(combo(*d, "comboChannel1")), c.message == nullptr);
+        EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QString::fromLatin1(c.shown));
         EXPECT_EQ(ui.texts(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
     }
 }
@@ -177,30 +177,30 @@ TEST_F(ChannelListsTest, ADeviceAppearingBetweenTwoScansIsAddedWithoutTouchingTh
 {
     auto d = open(1);
     EXPECT_TRUE(d->portListTimerRunning());
-    d->comboChannel1->setEditText(QStringLiteral("typed, not yet checked"));
+    combo(*d, "comboChannel1")->setEditText(QStringLiteral("typed, not yet checked"));
     // No change: the lists are not rebuilt (an entry put there stays).
-    d->comboChannel2->addItem(QStringLiteral("marker"));
+    combo(*d, "comboChannel2")->addItem(QStringLiteral("marker"));
     d->TimerPortList_Timer();
-    EXPECT_EQ(d->comboChannel2->findText(QStringLiteral("marker")), d->comboChannel2->count() - 1);
+    EXPECT_EQ(combo(*d, "comboChannel2")->findText(QStringLiteral("marker")), combo(*d, "comboChannel2")->count() - 1);
     // An adapter is plugged in.
     ports.ports = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB Serial")}};
     d->TimerPortList_Timer();
     const QStringList expected = QStringList{kSerial, QStringLiteral("COM33  (USB Serial - /dev/ttyUSB0)"), kNetworks} +
                                  kSeeded;
-    EXPECT_EQ(comboItems(d->comboChannel1), expected);
-    EXPECT_EQ(comboItems(d->comboChannel2), expected);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("typed, not yet checked"));
-    EXPECT_EQ(d->comboChannel2->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")), expected);
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel2")), expected);
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("typed, not yet checked"));
+    EXPECT_EQ(combo(*d, "comboChannel2")->currentText(), QStringLiteral("COM2"));
     EXPECT_EQ(d->portListText(), QStringLiteral("COM33  (USB Serial - /dev/ttyUSB0)\r\n"));
     // A tap plugged in later is found the same way.
     connectTaps();
     d->TimerPortList_Timer();
-    EXPECT_NE(comboItems(d->comboChannel1).indexOf(QStringLiteral("TAP0")), -1);
+    EXPECT_NE(comboItems(combo(*d, "comboChannel1")).indexOf(QStringLiteral("TAP0")), -1);
     // And an unplugged one goes.
     ports.ports.clear();
     ftdi.descriptions.clear();
     d->TimerPortList_Timer();
-    EXPECT_EQ(comboItems(d->comboChannel1), QStringList{kNetworks} + kSeeded);
+    EXPECT_EQ(comboItems(combo(*d, "comboChannel1")), QStringList{kNetworks} + kSeeded);
 }
 
 // A device path typed into a box is named by the COM number the devices give it; a
@@ -210,12 +210,12 @@ TEST_F(ChannelListsTest, ATypedDevicePathShowsItsComName)
     const QString adapter = QStringLiteral("/dev/serial/by-id/usb-Test_Adapter-if00-port0");
     map.setOverrides({{200, adapter}});
     auto d = open();
-    d->comboChannel1->setEditText(adapter + QStringLiteral(":19200,even,7,1"));
-    EXPECT_TRUE(d->validateField(d->comboChannel1));
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM200"));
+    combo(*d, "comboChannel1")->setEditText(adapter + QStringLiteral(":19200,even,7,1"));
+    EXPECT_TRUE(d->validateField(combo(*d, "comboChannel1")));
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("COM200"));
     EXPECT_TRUE(ui.messages.isEmpty());
-    d->comboChannel1->setEditText(QStringLiteral("/dev/serial/by-id/usb-Nothing-if00-port0"));
-    EXPECT_FALSE(d->validateField(d->comboChannel1));
+    combo(*d, "comboChannel1")->setEditText(QStringLiteral("/dev/serial/by-id/usb-Nothing-if00-port0"));
+    EXPECT_FALSE(d->validateField(combo(*d, "comboChannel1")));
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are "
                                                      "COM1 to COM256.")});
 }

@@ -6,13 +6,23 @@
 #include "comm/portenumeration.h"
 #include "model/commsettings.h"
 #include "settings/dialogs/dialogui.h"
+#include "settings/dialogs/dialogwidgets.h"
 #include "settings/dialogs/firmwareloaderrunner.h"
 #include "settings/dialogs/settingsdialoghost.h"
+#include "settings/dialogs/shortcutgridpage.h"
 #include "settings/optionshost.h"
 #include "settings/settingsstore.h"
+#include "support/findcontrol.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
+#include <QTabWidget>
 
 #include <deque>
 #include <functional>
@@ -126,3 +136,28 @@ bool showAndActivate(QDialog& dialog);
 void moveFocus(QWidget* to);
 // The texts of a combo box's list.
 QStringList comboItems(const class QComboBox* box);
+
+// The controls of a dialog by object name, as the user knows them; the dialogs keep
+// them to themselves.
+inline QPushButton* button(const QWidget& dialog, const QString& name)
+{
+    return findControl<QPushButton>(dialog, name);
+}
+inline QComboBox* combo(const QWidget& dialog, const QString& name) { return findControl<QComboBox>(dialog, name); }
+inline QCheckBox* checkBox(const QWidget& dialog, const QString& name) { return findControl<QCheckBox>(dialog, name); }
+inline QRadioButton* option(const QWidget& dialog, const QString& name)
+{
+    return findControl<QRadioButton>(dialog, name);
+}
+inline QLabel* label(const QWidget& dialog, const QString& name) { return findControl<QLabel>(dialog, name); }
+inline QLineEdit* lineEdit(const QWidget& dialog, const QString& name) { return findControl<QLineEdit>(dialog, name); }
+inline ColorSwatch* swatch(const QWidget& dialog, const QString& name)
+{
+    return findControl<ColorSwatch>(dialog, name);
+}
+inline ShortcutGridPage* shortcutPage(const QWidget& dialog)
+{
+    return findControl<ShortcutGridPage>(dialog, "shortcutPage");
+}
+// The tab strip of a settings dialog.
+inline QTabWidget* tabs(const QWidget& dialog) { return findControl<QTabWidget>(dialog, "tbsOptions"); }

@@ -48,15 +48,15 @@ TEST_F(ExpertOptionsTest, LoadsEachOptionIntoItsControl)
         options.values.expert = {bool(bits & 1), bool(bits & 2), bool(bits & 4)};
         auto d = open();
         SCOPED_TRACE(bits);
-        EXPECT_EQ(d->optDataForwarding[1]->isChecked(), bool(bits & 1));
-        EXPECT_EQ(d->optDataForwarding[0]->isChecked(), !(bits & 1));
-        EXPECT_EQ(d->optProgramMode[1]->isChecked(), bool(bits & 2));
-        EXPECT_EQ(d->optProgramMode[0]->isChecked(), !(bits & 2));
-        EXPECT_EQ(d->chkDisableHotplug->isChecked(), bool(bits & 4));
-        EXPECT_FALSE(d->cmdFirmwareUpdate->isEnabled());
-        EXPECT_TRUE(d->labUpdatePath->isHidden());
-        EXPECT_TRUE(d->labUpdateProgress->isHidden());
-        EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+        EXPECT_EQ(option(*d, "optDataForwarding1")->isChecked(), bool(bits & 1));
+        EXPECT_EQ(option(*d, "optDataForwarding0")->isChecked(), !(bits & 1));
+        EXPECT_EQ(option(*d, "optProgramMode1")->isChecked(), bool(bits & 2));
+        EXPECT_EQ(option(*d, "optProgramMode0")->isChecked(), !(bits & 2));
+        EXPECT_EQ(checkBox(*d, "chkDisableHotplug")->isChecked(), bool(bits & 4));
+        EXPECT_FALSE(button(*d, "cmdFirmwareUpdate")->isEnabled());
+        EXPECT_TRUE(label(*d, "labUpdatePath")->isHidden());
+        EXPECT_TRUE(label(*d, "labUpdateProgress")->isHidden());
+        EXPECT_EQ(tabs(*d)->currentIndex(), 0);
     }
 }
 
@@ -64,26 +64,26 @@ TEST_F(ExpertOptionsTest, ShowsItsTextsAndTabs)
 {
     auto d = open();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Expert Options"));
-    EXPECT_EQ(d->tbsOptions->tabText(0), QStringLiteral("Performance"));
-    EXPECT_EQ(d->tbsOptions->tabText(1), QStringLiteral("Devices"));
-    EXPECT_EQ(buttonCaption(d->optProgramMode[0]),
+    EXPECT_EQ(tabs(*d)->tabText(0), QStringLiteral("Performance"));
+    EXPECT_EQ(tabs(*d)->tabText(1), QStringLiteral("Devices"));
+    EXPECT_EQ(buttonCaption(option(*d, "optProgramMode0")),
               QStringLiteral("Internal (default) - High data throughput, but lower monitoring accuracy (typ. 15 "
                              "milliseconds)"));
-    EXPECT_EQ(buttonCaption(d->chkDisableHotplug),
+    EXPECT_EQ(buttonCaption(checkBox(*d, "chkDisableHotplug")),
               QStringLiteral("Disable I/O error detection / hotplug feature for Windows COM devices.  (Use this to "
                              "fix \"general I/O error\" for specific COM drivers.)"));
-    EXPECT_EQ(d->chkUnderstand->text(), QStringLiteral("I understand the warning"));
-    EXPECT_EQ(d->cmdFirmwareUpdate->text(), QStringLiteral("Update Kavrin / Kavrin 485 now!"));
+    EXPECT_EQ(checkBox(*d, "chkUnderstand")->text(), QStringLiteral("I understand the warning"));
+    EXPECT_EQ(button(*d, "cmdFirmwareUpdate")->text(), QStringLiteral("Update Kavrin / Kavrin 485 now!"));
 }
 
 TEST_F(ExpertOptionsTest, InternalModeIsStoredWithoutAQuestion)
 {
     options.values.expert = {false, true, false};
     auto d = open();
-    d->optProgramMode[0]->setChecked(true);
-    d->optDataForwarding[1]->setChecked(true);
-    d->chkDisableHotplug->setChecked(true);
-    d->cmdOK->click();
+    option(*d, "optProgramMode0")->setChecked(true);
+    option(*d, "optDataForwarding1")->setChecked(true);
+    checkBox(*d, "chkDisableHotplug")->setChecked(true);
+    button(*d, "cmdOK")->click();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(options.values.expert, (ExpertOptions{true, false, true}));
@@ -100,9 +100,9 @@ TEST_F(ExpertOptionsTest, HighPriorityModeAsksOnEveryOkAndCancelReturnsToItsOpti
     options.values.expert.ExpertExternalProcessMode = true; // already set: asked all the same
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->tbsOptions->setCurrentIndex(1);
+    tabs(*d)->setCurrentIndex(1);
     ui.answers = {MessageAnswer::Cancel};
-    d->cmdOK->click();
+    button(*d, "cmdOK")->click();
     ASSERT_EQ(ui.messages.size(), 1);
     const MessageBoxRequest& q = ui.messages[0];
     EXPECT_EQ(q.text, QStringLiteral("You have choosen Expert Options: High Priority Mode. \r\nThis can influence other "
@@ -114,12 +114,12 @@ TEST_F(ExpertOptionsTest, HighPriorityModeAsksOnEveryOkAndCancelReturnsToItsOpti
     EXPECT_TRUE(q.cancelIsDefault);
     EXPECT_EQ(q.helpContext, 80);
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
-    EXPECT_TRUE(d->optProgramMode[1]->hasFocus());
+    EXPECT_EQ(tabs(*d)->currentIndex(), 0);
+    EXPECT_TRUE(option(*d, "optProgramMode1")->hasFocus());
     EXPECT_FALSE(storeHasExpertSection());
     EXPECT_TRUE(host.calls.isEmpty());
 
-    d->cmdOK->click(); // answered OK
+    button(*d, "cmdOK")->click(); // answered OK
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(storedFlag("ExpertExternalProcessMode"));
@@ -129,8 +129,8 @@ TEST_F(ExpertOptionsTest, AStoreThatCannotKeepTheOptionsIsTold)
 {
     store.failing = true;
     auto d = open();
-    d->chkDisableHotplug->setChecked(true);
-    d->cmdOK->click();
+    checkBox(*d, "chkDisableHotplug")->setChecked(true);
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(ui.texts(), QStringList{kOptionsNotSaved});
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(options.values.expert.ExpertDisableComHotplug);
@@ -141,14 +141,14 @@ TEST_F(ExpertOptionsTest, CancelAndEscStoreNothingEvenAfterAnUpdateRun)
     for (bool esc : {false, true}) {
         auto d = open();
         ASSERT_TRUE(showAndActivate(*d));
-        d->optProgramMode[1]->setChecked(true);
-        d->chkDisableHotplug->setChecked(true);
-        d->chkUnderstand->setChecked(true);
-        d->cmdFirmwareUpdate->click();
+        option(*d, "optProgramMode1")->setChecked(true);
+        checkBox(*d, "chkDisableHotplug")->setChecked(true);
+        checkBox(*d, "chkUnderstand")->setChecked(true);
+        button(*d, "cmdFirmwareUpdate")->click();
         if (esc)
             QTest::keyClick(d.get(), Qt::Key_Escape);
         else
-            d->cmdCancel->click();
+            button(*d, "cmdCancel")->click();
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(d->result(), QDialog::Rejected);
     }
@@ -161,37 +161,37 @@ TEST_F(ExpertOptionsTest, CtrlTabMovesThroughTheTabsWrappingAround)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    QWidget* focus = d->optProgramMode[0];
+    QWidget* focus = option(*d, "optProgramMode0");
     focus->setFocus();
     QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 1);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 1);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 1);
     // Alt does not matter.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 0);
 }
 
 TEST_F(ExpertOptionsTest, StartTabAndHelpOfTheVisiblePage)
 {
     auto d = open();
     d->selectStartTab(2);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 1);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 1);
     d->selectStartTab(3); // no such tab: stays
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 1);
-    d->cmdHelp->click();
+    EXPECT_EQ(tabs(*d)->currentIndex(), 1);
+    button(*d, "cmdHelp")->click();
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("help 80")});
 }
 
 TEST_F(ExpertOptionsTest, UpdateButtonIsEnabledOnlyWhileTheWarningIsTicked)
 {
     auto d = open();
-    d->chkUnderstand->setChecked(true);
-    EXPECT_TRUE(d->cmdFirmwareUpdate->isEnabled());
-    d->chkUnderstand->setChecked(false);
-    EXPECT_FALSE(d->cmdFirmwareUpdate->isEnabled());
+    checkBox(*d, "chkUnderstand")->setChecked(true);
+    EXPECT_TRUE(button(*d, "cmdFirmwareUpdate")->isEnabled());
+    checkBox(*d, "chkUnderstand")->setChecked(false);
+    EXPECT_FALSE(button(*d, "cmdFirmwareUpdate")->isEnabled());
 }
 
 TEST_F(ExpertOptionsTest, UpdateRunsTheLoaderAndReportsFailures)
@@ -219,12 +219,13 @@ TEST_F(ExpertOptionsTest, UpdateRunsTheLoaderAndReportsFailures)
         loader.seconds = c.seconds;
         bool labelsShownWhileRunning = false;
         loader.whileRunning = [&] {
-            labelsShownWhileRunning = !d->labUpdatePath->isHidden() && !d->labUpdateProgress->isHidden() &&
-                                      d->labUpdatePath->text() == QLatin1String("/opt/travinel/bin/TapFwLoader") &&
-                                      !d->cmdFirmwareUpdate->isEnabled();
+            QLabel* path = label(*d, "labUpdatePath");
+            labelsShownWhileRunning = !path->isHidden() && !label(*d, "labUpdateProgress")->isHidden() &&
+                                      path->text() == QLatin1String("/opt/travinel/bin/TapFwLoader") &&
+                                      !button(*d, "cmdFirmwareUpdate")->isEnabled();
         };
-        d->chkUnderstand->setChecked(true);
-        d->cmdFirmwareUpdate->click();
+        checkBox(*d, "chkUnderstand")->setChecked(true);
+        button(*d, "cmdFirmwareUpdate")->click();
         EXPECT_TRUE(labelsShownWhileRunning);
         EXPECT_EQ(loader.path, QStringLiteral("/opt/travinel/bin/TapFwLoader"));
         EXPECT_EQ(loader.dir, QStringLiteral("/opt/travinel/bin"));
@@ -239,10 +240,10 @@ TEST_F(ExpertOptionsTest, UpdateRunsTheLoaderAndReportsFailures)
         } else {
             EXPECT_TRUE(ui.messages.isEmpty());
         }
-        EXPECT_TRUE(d->labUpdatePath->isHidden());
-        EXPECT_TRUE(d->labUpdateProgress->isHidden());
-        EXPECT_FALSE(d->chkUnderstand->isChecked());
-        EXPECT_FALSE(d->cmdFirmwareUpdate->isEnabled());
+        EXPECT_TRUE(label(*d, "labUpdatePath")->isHidden());
+        EXPECT_TRUE(label(*d, "labUpdateProgress")->isHidden());
+        EXPECT_FALSE(checkBox(*d, "chkUnderstand")->isChecked());
+        EXPECT_FALSE(button(*d, "cmdFirmwareUpdate")->isEnabled());
     }
 }
 

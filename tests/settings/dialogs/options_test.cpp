@@ -27,6 +27,18 @@ QPoint indicator(const QWidget* box) { return QPoint(6, box->height() / 2); }
 
 QString loc(double v) { return QLocale().toString(v, 'g', 7); }
 
+// The colour swatch and its label of a text kind (0 comments, 1 channel 1, 2 channel 2).
+ColorSwatch* textColor(const QWidget& d, size_t kind)
+{
+    const std::array<const char*, 3> names{"PicOp1PicCmtColor", "PicOp1PicDir1Color", "PicOp1PicDir2Color"};
+    return swatch(d, QString::fromLatin1(names[kind]));
+}
+QLabel* textColorLabel(const QWidget& d, size_t kind)
+{
+    const std::array<const char*, 3> names{"PicOp1lblCmtColor", "PicOp1lblDir1Color", "PicOp1lblDir2Color"};
+    return label(d, QString::fromLatin1(names[kind]));
+}
+
 class OptionsTest : public ::testing::Test {
 protected:
     OptionsTest()
@@ -60,32 +72,31 @@ TEST_F(OptionsTest, LoadsTheOptionsIntoItsControls)
 {
     auto d = open();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Options"));
-    EXPECT_EQ(d->tbsOptions->tabText(0), QStringLiteral("Display "));
-    EXPECT_EQ(d->tbsOptions->tabText(3), QStringLiteral("Control Characters Shortcuts"));
-    EXPECT_EQ(d->PicOp1PicDispBackColor->color(), QColor(0x30, 0x20, 0x10));
-    EXPECT_EQ(d->textColorSwatches[0]->color(), QColor(255, 0, 0));
-    EXPECT_EQ(d->textColorSwatches[1]->color(), QColor(0, 255, 0));
-    EXPECT_EQ(d->textColorSwatches[2]->color(), QColor(0, 0, 255));
-    EXPECT_EQ(d->textColorSwatches[0]->objectName(), QStringLiteral("PicOp1PicCmtColor"));
-    EXPECT_TRUE(d->CheckBld[0]->isChecked());
-    EXPECT_FALSE(d->CheckBld[1]->isChecked());
-    EXPECT_TRUE(d->CheckItl[1]->isChecked());
-    EXPECT_TRUE(d->CheckUndrln[2]->isChecked());
-    EXPECT_EQ(d->ComboFontSize->currentText(), QStringLiteral("11"));
-    EXPECT_TRUE(d->CheckCommWindowModes[0]->isChecked());
-    EXPECT_FALSE(d->CheckCommWindowModes[1]->isChecked());
-    EXPECT_TRUE(d->OptionOutputFormatting[0]->isChecked());
-    EXPECT_TRUE(d->CheckControlCharName->isChecked());
-    EXPECT_FALSE(d->CheckControlCharSuppress->isChecked());
-    EXPECT_TRUE(d->PicOp1CheckDateStamp->isChecked());
-    EXPECT_FALSE(d->PicOp1CheckTimeStamp->isChecked());
-    EXPECT_TRUE(d->PicOp1CheckStampReturnToLine->isChecked());
-    EXPECT_TRUE(d->chkStampIntervals->isChecked());
-    EXPECT_EQ(d->txtStampIntervals->text(), QStringLiteral("5"));
-    EXPECT_FALSE(d->chkStampPause->isChecked());
-    EXPECT_EQ(d->txtStampPause->text(), loc(0.5));
-    EXPECT_TRUE(d->txtStampIntervals->isEnabled());
-    EXPECT_FALSE(d->txtStampPause->isEnabled());
+    EXPECT_EQ(tabs(*d)->tabText(0), QStringLiteral("Display "));
+    EXPECT_EQ(tabs(*d)->tabText(3), QStringLiteral("Control Characters Shortcuts"));
+    EXPECT_EQ(swatch(*d, "PicOp1PicDispBackColor")->color(), QColor(0x30, 0x20, 0x10));
+    EXPECT_EQ(textColor(*d, 0)->color(), QColor(255, 0, 0));
+    EXPECT_EQ(textColor(*d, 1)->color(), QColor(0, 255, 0));
+    EXPECT_EQ(textColor(*d, 2)->color(), QColor(0, 0, 255));
+    EXPECT_TRUE(checkBox(*d, "CheckBld0")->isChecked());
+    EXPECT_FALSE(checkBox(*d, "CheckBld1")->isChecked());
+    EXPECT_TRUE(checkBox(*d, "CheckItl1")->isChecked());
+    EXPECT_TRUE(checkBox(*d, "CheckUndrln2")->isChecked());
+    EXPECT_EQ(combo(*d, "ComboFontSize")->currentText(), QStringLiteral("11"));
+    EXPECT_TRUE(checkBox(*d, "CheckCommWindowModes0")->isChecked());
+    EXPECT_FALSE(checkBox(*d, "CheckCommWindowModes1")->isChecked());
+    EXPECT_TRUE(option(*d, "OptionOutputFormatting0")->isChecked());
+    EXPECT_TRUE(checkBox(*d, "CheckControlCharName")->isChecked());
+    EXPECT_FALSE(checkBox(*d, "CheckControlCharSuppress")->isChecked());
+    EXPECT_TRUE(checkBox(*d, "PicOp1CheckDateStamp")->isChecked());
+    EXPECT_FALSE(checkBox(*d, "PicOp1CheckTimeStamp")->isChecked());
+    EXPECT_TRUE(checkBox(*d, "PicOp1CheckStampReturnToLine")->isChecked());
+    EXPECT_TRUE(checkBox(*d, "chkStampIntervals")->isChecked());
+    EXPECT_EQ(lineEdit(*d, "txtStampIntervals")->text(), QStringLiteral("5"));
+    EXPECT_FALSE(checkBox(*d, "chkStampPause")->isChecked());
+    EXPECT_EQ(lineEdit(*d, "txtStampPause")->text(), loc(0.5));
+    EXPECT_TRUE(lineEdit(*d, "txtStampIntervals")->isEnabled());
+    EXPECT_FALSE(lineEdit(*d, "txtStampPause")->isEnabled());
 }
 
 TEST_F(OptionsTest, TimeResolutionFollowsBothMillisecondOptions)
@@ -99,14 +110,14 @@ TEST_F(OptionsTest, TimeResolutionFollowsBothMillisecondOptions)
         options.values.stamp.MilliSeconds = c.ms;
         options.values.stamp.MilliSecondsV18Stamp = c.v18;
         auto d = open();
-        EXPECT_TRUE(d->optTimeResolution[static_cast<size_t>(c.option)]->isChecked()) << c.ms << c.v18;
+        EXPECT_TRUE(option(*d, QStringLiteral("optTimeResolution%1").arg(c.option))->isChecked()) << c.ms << c.v18;
     }
-    for (int option = 0; option < 3; ++option) {
+    for (int resolution = 0; resolution < 3; ++resolution) {
         auto d = open();
-        d->optTimeResolution[static_cast<size_t>(option)]->setChecked(true);
-        d->cmdOK->click();
-        EXPECT_EQ(options.values.stamp.MilliSeconds, option < 2);
-        EXPECT_EQ(options.values.stamp.MilliSecondsV18Stamp, option == 1);
+        option(*d, QStringLiteral("optTimeResolution%1").arg(resolution))->setChecked(true);
+        button(*d, "cmdOK")->click();
+        EXPECT_EQ(options.values.stamp.MilliSeconds, resolution < 2);
+        EXPECT_EQ(options.values.stamp.MilliSecondsV18Stamp, resolution == 1);
     }
 }
 
@@ -120,10 +131,10 @@ TEST_F(OptionsTest, FontSizeIsCorrectedSilentlyAndRoundedOnOk)
     for (const Case c : {Case{"40", "32", 32}, Case{"3", "6", 6}, Case{"abc", "6", 6}, Case{"10.6", "10.6", 11},
                          Case{" 12pt", " 12pt", 12}, Case{"32.4", "32.4", 32}}) {
         auto d = open();
-        d->ComboFontSize->setEditText(QString::fromLatin1(c.typed));
-        EXPECT_TRUE(d->validateField(d->ComboFontSize));
-        EXPECT_EQ(d->ComboFontSize->currentText(), QString::fromLatin1(c.shown));
-        d->cmdOK->click();
+        combo(*d, "ComboFontSize")->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(d->validateField(combo(*d, "ComboFontSize")));
+        EXPECT_EQ(combo(*d, "ComboFontSize")->currentText(), QString::fromLatin1(c.shown));
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(options.values.textSetup.DispFontSize, c.stored) << c.typed;
     }
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -153,7 +164,7 @@ TEST_F(OptionsTest, IntervalChecksKeepTheirRangesWithTheirMessage)
         SCOPED_TRACE(c.typed.toStdString());
         ui.messages.clear();
         auto d = open();
-        QLineEdit* box = c.pause ? d->txtStampPause : d->txtStampIntervals;
+        QLineEdit* box = c.pause ? lineEdit(*d, "txtStampPause") : lineEdit(*d, "txtStampIntervals");
         box->setText(c.typed);
         EXPECT_EQ(d->validateField(box), c.ok);
         EXPECT_EQ(box->text(), c.shown);
@@ -165,7 +176,7 @@ TEST_F(OptionsTest, IntervalChecksKeepTheirRangesWithTheirMessage)
             EXPECT_EQ(ui.messages[0].title, QStringLiteral("Options"));
             EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
         }
-        d->cmdOK->click();
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(c.pause ? options.values.stamp.AdditionalStampPauseMs : options.values.stamp.AdditionalStampIntervalsMs,
                   c.storedMs);
     }
@@ -175,16 +186,16 @@ TEST_F(OptionsTest, LeavingAWrongIntervalShowsTheMessageAndKeepsTheFocus)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->tbsOptions->setCurrentIndex(2);
-    d->txtStampIntervals->setFocus();
-    d->txtStampIntervals->setText(QStringLiteral("0"));
-    moveFocus(d->chkStampPause);
+    tabs(*d)->setCurrentIndex(2);
+    lineEdit(*d, "txtStampIntervals")->setFocus();
+    lineEdit(*d, "txtStampIntervals")->setText(QStringLiteral("0"));
+    moveFocus(checkBox(*d, "chkStampPause"));
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(d->txtStampIntervals->text(), loc(0.1));
-    EXPECT_TRUE(d->txtStampIntervals->hasFocus());
+    EXPECT_EQ(lineEdit(*d, "txtStampIntervals")->text(), loc(0.1));
+    EXPECT_TRUE(lineEdit(*d, "txtStampIntervals")->hasFocus());
     // A good value lets the focus go.
-    moveFocus(d->chkStampPause);
-    EXPECT_TRUE(d->chkStampPause->hasFocus());
+    moveFocus(checkBox(*d, "chkStampPause"));
+    EXPECT_TRUE(checkBox(*d, "chkStampPause")->hasFocus());
     EXPECT_EQ(ui.messages.size(), 1);
 }
 
@@ -192,15 +203,15 @@ TEST_F(OptionsTest, OkChecksTheFieldThatHasTheFocusFirst)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->tbsOptions->setCurrentIndex(2);
-    d->txtStampPause->setEnabled(true);
-    d->txtStampPause->setFocus();
-    d->txtStampPause->setText(QStringLiteral("100"));
-    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    tabs(*d)->setCurrentIndex(2);
+    lineEdit(*d, "txtStampPause")->setEnabled(true);
+    lineEdit(*d, "txtStampPause")->setFocus();
+    lineEdit(*d, "txtStampPause")->setText(QStringLiteral("100"));
+    QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Illegal value. Please correct.")});
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(options.values.stamp, before.stamp);
-    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(options.values.stamp.AdditionalStampPauseMs, 99000);
 }
@@ -209,18 +220,20 @@ TEST_F(OptionsTest, TheLastDisplayModeCannotBeSwitchedOff)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->tbsOptions->setCurrentIndex(1);
-    d->CheckCommWindowModes[2]->setFocus();
-    QTest::mouseClick(d->CheckCommWindowModes[2], Qt::LeftButton, {}, indicator(d->CheckCommWindowModes[2]));
+    tabs(*d)->setCurrentIndex(1);
+    QCheckBox* ascii = checkBox(*d, "CheckCommWindowModes0");
+    QCheckBox* decimal = checkBox(*d, "CheckCommWindowModes2");
+    decimal->setFocus();
+    QTest::mouseClick(decimal, Qt::LeftButton, {}, indicator(decimal));
     EXPECT_TRUE(ui.messages.isEmpty());
-    moveFocus(d->CheckCommWindowModes[0]);
-    QTest::mouseClick(d->CheckCommWindowModes[0], Qt::LeftButton, {}, indicator(d->CheckCommWindowModes[0]));
-    moveFocus(d->CheckCommWindowModes[3]);
+    moveFocus(ascii);
+    QTest::mouseClick(ascii, Qt::LeftButton, {}, indicator(ascii));
+    moveFocus(checkBox(*d, "CheckCommWindowModes3"));
     EXPECT_EQ(ui.texts(),
               QStringList{QStringLiteral("At least one of the display modes (ASCII, HEX, ...) must be selected.")});
-    EXPECT_TRUE(d->CheckCommWindowModes[0]->isChecked());
-    EXPECT_TRUE(d->CheckCommWindowModes[0]->hasFocus());
-    d->cmdOK->click();
+    EXPECT_TRUE(ascii->isChecked());
+    EXPECT_TRUE(ascii->hasFocus());
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(options.values.textSetup.CommDisplayModeEnabled, (std::array<bool, 4>{true, false, false, false}));
 }
 
@@ -232,8 +245,10 @@ TEST_F(OptionsTest, LeavingTheLastModeForAnotherModeBoxIsChecked)
     options.values.textSetup.CommDisplayModeEnabled = {true, true, true, false};
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->tbsOptions->setCurrentIndex(1);
-    const auto& boxes = d->CheckCommWindowModes;
+    tabs(*d)->setCurrentIndex(1);
+    std::array<QCheckBox*, 4> boxes{};
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = checkBox(*d, QStringLiteral("CheckCommWindowModes%1").arg(i));
     for (size_t i : {0u, 1u, 2u}) {
         QTest::mouseClick(boxes[i], Qt::LeftButton, {}, indicator(boxes[i]));
         QCoreApplication::processEvents();
@@ -259,19 +274,19 @@ TEST_F(OptionsTest, PlainTextDisablesTextColoursAndStylesButKeepsTheirValues)
 {
     auto d = open();
     const QColor richLine = d->line1Color();
-    d->OptionOutputFormatting[1]->click();
+    option(*d, "OptionOutputFormatting1")->click();
     for (size_t k = 0; k < 3; ++k) {
-        EXPECT_FALSE(d->textColorSwatches[k]->isEnabled());
-        EXPECT_FALSE(d->textColorLabels[k]->isEnabled());
-        EXPECT_FALSE(d->CheckBld[k]->isEnabled());
-        EXPECT_FALSE(d->CheckItl[k]->isEnabled());
-        EXPECT_FALSE(d->CheckUndrln[k]->isEnabled());
+        EXPECT_FALSE(textColor(*d, k)->isEnabled());
+        EXPECT_FALSE(textColorLabel(*d, k)->isEnabled());
+        EXPECT_FALSE(checkBox(*d, QStringLiteral("CheckBld%1").arg(k))->isEnabled());
+        EXPECT_FALSE(checkBox(*d, QStringLiteral("CheckItl%1").arg(k))->isEnabled());
+        EXPECT_FALSE(checkBox(*d, QStringLiteral("CheckUndrln%1").arg(k))->isEnabled());
     }
-    EXPECT_FALSE(d->PictBld->isEnabled());
-    EXPECT_TRUE(d->PicOp1PicDispBackColor->isEnabled());
-    EXPECT_TRUE(d->ComboFontSize->isEnabled());
+    EXPECT_FALSE(label(*d, "PictBld")->isEnabled());
+    EXPECT_TRUE(swatch(*d, "PicOp1PicDispBackColor")->isEnabled());
+    EXPECT_TRUE(combo(*d, "ComboFontSize")->isEnabled());
     EXPECT_NE(d->line1Color(), richLine);
-    d->cmdOK->click();
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(options.values.textSetup.plainTextDisplay, 1);
     EXPECT_EQ(options.values.textSetup.CommTextBold, before.textSetup.CommTextBold);
     EXPECT_EQ(options.values.colors.CommTextColor, before.colors.CommTextColor);
@@ -281,16 +296,17 @@ TEST_F(OptionsTest, StampIntervalBoxesFollowTheirCheckBoxesAndTakeOnlyNumericKey
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->tbsOptions->setCurrentIndex(2);
-    d->chkStampPause->click();
-    EXPECT_TRUE(d->txtStampPause->isEnabled());
-    d->chkStampIntervals->click();
-    EXPECT_FALSE(d->txtStampIntervals->isEnabled());
-    d->txtStampPause->clear();
-    d->txtStampPause->setFocus();
+    tabs(*d)->setCurrentIndex(2);
+    checkBox(*d, "chkStampPause")->click();
+    EXPECT_TRUE(lineEdit(*d, "txtStampPause")->isEnabled());
+    checkBox(*d, "chkStampIntervals")->click();
+    EXPECT_FALSE(lineEdit(*d, "txtStampIntervals")->isEnabled());
+    lineEdit(*d, "txtStampPause")->clear();
+    lineEdit(*d, "txtStampPause")->setFocus();
     const int beeps = headlessDesktopServices().beeps;
-    QTest::keyClicks(d->txtStampPause, QStringLiteral("1x2") + QLocale().decimalPoint() + QStringLiteral("5a"));
-    EXPECT_EQ(d->txtStampPause->text(), QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("5"));
+    QLineEdit* pause = lineEdit(*d, "txtStampPause");
+    QTest::keyClicks(pause, QStringLiteral("1x2") + QLocale().decimalPoint() + QStringLiteral("5a"));
+    EXPECT_EQ(pause->text(), QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("5"));
     EXPECT_EQ(headlessDesktopServices().beeps, beeps + 2);
 }
 
@@ -298,13 +314,13 @@ TEST_F(OptionsTest, ColourPickerStartsFromTheSwatchAndCancelKeepsIt)
 {
     auto d = open();
     ui.colors = {QColor(1, 2, 3)};
-    QTest::mouseClick(d->textColorSwatches[1], Qt::LeftButton);
-    EXPECT_EQ(d->textColorSwatches[1]->color(), QColor(1, 2, 3));
-    QTest::mouseClick(d->PicOp1PicDispBackColor, Qt::LeftButton); // cancelled
-    EXPECT_EQ(d->PicOp1PicDispBackColor->color(), QColor(0x30, 0x20, 0x10));
+    QTest::mouseClick(textColor(*d, 1), Qt::LeftButton);
+    EXPECT_EQ(textColor(*d, 1)->color(), QColor(1, 2, 3));
+    QTest::mouseClick(swatch(*d, "PicOp1PicDispBackColor"), Qt::LeftButton); // cancelled
+    EXPECT_EQ(swatch(*d, "PicOp1PicDispBackColor")->color(), QColor(0x30, 0x20, 0x10));
     EXPECT_EQ(ui.chooserStarts, (QList<QColor>{QColor(0, 255, 0), QColor(0x30, 0x20, 0x10)}));
-    EXPECT_EQ(d->textColorSwatches[1]->toolTip(), QStringLiteral("Click to open color picker"));
-    d->cmdOK->click();
+    EXPECT_EQ(textColor(*d, 1)->toolTip(), QStringLiteral("Click to open color picker"));
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(options.values.colors.CommTextColor[1], 0x030201);
     EXPECT_EQ(options.values.colors.DispBack, 0x102030);
 }
@@ -312,18 +328,18 @@ TEST_F(OptionsTest, ColourPickerStartsFromTheSwatchAndCancelKeepsIt)
 TEST_F(OptionsTest, OkTakesEveryOptionBackSavesAllAndLetsTheWindowApplyThem)
 {
     auto d = open();
-    d->CheckBld[1]->setChecked(true);
-    d->CheckItl[0]->setChecked(true);
-    d->CheckUndrln[2]->setChecked(false);
-    d->ComboFontSize->setEditText(QStringLiteral("9"));
-    d->CheckCommWindowModes[3]->setChecked(true);
-    d->CheckControlCharSuppress->setChecked(true);
-    d->CheckControlCharName->setChecked(false);
-    d->PicOp1CheckTimeStamp->setChecked(true);
-    d->chkStampPause->setChecked(true);
-    d->txtStampIntervals->setText(loc(0.5));
-    d->shortcutPage->assignShortcut(3, 'B', SHORTCUT_CTRL);
-    d->cmdOK->click();
+    checkBox(*d, "CheckBld1")->setChecked(true);
+    checkBox(*d, "CheckItl0")->setChecked(true);
+    checkBox(*d, "CheckUndrln2")->setChecked(false);
+    combo(*d, "ComboFontSize")->setEditText(QStringLiteral("9"));
+    checkBox(*d, "CheckCommWindowModes3")->setChecked(true);
+    checkBox(*d, "CheckControlCharSuppress")->setChecked(true);
+    checkBox(*d, "CheckControlCharName")->setChecked(false);
+    checkBox(*d, "PicOp1CheckTimeStamp")->setChecked(true);
+    checkBox(*d, "chkStampPause")->setChecked(true);
+    lineEdit(*d, "txtStampIntervals")->setText(loc(0.5));
+    shortcutPage(*d)->assignShortcut(3, 'B', SHORTCUT_CTRL);
+    button(*d, "cmdOK")->click();
     const UserOptions& o = options.values;
     EXPECT_EQ(o.textSetup.CommTextBold, (std::array<bool, 3>{true, true, false}));
     EXPECT_EQ(o.textSetup.CommTextItalics, (std::array<bool, 3>{true, true, false}));
@@ -369,8 +385,8 @@ TEST_F(OptionsTest, FailuresOfOkAreToldAndTheOptionsStillTaken)
         store.failing = c.storeFails;
         host.updateFails = c.windowFails;
         auto d = open();
-        d->ComboFontSize->setEditText(QStringLiteral("14"));
-        d->cmdOK->click();
+        combo(*d, "ComboFontSize")->setEditText(QStringLiteral("14"));
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(ui.texts(), c.messages);
         EXPECT_EQ(d->result(), QDialog::Accepted);
         EXPECT_EQ(options.values.textSetup.DispFontSize, 14);
@@ -384,16 +400,16 @@ TEST_F(OptionsTest, CancelAndEscLeaveOptionsAndStoreUntouched)
     for (bool esc : {false, true}) {
         auto d = open();
         ASSERT_TRUE(showAndActivate(*d));
-        d->CheckBld[2]->setChecked(true);
-        d->OptionOutputFormatting[1]->click();
-        d->ComboFontSize->setEditText(QStringLiteral("20"));
-        d->shortcutPage->assignShortcut(3, 'B', SHORTCUT_CTRL);
+        checkBox(*d, "CheckBld2")->setChecked(true);
+        option(*d, "OptionOutputFormatting1")->click();
+        combo(*d, "ComboFontSize")->setEditText(QStringLiteral("20"));
+        shortcutPage(*d)->assignShortcut(3, 'B', SHORTCUT_CTRL);
         ui.colors = {QColor(9, 9, 9)};
-        QTest::mouseClick(d->PicOp1PicDispBackColor, Qt::LeftButton);
+        QTest::mouseClick(swatch(*d, "PicOp1PicDispBackColor"), Qt::LeftButton);
         if (esc)
-            QTest::keyClick(d->CheckBld[2], Qt::Key_Escape);
+            QTest::keyClick(checkBox(*d, "CheckBld2"), Qt::Key_Escape);
         else
-            d->cmdCancel->click();
+            button(*d, "cmdCancel")->click();
         EXPECT_FALSE(d->isVisible());
     }
     EXPECT_EQ(options.values.textSetup, before.textSetup);
@@ -408,16 +424,16 @@ TEST_F(OptionsTest, TabsWrapWithCtrlTabAndHelpShowsTheVisiblePagesTopic)
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
     d->selectStartTab(4);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 3);
-    d->shortcutPage->gridCtrlCharacters->setFocus();
-    QTest::keyClick(d->shortcutPage->gridCtrlCharacters, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 3);
+    findControl<QTableWidget>(*d, "gridCtrlCharacters")->setFocus();
+    QTest::keyClick(findControl<QTableWidget>(*d, "gridCtrlCharacters"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 3);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 3);
     QStringList expected;
     for (int page = 0; page < 4; ++page) {
-        d->tbsOptions->setCurrentIndex(page);
-        d->cmdHelp->click();
+        tabs(*d)->setCurrentIndex(page);
+        button(*d, "cmdHelp")->click();
         expected << QStringLiteral("help %1").arg(frmOptions::kHelpContexts[static_cast<size_t>(page)]);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);

@@ -74,26 +74,26 @@ TEST_F(ProjectSettingsTest, LoadsTheCommunicationSettingsIntoItsControls)
 {
     auto d = open();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Project Settings"));
-    EXPECT_TRUE(d->PicOp0OptionType[0]->isChecked());
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(d->comboChannel2->currentText(), QStringLiteral("COM4"));
-    EXPECT_TRUE(d->comboChannel2->isHidden());
-    EXPECT_EQ(d->comboCommSpeed->currentText(), QStringLiteral("19200"));
-    EXPECT_EQ(d->comboCommSpeed->count(), 17);
-    EXPECT_EQ(d->PicOp0ParityCombo->currentText(), QStringLiteral("Even"));
-    EXPECT_EQ(d->PicOp0ParErrCombo->currentText(), QStringLiteral("63 ('?')"));
-    EXPECT_EQ(d->PicOp0DataBitsCombo->currentText(), QStringLiteral("7"));
-    EXPECT_EQ(d->PicOp0StopBitsCombo->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(d->comboQuorrelSigLevel->currentText(), QStringLiteral("1-RS485/422"));
-    EXPECT_TRUE(d->optFlowControl[2]->isChecked());
-    EXPECT_TRUE(d->optContentFilter[2]->isChecked());
-    EXPECT_EQ(d->txtAlias1->text(), QStringLiteral("PLC"));
-    EXPECT_EQ(d->txtDefault1->text(), QStringLiteral("TX"));
-    EXPECT_EQ(d->txtDefault2->text(), QStringLiteral("RX"));
-    EXPECT_EQ(comboItems(d->PicOp0ParErrCombo),
+    EXPECT_TRUE(option(*d, "PicOp0OptionType0")->isChecked());
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(combo(*d, "comboChannel2")->currentText(), QStringLiteral("COM4"));
+    EXPECT_TRUE(combo(*d, "comboChannel2")->isHidden());
+    EXPECT_EQ(combo(*d, "comboCommSpeed")->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(combo(*d, "comboCommSpeed")->count(), 17);
+    EXPECT_EQ(combo(*d, "PicOp0ParityCombo")->currentText(), QStringLiteral("Even"));
+    EXPECT_EQ(combo(*d, "PicOp0ParErrCombo")->currentText(), QStringLiteral("63 ('?')"));
+    EXPECT_EQ(combo(*d, "PicOp0DataBitsCombo")->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(combo(*d, "PicOp0StopBitsCombo")->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(combo(*d, "comboQuorrelSigLevel")->currentText(), QStringLiteral("1-RS485/422"));
+    EXPECT_TRUE(option(*d, "optFlowControl2")->isChecked());
+    EXPECT_TRUE(option(*d, "optContentFilter2")->isChecked());
+    EXPECT_EQ(lineEdit(*d, "txtAlias1")->text(), QStringLiteral("PLC"));
+    EXPECT_EQ(lineEdit(*d, "txtDefault1")->text(), QStringLiteral("TX"));
+    EXPECT_EQ(lineEdit(*d, "txtDefault2")->text(), QStringLiteral("RX"));
+    EXPECT_EQ(comboItems(combo(*d, "PicOp0ParErrCombo")),
               (QStringList{"(ignore)", "35 ('#')", "42 ('*')", "63 ('?')", QStringLiteral("248 ('ø')")}));
     EXPECT_TRUE(d->portListTimerRunning());
-    EXPECT_EQ(d->editedSettings, before);
+    EXPECT_EQ(d->editedSettings(), before);
 }
 
 TEST_F(ProjectSettingsTest, BaudRateBoxShowsStandardCustomOrNone)
@@ -107,8 +107,8 @@ TEST_F(ProjectSettingsTest, BaudRateBoxShowsStandardCustomOrNone)
                          Case{0, "None", 16}}) {
         options.values.comm.CommSpeed = c.speed;
         auto d = open();
-        EXPECT_EQ(d->comboCommSpeed->currentText(), QString::fromLatin1(c.text));
-        EXPECT_EQ(d->comboCommSpeed->currentIndex(), c.index);
+        EXPECT_EQ(combo(*d, "comboCommSpeed")->currentText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(combo(*d, "comboCommSpeed")->currentIndex(), c.index);
     }
 }
 
@@ -116,20 +116,20 @@ TEST_F(ProjectSettingsTest, MonitoringShowsTheSecondChannelAndItsTexts)
 {
     options.values.comm.CommType = 1;
     auto d = open();
-    EXPECT_TRUE(d->PicOp0OptionType[1]->isChecked());
-    EXPECT_FALSE(d->comboChannel2->isHidden());
-    EXPECT_FALSE(d->PicOp0lblSelectPortA_Intercept->isHidden());
-    EXPECT_TRUE(d->PicOp0lblSelectPortA->isHidden());
-    EXPECT_FALSE(d->labCommChnlHelp[3]->isHidden());
-    EXPECT_TRUE(d->labCommChnlHelp[2]->isHidden());
-    EXPECT_EQ(d->txtDefault1->text(), QStringLiteral("COM3"));
-    EXPECT_EQ(d->txtDefault2->text(), QStringLiteral("COM4"));
-    EXPECT_FALSE(d->FrameFlowControl->isEnabled());
-    EXPECT_LT(d->comboChannel1->width(), 200);
-    d->PicOp0OptionType[0]->click();
-    EXPECT_TRUE(d->comboChannel2->isHidden());
-    EXPECT_GT(d->comboChannel1->width(), 250);
-    EXPECT_TRUE(d->FrameFlowControl->isEnabled());
+    EXPECT_TRUE(option(*d, "PicOp0OptionType1")->isChecked());
+    EXPECT_FALSE(combo(*d, "comboChannel2")->isHidden());
+    EXPECT_FALSE(label(*d, "PicOp0lblSelectPortA_Intercept")->isHidden());
+    EXPECT_TRUE(label(*d, "PicOp0lblSelectPortA")->isHidden());
+    EXPECT_FALSE(label(*d, "labCommChnlHelp3")->isHidden());
+    EXPECT_TRUE(label(*d, "labCommChnlHelp2")->isHidden());
+    EXPECT_EQ(lineEdit(*d, "txtDefault1")->text(), QStringLiteral("COM3"));
+    EXPECT_EQ(lineEdit(*d, "txtDefault2")->text(), QStringLiteral("COM4"));
+    EXPECT_FALSE(findControl<QGroupBox>(*d, "FrameFlowControl")->isEnabled());
+    EXPECT_LT(combo(*d, "comboChannel1")->width(), 200);
+    option(*d, "PicOp0OptionType0")->click();
+    EXPECT_TRUE(combo(*d, "comboChannel2")->isHidden());
+    EXPECT_GT(combo(*d, "comboChannel1")->width(), 250);
+    EXPECT_TRUE(findControl<QGroupBox>(*d, "FrameFlowControl")->isEnabled());
 }
 
 // ---- field checks -----------------------------------------------------------------------
@@ -151,9 +151,9 @@ TEST_F(ProjectSettingsTest, BaudRateCheckCorrectsAndReports)
         SCOPED_TRACE(c.typed);
         ui.messages.clear();
         auto d = open();
-        d->comboCommSpeed->setEditText(QString::fromLatin1(c.typed));
-        EXPECT_EQ(d->validateField(d->comboCommSpeed), c.ok);
-        EXPECT_EQ(d->comboCommSpeed->currentText(), QString::fromLatin1(c.shown));
+        combo(*d, "comboCommSpeed")->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(d->validateField(combo(*d, "comboCommSpeed")), c.ok);
+        EXPECT_EQ(combo(*d, "comboCommSpeed")->currentText(), QString::fromLatin1(c.shown));
         EXPECT_EQ(ui.texts(), c.ok ? QStringList{} : QStringList{kIllegal});
         if (!c.ok) {
             EXPECT_EQ(ui.messages[0].title, QStringLiteral("Project Settings"));
@@ -164,24 +164,24 @@ TEST_F(ProjectSettingsTest, BaudRateCheckCorrectsAndReports)
 TEST_F(ProjectSettingsTest, NoBaudRateHidesTheLineSettingsAndSwitchesFlowControlOff)
 {
     auto d = open();
-    d->comboCommSpeed->setEditText(QStringLiteral("none"));
-    d->validateField(d->comboCommSpeed);
-    EXPECT_TRUE(d->speedNone);
-    for (QWidget* w : std::initializer_list<QWidget*>{d->PicOp0ParityCombo, d->labParity, d->PicOp0ParErrCombo,
-                                                      d->PicOp0DataBitsCombo, d->PicOp0StopBitsCombo})
-        EXPECT_TRUE(w->isHidden());
-    EXPECT_FALSE(d->labNoBaudRate->isHidden());
-    EXPECT_FALSE(d->labNoBaudRate2->isHidden());
-    EXPECT_TRUE(d->labNoBaudRateTap->isHidden());
-    EXPECT_TRUE(d->optFlowControl[0]->isChecked());
-    EXPECT_FALSE(d->FrameFlowControl->isEnabled());
-    EXPECT_FALSE(d->labNoBaudRate3->isHidden());
-    EXPECT_TRUE(d->labFlowControlUnavailable1->isHidden());
-    EXPECT_FALSE(d->labChangeCommMode->isHidden());
-    d->tbsOptions->setCurrentIndex(1);
-    QTest::mouseClick(d->labChangeCommMode, Qt::LeftButton);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
-    d->cmdOK->click();
+    combo(*d, "comboCommSpeed")->setEditText(QStringLiteral("none"));
+    d->validateField(combo(*d, "comboCommSpeed"));
+    EXPECT_TRUE(d->speedNone());
+    for (const char* name :
+         {"PicOp0ParityCombo", "labParity", "PicOp0ParErrCombo", "PicOp0DataBitsCombo", "PicOp0StopBitsCombo"})
+        EXPECT_TRUE(findControl(*d, name)->isHidden()) << name;
+    EXPECT_FALSE(label(*d, "labNoBaudRate")->isHidden());
+    EXPECT_FALSE(label(*d, "labNoBaudRate2")->isHidden());
+    EXPECT_TRUE(label(*d, "labNoBaudRateTap")->isHidden());
+    EXPECT_TRUE(option(*d, "optFlowControl0")->isChecked());
+    EXPECT_FALSE(findControl<QGroupBox>(*d, "FrameFlowControl")->isEnabled());
+    EXPECT_FALSE(label(*d, "labNoBaudRate3")->isHidden());
+    EXPECT_TRUE(label(*d, "labFlowControlUnavailable1")->isHidden());
+    EXPECT_FALSE(label(*d, "labChangeCommMode")->isHidden());
+    tabs(*d)->setCurrentIndex(1);
+    QTest::mouseClick(label(*d, "labChangeCommMode"), Qt::LeftButton);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 0);
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(options.values.comm.CommSpeed, 0);
     EXPECT_EQ(options.values.comm.CommFlowControl, 0);
 }
@@ -189,9 +189,9 @@ TEST_F(ProjectSettingsTest, NoBaudRateHidesTheLineSettingsAndSwitchesFlowControl
 TEST_F(ProjectSettingsTest, CustomRateEmptiesTheBoxForTyping)
 {
     auto d = open();
-    d->comboCommSpeed->setCurrentIndex(15);
-    emit d->comboCommSpeed->activated(15);
-    EXPECT_EQ(d->comboCommSpeed->currentText(), QString());
+    combo(*d, "comboCommSpeed")->setCurrentIndex(15);
+    emit combo(*d, "comboCommSpeed")->activated(15);
+    EXPECT_EQ(combo(*d, "comboCommSpeed")->currentText(), QString());
 }
 
 TEST_F(ProjectSettingsTest, ParityErrorCharacterCheck)
@@ -222,12 +222,12 @@ TEST_F(ProjectSettingsTest, ParityErrorCharacterCheck)
         ui.messages.clear();
         options.values.comm.CommParErrChar = 63;
         auto d = open();
-        d->PicOp0ParErrCombo->setEditText(c.typed);
-        EXPECT_EQ(d->validateField(d->PicOp0ParErrCombo), c.ok);
-        EXPECT_EQ(d->PicOp0ParErrCombo->currentText(), c.shown);
-        EXPECT_EQ(d->editedSettings.CommParErrChar, c.code);
+        combo(*d, "PicOp0ParErrCombo")->setEditText(c.typed);
+        EXPECT_EQ(d->validateField(combo(*d, "PicOp0ParErrCombo")), c.ok);
+        EXPECT_EQ(combo(*d, "PicOp0ParErrCombo")->currentText(), c.shown);
+        EXPECT_EQ(d->editedSettings().CommParErrChar, c.code);
         EXPECT_EQ(ui.texts(), c.ok ? QStringList{} : QStringList{kIllegal});
-        d->cmdOK->click();
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(options.values.comm.CommParErrChar, c.code);
     }
 }
@@ -236,38 +236,38 @@ TEST_F(ProjectSettingsTest, EnterInTheParityErrorBoxChecksItWithoutClosing)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->PicOp0ParErrCombo->setFocus();
-    d->PicOp0ParErrCombo->setEditText(QStringLiteral("42"));
-    QTest::keyClick(d->PicOp0ParErrCombo, Qt::Key_Return);
-    EXPECT_EQ(d->PicOp0ParErrCombo->currentText(), QStringLiteral("42 ('*')"));
+    combo(*d, "PicOp0ParErrCombo")->setFocus();
+    combo(*d, "PicOp0ParErrCombo")->setEditText(QStringLiteral("42"));
+    QTest::keyClick(combo(*d, "PicOp0ParErrCombo"), Qt::Key_Return);
+    EXPECT_EQ(combo(*d, "PicOp0ParErrCombo")->currentText(), QStringLiteral("42 ('*')"));
     EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(ProjectSettingsTest, AliasesAreTrimmedWhenLeft)
 {
     auto d = open();
-    d->txtAlias1->setText(QStringLiteral("  Sensor  "));
-    EXPECT_TRUE(d->validateField(d->txtAlias1));
-    EXPECT_EQ(d->txtAlias1->text(), QStringLiteral("Sensor"));
+    lineEdit(*d, "txtAlias1")->setText(QStringLiteral("  Sensor  "));
+    EXPECT_TRUE(d->validateField(lineEdit(*d, "txtAlias1")));
+    EXPECT_EQ(lineEdit(*d, "txtAlias1")->text(), QStringLiteral("Sensor"));
 }
 
 TEST_F(ProjectSettingsTest, LeavingAWrongFieldKeepsTheFocusThere)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->comboCommSpeed->setFocus();
-    d->comboCommSpeed->setEditText(QStringLiteral("fast"));
-    moveFocus(d->PicOp0ParityCombo);
+    combo(*d, "comboCommSpeed")->setFocus();
+    combo(*d, "comboCommSpeed")->setEditText(QStringLiteral("fast"));
+    moveFocus(combo(*d, "PicOp0ParityCombo"));
     EXPECT_EQ(ui.texts(), QStringList{kIllegal});
-    EXPECT_TRUE(d->comboCommSpeed->hasFocus());
-    EXPECT_EQ(d->comboCommSpeed->currentText(), QStringLiteral("1"));
+    EXPECT_TRUE(combo(*d, "comboCommSpeed")->hasFocus());
+    EXPECT_EQ(combo(*d, "comboCommSpeed")->currentText(), QStringLiteral("1"));
     // A wrong channel text is checked the same way.
-    d->comboChannel1->setFocus();
-    d->comboChannel1->setEditText(QStringLiteral("COM300"));
-    moveFocus(d->comboCommSpeed);
+    combo(*d, "comboChannel1")->setFocus();
+    combo(*d, "comboChannel1")->setEditText(QStringLiteral("COM300"));
+    moveFocus(combo(*d, "comboCommSpeed"));
     EXPECT_EQ(ui.texts().last(),
               QStringLiteral("Illegal settings for a local serial port (COM). Valid ports are COM1 to COM256."));
-    EXPECT_TRUE(d->comboChannel1->hasFocus());
+    EXPECT_TRUE(combo(*d, "comboChannel1")->hasFocus());
 }
 
 // ---- control states ------------------------------------------------------------------------
@@ -275,14 +275,14 @@ TEST_F(ProjectSettingsTest, LeavingAWrongFieldKeepsTheFocusThere)
 TEST_F(ProjectSettingsTest, NetworkChannelHidesTheComSettingsButOkStillTakesTheSpeed)
 {
     auto d = open();
-    d->comboChannel1->setEditText(QStringLiteral("server:3001"));
-    ASSERT_TRUE(d->validateField(d->comboChannel1));
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("SERVER:3001"));
-    EXPECT_TRUE(d->FrameCOMPortSettings->isHidden());
-    EXPECT_FALSE(d->labFlowControlUnavailable1->isHidden());
-    EXPECT_FALSE(d->comboCommSpeed->isEnabled());
-    EXPECT_TRUE(d->optFlowControl[0]->isChecked());
-    d->cmdOK->click();
+    combo(*d, "comboChannel1")->setEditText(QStringLiteral("server:3001"));
+    ASSERT_TRUE(d->validateField(combo(*d, "comboChannel1")));
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("SERVER:3001"));
+    EXPECT_TRUE(findControl<QGroupBox>(*d, "FrameCOMPortSettings")->isHidden());
+    EXPECT_FALSE(label(*d, "labFlowControlUnavailable1")->isHidden());
+    EXPECT_FALSE(combo(*d, "comboCommSpeed")->isEnabled());
+    EXPECT_TRUE(option(*d, "optFlowControl0")->isChecked());
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("SERVER:3001"));
     EXPECT_EQ(options.values.comm.CommSpeed, 19200);
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -304,13 +304,13 @@ TEST_F(ProjectSettingsTest, TapAndProfessionalTapPortsShowTheirNotes)
         options.values.comm.CommChannelB = QString::fromLatin1(c.b);
         auto d = open();
         SCOPED_TRACE(c.a);
-        EXPECT_EQ(d->kavrinPortSelected, c.kavrin);
-        EXPECT_EQ(d->usbTapSelected, c.usbTap);
-        EXPECT_EQ(d->labNoBaudRateProScan->isHidden(), !c.kavrin);
-        EXPECT_EQ(d->labNoBaudRateTap->isHidden(), !c.usbTap);
-        EXPECT_EQ(d->labNoBaudRate->isHidden(), c.kavrin || c.usbTap);
-        EXPECT_EQ(d->comboQuorrelSigLevel->isHidden(), !c.kavrin);
-        EXPECT_TRUE(d->labNoBaudRate3->isHidden()); // Monitoring
+        EXPECT_EQ(d->kavrinPortSelected(), c.kavrin);
+        EXPECT_EQ(d->usbTapSelected(), c.usbTap);
+        EXPECT_EQ(label(*d, "labNoBaudRateProScan")->isHidden(), !c.kavrin);
+        EXPECT_EQ(label(*d, "labNoBaudRateTap")->isHidden(), !c.usbTap);
+        EXPECT_EQ(label(*d, "labNoBaudRate")->isHidden(), c.kavrin || c.usbTap);
+        EXPECT_EQ(combo(*d, "comboQuorrelSigLevel")->isHidden(), !c.kavrin);
+        EXPECT_TRUE(label(*d, "labNoBaudRate3")->isHidden()); // Monitoring
     }
 }
 
@@ -319,19 +319,16 @@ TEST_F(ProjectSettingsTest, AFlowControlCodeWithoutOptionIsKeptWhileLineSettings
     options.values.comm.CommFlowControl = 4;
     {
         auto d = open();
-        for (QRadioButton* b : d->optFlowControl) {
-            if (b) {
-                EXPECT_FALSE(b->isChecked());
-            }
-        }
-        d->cmdOK->click();
+        for (int code : {0, 1, 2, 3, 6})
+            EXPECT_FALSE(option(*d, QStringLiteral("optFlowControl%1").arg(code))->isChecked()) << code;
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(options.values.comm.CommFlowControl, 4);
     }
     options.values.comm.CommFlowControl = 5;
     options.values.comm.CommSpeed = 0;
     auto d = open();
-    EXPECT_TRUE(d->optFlowControl[0]->isChecked());
-    d->cmdOK->click();
+    EXPECT_TRUE(option(*d, "optFlowControl0")->isChecked());
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(options.values.comm.CommFlowControl, 0);
 }
 
@@ -340,7 +337,7 @@ TEST_F(ProjectSettingsTest, AFlowControlCodeWithoutOptionIsKeptWhileLineSettings
 TEST_F(ProjectSettingsTest, OkWithUnchangedValuesStillMarksTheProjectAndWritesTheSection)
 {
     auto d = open();
-    d->cmdOK->click();
+    button(*d, "cmdOK")->click();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_FALSE(d->portListTimerRunning());
@@ -359,8 +356,8 @@ TEST_F(ProjectSettingsTest, AStoreThatCannotKeepTheSettingsIsTold)
 {
     store.failing = true;
     auto d = open();
-    d->comboCommSpeed->setEditText(QStringLiteral("115200"));
-    d->cmdOK->click();
+    combo(*d, "comboCommSpeed")->setEditText(QStringLiteral("115200"));
+    button(*d, "cmdOK")->click();
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("The communication settings could not be saved to the options "
                                                      "file. They apply until the program ends, and a saved project "
                                                      "keeps them.")});
@@ -372,19 +369,19 @@ TEST_F(ProjectSettingsTest, AStoreThatCannotKeepTheSettingsIsTold)
 TEST_F(ProjectSettingsTest, OkTakesEveryControlBack)
 {
     auto d = open();
-    d->PicOp0OptionType[1]->click();
-    d->comboChannel1->setEditText(QStringLiteral("udp:localhost:5000"));
-    d->comboChannel2->setEditText(QStringLiteral("pipe:Sniffer"));
-    d->comboCommSpeed->setEditText(QStringLiteral("38400"));
-    d->PicOp0ParityCombo->setCurrentIndex(4);
-    d->PicOp0DataBitsCombo->setCurrentIndex(0);
-    d->PicOp0StopBitsCombo->setCurrentIndex(1);
-    d->optContentFilter[3]->setChecked(true);
-    d->txtAlias1->setText(QStringLiteral("Left"));
-    d->txtAlias2->setText(QStringLiteral("Right"));
-    ASSERT_TRUE(d->validateField(d->comboChannel1));
-    ASSERT_TRUE(d->validateField(d->comboChannel2));
-    d->cmdOK->click();
+    option(*d, "PicOp0OptionType1")->click();
+    combo(*d, "comboChannel1")->setEditText(QStringLiteral("udp:localhost:5000"));
+    combo(*d, "comboChannel2")->setEditText(QStringLiteral("pipe:Sniffer"));
+    combo(*d, "comboCommSpeed")->setEditText(QStringLiteral("38400"));
+    combo(*d, "PicOp0ParityCombo")->setCurrentIndex(4);
+    combo(*d, "PicOp0DataBitsCombo")->setCurrentIndex(0);
+    combo(*d, "PicOp0StopBitsCombo")->setCurrentIndex(1);
+    option(*d, "optContentFilter3")->setChecked(true);
+    lineEdit(*d, "txtAlias1")->setText(QStringLiteral("Left"));
+    lineEdit(*d, "txtAlias2")->setText(QStringLiteral("Right"));
+    ASSERT_TRUE(d->validateField(combo(*d, "comboChannel1")));
+    ASSERT_TRUE(d->validateField(combo(*d, "comboChannel2")));
+    button(*d, "cmdOK")->click();
     const CommSettings& c = options.values.comm;
     EXPECT_EQ(c.CommType, 1);
     EXPECT_EQ(c.CommChannelA, QStringLiteral("UDP:LOCALHOST:5000"));
@@ -439,13 +436,13 @@ TEST_F(ProjectSettingsTest, ChannelChecksOfOkStopAtTheFirstFailure)
         const CommSettings stored = options.values.comm;
         auto d = open();
         ASSERT_TRUE(showAndActivate(*d));
-        d->comboChannel2->setEditText(QString::fromLatin1(c.b)); // as typed, blanks kept
-        d->tbsOptions->setCurrentIndex(2);
+        combo(*d, "comboChannel2")->setEditText(QString::fromLatin1(c.b)); // as typed, blanks kept
+        tabs(*d)->setCurrentIndex(2);
         ui.messages.clear();
-        d->cmdOK->click();
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(ui.texts(), c.messages);
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
+        EXPECT_EQ(tabs(*d)->currentIndex(), 0);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
         EXPECT_EQ(options.values.comm, stored);
@@ -489,10 +486,10 @@ TEST_F(ProjectSettingsTest, UnusualBaudRatesAndRs485AreConfirmed)
         ui.messages.clear();
         ui.answers = c.answers;
         auto d = open();
-        d->comboCommSpeed->setEditText(QString::fromLatin1(c.speed));
+        combo(*d, "comboCommSpeed")->setEditText(QString::fromLatin1(c.speed));
         if (c.rs485)
-            d->optFlowControl[6]->setChecked(true);
-        d->cmdOK->click();
+            option(*d, "optFlowControl6")->setChecked(true);
+        button(*d, "cmdOK")->click();
         EXPECT_EQ(ui.texts(), c.questions);
         for (const MessageBoxRequest& q : ui.messages) {
             EXPECT_EQ(q.buttons, MessageButtons::OkCancel);
@@ -501,7 +498,7 @@ TEST_F(ProjectSettingsTest, UnusualBaudRatesAndRs485AreConfirmed)
         }
         EXPECT_EQ(d->result() == QDialog::Accepted, c.accepted);
         if (!c.accepted) {
-            EXPECT_EQ(d->tbsOptions->currentIndex(), c.tab);
+            EXPECT_EQ(tabs(*d)->currentIndex(), c.tab);
         }
     }
     EXPECT_EQ(options.values.comm.CommFlowControl, 6);
@@ -513,14 +510,14 @@ TEST_F(ProjectSettingsTest, CancelAndEscChangeNothing)
     for (bool esc : {false, true}) {
         auto d = open();
         ASSERT_TRUE(showAndActivate(*d));
-        d->PicOp0OptionType[1]->click();
-        d->comboCommSpeed->setEditText(QStringLiteral("115200"));
-        d->txtAlias1->setText(QStringLiteral("x"));
-        d->optContentFilter[0]->setChecked(true);
+        option(*d, "PicOp0OptionType1")->click();
+        combo(*d, "comboCommSpeed")->setEditText(QStringLiteral("115200"));
+        lineEdit(*d, "txtAlias1")->setText(QStringLiteral("x"));
+        option(*d, "optContentFilter0")->setChecked(true);
         if (esc)
-            QTest::keyClick(d->txtAlias1, Qt::Key_Escape);
+            QTest::keyClick(lineEdit(*d, "txtAlias1"), Qt::Key_Escape);
         else
-            d->cmdCancel->click();
+            button(*d, "cmdCancel")->click();
         EXPECT_FALSE(d->isVisible());
     }
     EXPECT_EQ(options.values.comm, before);
@@ -534,20 +531,20 @@ TEST_F(ProjectSettingsTest, TabsWrapAndHelpFollowsThePage)
 {
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    d->txtAlias1->setFocus(); // not on the first page: the tab strip moves anyway
-    d->tbsOptions->setCurrentIndex(0);
-    d->comboChannel1->setFocus();
-    QTest::keyClick(d->comboChannel1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 2);
-    d->cmdHelp->click();
+    lineEdit(*d, "txtAlias1")->setFocus(); // not on the first page: the tab strip moves anyway
+    tabs(*d)->setCurrentIndex(0);
+    combo(*d, "comboChannel1")->setFocus();
+    QTest::keyClick(combo(*d, "comboChannel1"), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 2);
+    button(*d, "cmdHelp")->click();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 0);
-    d->cmdHelp->click();
+    EXPECT_EQ(tabs(*d)->currentIndex(), 0);
+    button(*d, "cmdHelp")->click();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-    d->cmdHelp->click();
+    button(*d, "cmdHelp")->click();
     EXPECT_EQ(host.calls, (QStringList{"help 22", "help 6", "help 18"}));
     d->selectStartTab(3);
-    EXPECT_EQ(d->tbsOptions->currentIndex(), 2);
+    EXPECT_EQ(tabs(*d)->currentIndex(), 2);
 }
 
 // ---- as a user works it -----------------------------------------------------------------
@@ -597,39 +594,39 @@ TEST_F(ProjectSettingsTest, EveryLeaveAndOkCheckTheChannelWhateverCameBefore)
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
 
-    typeInto(*d, d->comboChannel1, QStringLiteral("COM300"));
+    typeInto(*d, combo(*d, "comboChannel1"), QStringLiteral("COM300"));
     pressTab();
     EXPECT_EQ(ui.texts(), QStringList{com});
     // The next text is checked too, after the message box had the focus.
-    typeInto(*d, d->comboChannel1, QStringLiteral("SERVER:99999"));
+    typeInto(*d, combo(*d, "comboChannel1"), QStringLiteral("SERVER:99999"));
     pressTab();
     EXPECT_EQ(ui.texts(), (QStringList{com, server}));
-    typeInto(*d, d->comboChannel1, QStringLiteral("server:50600"));
+    typeInto(*d, combo(*d, "comboChannel1"), QStringLiteral("server:50600"));
     pressTab();
     EXPECT_EQ(ui.texts().size(), 2);
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("SERVER:50600"));
-    typeInto(*d, d->comboChannel1, QStringLiteral("com3"));
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("SERVER:50600"));
+    typeInto(*d, combo(*d, "comboChannel1"), QStringLiteral("com3"));
     pressTab();
-    EXPECT_EQ(d->comboChannel1->currentText(), QStringLiteral("COM3"));
-    EXPECT_TRUE(d->devicePortSelected);
-    EXPECT_FALSE(d->FrameCOMPortSettings->isHidden());
-    EXPECT_TRUE(d->PicOp0ParityCombo->isEnabled());
-    EXPECT_TRUE(d->FrameFlowControl->isEnabled());
+    EXPECT_EQ(combo(*d, "comboChannel1")->currentText(), QStringLiteral("COM3"));
+    EXPECT_TRUE(d->devicePortSelected());
+    EXPECT_FALSE(findControl<QGroupBox>(*d, "FrameCOMPortSettings")->isHidden());
+    EXPECT_TRUE(combo(*d, "PicOp0ParityCombo")->isEnabled());
+    EXPECT_TRUE(findControl<QGroupBox>(*d, "FrameFlowControl")->isEnabled());
 
     // OK checks the box it is clicked from.
-    typeInto(*d, d->comboChannel1, QStringLiteral("SERVER:99999"));
-    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    typeInto(*d, combo(*d, "comboChannel1"), QStringLiteral("SERVER:99999"));
+    QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(ui.texts(), (QStringList{com, server, server}));
     // And OK clicked while the message box still left the dialog without a focus.
-    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(ui.texts(), (QStringList{com, server, server, server}));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(options.values.comm, before);
     EXPECT_FALSE(communicationWritten());
     EXPECT_TRUE(host.calls.isEmpty());
 
-    typeInto(*d, d->comboChannel1, QStringLiteral("server:3001"));
-    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    typeInto(*d, combo(*d, "comboChannel1"), QStringLiteral("server:3001"));
+    QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(options.values.comm.CommChannelA, QStringLiteral("SERVER:3001"));
     EXPECT_EQ(d->result(), QDialog::Accepted);
 }
@@ -642,7 +639,7 @@ TEST_F(ProjectSettingsTest, KeepsItsSizeAndItsButtonsInPlace)
     ASSERT_TRUE(showAndActivate(*d));
     QCoreApplication::processEvents();
     const QSize size = d->size();
-    const QPoint ok = d->cmdOK->mapTo(d.get(), QPoint());
+    const QPoint ok = button(*d, "cmdOK")->mapTo(d.get(), QPoint());
     const auto unchanged = [&](const char* state) {
         SCOPED_TRACE(state);
         QCoreApplication::processEvents();
@@ -650,7 +647,7 @@ TEST_F(ProjectSettingsTest, KeepsItsSizeAndItsButtonsInPlace)
         // Fixed for the window manager too: it cannot shrink the dialog.
         EXPECT_EQ(d->minimumSize(), size);
         EXPECT_EQ(d->maximumSize(), size);
-        EXPECT_EQ(d->cmdOK->mapTo(d.get(), QPoint()), ok);
+        EXPECT_EQ(button(*d, "cmdOK")->mapTo(d.get(), QPoint()), ok);
         const QSize needed = d->layout()->totalMinimumSize();
         EXPECT_LE(needed.width(), size.width());
         EXPECT_LE(needed.height(), size.height());
@@ -660,29 +657,29 @@ TEST_F(ProjectSettingsTest, KeepsItsSizeAndItsButtonsInPlace)
         ASSERT_TRUE(d->validateField(box));
     };
     const auto speed = [&](const char* text) {
-        d->comboCommSpeed->setEditText(QString::fromLatin1(text));
-        ASSERT_TRUE(d->validateField(d->comboCommSpeed));
+        combo(*d, "comboCommSpeed")->setEditText(QString::fromLatin1(text));
+        ASSERT_TRUE(d->validateField(combo(*d, "comboCommSpeed")));
     };
     unchanged("opened");
-    d->PicOp0OptionType[1]->click();
+    option(*d, "PicOp0OptionType1")->click();
     unchanged("monitoring");
-    channel(d->comboChannel1, "QRL0");
-    channel(d->comboChannel2, "QRL1");
+    channel(combo(*d, "comboChannel1"), "QRL0");
+    channel(combo(*d, "comboChannel2"), "QRL1");
     speed("none");
     unchanged("professional tap scanning");
-    channel(d->comboChannel1, "TAP0");
-    channel(d->comboChannel2, "TAP1");
+    channel(combo(*d, "comboChannel1"), "TAP0");
+    channel(combo(*d, "comboChannel2"), "TAP1");
     unchanged("USB tap without baud rate");
-    d->PicOp0OptionType[0]->click();
-    channel(d->comboChannel1, "COM3");
+    option(*d, "PicOp0OptionType0")->click();
+    channel(combo(*d, "comboChannel1"), "COM3");
     unchanged("serial port without baud rate");
     speed("250000");
     unchanged("serial port");
-    channel(d->comboChannel1, "server:3001");
+    channel(combo(*d, "comboChannel1"), "server:3001");
     unchanged("network");
-    d->tbsOptions->setCurrentIndex(1);
+    tabs(*d)->setCurrentIndex(1);
     unchanged("flow control page");
-    d->tbsOptions->setCurrentIndex(2);
+    tabs(*d)->setCurrentIndex(2);
     unchanged("alias page");
 }
 
@@ -695,18 +692,18 @@ TEST_F(ProjectSettingsTest, TabGoesThroughThePageBeforeTheButtons)
     auto dialog = open();
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    QWidget* page = dialog->tbsOptions->currentWidget();
-    dialog->tbsOptions->tabBar()->setFocus(Qt::TabFocusReason);
+    QWidget* page = tabs(*dialog)->currentWidget();
+    tabs(*dialog)->tabBar()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()))
         << "went to " << QApplication::focusWidget()->objectName().toStdString();
     for (int i = 0; i < 30 && page->isAncestorOf(QApplication::focusWidget()); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    for (QWidget* button : {dialog->cmdOK, dialog->cmdCancel, dialog->cmdHelp}) {
+    for (QWidget* button : {button(*dialog, "cmdOK"), button(*dialog, "cmdCancel"), button(*dialog, "cmdHelp")}) {
         EXPECT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(QApplication::focusWidget(), dialog->tbsOptions->tabBar());
+    EXPECT_EQ(QApplication::focusWidget(), tabs(*dialog)->tabBar());
 }
 
 // A box that is not shown is not checked: a wrong channel 2 left behind in Monitoring
@@ -718,22 +715,22 @@ TEST_F(ProjectSettingsTest, AHiddenChannelBoxIsNotChecked)
     MessageBoxWindow boxes(ui);
     auto d = open();
     ASSERT_TRUE(showAndActivate(*d));
-    typeInto(*d, d->comboChannel2, QStringLiteral("COM300"));
+    typeInto(*d, combo(*d, "comboChannel2"), QStringLiteral("COM300"));
     // Leaving the box for the mode option checks it while it is still shown.
-    d->PicOp0OptionType[0]->setFocus(Qt::TabFocusReason);
+    option(*d, "PicOp0OptionType0")->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.texts(), QStringList{com});
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
-    QTest::mouseClick(d->PicOp0OptionType[0], Qt::LeftButton);
+    QTest::mouseClick(option(*d, "PicOp0OptionType0"), Qt::LeftButton);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(d->comboChannel2->isHidden());
+    EXPECT_TRUE(combo(*d, "comboChannel2")->isHidden());
     EXPECT_EQ(ui.texts(), QStringList{com}) << "the switch checked the hidden box";
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
-    QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.texts(), QStringList{com}) << "OK checked the hidden box";
     EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -746,12 +743,12 @@ TEST_F(ProjectSettingsTest, AHiddenChannelBoxIsNotChecked)
     ui.messages.clear();
     auto again = open();
     ASSERT_TRUE(showAndActivate(*again));
-    QTest::mouseClick(again->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(button(*again, "cmdOK"), Qt::LeftButton);
     EXPECT_TRUE(ui.texts().isEmpty());
     options.values.comm.CommType = 1;
     auto monitoring = open();
     ASSERT_TRUE(showAndActivate(*monitoring));
-    QTest::mouseClick(monitoring->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(button(*monitoring, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(ui.texts(), QStringList{com});
     EXPECT_TRUE(monitoring->isVisible());
 }
@@ -800,7 +797,7 @@ TEST_F(ProjectSettingsTest, TypedStartsOfListEntriesStayAsTyped)
         EXPECT_EQ(box->currentText(), QString::fromLatin1(c.typed));
         if (c.tab)
             pressTab();
-        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(button(*d, "cmdOK"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QStringList shown = ui.texts();
         shown.removeIf([](const QString& t) { return t.startsWith(QLatin1String("You are using a non-standard")); });

@@ -27,7 +27,7 @@ protected:
     {
         ControlCharShortcutTable table;
         userShortcutsFromString(kDefaultUserShortcuts, table);
-        page.warn = [this](const QString& text) { warnings << text; };
+        QObject::connect(&page, &ShortcutGridPage::warning, [this](const QString& text) { warnings << text; });
         page.load(table);
         page.resize(520, 420);
         page.show();
@@ -36,7 +36,7 @@ protected:
     // A double click and keys as the user gives them.
     void doubleClick(int row, int column)
     {
-        QTableWidget* g = page.gridCtrlCharacters;
+        QTableWidget* g = grid();
         g->scrollToItem(g->item(row - 1, column));
         const QRect cell = g->visualItemRect(g->item(row - 1, column));
         // Press and release, then the double click and its release, as the system sends them.
@@ -46,9 +46,10 @@ protected:
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(page.gridCtrlCharacters, k, modifiers);
+        QTest::keyClick(grid(), k, modifiers);
     }
-    const ControlCharShortcut& entry(int code) const { return page.workingShortcuts[static_cast<size_t>(code)]; }
+    QTableWidget* grid() const { return findControl<QTableWidget>(page, "gridCtrlCharacters"); }
+    const ControlCharShortcut& entry(int code) const { return page.workingShortcuts()[static_cast<size_t>(code)]; }
 
     ShortcutGridPage page;
     QStringList warnings;
@@ -61,7 +62,7 @@ TEST_F(ShortcutGridTest, RowsAndColumnsShowEveryCharacterThatCanCarryAShortcut)
     EXPECT_EQ(page.cellText(0, 2), QStringLiteral("Char."));
     EXPECT_EQ(page.cellText(0, kEditor), QStringLiteral("Editor"));
     EXPECT_EQ(page.cellText(0, kShortcut), QStringLiteral(" Shortcut"));
-    EXPECT_TRUE(page.gridCtrlCharacters->isColumnHidden(3));
+    EXPECT_TRUE(grid()->isColumnHidden(3));
     struct Row {
         int row;
         QStringList cells; // columns 0 to 5
@@ -85,7 +86,7 @@ TEST_F(ShortcutGridTest, RowsAndColumnsShowEveryCharacterThatCanCarryAShortcut)
         }
         EXPECT_EQ(cells, r.cells) << r.row;
     }
-    EXPECT_EQ(page.gridCtrlCharacters->rowCount(), 162);
+    EXPECT_EQ(grid()->rowCount(), 162);
     EXPECT_EQ(ShortcutGridPage::gridRowToCharCode(0), -1);
     EXPECT_EQ(ShortcutGridPage::gridRowToCharCode(33), -1);
     EXPECT_EQ(ShortcutGridPage::gridRowToCharCode(163), -1);
@@ -104,19 +105,19 @@ TEST_F(ShortcutGridTest, ToolTipsDescribeTheRowAndWhatADoubleClickDoes)
               QStringLiteral("ASCII code 133 (HEX 85)- Editor character not to define"));
     EXPECT_EQ(page.toolTipText(0, 1), QString());
     EXPECT_EQ(page.toolTipText(33, kShortcut), QString());
-    EXPECT_EQ(page.gridCtrlCharacters->item(10, kShortcut)->toolTip(), page.toolTipText(11, kShortcut));
+    EXPECT_EQ(grid()->item(10, kShortcut)->toolTip(), page.toolTipText(11, kShortcut));
 }
 
 TEST_F(ShortcutGridTest, AGivenCombinationIsTakenFromItsFormerCharacter)
 {
     doubleClick(rowOf(2), kShortcut);
-    EXPECT_EQ(page.editRow, rowOf(2));
+    EXPECT_EQ(page.editRow(), rowOf(2));
     EXPECT_EQ(page.cellText(rowOf(2), kShortcut), QStringLiteral("Press new key combination..."));
     key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(page.cellText(rowOf(2), kShortcut), QStringLiteral("Ctrl+Enter"));
     EXPECT_EQ(page.cellText(rowOf(13), kShortcut), QString());
     EXPECT_EQ(entry(13).shift, 0);
-    EXPECT_EQ(page.editRow, -1);
+    EXPECT_EQ(page.editRow(), -1);
     // STX has no editor letter: Enter is no letter, so it gets none.
     EXPECT_EQ(entry(2).editorText, QString());
 }
@@ -145,8 +146,8 @@ TEST_F(ShortcutGridTest, KeysThatAreNoCombinationLeaveTheCellWaiting)
     key(Qt::Key_X, Qt::ShiftModifier);         // Shift alone
     key(Qt::Key_F5, Qt::ControlModifier);      // a function key
     key(Qt::Key_Control, Qt::ControlModifier); // Ctrl itself
-    EXPECT_EQ(page.editRow, rowOf(5));
-    EXPECT_EQ(page.editCol, kShortcut);
+    EXPECT_EQ(page.editRow(), rowOf(5));
+    EXPECT_EQ(page.editCol(), kShortcut);
     EXPECT_EQ(entry(5).shift, 0);
     EXPECT_EQ(page.cellText(rowOf(5), kShortcut), QStringLiteral("Press new key combination..."));
     key(Qt::Key_1, Qt::AltModifier);
@@ -158,10 +159,10 @@ TEST_F(ShortcutGridTest, DeleteClearsTheCombinationAndTheCellKeepsWaiting)
     doubleClick(rowOf(13), kShortcut);
     key(Qt::Key_Delete);
     EXPECT_EQ(page.cellText(rowOf(13), kShortcut), QString());
-    EXPECT_EQ(page.editRow, rowOf(13));
+    EXPECT_EQ(page.editRow(), rowOf(13));
     key(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(page.cellText(rowOf(13), kShortcut), QStringLiteral("Ctrl+Q"));
-    EXPECT_EQ(page.editRow, -1);
+    EXPECT_EQ(page.editRow(), -1);
 }
 
 TEST_F(ShortcutGridTest, EditorLettersAreTypedTakenFromOthersAndDeleted)
@@ -169,18 +170,18 @@ TEST_F(ShortcutGridTest, EditorLettersAreTypedTakenFromOthersAndDeleted)
     doubleClick(rowOf(9), kEditor);
     EXPECT_EQ(page.cellText(rowOf(9), kEditor), QStringLiteral("Char?"));
     key(Qt::Key_X, Qt::ControlModifier); // ignored, still waiting
-    EXPECT_EQ(page.editRow, rowOf(9));
+    EXPECT_EQ(page.editRow(), rowOf(9));
     key(Qt::Key_N);
     EXPECT_EQ(entry(9).editorText, QStringLiteral("n"));
     EXPECT_EQ(entry(10).editorText, QString());
-    EXPECT_EQ(page.editRow, -1);
+    EXPECT_EQ(page.editRow(), -1);
     doubleClick(rowOf(7), kEditor);
     key(Qt::Key_X, Qt::ShiftModifier);
     EXPECT_EQ(entry(7).editorText, QStringLiteral("X"));
     doubleClick(rowOf(7), kEditor);
     key(Qt::Key_Backspace);
     EXPECT_EQ(entry(7).editorText, QString());
-    EXPECT_EQ(page.editRow, -1);
+    EXPECT_EQ(page.editRow(), -1);
 }
 
 TEST_F(ShortcutGridTest, DoubleClicksOutsideTheEditorAndShortcutCellsStartNothing)
@@ -190,23 +191,23 @@ TEST_F(ShortcutGridTest, DoubleClicksOutsideTheEditorAndShortcutCellsStartNothin
     page.gridDblClick(0, kShortcut);
     page.gridDblClick(33, kShortcut);
     page.gridDblClick(163, kEditor);
-    EXPECT_EQ(page.editRow, -1);
+    EXPECT_EQ(page.editRow(), -1);
     EXPECT_TRUE(warnings.isEmpty());
     doubleClick(rowOf(200), kEditor);
-    EXPECT_EQ(page.editRow, -1);
+    EXPECT_EQ(page.editRow(), -1);
     EXPECT_EQ(warnings,
               QStringList{QStringLiteral("The editor character can only be set for control characters (ASCII code < 32)")});
 }
 
 TEST_F(ShortcutGridTest, HighCodesShowTheirCharacterInGreyAndTakeShortcuts)
 {
-    const QTableWidgetItem* editor = page.gridCtrlCharacters->item(rowOf(200) - 1, kEditor);
+    const QTableWidgetItem* editor = grid()->item(rowOf(200) - 1, kEditor);
     EXPECT_EQ(editor->text(), QString(ansi::toChar(200)));
-    EXPECT_NE(editor->foreground().color(), page.gridCtrlCharacters->item(rowOf(10) - 1, kEditor)->foreground().color());
+    EXPECT_NE(editor->foreground().color(), grid()->item(rowOf(10) - 1, kEditor)->foreground().color());
     doubleClick(rowOf(200), kShortcut);
     key(Qt::Key_1, Qt::AltModifier);
     EXPECT_EQ(page.cellText(rowOf(200), kShortcut), QStringLiteral("Alt+1"));
-    EXPECT_EQ(userShortcutsToString(page.workingShortcuts), QStringLiteral("10,3,13,n,13,2,13,r,200,4,49,,"));
+    EXPECT_EQ(userShortcutsToString(page.workingShortcuts()), QStringLiteral("10,3,13,n,13,2,13,r,200,4,49,,"));
 }
 
 TEST_F(ShortcutGridTest, ADoubleClickElsewhereRemovesTheHighlightButTheEditWaits)
@@ -214,7 +215,7 @@ TEST_F(ShortcutGridTest, ADoubleClickElsewhereRemovesTheHighlightButTheEditWaits
     doubleClick(rowOf(6), kShortcut);
     page.gridDblClick(rowOf(6), 0);
     EXPECT_EQ(page.cellText(rowOf(6), kShortcut), QString());
-    EXPECT_EQ(page.editRow, rowOf(6));
+    EXPECT_EQ(page.editRow(), rowOf(6));
     key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(page.cellText(rowOf(6), kShortcut), QStringLiteral("Ctrl+F"));
 }
@@ -228,7 +229,7 @@ TEST(ShortcutPageInTheOptionsDialog, WorksOnACopyAndWarnsWithTheDialogsTitle)
     RecordingDialogHost host;
     FakeDialogUi ui;
     frmOptions d(options, host, ui);
-    ShortcutGridPage& page = *d.shortcutPage;
+    ShortcutGridPage& page = *shortcutPage(d);
     EXPECT_EQ(page.cellText(rowOf(1), kShortcut), QStringLiteral("Ctrl+A"));
     page.gridDblClick(rowOf(130), kEditor);
     ASSERT_EQ(ui.messages.size(), 1);
@@ -236,7 +237,7 @@ TEST(ShortcutPageInTheOptionsDialog, WorksOnACopyAndWarnsWithTheDialogsTitle)
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
     page.assignShortcut(rowOf(2), 'A', SHORTCUT_CTRL);
     EXPECT_EQ(options.values.edit.userShortcuts, QStringLiteral("1,2,65,a,"));
-    d.cmdOK->click();
+    button(d, "cmdOK")->click();
     EXPECT_EQ(options.values.edit.userShortcuts, QStringLiteral("1,0,0,a,2,2,65,,"));
     EXPECT_EQ(store.read(QStringLiteral("Edit"), QStringLiteral("Usershortcuts"), QString()),
               QStringLiteral("1,0,0,a,2,2,65,,"));
