@@ -2,6 +2,7 @@
 // and the round trip of one byte through a channel (sent, echoed by the peer, queued).
 // The channel runs on the main thread pumping events, as in a main-loop step; the peer
 // is a plain socket in a thread of its own.
+#include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
 #include "platform/helperlib/rxrecord.h"
 #include "platform/helperlib/helperlibrary.h"
@@ -50,11 +51,19 @@ std::size_t drain(std::vector<std::int16_t>& record, std::size_t& records)
     return bytes;
 }
 
+// What the channels read of the program: the library of this process, default options.
+ChannelEnvironment& environment()
+{
+    static HelperLibraryBinding binding(HelperLibrary::instance());
+    static ChannelEnvironment environment(binding);
+    return environment;
+}
+
 void throughput()
 {
     std::uint16_t port = 0;
     const int listener = listenLoopback(port);
-    ClLocalCommChannel ch;
+    ClLocalCommChannel ch(environment());
     ch.setQueueID(1);
     ch.setChannelSettings(QStringLiteral("127.0.0.1:") + QString::number(port));
     ch.openChannel();
@@ -99,7 +108,7 @@ void roundTrip()
 {
     std::uint16_t port = 0;
     const int listener = listenLoopback(port);
-    ClLocalCommChannel ch;
+    ClLocalCommChannel ch(environment());
     ch.setQueueID(2);
     ch.setChannelSettings(QStringLiteral("127.0.0.1:") + QString::number(port));
     ch.openChannel();

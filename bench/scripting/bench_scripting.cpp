@@ -291,7 +291,10 @@ private:
 // The program's serial channel, noting when each piece is handed to the port.
 class StampingChannel : public ClLocalCommChannel {
 public:
-    explicit StampingChannel(std::vector<double>& stamps) : m_stamps(stamps) {}
+    StampingChannel(ChannelEnvironment& environment, std::vector<double>& stamps)
+        : ClLocalCommChannel(environment), m_stamps(stamps)
+    {
+    }
     bool transmitData(QList<qint16>& newData, std::int32_t startIndex, std::int32_t endIndex) override
     {
         m_stamps.push_back(steadyMilliseconds());
@@ -349,7 +352,7 @@ void benchWait(int seconds)
     PtyPort port;
     std::vector<double> stamps;
     ScriptProgram program(QStringLiteral("COM250"), {{250, port.path}},
-                          [&stamps] { return std::make_unique<StampingChannel>(stamps); });
+                          [&stamps](ChannelEnvironment& environment) { return std::make_unique<StampingChannel>(environment, stamps); });
     program.engine->startCommunication(false);
     ClSequence byte;
     byte.parseText(REPR_ASCII, QStringLiteral("A"), 1);

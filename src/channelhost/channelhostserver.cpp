@@ -45,9 +45,8 @@ CallFault noMember(qint32 member)
 
 ChannelHostServer::ChannelHostServer(HelperLibrary& library, PriorityControl& priority,
                                      HelperLibraryFunctions* standIn)
-    : m_priority(priority), m_binding(library, standIn)
+    : m_priority(priority), m_binding(library, standIn), m_environment(m_binding)
 {
-    m_environment.binding = &m_binding;
     m_environment.hostProcess = true;
     m_environment.quitRequested = [this] { return hostTerminating; };
 }

@@ -2,7 +2,7 @@
 
 namespace channelhost {
 
-HostChannel::HostChannel(ChannelEnvironment& environment) { setEnvironment(&environment); }
+HostChannel::HostChannel(ChannelEnvironment& environment) : ClLocalCommChannel(environment) {}
 
 std::int32_t HostChannel::srvInit(const QString& mode)
 {

@@ -12,8 +12,9 @@ namespace {
 constexpr std::int32_t kDayMs = 86400000;
 } // namespace
 
-ChannelAccess::ChannelAccess(HelperLibraryBinding& library)
-    : m_library(library), m_factory([] { return std::make_unique<ClLocalCommChannel>(); })
+ChannelAccess::ChannelAccess(HelperLibraryBinding& library, ChannelEnvironment& environment)
+    : m_library(library), m_environment(environment),
+      m_factory([](ChannelEnvironment& env) { return std::make_unique<ClLocalCommChannel>(env); })
 {
 }
 
@@ -24,9 +25,9 @@ void ChannelAccess::setChannelFactory(ChannelFactory factory) { m_factory = std:
 void ChannelAccess::createCommChannelObjects()
 {
     for (auto& channel : m_localChannels)
-        channel = m_factory();
+        channel = m_factory(m_environment);
     for (int i = 2; i < kSideChannelCount; ++i)
-        m_sideChannels[static_cast<size_t>(i)] = m_factory();
+        m_sideChannels[static_cast<size_t>(i)] = m_factory(m_environment);
 }
 
 void ChannelAccess::releaseCommChannelObjects()

@@ -23,6 +23,7 @@
 #include <span>
 
 class HelperLibraryBinding;
+struct ChannelEnvironment;
 
 // Words of the record buffer of the receive loop: any record, with the side-channel
 // tags added to it, fits.
@@ -30,10 +31,13 @@ constexpr int kRxRecordBufferWords = 8288;
 
 class ChannelAccess {
 public:
-    using ChannelFactory = std::function<std::unique_ptr<ClCommChannel>()>;
+    // Makes a channel object for the environment the access layer was given.
+    using ChannelFactory = std::function<std::unique_ptr<ClCommChannel>(ChannelEnvironment&)>;
     static constexpr int kSideChannelCount = 10; // index channel number - 1; 2..9 used
 
-    explicit ChannelAccess(HelperLibraryBinding& library);
+    // library: the program's helper library; environment: given to every channel made
+    // here. Both outlive the access layer.
+    ChannelAccess(HelperLibraryBinding& library, ChannelEnvironment& environment);
     ~ChannelAccess();
     ChannelAccess(const ChannelAccess&) = delete;
     ChannelAccess& operator=(const ChannelAccess&) = delete;
@@ -120,6 +124,7 @@ private:
     void takeTimeBlock(const LibSystemTime& time);
 
     HelperLibraryBinding& m_library;
+    ChannelEnvironment& m_environment;
     ChannelFactory m_factory;
     std::array<std::unique_ptr<ClCommChannel>, 2> m_localChannels;
     std::array<std::unique_ptr<ClCommChannel>, kSideChannelCount> m_sideChannels;

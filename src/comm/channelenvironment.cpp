@@ -1,27 +1,12 @@
 #include "comm/channelenvironment.h"
 
 #include "comm/helperlibrarybinding.h"
-#include "platform/helperlib/helperlibrary.h"
 
 #include "buildconfig.h"
 
 #include <QUrl>
 
-HelperLibraryBinding& ChannelEnvironment::libraryBinding() const
-{
-    if (binding)
-        return *binding;
-    static HelperLibraryBinding processLibrary(HelperLibrary::instance());
-    return processLibrary;
-}
-
-HelperLibrary& ChannelEnvironment::library() const { return libraryBinding().library(); }
-
-ChannelEnvironment& ChannelEnvironment::defaults()
-{
-    static ChannelEnvironment environment;
-    return environment;
-}
+HelperLibrary& ChannelEnvironment::library() const { return m_binding.library(); }
 
 QString productWebHostName()
 {

@@ -1,9 +1,8 @@
 #pragma once
 // What a channel object reads of the program around it: the helper-library binding
 // (the library object, its clock and its error texts), a few options, and whether the
-// program is shutting down. The engine owns one and points its channels at it; a
-// channel without one uses the defaults (the library of this process, default options,
-// never shutting down).
+// program is shutting down. The engine owns one over its library and gives it to every
+// channel it makes; so does the channel host over its own.
 #include <QString>
 
 #include <cstdint>
@@ -13,8 +12,8 @@ class HelperLibrary;
 class HelperLibraryBinding;
 
 struct ChannelEnvironment {
-    // The helper library, its clock and error texts; null: the library of this process.
-    HelperLibraryBinding* binding = nullptr;
+    // binding: the helper library, its clock and error texts; it outlives the environment.
+    explicit ChannelEnvironment(HelperLibraryBinding& binding) : m_binding(binding) {}
 
     // Tuning and expert options the device kinds read at opening.
     std::int32_t comWaitTimeout = 20;
@@ -29,13 +28,12 @@ struct ChannelEnvironment {
     // True while the program (or the host) shuts down: no new TCP peers are accepted.
     std::function<bool()> quitRequested;
 
-    // The binding to use, never null, and its library.
-    HelperLibraryBinding& libraryBinding() const;
+    HelperLibraryBinding& libraryBinding() const { return m_binding; }
     HelperLibrary& library() const;
     bool quitting() const { return quitRequested && quitRequested(); }
 
-    // A process-wide environment with the defaults, for channels given none.
-    static ChannelEnvironment& defaults();
+private:
+    HelperLibraryBinding& m_binding;
 };
 
 // Host name of the product's web site, named in the message for missing tap drivers.

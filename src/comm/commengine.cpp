@@ -45,7 +45,7 @@ CommEngine::CommEngine(UserOptions& options, const Tweaks& tweaks, SequenceLists
                        Services services, ChannelAccess::ChannelFactory channelFactory)
     : m_options(options), m_tweaks(tweaks), m_lists(lists), m_library(library), m_window(services.window),
       m_scripting(services.scripting), m_logging(services.logging), m_wildcardDialog(services.wildcardDialog),
-      m_access(library), m_views(options, services.logging, services.scripting, m_run.snapshotArmed,
+      m_channelEnvironment(library), m_access(library, m_channelEnvironment), m_views(options, services.logging, services.scripting, m_run.snapshotArmed,
                                  m_run.snapshotTriggered),
       m_renderer(options, m_access, m_views), m_preciseWait([](double ms) { preciseWait(ms); }),
       m_matchIndex(std::make_unique<ReceiveMatchIndex>()), m_rxRecord(kRxRecordBufferWords, 0)
@@ -73,15 +73,9 @@ void CommEngine::initCommunicationState()
 
 void CommEngine::createCommChannelObjects()
 {
-    m_access.createCommChannelObjects();
     updateChannelEnvironment();
-    m_channelEnvironment.binding = &m_library;
     m_channelEnvironment.quitRequested = [this] { return m_run.quitRequested; };
-    for (int number = 1; number <= ChannelAccess::kSideChannelCount; ++number) {
-        ClCommChannel* channel = number <= 2 ? m_access.localChannel(number - 1) : m_access.getCommChannel(number);
-        if (auto* local = dynamic_cast<ClLocalCommChannel*>(channel))
-            local->setEnvironment(&m_channelEnvironment);
-    }
+    m_access.createCommChannelObjects();
 }
 
 void CommEngine::updateChannelEnvironment()

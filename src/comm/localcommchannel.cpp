@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-ClLocalCommChannel::ClLocalCommChannel()
+ClLocalCommChannel::ClLocalCommChannel(ChannelEnvironment& environment) : m_env(environment)
 {
     const ChannelSettingsCheck c = checkChannelSettings(QStringLiteral("COM1"));
     storeSettings(c);

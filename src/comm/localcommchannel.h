@@ -24,7 +24,9 @@ class HelperLibrary;
 
 class ClLocalCommChannel : public ClCommChannel {
 public:
-    ClLocalCommChannel();
+    // environment: the program around the channel (options, library, shutdown flag);
+    // not owned, it must outlive the channel.
+    explicit ClLocalCommChannel(ChannelEnvironment& environment);
     // Closes an open channel quietly. A class that overrides the kind routines must do
     // so in its own destructor (closeAllQuietly), while its routines still exist.
     ~ClLocalCommChannel() override;
@@ -81,13 +83,7 @@ public:
     // evNewInputData: raised by processIncomingData when the input buffer held data.
     void setNewInputDataHandler(std::function<void()> handler) { m_onNewInputData = std::move(handler); }
 
-    // The program around the channel (options, clock, shutdown flag); not owned and
-    // must outlive the channel. Null: ChannelEnvironment::defaults().
-    void setEnvironment(ChannelEnvironment* environment) { m_env = environment; }
-    const ChannelEnvironment& environment() const
-    {
-        return m_env ? *m_env : ChannelEnvironment::defaults();
-    }
+    const ChannelEnvironment& environment() const { return m_env; }
     // The helper library of the environment.
     HelperLibrary& library() const { return environment().library(); }
 
@@ -213,7 +209,7 @@ private:
     bool isOpenServer() const { return m_open && m_type == CHNTP_TCPSERVER; }
     bool isOpenTcpClient() const { return m_open && m_type == CHNTP_TCPCLIENT; }
 
-    ChannelEnvironment* m_env = nullptr;
+    ChannelEnvironment& m_env;
     std::unique_ptr<ChannelSockets> m_sockets;
     double m_lastConnectAttempt = -1e12;   // steady ms
     bool m_notConnectedReported = false;   // one report per time without a connection

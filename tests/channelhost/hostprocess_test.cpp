@@ -3,6 +3,7 @@
 // channels running inside it, and its end.
 #include "comm/channelhostconnection.h"
 #include "comm/localcommchannel.h"
+#include "comm/processenvironment.h"
 #include "comm/remotechannelhost.h"
 #include "core/travinelerror.h"
 #include "platform/helperlib/comportmap.h"
@@ -264,7 +265,7 @@ TEST_F(HostProcess, ChannelMembersAnswerAsTheLocalChannelDoes)
     for (const QString& text : settings) {
         SCOPED_TRACE(text.toStdString());
         RemoteCommChannelSrv& remote = newChannel();
-        ClLocalCommChannel local;
+        ClLocalCommChannel local(processChannelEnvironment());
         local.setChannelSettings(text);
         remote.setChannelSettings(text);
         EXPECT_EQ(remote.channelSettings(), local.channelSettings());
@@ -296,7 +297,7 @@ TEST_F(HostProcess, ChannelMembersAnswerAsTheLocalChannelDoes)
     EXPECT_TRUE(remote.rs232_watchModemSignals());
     remote.setRs232_watchModemSignals(false);
     EXPECT_FALSE(remote.rs232_watchModemSignals());
-    ClLocalCommChannel local;
+    ClLocalCommChannel local(processChannelEnvironment());
     EXPECT_EQ(remote.rs232_isPortAvailable(250), local.rs232_isPortAvailable(250));
     EXPECT_EQ(remote.rs232_findNextPort(250), local.rs232_findNextPort(250));
     EXPECT_EQ(remote.ReadCharacter(), -1);

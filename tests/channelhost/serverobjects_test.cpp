@@ -48,7 +48,7 @@ public:
 
 class Entry : public ::testing::Test {
 protected:
-    Entry() : binding(helperLibrary, &library), entry(binding, priority, environment) {}
+    Entry() : binding(helperLibrary, &library), environment(binding), entry(binding, priority, environment) {}
 
     // The entry's queue: a library of the test's own.
     HelperLibrary helperLibrary;

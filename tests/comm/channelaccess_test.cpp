@@ -15,7 +15,10 @@ namespace {
 // A local channel that records the calls of the layer and answers from its fields.
 class RecordingChannel : public ClLocalCommChannel {
 public:
-    explicit RecordingChannel(QString name) : m_name(std::move(name)) {}
+    RecordingChannel(ChannelEnvironment& environment, QString name)
+        : ClLocalCommChannel(environment), m_name(std::move(name))
+    {
+    }
 
     QStringList calls;
     QList<QList<qint16>> transmitted; // the ranges handed over
@@ -46,7 +49,7 @@ private:
 // transmits what is before the end mark, as the host does.
 class HostChannel : public ClCommChannelSrv {
 public:
-    explicit HostChannel(QString name) : inner(std::move(name)) {}
+    HostChannel(ChannelEnvironment& environment, QString name) : inner(environment, std::move(name)) {}
     RecordingChannel inner;
     QList<QList<qint16>> srvArrays;
 
@@ -101,6 +104,7 @@ public:
 
 class HostLibrary : public ClLibWrapper {
 public:
+    explicit HostLibrary(ChannelEnvironment& environment) : m_environment(environment) {}
     LibSystemTime clock;
     bool fails = false;
     int clockReads = 0;
@@ -114,7 +118,7 @@ public:
     std::int32_t srvInit() override { return 0; }
     bool srvCreateCommChannel(std::unique_ptr<ClCommChannelSrv>& channel) override
     {
-        auto c = std::make_unique<HostChannel>(QStringLiteral("host %1").arg(channels.size() + 1));
+        auto c = std::make_unique<HostChannel>(m_environment, QStringLiteral("host %1").arg(channels.size() + 1));
         channels.push_back(c.get());
         channel = std::move(c);
         return true;
@@ -149,6 +153,9 @@ public:
         time = clock;
         return true;
     }
+
+private:
+    ChannelEnvironment& m_environment;
 };
 
 // The local clock, set by the test.
@@ -180,12 +187,12 @@ LibSystemTime timeOfDay(int h, int m, int s, int ms, int day = 5)
 
 class ChannelAccessLayer : public ::testing::Test {
 protected:
-    ChannelAccessLayer() : binding(library, &clock), access(binding)
+    ChannelAccessLayer() : binding(library, &clock), environment(binding), access(binding, environment)
     {
         // Channel 1, channel 2, then the side channels 3 to 10.
-        access.setChannelFactory([this]() -> std::unique_ptr<ClCommChannel> {
+        access.setChannelFactory([this](ChannelEnvironment& env) -> std::unique_ptr<ClCommChannel> {
             ++made;
-            auto c = std::make_unique<RecordingChannel>(made <= 2 ? QStringLiteral("local %1").arg(made)
+            auto c = std::make_unique<RecordingChannel>(env, made <= 2 ? QStringLiteral("local %1").arg(made)
                                                                    : QStringLiteral("side %1").arg(made));
             if (made <= 2)
                 (made == 1 ? local1 : local2) = c.get();
@@ -199,7 +206,7 @@ protected:
     void enterHostMode()
     {
         ASSERT_TRUE(access.startExternalChannelHost([this] {
-            auto lib = std::make_unique<HostLibrary>();
+            auto lib = std::make_unique<HostLibrary>(environment);
             hostLib = lib.get();
             return lib;
         }));
@@ -211,6 +218,7 @@ protected:
     SetClock clock;
     HelperLibrary library;
     HelperLibraryBinding binding;
+    ChannelEnvironment environment;
     ChannelAccess access;
     RecordingChannel* local1 = nullptr;
     RecordingChannel* local2 = nullptr;

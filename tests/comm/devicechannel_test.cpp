@@ -5,6 +5,7 @@
 
 #include "comm/helperlibrarybinding.h"
 #include "comm/localcommchannel.h"
+#include "comm/processenvironment.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
 
@@ -76,7 +77,7 @@ protected:
 
     std::unique_ptr<ClLocalCommChannel> opened(const QString& settings, std::int16_t queue)
     {
-        auto ch = std::make_unique<ClLocalCommChannel>();
+        auto ch = std::make_unique<ClLocalCommChannel>(processChannelEnvironment());
         ch->setQueueID(queue);
         ch->setChannelSettings(settings);
         ch->openChannel();
@@ -226,7 +227,7 @@ TEST(TapChannel, OpeningFailuresNameTheKind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        ClLocalCommChannel ch;
+        ClLocalCommChannel ch(processChannelEnvironment());
         ch.setQueueID(c.queue);
         ch.setChannelSettings(QString::fromLatin1(c.settings));
         ch.openChannel();
@@ -255,7 +256,7 @@ TEST(PipeChannel, ExchangesDataWithThePipeServer)
     ASSERT_EQ(::listen(server, 1), 0);
     HelperLibrary::instance().libRXQueueErase();
 
-    ClLocalCommChannel ch;
+    ClLocalCommChannel ch(processChannelEnvironment());
     ch.setQueueID(3);
     ch.setChannelSettings(QStringLiteral("pipe:") + path);
     EXPECT_EQ(ch.channelSettings(), QStringLiteral("PIPE:") + path);
@@ -293,7 +294,7 @@ TEST(PipeAndHidChannel, FailedOpeningsLeaveNoText)
     const char* cases[] = {"PIPE:/nonexistent-folder/pipe", "USBHID:/dev/nonexistent-hidraw", "USBHID:1234:5678"};
     for (const char* settings : cases) {
         SCOPED_TRACE(settings);
-        ClLocalCommChannel ch;
+        ClLocalCommChannel ch(processChannelEnvironment());
         ch.setQueueID(1);
         ch.setChannelSettings(QString::fromLatin1(settings));
         ch.openChannel();
@@ -308,7 +309,7 @@ TEST(PipeAndHidChannel, FailedOpeningsLeaveNoText)
 // lines are watched; the channel tells why instead of failing without a word.
 TEST_F(DeviceChannel, WatchedModemLinesThatCannotBeReadSayWhyTheOpeningFailed)
 {
-    auto ch = std::make_unique<ClLocalCommChannel>();
+    auto ch = std::make_unique<ClLocalCommChannel>(processChannelEnvironment());
     ch->setQueueID(2);
     ch->setRs232_watchModemSignals(true);
     ch->setChannelSettings(QStringLiteral("COM201:9600,NONE,8,1"));

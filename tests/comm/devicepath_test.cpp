@@ -1,5 +1,6 @@
 // Serial device paths typed into a channel, through the helper library's port map.
 #include "comm/localcommchannel.h"
+#include "comm/processenvironment.h"
 
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/helperlibrary.h"
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(MapFixture, TypedPathBecomesItsComName)
 {
-    ClLocalCommChannel ch;
+    ClLocalCommChannel ch(processChannelEnvironment());
     ch.setChannelSettings(mapped + QStringLiteral(":19200,even,7,2"));
     EXPECT_EQ(ch.channelStatus(), COMSTAT_CLOSED);
     EXPECT_EQ(ch.channelSettings(), QStringLiteral("COM170:19200,EVEN,7,2"));
@@ -73,7 +74,7 @@ TEST_F(MapFixture, TypedPathBecomesItsComName)
 
 TEST_F(MapFixture, AvailablePortsAreThoseWhoseDeviceExists)
 {
-    ClLocalCommChannel ch;
+    ClLocalCommChannel ch(processChannelEnvironment());
     EXPECT_TRUE(ch.rs232_isPortAvailable(170));
     EXPECT_FALSE(ch.rs232_isPortAvailable(171));
     EXPECT_FALSE(ch.rs232_isPortAvailable(0));

@@ -104,8 +104,8 @@ EngineFixture::EngineFixture(HelperLibraryFunctions* standIn) : library(helperLi
     window.echoMessages = false;
     engine = std::make_unique<CommEngine>(options, tweaks, lists, library,
                                           CommEngine::Services{window, scripting, logging, wildcardDialog},
-                                          [this] {
-                                              auto channel = std::make_unique<RecordingChannel>();
+                                          [this](ChannelEnvironment& environment) {
+                                              auto channel = std::make_unique<RecordingChannel>(environment);
                                               channels.push_back(channel.get());
                                               return channel;
                                           });

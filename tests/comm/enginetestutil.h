@@ -22,6 +22,7 @@
 
 class RecordingChannel : public ClLocalCommChannel {
 public:
+    explicit RecordingChannel(ChannelEnvironment& environment) : ClLocalCommChannel(environment) {}
     ~RecordingChannel() override;
 
     // Answers of the device and socket routines.

@@ -1,4 +1,5 @@
 #include "comm/localcommchannel.h"
+#include "comm/processenvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace {
 // A channel whose kind routines answer from a script and record what they were asked.
 class ScriptedChannel : public ClLocalCommChannel {
 public:
+    ScriptedChannel() : ClLocalCommChannel(processChannelEnvironment()) {}
     ~ScriptedChannel() override
     {
         if (IsOpen())

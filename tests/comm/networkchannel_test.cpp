@@ -3,6 +3,7 @@
 #include "queuedata.h"
 
 #include "comm/localcommchannel.h"
+#include "comm/processenvironment.h"
 #include "platform/helperlib/rxrecord.h"
 #include "platform/helperlib/helperlibrary.h"
 
@@ -59,7 +60,7 @@ QByteArray takeQueuedBytes(qsizetype size, Ms timeout)
 
 std::unique_ptr<ClLocalCommChannel> openedChannel(const QString& settings, std::int16_t queue)
 {
-    auto ch = std::make_unique<ClLocalCommChannel>();
+    auto ch = std::make_unique<ClLocalCommChannel>(processChannelEnvironment());
     ch->setQueueID(queue);
     ch->setChannelSettings(settings);
     ch->openChannel();
@@ -312,12 +313,11 @@ TEST_F(NetworkChannel, PeersThatArriveTogetherGetOneAcceptedAndOneReset)
 
 TEST_F(NetworkChannel, NoPeerIsAcceptedWhileTheProgramShutsDown)
 {
-    ChannelEnvironment env;
+    ChannelEnvironment env(processChannelEnvironment().libraryBinding());
     bool quitting = true;
     env.quitRequested = [&] { return quitting; };
     const std::uint16_t port = freePort();
-    ClLocalCommChannel ch;
-    ch.setEnvironment(&env);
+    ClLocalCommChannel ch(env);
     ch.setQueueID(1);
     ch.setChannelSettings(QStringLiteral("SERVER:") + QString::number(port));
     ch.openChannel();

@@ -21,7 +21,7 @@ namespace {
 
 class ProxyRig {
 public:
-    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : binding(HelperLibrary::instance()), access(binding)
+    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : binding(HelperLibrary::instance()), environment(binding), access(binding, environment)
     {
         access.createCommChannelObjects();
         S().setQueueID(1);
@@ -110,6 +110,7 @@ private:
     }
 
     HelperLibraryBinding binding;
+    ChannelEnvironment environment;
     ChannelAccess access;
 };
 

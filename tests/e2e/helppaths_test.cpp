@@ -5,6 +5,7 @@
 #include "jobfolder.h"
 
 #include "comm/localcommchannel.h"
+#include "comm/processenvironment.h"
 #include "platform/helperlib/comportmap.h"
 #include "platform/helperlib/libtestsupport.h"
 #include "platform/helperlib/pipeclient.h"
@@ -146,7 +147,7 @@ void expectDevicePathsAsChannels()
     EXPECT_EQ(map.comNumber(QStringLiteral("/dev/serial/by-id/usb-FTDI_A")), ComPortMap::kFirstFreeNumber);
     // A device that is there (the stable names are links to such).
     PtyPair device;
-    ClLocalCommChannel channel;
+    ClLocalCommChannel channel(processChannelEnvironment());
     channel.setChannelSettings(QString::fromStdString(device.slavePath()));
     EXPECT_NE(channel.channelStatus(), COMSTAT_SETTINGSERROR) << channel.channelLastError().toStdString();
     EXPECT_EQ(channel.channelType(), CHNTP_COMPORT);
@@ -156,7 +157,7 @@ void expectDevicePathsAsChannels()
 // USBHID:/dev/hidrawN names a HID device by its hidraw node.
 void expectHidrawChannels()
 {
-    ClLocalCommChannel channel;
+    ClLocalCommChannel channel(processChannelEnvironment());
     channel.setChannelSettings(QStringLiteral("USBHID:/dev/hidraw3"));
     EXPECT_NE(channel.channelStatus(), COMSTAT_SETTINGSERROR) << channel.channelLastError().toStdString();
     EXPECT_EQ(channel.channelType(), CHNTP_HID);
