@@ -86,6 +86,8 @@ std::int32_t ClFtdiSupport::scanFtdiTapDevices()
         m_twoPortTaps = static_cast<std::int32_t>(std::min(m_tapA.size(), m_tapB.size()));
         return m_twoPortTaps;
     } catch (const std::exception&) {
+        // The lister reports by status; only memory can run out here. The scan then finds
+        // no taps and the open that asked for one reports it not found.
         clearResults();
         return 0;
     }
