@@ -267,81 +267,23 @@ struct CMakeCommand {
     int line = 0;
 };
 
-// The commands of a CMakeLists.txt with their arguments (quotes removed, comments
-// skipped); enough to read which target links which.
+// The commands of a CMakeLists.txt that make a target or link one, with their
+// arguments (comments dropped, quotes removed). Such commands hold no parentheses.
 QList<CMakeCommand> parseCMake(const QString& text)
 {
+    static const QRegularExpression comment(QStringLiteral("#[^\n]*"));
+    static const QRegularExpression command(
+        QStringLiteral("\\b(travinel_library|add_library|add_executable|target_link_libraries)\\s*\\(([^()]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString code = text;
+    code.replace(comment, QString());
     QList<CMakeCommand> commands;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    auto skipComment = [&] {
-        while (i < n && text[i] != QLatin1Char('\n'))
-            ++i;
-    };
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('#')) {
-            skipComment();
-            continue;
-        }
-        if (!c.isLetter() && c != QLatin1Char('_')) {
-            if (c == QLatin1Char('\n'))
-                ++line;
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_')))
-            ++i;
-        CMakeCommand command{text.mid(start, i - start).toLower(), {}, line};
-        while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-            ++i;
-        if (i >= n || text[i] != QLatin1Char('('))
-            continue;
-        ++i;
-        int depth = 1;
-        QString arg;
-        bool inArg = false;
-        auto endArg = [&] {
-            if (inArg)
-                command.args << arg;
-            arg.clear();
-            inArg = false;
-        };
-        while (i < n && depth > 0) {
-            const QChar ch = text[i];
-            if (ch == QLatin1Char('"')) {
-                endArg();
-                for (++i; i < n && text[i] != QLatin1Char('"'); ++i) {
-                    if (text[i] == QLatin1Char('\\') && i + 1 < n)
-                        ++i;
-                    if (text[i] == QLatin1Char('\n'))
-                        ++line;
-                    arg += text[i];
-                }
-                ++i;
-                inArg = true;
-                endArg();
-            } else if (ch == QLatin1Char('#')) {
-                endArg();
-                skipComment();
-            } else if (ch == QLatin1Char('(') || ch == QLatin1Char(')')) {
-                endArg();
-                depth += ch == QLatin1Char('(') ? 1 : -1;
-                ++i;
-            } else if (ch.isSpace()) {
-                endArg();
-                if (ch == QLatin1Char('\n'))
-                    ++line;
-                ++i;
-            } else {
-                arg += ch;
-                inArg = true;
-                ++i;
-            }
-        }
-        commands << command;
+    for (auto it = command.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString args = m.captured(2).remove(QLatin1Char('"'));
+        commands << CMakeCommand{m.captured(1).toLower(), args.split(space, Qt::SkipEmptyParts),
+                                 static_cast<int>(QStringView(code).left(m.capturedStart()).count(QLatin1Char('\n'))) + 1};
     }
     return commands;
 }
@@ -349,7 +291,7 @@ QList<CMakeCommand> parseCMake(const QString& text)
 struct Link {
     QString file; // relative to src
     int line = 0;
-    QString target; // empty: the target of the file's folder
+    QString target; // one no CMakeLists.txt here makes counts as of the file's folder
     QStringList libraries;
 };
 
