@@ -10,7 +10,7 @@ static_assert(channelhost::HostEntry::kReceiveBufferWords >= kRxRecordMaxWords,
 namespace channelhost {
 
 HostEntry::HostEntry(HelperLibraryBinding& binding, PriorityControl& priority,
-                           ChannelEnvironment& channelEnvironment)
+                     ChannelEnvironment& channelEnvironment)
     : m_binding(binding), m_priority(priority), m_channelEnvironment(channelEnvironment)
 {
 }
@@ -95,7 +95,7 @@ std::int32_t HostEntry::srvRXQueueRead(QList<qint16>& dataArray)
 }
 
 std::int32_t HostEntry::srvRXQueueWriteWordsAndTime(const QList<qint16>& dataArray, std::int32_t lSize,
-                                                       std::int16_t queueID)
+                                                    std::int16_t queueID)
 {
     // The library reads 8 words and lSize data words from the array: a shorter array
     // is refused instead of being read past its end.

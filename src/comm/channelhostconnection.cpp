@@ -66,7 +66,8 @@ QByteArray ChannelHostConnection::call(qint32 objectId, qint32 memberId, FrameKi
             fail(QStringLiteral("The channel host did not answer within %1 ms.").arg(m_timeoutMs), true);
         if (errno == EPIPE || errno == ECONNRESET)
             fail(QStringLiteral("The channel host has ended."), true);
-        fail(QStringLiteral("The connection to the channel host failed (") + systemErrorText(errno) + QStringLiteral(")."),
+        fail(QStringLiteral("The connection to the channel host failed (") + systemErrorText(errno) +
+                 QStringLiteral(")."),
              true);
     }
 

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cerrno>
-
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -45,8 +45,8 @@ CommEngine::CommEngine(UserOptions& options, const Tweaks& tweaks, SequenceLists
                        Services services, ChannelAccess::ChannelFactory channelFactory)
     : m_options(options), m_tweaks(tweaks), m_lists(lists), m_library(library), m_window(services.window),
       m_scripting(services.scripting), m_logging(services.logging), m_wildcardDialog(services.wildcardDialog),
-      m_channelEnvironment(library), m_access(library, m_channelEnvironment), m_views(options, services.logging, services.scripting, m_run.snapshotArmed,
-                                 m_run.snapshotTriggered),
+      m_channelEnvironment(library), m_access(library, m_channelEnvironment),
+      m_views(options, services.logging, services.scripting, m_run.snapshotArmed, m_run.snapshotTriggered),
       m_renderer(options, m_access, m_views), m_preciseWait([](double ms) { preciseWait(ms); }),
       m_matchIndex(std::make_unique<ReceiveMatchIndex>()), m_rxRecord(kRxRecordBufferWords, 0)
 {

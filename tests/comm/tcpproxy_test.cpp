@@ -21,7 +21,8 @@ namespace {
 
 class ProxyRig {
 public:
-    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort) : binding(HelperLibrary::instance()), environment(binding), access(binding, environment)
+    ProxyRig(std::uint16_t proxyPort, std::uint16_t targetPort)
+        : binding(HelperLibrary::instance()), environment(binding), access(binding, environment)
     {
         access.createCommChannelObjects();
         S().setQueueID(1);
