@@ -1274,11 +1274,13 @@ private:
         const int si = newSite();
         site(si).name = e.name;
         site(si).errorName = e.name;
-        auto nc = newClasses.constFind(f);
-        if (nc != newClasses.constEnd()) {
-            site(si).cls = nc->get();
-        } else if (auto cls = vm.findClass(f)) {
-            site(si).cls = cls.get();
+        // New RegExp is always the library's object, whatever classes the script has.
+        if (f != QLatin1String("regexp")) {
+            auto nc = newClasses.constFind(f);
+            if (nc != newClasses.constEnd())
+                site(si).cls = nc->get();
+            else if (auto cls = vm.findClass(f))
+                site(si).cls = cls.get();
         }
         // Otherwise RegExp, or a class that Execute may define before this runs.
         const std::int32_t target = resultTarget(dst);

@@ -979,21 +979,23 @@ void Interpreter::opCallName(Frame* cur, const Instr& in, Variant* const* bases,
 void Interpreter::opNew(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
 {
     const Site& s = unit.sites[size_t(in.c)];
-    Variant v;
-    // New RegExp is always the library's object, whatever classes the script has.
-    const bool regExp = s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0;
-    std::shared_ptr<ClassInfo> cls = regExp ? nullptr : s.cls ? s.cls->shared_from_this() : findClass(s.name);
-    if (cls) {
-        ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
-        if (cls->initialize)
-            callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
-        v = Variant(static_cast<Object*>(o.get()));
-    } else if (regExp) {
-        v = Variant(static_cast<Object*>(makeRegExp().get()));
+    std::shared_ptr<ClassInfo> cls;
+    if (s.cls) {
+        cls = s.cls->shared_from_this();
+    } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
+        // New RegExp is always the library's object, whatever classes the script has
+        // (the compiler binds no class to it).
+        WR(in.a) = Variant(static_cast<Object*>(makeRegExp().get()));
+        return;
     } else {
-        throw ScriptError(err::ClassNotDefined, s.errorName);
+        cls = findClass(s.name);
+        if (!cls)
+            throw ScriptError(err::ClassNotDefined, s.errorName);
     }
-    WR(in.a) = std::move(v);
+    ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
+    if (cls->initialize)
+        callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
+    WR(in.a) = Variant(static_cast<Object*>(o.get()));
 }
 
 void Interpreter::opDimArray(const Instr& in, Variant* const* bases, Unit& unit)
