@@ -6,6 +6,8 @@
 #include "platform/vbscript/regexp.h"
 #include "platform/vbscript/stackguard.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <limits>
 #include <cstdlib>
@@ -532,10 +534,7 @@ void Interpreter::attend()
         m_attention.fetch_and(~std::uint32_t(kAttentionPoll), std::memory_order_relaxed);
         if (m_poll) {
             m_polling = true;
-            struct Done {
-                bool& polling;
-                ~Done() { polling = false; }
-            } done{m_polling};
+            const auto done = qScopeGuard([this] { m_polling = false; });
             m_poll(m_pollContext);
         }
     }
