@@ -1312,7 +1312,7 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     const EarlyPair::Call& c2 = pair.calls[1];
     const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
                                ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
-    if (busy || (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)) [[unlikely]]
+    if (busy || interruptPending()) [[unlikely]]
         return false;
     const Variant& o1 = RD(c1.objectOperand);
     if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]
