@@ -100,8 +100,8 @@ void collectAssigned(const Block& block, bool explicitNames, QStringList& out)
         collectAssignedStmt(*s, explicitNames, out);
 }
 
-// The walks of an expression recurse as deep as it is (bounded by the parser); on a
-// small stack they stop as the compiler does.
+// The walks of an expression, the compilation's among them, recurse as deep as it is
+// (bounded by the parser); on a small stack they stop with a compilation error.
 void checkExpressionStack(const Expr& e)
 {
     if (nativeStackLow())
@@ -1222,8 +1222,7 @@ private:
     // ---- expressions ----
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
-        if (nativeStackLow())
-            fail(err::ExpressionTooComplex, e.line, e.col);
+        checkExpressionStack(e);
         switch (e.kind) {
         // Let of Nothing raises 91.
         case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
