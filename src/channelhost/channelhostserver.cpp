@@ -286,7 +286,7 @@ QByteArray ChannelHostServer::callChannel(HostChannel& channel, qint32 member, F
     case M::readyForTransmission:
         return results(channel.readyForTransmission());
     case M::transmitBufferEmpty:
-        return results(channel.drainTransmitBuffer());
+        return results(channel.transmitBufferEmpty());
     case M::queueID:
         return results(qint16(channel.queueID()));
     case M::openChannel:

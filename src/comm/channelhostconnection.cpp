@@ -4,18 +4,16 @@
 
 #include "platform/system/childprocess.h"
 #include "platform/system/packetsocket.h"
+#include "platform/system/systemerror.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 using namespace hostwire;
 
 namespace {
 
 const QString kSource = QStringLiteral("TravinelChannelHost");
-
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 } // namespace
 
@@ -36,7 +34,7 @@ std::shared_ptr<ChannelHostConnection> ChannelHostConnection::start(const QStrin
     PacketPair wire;
     if (!openPacketPair(wire, kHostDescriptor + 1))
         throw TravinelError(kCallFailedCode, kSource,
-                            QStringLiteral("The channel host could not be started: ") + errnoText(errno));
+                            QStringLiteral("The channel host could not be started: ") + systemErrorText(errno));
     // A process group of its own keeps the terminal's Ctrl-C away from the host: it
     // ends when the program closes the wire, however the program ends.
     int error = 0;
@@ -47,7 +45,7 @@ std::shared_ptr<ChannelHostConnection> ChannelHostConnection::start(const QStrin
         closeDescriptor(wire.mine);
         throw TravinelError(kCallFailedCode, kSource,
                             QStringLiteral("The channel host ") + program + QStringLiteral(" could not be started: ") +
-                                errnoText(error));
+                                systemErrorText(error));
     }
     return std::make_shared<ChannelHostConnection>(wire.mine, pid, timeoutMs);
 }
@@ -68,7 +66,7 @@ QByteArray ChannelHostConnection::call(qint32 objectId, qint32 memberId, FrameKi
             fail(QStringLiteral("The channel host did not answer within %1 ms.").arg(m_timeoutMs), true);
         if (errno == EPIPE || errno == ECONNRESET)
             fail(QStringLiteral("The channel host has ended."), true);
-        fail(QStringLiteral("The connection to the channel host failed (") + errnoText(errno) + QStringLiteral(")."),
+        fail(QStringLiteral("The connection to the channel host failed (") + systemErrorText(errno) + QStringLiteral(")."),
              true);
     }
 
@@ -93,7 +91,7 @@ QByteArray ChannelHostConnection::call(qint32 objectId, qint32 memberId, FrameKi
         if (result == ReadResult::Closed)
             fail(QStringLiteral("The channel host has ended."), false);
         if (result == ReadResult::Failed)
-            fail(QStringLiteral("The connection to the channel host failed (") + errnoText(errno) +
+            fail(QStringLiteral("The connection to the channel host failed (") + systemErrorText(errno) +
                      QStringLiteral(")."),
                  true);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
@@ -101,7 +99,7 @@ QByteArray ChannelHostConnection::call(qint32 objectId, qint32 memberId, FrameKi
         if (left.count() <= 0)
             fail(QStringLiteral("The channel host did not answer within %1 ms.").arg(m_timeoutMs), true);
         if (waitForPacketSocket(m_fd, false, static_cast<int>(left.count()) + 1) < 0)
-            fail(QStringLiteral("The connection to the channel host failed (") + errnoText(errno) +
+            fail(QStringLiteral("The connection to the channel host failed (") + systemErrorText(errno) +
                      QStringLiteral(")."),
                  true);
     }

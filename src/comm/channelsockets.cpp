@@ -24,8 +24,8 @@ QString addressText(const QHostAddress& address)
     return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
-} // namespace
-
+// The system error (errno) behind a Qt socket error; 0 where none does, or where Qt's
+// error stands for several that its text does not tell apart.
 int socketSystemError(QAbstractSocket::SocketError error, const QString& description)
 {
     switch (error) {
@@ -51,11 +51,14 @@ int socketSystemError(QAbstractSocket::SocketError error, const QString& descrip
     }
 }
 
+// A failed socket call as the channel reports it.
 ChannelCallError socketCallError(QAbstractSocket::SocketError error, const QString& description)
 {
     const int number = socketSystemError(error, description);
     return number != 0 ? ChannelCallError::ofSystem(number) : ChannelCallError(0, description);
 }
+
+} // namespace
 
 ChannelSockets::SignalScope::~SignalScope() { --m_sockets.m_signalDepth; }
 

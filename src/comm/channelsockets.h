@@ -34,12 +34,6 @@ enum class SocketState {
     Error,      // failed; stays so until closed
 };
 
-// The system error (errno) behind a Qt socket error; 0 where none does, or where Qt's
-// error stands for several that its text does not tell apart.
-int socketSystemError(QAbstractSocket::SocketError error, const QString& description);
-// A failed socket call as the channel reports it.
-ChannelCallError socketCallError(QAbstractSocket::SocketError error, const QString& description);
-
 class ChannelSockets {
 public:
     ChannelSockets();

@@ -112,7 +112,8 @@ void ClLocalCommChannel::setRaisedOpenError(const ChannelCallError& e)
 void ClLocalCommChannel::setChannelSettings(const QString& newSettings)
 {
     clearChannelErrors();
-    const NormalizedSettings n = normalizedSettings(newSettings);
+    const NormalizedSettings n = normalizeChannelSettings(
+        newSettings, [this](const QString& path) { return comNumberOfDevicePath(path); });
     if (!n.unknownDevicePath && n.text == m_settings)
         return;
     const ChannelSettingsCheck check = checkNormalizedSettings(n);
@@ -131,11 +132,6 @@ void ClLocalCommChannel::setChannelSettings(const QString& newSettings)
     closeChannel();
     storeSettings(check);
     openChannel();
-}
-
-NormalizedSettings ClLocalCommChannel::normalizedSettings(const QString& text)
-{
-    return normalizeChannelSettings(text, [this](const QString& path) { return comNumberOfDevicePath(path); });
 }
 
 void ClLocalCommChannel::storeSettings(const ChannelSettingsCheck& check)

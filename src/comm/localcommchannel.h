@@ -135,8 +135,6 @@ protected:
 
     // Through the helper library's port map.
     int comNumberOfDevicePath(const QString& devicePath) override;
-    // A settings text normalised, a device path through this channel's port map.
-    NormalizedSettings normalizedSettings(const QString& text);
 
     // ---- For the kind routines ----------------------------------------------------
     void setLastError(const QString& text, std::int32_t number)

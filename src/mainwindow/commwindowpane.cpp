@@ -496,8 +496,7 @@ void CommWindowPane::Transfer::select(int start, int length)
 
 void CommWindowPane::InitCommWindows()
 {
-    for (CommTextBox* box : m_windows)
-        box->clear();
+    clearWindowTexts();
     m_host.run()->comm.views().initCommWindowBuffers();
     m_host.setFindStartPosition(0);
     m_host.run()->comm.resetLoadMonitor();
@@ -505,8 +504,7 @@ void CommWindowPane::InitCommWindows()
 
 void CommWindowPane::ClearCommWindows()
 {
-    for (CommTextBox* box : m_windows)
-        box->clear();
+    clearWindowTexts();
     m_host.setFindStartPosition(0);
     m_host.run()->comm.views().initCommWindowBuffers();
 }

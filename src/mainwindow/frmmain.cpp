@@ -65,9 +65,10 @@ constexpr double kDesignTwipsPerPixel = 15.0;
 int toPixels(double twips) { return static_cast<int>(std::lround(twips / kDesignTwipsPerPixel)); }
 float toTwips(int pixels) { return static_cast<float>(pixels * kDesignTwipsPerPixel); }
 
-QLabel* titleLabel(const QString& text, QWidget* parent)
+template <typename Label = QLabel>
+Label* titleLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new Label(text, parent);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -302,11 +303,8 @@ QWidget* frmMain::buildDocArea()
     m_docAndScriptTabs->setSizePolicy(QSizePolicy::Fixed, m_docAndScriptTabs->sizePolicy().verticalPolicy());
     header->addWidget(m_docAndScriptTabs);
     header->addStretch(1);
-    m_docTitle = new ElidedLabel(QStringLiteral("Documentation"), area);
+    m_docTitle = titleLabel<ElidedLabel>(QStringLiteral("Documentation"), area);
     m_docTitle->setObjectName(QStringLiteral("lblTitleDocAndScript"));
-    QFont titleFont = m_docTitle->font();
-    titleFont.setBold(true);
-    m_docTitle->setFont(titleFont);
     m_docStack = new QStackedWidget(area);
     m_docPane = new DocumentationPane(*this, m_docStack, area, header);
     m_docPane->setObjectName(QStringLiteral("docPane"));

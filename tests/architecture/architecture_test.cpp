@@ -98,7 +98,7 @@ TEST(Architecture, ReportsWhatBreaksTheTable)
         {"a permission for a folder without a row",
          {{"docs/architecture.md", page(QStringLiteral("| `base` | the bottom | `lost`, QtCore |\n"
                                                        "| `top` | the top | `base`, QtCore, QtWidgets |\n"))}},
-         "`base` may include `lost`, which has no row in the layer table"},
+         "`base` may include `lost`, which has no row above it in the layer table"},
         {"a permission the table cannot read",
          {{"docs/architecture.md", page(QStringLiteral("| `base` | the bottom | QtCore |\n"
                                                        "| `top` | the top | base and below, QtWidgets |\n"))}},
@@ -109,7 +109,7 @@ TEST(Architecture, ReportsWhatBreaksTheTable)
         {"folders that may include each other",
          {{"docs/architecture.md", page(QStringLiteral("| `base` | the bottom | `top`, QtCore |\n"
                                                        "| `top` | the top | `base`, QtCore, QtWidgets |\n"))}},
-         "the layer table lets folders include each other: `base` -> `top` -> `base`"},
+         "`base` may include `top`, which has no row above it in the layer table"},
         {"a name without a folder that is not beside the file", {{"src/top/c.cpp", "#include \"a.h\"\n"}},
          "src/top/c.cpp:1: includes \"a.h\": a name without a folder is a header of `top` or a generated one"},
         {"a Qt module the table does not allow", {{"src/base/c.cpp", "#include <QWidget>\n"}},

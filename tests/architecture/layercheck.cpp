@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <functional>
 #include <map>
 #include <set>
 
@@ -34,9 +33,10 @@ QString readFile(const QString& path, bool& ok)
 
 QString folderText(const QString& folder) { return QLatin1Char('`') + folder + QLatin1Char('`'); }
 
-// The first table under "## Layers": a header, its rule, then one row a folder. The
-// first column is the folder in backticks, the third the folders it may include in
-// backticks and the Qt modules by name, separated by commas, or a dash for none.
+// The first table under "## Layers": a header, its rule, then one row a folder, from
+// the bottom up. The first column is the folder in backticks, the third the folders it
+// may include in backticks (each with a row above) and the Qt modules by name, separated
+// by commas, or a dash for none. Only looking down, no two folders include each other.
 LayerTable readLayerTable(const QString& root, QStringList& problems)
 {
     LayerTable table;
@@ -83,51 +83,23 @@ LayerTable readLayerTable(const QString& root, QStringList& problems)
         for (const QString& part : allowed.split(QLatin1Char(','))) {
             const QString token = part.trimmed();
             const QRegularExpressionMatch other = inBackticks.match(token);
-            if (other.hasMatch())
+            if (other.hasMatch()) {
                 rule.folders.insert(other.captured(1));
-            else if (qtModule.match(token).hasMatch())
+                if (!table.count(other.captured(1)))
+                    problems << where + QStringLiteral("%1 may include %2, which has no row above it in the layer table")
+                                            .arg(folderText(folder), folderText(other.captured(1)));
+            } else if (qtModule.match(token).hasMatch()) {
                 rule.qtModules.insert(token);
-            else
+            } else {
                 problems << where + QStringLiteral("cannot read \"%1\" in the row of %2: a folder is written in "
                                                    "backticks, a Qt module by name, nothing as %3")
                                         .arg(token, folderText(folder), kNothing);
+            }
         }
     }
     if (table.empty())
         problems << kPage + QStringLiteral(": the layer table has no rows");
     return table;
-}
-
-// The table may not let two folders include each other, however indirectly.
-void checkNoCircle(const LayerTable& table, QStringList& problems)
-{
-    std::map<QString, int> state; // 1: on the path, 2: done
-    QStringList path;
-    std::function<void(const QString&)> visit = [&](const QString& folder) {
-        state[folder] = 1;
-        path << folder;
-        QStringList next(table.at(folder).folders.begin(), table.at(folder).folders.end());
-        next.sort();
-        for (const QString& other : next) {
-            if (other == folder || !table.count(other))
-                continue;
-            if (state[other] == 1) {
-                QStringList circle = path.mid(path.indexOf(other));
-                circle << other;
-                for (QString& f : circle)
-                    f = folderText(f);
-                problems << kPage + QStringLiteral(": the layer table lets folders include each other: ") +
-                                circle.join(QStringLiteral(" -> "));
-            } else if (state[other] == 0) {
-                visit(other);
-            }
-        }
-        path.removeLast();
-        state[folder] = 2;
-    };
-    for (const auto& [folder, rule] : table)
-        if (state[folder] == 0)
-            visit(folder);
 }
 
 struct QtHeaders {
@@ -198,17 +170,10 @@ void checkFolders(const LayerTable& table, const Sources& sources, QStringList& 
     for (const QString& folder : sources.codeFolders)
         if (!table.count(folder))
             problems << QStringLiteral("src/%1 holds code but has no row in the layer table of %2").arg(folder, kPage);
-    for (const auto& [folder, rule] : table) {
+    for (const auto& [folder, rule] : table)
         if (!sources.codeFolders.count(folder))
             problems << kPage + QStringLiteral(": the layer table has a row for %1, which holds no code under src/")
                                     .arg(folderText(folder));
-        QStringList others(rule.folders.begin(), rule.folders.end());
-        others.sort();
-        for (const QString& other : others)
-            if (!table.count(other))
-                problems << kPage + QStringLiteral(": %1 may include %2, which has no row in the layer table")
-                                        .arg(folderText(folder), folderText(other));
-    }
 }
 
 QString notAllowed(const QString& folder, const QString& what)
@@ -267,81 +232,23 @@ struct CMakeCommand {
     int line = 0;
 };
 
-// The commands of a CMakeLists.txt with their arguments (quotes removed, comments
-// skipped); enough to read which target links which.
+// The commands of a CMakeLists.txt that make a target or link one, with their
+// arguments (comments dropped, quotes removed). Such commands hold no parentheses.
 QList<CMakeCommand> parseCMake(const QString& text)
 {
+    static const QRegularExpression comment(QStringLiteral("#[^\n]*"));
+    static const QRegularExpression command(
+        QStringLiteral("\\b(travinel_library|add_library|add_executable|target_link_libraries)\\s*\\(([^()]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString code = text;
+    code.replace(comment, QString());
     QList<CMakeCommand> commands;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    auto skipComment = [&] {
-        while (i < n && text[i] != QLatin1Char('\n'))
-            ++i;
-    };
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('#')) {
-            skipComment();
-            continue;
-        }
-        if (!c.isLetter() && c != QLatin1Char('_')) {
-            if (c == QLatin1Char('\n'))
-                ++line;
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_')))
-            ++i;
-        CMakeCommand command{text.mid(start, i - start).toLower(), {}, line};
-        while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-            ++i;
-        if (i >= n || text[i] != QLatin1Char('('))
-            continue;
-        ++i;
-        int depth = 1;
-        QString arg;
-        bool inArg = false;
-        auto endArg = [&] {
-            if (inArg)
-                command.args << arg;
-            arg.clear();
-            inArg = false;
-        };
-        while (i < n && depth > 0) {
-            const QChar ch = text[i];
-            if (ch == QLatin1Char('"')) {
-                endArg();
-                for (++i; i < n && text[i] != QLatin1Char('"'); ++i) {
-                    if (text[i] == QLatin1Char('\\') && i + 1 < n)
-                        ++i;
-                    if (text[i] == QLatin1Char('\n'))
-                        ++line;
-                    arg += text[i];
-                }
-                ++i;
-                inArg = true;
-                endArg();
-            } else if (ch == QLatin1Char('#')) {
-                endArg();
-                skipComment();
-            } else if (ch == QLatin1Char('(') || ch == QLatin1Char(')')) {
-                endArg();
-                depth += ch == QLatin1Char('(') ? 1 : -1;
-                ++i;
-            } else if (ch.isSpace()) {
-                endArg();
-                if (ch == QLatin1Char('\n'))
-                    ++line;
-                ++i;
-            } else {
-                arg += ch;
-                inArg = true;
-                ++i;
-            }
-        }
-        commands << command;
+    for (auto it = command.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString args = m.captured(2).remove(QLatin1Char('"'));
+        commands << CMakeCommand{m.captured(1).toLower(), args.split(space, Qt::SkipEmptyParts),
+                                 static_cast<int>(QStringView(code).left(m.capturedStart()).count(QLatin1Char('\n'))) + 1};
     }
     return commands;
 }
@@ -349,7 +256,7 @@ QList<CMakeCommand> parseCMake(const QString& text)
 struct Link {
     QString file; // relative to src
     int line = 0;
-    QString target; // empty: the target of the file's folder
+    QString target; // one no CMakeLists.txt here makes counts as of the file's folder
     QStringList libraries;
 };
 
@@ -418,7 +325,6 @@ QStringList checkLayers(const QString& root, const QString& qtHeaders)
 {
     QStringList problems;
     const LayerTable table = readLayerTable(root, problems);
-    checkNoCircle(table, problems);
     const QString src = root + QStringLiteral("/src");
     const Sources sources = readSources(src);
     checkFolders(table, sources, problems);

@@ -12,6 +12,7 @@
 #include "platform/helperlib/helperlibrary.h"
 #include "qtprint.h"
 #include "support/netpeers.h"
+#include "support/slowpeer.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,30 @@ TEST_F(HostProcess, TcpClientInTheHostSendsAndReceives)
     channel.closeChannel();
     EXPECT_EQ(channel.channelStatus(), COMSTAT_CLOSED);
     EXPECT_FALSE(channel.IsOpen());
+}
+
+// What waits in a host channel's socket for a slow peer: the send queue counts the
+// socket as empty, as it does for the program's own channel, while a stop's drain
+// waits until it has left.
+TEST_F(HostProcess, ASocketThatHoldsDataIsEmptyForTheSendQueueButNotForTheDrain)
+{
+    SlowPeer peer(1500ms, 6000.0);
+    ASSERT_NE(peer.port(), 0);
+    RemoteCommChannelSrv& channel = newChannel();
+    channel.setQueueID(2);
+    channel.setChannelSettings(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    channel.openChannel();
+    ASSERT_EQ(channel.channelStatus(), COMSTAT_OPEN) << channel.channelLastError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return channel.readyForTransmission(); }, 5s));
+
+    QList<qint16> block = codes(QByteArray(4000, 'A'));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(channel.transmitData(block, 0, 3999));
+    EXPECT_TRUE(channel.transmitBufferEmpty());
+    EXPECT_FALSE(channel.drainTransmitBuffer()) << "the peer has read nothing yet";
+    EXPECT_TRUE(waitUntil([&] { return channel.drainTransmitBuffer(); }, 10s));
+    channel.closeChannel();
+    EXPECT_EQ(peer.received(), std::size_t(40 * 4000));
 }
 
 TEST_F(HostProcess, TcpServerInTheHostWithItsInputBuffer)

@@ -81,27 +81,27 @@ frmEditHTMLHeader::frmEditHTMLHeader(ProgramOptions& options, LogDialogServices&
     m_elementBox->setFixedHeight(60);
 
     auto* buttons = new QHBoxLayout;
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("cmdOK"));
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
-    m_defaultButton = new QPushButton(QStringLiteral("Back to Default"), this);
-    m_defaultButton->setObjectName(QStringLiteral("cmdDefault"));
-    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
-    m_helpButton->setObjectName(QStringLiteral("cmdHelp"));
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    auto* defaultButton = new QPushButton(QStringLiteral("Back to Default"), this);
+    defaultButton->setObjectName(QStringLiteral("cmdDefault"));
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setObjectName(QStringLiteral("cmdHelp"));
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch(1);
-    buttons->addWidget(m_defaultButton);
-    buttons->addWidget(m_helpButton);
+    buttons->addWidget(defaultButton);
+    buttons->addWidget(helpButton);
     top->addLayout(buttons);
 
     showHtmlTemplates();
 
-    connect(m_okButton, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdOK_Click);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_defaultButton, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdDefault_Click);
-    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
+    connect(okButton, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdOK_Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(defaultButton, &QPushButton::clicked, this, &frmEditHTMLHeader::cmdDefault_Click);
+    connect(helpButton, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
 }
 
 void frmEditHTMLHeader::showHtmlTemplates()

@@ -7,7 +7,6 @@
 class LogDialogServices;
 class ProgramOptions;
 class QPlainTextEdit;
-class QPushButton;
 
 class frmEditHTMLHeader : public QDialog {
     Q_OBJECT
@@ -23,15 +22,11 @@ private:
     void cmdOK_Click();
     void cmdDefault_Click();
 
-    // The template boxes (object names txtHeader, txtFooter, txtElement) and the
-    // buttons (cmdOK, cmdCancel, cmdDefault, cmdHelp).
+    // The template boxes (object names txtHeader, txtFooter, txtElement). The buttons
+    // (cmdOK, cmdCancel, cmdDefault, cmdHelp) only call the handlers and are not kept.
     QPlainTextEdit* m_headerBox = nullptr;
     QPlainTextEdit* m_footerBox = nullptr;
     QPlainTextEdit* m_elementBox = nullptr;
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
-    QPushButton* m_defaultButton = nullptr;
-    QPushButton* m_helpButton = nullptr;
 
     ProgramOptions& m_options;
     LogDialogServices& m_services;

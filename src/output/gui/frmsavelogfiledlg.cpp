@@ -65,10 +65,10 @@ frmSaveLogFileDlg::frmSaveLogFileDlg(ProgramOptions& options, LogDialogServices&
     m_baseBox->setObjectName(QStringLiteral("textLogFileBase"));
     m_baseBox->setMinimumWidth(380);
     basic->addWidget(m_baseBox, 1, 0);
-    m_chooseBaseButton = new QPushButton(QStringLiteral("..."), formatFrame);
-    m_chooseBaseButton->setObjectName(QStringLiteral("cmdChangeLogFileBase"));
-    m_chooseBaseButton->setFixedWidth(32);
-    basic->addWidget(m_chooseBaseButton, 1, 1);
+    auto* chooseBaseButton = new QPushButton(QStringLiteral("..."), formatFrame);
+    chooseBaseButton->setObjectName(QStringLiteral("cmdChangeLogFileBase"));
+    chooseBaseButton->setFixedWidth(32);
+    basic->addWidget(chooseBaseButton, 1, 1);
     auto* formats = new QButtonGroup(this);
     const char* const formatCaptions[] = {"Plain text file (.txt)", "HTML file for web browsers (.htm)",
                                           "RTF Rich Text Format for Word / WordPad  (.rtf)"};
@@ -138,16 +138,16 @@ frmSaveLogFileDlg::frmSaveLogFileDlg(ProgramOptions& options, LogDialogServices&
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("cmdOK"));
-    m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
-    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
-    m_helpButton->setObjectName(QStringLiteral("cmdHelp"));
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-    buttons->addWidget(m_helpButton);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    helpButton->setObjectName(QStringLiteral("cmdHelp"));
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(helpButton);
     top->addLayout(buttons);
 
     Form_Load();
@@ -157,11 +157,11 @@ frmSaveLogFileDlg::frmSaveLogFileDlg(ProgramOptions& options, LogDialogServices&
     for (QCheckBox* check : m_representationChecks)
         connect(check, &QCheckBox::clicked, this, &frmSaveLogFileDlg::updateLogFileNamePreview);
     connect(m_baseBox, &QLineEdit::textChanged, this, &frmSaveLogFileDlg::updateLogFileNamePreview);
-    connect(m_chooseBaseButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdChangeLogFileBase_Click);
+    connect(chooseBaseButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdChangeLogFileBase_Click);
     connect(m_htmlTemplatesLink, &LinkText::clicked, this, &frmSaveLogFileDlg::labelHtmlHeader_Click);
-    connect(m_okButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdOK_Click);
-    connect(m_cancelButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdCancel_Click);
-    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
+    connect(okButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdOK_Click);
+    connect(cancelButton, &QPushButton::clicked, this, &frmSaveLogFileDlg::cmdCancel_Click);
+    connect(helpButton, &QPushButton::clicked, this, [this] { m_services.showHelp(kHelpContextId); });
 }
 
 void frmSaveLogFileDlg::Form_Load()

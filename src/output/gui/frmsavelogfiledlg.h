@@ -12,7 +12,6 @@ class LogDialogServices;
 class ProgramOptions;
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 // A label that acts as a link.
@@ -52,19 +51,17 @@ private:
     // "... " replaces the front of a text that is too wide for its label.
     void setLabelCaptionFitted(QLabel* label, QString text);
 
-    // ---- controls (object names as in the comments) ------------------------------------------
-    QLineEdit* m_baseBox = nullptr;                       // textLogFileBase
-    QPushButton* m_chooseBaseButton = nullptr;            // cmdChangeLogFileBase
-    std::array<QRadioButton*, 3> m_formatOptions{};       // LogFileOption0..2: text, HTML, RTF
-    LinkText* m_htmlTemplatesLink = nullptr;              // labelHtmlHeader
-    std::array<QRadioButton*, 2> m_appendOptions{};       // optAppend0 (overwrite), optAppend1
-    std::array<QCheckBox*, 4> m_representationChecks{};  // CheckLog0..3
-    std::array<QLabel*, 4> m_fileLabels{};                // labFileCreated0..3
-    QCheckBox* m_windowDisabledCheck = nullptr;           // chkLogCommWindowDisabled
-    QCheckBox* m_noHeadersCheck = nullptr;                // chkLogNoHeaders
-    QPushButton* m_okButton = nullptr;                    // cmdOK
-    QPushButton* m_cancelButton = nullptr;                // cmdCancel
-    QPushButton* m_helpButton = nullptr;                  // cmdHelp
+    // ---- controls (object names in the comments) ----------------------------------------------
+    // The buttons (cmdChangeLogFileBase, cmdOK, cmdCancel, cmdHelp) only call the handlers
+    // and are not kept.
+    QLineEdit* m_baseBox = nullptr;                      // textLogFileBase
+    std::array<QRadioButton*, 3> m_formatOptions{};      // LogFileOption0..2: text, HTML, RTF
+    LinkText* m_htmlTemplatesLink = nullptr;             // labelHtmlHeader
+    std::array<QRadioButton*, 2> m_appendOptions{};      // optAppend0 (overwrite), optAppend1
+    std::array<QCheckBox*, 4> m_representationChecks{}; // CheckLog0..3
+    std::array<QLabel*, 4> m_fileLabels{};               // labFileCreated0..3
+    QCheckBox* m_windowDisabledCheck = nullptr;          // chkLogCommWindowDisabled
+    QCheckBox* m_noHeadersCheck = nullptr;               // chkLogNoHeaders
 
     ProgramOptions& m_options;
     LogDialogServices& m_services;

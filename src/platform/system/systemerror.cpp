@@ -13,5 +13,3 @@ QString systemErrorMessage(int number, const QString& text)
 {
     return QStringLiteral("System error #") + QString::number(number) + QStringLiteral(" - ") + text;
 }
-
-QString systemErrorMessage(int number) { return systemErrorMessage(number, systemErrorText(number)); }

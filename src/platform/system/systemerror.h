@@ -7,5 +7,3 @@
 QString systemErrorText(int number);
 // "System error #n - text".
 QString systemErrorMessage(int number, const QString& text);
-// The same with the system's own text.
-QString systemErrorMessage(int number);

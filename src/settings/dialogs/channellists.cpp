@@ -68,18 +68,11 @@ ChannelBoxCheck::ChannelBoxCheck()
 
 void ChannelBoxCheck::check(const QString& text, const DevicePathResolver& resolveDevicePath)
 {
-    m_rejected = false;
-    m_message.clear();
-    const NormalizedSettings normalized = normalizeChannelSettings(text, resolveDevicePath);
-    // The canonical text of the last accepted one needs no second parse.
-    if (!normalized.unknownDevicePath && normalized.text == m_settings)
+    const ChannelSettingsCheck result = checkChannelSettings(text, resolveDevicePath);
+    m_rejected = !result.accepted;
+    m_message = result.message;
+    if (m_rejected)
         return;
-    const ChannelSettingsCheck result = checkNormalizedSettings(normalized);
-    if (!result.accepted) {
-        m_rejected = true;
-        m_message = result.message;
-        return;
-    }
     m_type = result.type;
     m_settings = result.canonical;
 }
