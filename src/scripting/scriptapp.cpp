@@ -382,7 +382,7 @@ bool ScriptApp::sendQueueGoesOut(QueueGoal goal, bool atLeastOneStep)
             return true;
         if (!mayWait() || !p.view.commRunning() || monitoring())
             return false;
-        if (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()) {
+        if (st.sendsGoThroughOnSend() && st.insideEvent()) {
             // Callbacks do not nest: nothing hands the entries to TN_OnSend now.
             m_cannotSend = QStringLiteral("it cannot go out while TN_OnSend() or TN_OnReceive() runs");
             return false;
@@ -401,7 +401,7 @@ void ScriptApp::sendQueuedEntries()
     const ScriptRunState& st = state();
     if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring())
         return;
-    if (st.scriptDefinesOnSend && !st.dataTransferActive) {
+    if (st.sendsGoThroughOnSend()) {
         pollSend();
         return;
     }
@@ -417,7 +417,7 @@ bool ScriptApp::queuedSendsHandedOver()
     // Nothing goes out while communication is stopped or in Monitoring; the entries
     // that wait for TN_OnSend go after the callback that runs, as callbacks never nest.
     if (m_sendQueue.queueEmpty() || !p.view.commRunning() || monitoring() ||
-        (st.scriptDefinesOnSend && !st.dataTransferActive && st.insideEvent()))
+        (st.sendsGoThroughOnSend() && st.insideEvent()))
         return true;
     return sendQueueGoesOut(QueueGoal::Empty, false);
 }

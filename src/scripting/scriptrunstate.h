@@ -26,4 +26,6 @@ struct ScriptRunState {
     bool dataTransferActive = false;
 
     bool insideEvent() const { return insideOnSend || insideOnReceive; }
+    // Queued sends go out through the script's TN_OnSend.
+    bool sendsGoThroughOnSend() const { return scriptDefinesOnSend && !dataTransferActive; }
 };

@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -298,16 +297,11 @@ TEST_F(ScriptJob, ALongSequenceIsReadWholeWithTheOptionForIt)
 
 // The modem sample as a test station runs it, with no modem listening: the run fails
 // and names the command that got no answer.
-TEST(ModemSample, WithoutAModemTheRunFailsNamingTheCommand)
+TEST_F(ScriptJob, TheModemSampleWithoutAModemFailsNamingTheCommand)
 {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        freePort = probe.serverPort();
-    }
+    // The sample's own project, its channel moved to a port nobody listens on.
+    const quint16 freePort = useDeadPeer();
+    ASSERT_NE(freePort, 0);
     QFile project(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemATCommands.ptp"));
     ASSERT_TRUE(project.open(QIODevice::ReadOnly));
     QByteArray text = project.readAll();
@@ -320,17 +314,9 @@ TEST(ModemSample, WithoutAModemTheRunFailsNamingTheCommand)
     ASSERT_TRUE(QFile::copy(QStringLiteral(TRAVINEL_SAMPLES_DIR "/ScriptSamples/ModemScript.pts"),
                             folder + QStringLiteral("ModemScript.pts")));
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TRAVINEL_BIN_DIR "/TravinelStudio"),
-                  {QStringLiteral("-i"), folder + QStringLiteral("ModemATCommands.ptp"),
-                   folder + QStringLiteral("ModemScript.pts"), QStringLiteral("-r")});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    start({QStringLiteral("-i"), folder + QStringLiteral("ModemATCommands.ptp"),
+           folder + QStringLiteral("ModemScript.pts"), QStringLiteral("-r")});
+    ASSERT_TRUE(waitForEnd(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(process.exitCode(), 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("Script run failed: ")) &&

@@ -100,8 +100,8 @@ void collectAssigned(const Block& block, bool explicitNames, QStringList& out)
         collectAssignedStmt(*s, explicitNames, out);
 }
 
-// The walks of an expression recurse as deep as it is (bounded by the parser); on a
-// small stack they stop as the compiler does.
+// The walks of an expression, the compilation's among them, recurse as deep as it is
+// (bounded by the parser); on a small stack they stop with a compilation error.
 void checkExpressionStack(const Expr& e)
 {
     if (nativeStackLow())
@@ -1222,8 +1222,7 @@ private:
     // ---- expressions ----
     std::int32_t expr(const Expr& e, std::int32_t dst, bool let)
     {
-        if (nativeStackLow())
-            fail(err::ExpressionTooComplex, e.line, e.col);
+        checkExpressionStack(e);
         switch (e.kind) {
         // Let of Nothing raises 91.
         case ExprKind::Literal: return place(constOperand(e.value), dst, let && e.value.isObject());
@@ -1274,11 +1273,13 @@ private:
         const int si = newSite();
         site(si).name = e.name;
         site(si).errorName = e.name;
-        auto nc = newClasses.constFind(f);
-        if (nc != newClasses.constEnd()) {
-            site(si).cls = nc->get();
-        } else if (auto cls = vm.findClass(f)) {
-            site(si).cls = cls.get();
+        // New RegExp is always the library's object, whatever classes the script has.
+        if (f != QLatin1String("regexp")) {
+            auto nc = newClasses.constFind(f);
+            if (nc != newClasses.constEnd())
+                site(si).cls = nc->get();
+            else if (auto cls = vm.findClass(f))
+                site(si).cls = cls.get();
         }
         // Otherwise RegExp, or a class that Execute may define before this runs.
         const std::int32_t target = resultTarget(dst);

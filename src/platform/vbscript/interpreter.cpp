@@ -6,6 +6,8 @@
 #include "platform/vbscript/regexp.h"
 #include "platform/vbscript/stackguard.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <limits>
 #include <cstdlib>
@@ -532,10 +534,7 @@ void Interpreter::attend()
         m_attention.fetch_and(~std::uint32_t(kAttentionPoll), std::memory_order_relaxed);
         if (m_poll) {
             m_polling = true;
-            struct Done {
-                bool& polling;
-                ~Done() { polling = false; }
-            } done{m_polling};
+            const auto done = qScopeGuard([this] { m_polling = false; });
             m_poll(m_pollContext);
         }
     }
@@ -979,21 +978,23 @@ void Interpreter::opCallName(Frame* cur, const Instr& in, Variant* const* bases,
 void Interpreter::opNew(Frame* cur, const Instr& in, Variant* const* bases, Unit& unit)
 {
     const Site& s = unit.sites[size_t(in.c)];
-    Variant v;
-    // New RegExp is always the library's object, whatever classes the script has.
-    const bool regExp = s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0;
-    std::shared_ptr<ClassInfo> cls = regExp ? nullptr : s.cls ? s.cls->shared_from_this() : findClass(s.name);
-    if (cls) {
-        ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
-        if (cls->initialize)
-            callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
-        v = Variant(static_cast<Object*>(o.get()));
-    } else if (regExp) {
-        v = Variant(static_cast<Object*>(makeRegExp().get()));
+    std::shared_ptr<ClassInfo> cls;
+    if (s.cls) {
+        cls = s.cls->shared_from_this();
+    } else if (s.name.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) {
+        // New RegExp is always the library's object, whatever classes the script has
+        // (the compiler binds no class to it).
+        WR(in.a) = Variant(static_cast<Object*>(makeRegExp().get()));
+        return;
     } else {
-        throw ScriptError(err::ClassNotDefined, s.errorName);
+        cls = findClass(s.name);
+        if (!cls)
+            throw ScriptError(err::ClassNotDefined, s.errorName);
     }
-    WR(in.a) = std::move(v);
+    ObjRef<ScriptObject> o(new ScriptObject(cls, m_registry));
+    if (cls->initialize)
+        callFunction(*cls->initialize, o.get(), nullptr, 0, nullptr, cur);
+    WR(in.a) = Variant(static_cast<Object*>(o.get()));
 }
 
 void Interpreter::opDimArray(const Instr& in, Variant* const* bases, Unit& unit)
@@ -1311,7 +1312,7 @@ void Interpreter::opLetIndex(const Instr& in, Variant* const* bases, Unit& unit)
     const EarlyPair::Call& c2 = pair.calls[1];
     const std::uint32_t busy = ((c1.shared->load(std::memory_order_relaxed) | *c1.local) & c1.mask) |
                                ((c2.shared->load(std::memory_order_relaxed) | *c2.local) & c2.mask);
-    if (busy || (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)) [[unlikely]]
+    if (busy || interruptPending()) [[unlikely]]
         return false;
     const Variant& o1 = RD(c1.objectOperand);
     if (o1.tag() != Variant::TObject || o1.objectValue() != c1.object) [[unlikely]]

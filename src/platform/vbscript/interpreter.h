@@ -131,7 +131,7 @@ public:
     InterruptInfo interruptInfo() const;
     void checkInterrupt()
     {
-        if (m_attention.load(std::memory_order_relaxed) & kAttentionInterrupt)
+        if (interruptPending())
             throw ScriptAbort();
     }
     // The host's poll (ScriptControl::setPoll): called at the next check point once

@@ -495,21 +495,15 @@ Variant logicText(const Variant& text, const Variant& other)
     const bool numeric = parseNumber(text.stringView(), d);
     if (!numeric && !parseBoolText(text.stringView(), b))
         throwError(err::TypeMismatch);
+    const Variant value = numeric ? Variant(d) : Variant(b);
     switch (other.tag()) {
     case Variant::TString:
     case Variant::TBool:
-    case Variant::TNull: return Variant(numeric ? d != 0 : b);
+    case Variant::TNull: return Variant(value.toBool());
     case Variant::TEmpty:
     case Variant::TByte:
-    case Variant::TInt: {
-        if (!numeric)
-            return Variant::integer(b ? -1 : 0);
-        const double r = roundHalfEven(d);
-        if (!(r >= -32768.0 && r <= 32767.0))
-            throwError(err::Overflow);
-        return Variant::integer(std::int16_t(r));
-    }
-    default: return numeric ? Variant(d) : Variant::longValue(b ? -1 : 0);
+    case Variant::TInt: return Variant::integer(value.toInteger());
+    default: return numeric ? value : Variant::longValue(value.toLong());
     }
 }
 
